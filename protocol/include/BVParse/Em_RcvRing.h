@@ -1,0 +1,65 @@
+// The linear receive buffer of a protocol object: the read thread appends, the parse thread
+// reads through a cursor and marks what it has consumed. Every operation holds the lock for its
+// whole run. Invariant: mark <= cursor <= fill <= capacity.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "BVParse/BVParseExport.h"
+
+namespace Brevan2011 {
+namespace BVParse {
+
+class BVPARSE_API Em_RcvRing {
+public:
+    static constexpr int kDefaultSize = 20480;
+    // Parse steps compact the ring once it is filled beyond this.
+    static constexpr int kCompactThreshold = 18480;
+
+    explicit Em_RcvRing(int capacity = kDefaultSize);
+    Em_RcvRing(const Em_RcvRing&) = delete;
+    Em_RcvRing& operator=(const Em_RcvRing&) = delete;
+
+    // Appends n bytes. When they do not fit, the consumed bytes are first moved out; when they
+    // still do not fit, the ring is emptied and the bytes are dropped.
+    void Append(const unsigned char* bytes, int n);
+    // Copies n bytes from the cursor and advances it; 1 on success, 0 when they are not there.
+    int Read(unsigned char* dest, int n);
+    // As Read, without advancing.
+    int Peek(unsigned char* dest, int n) const;
+    // Looks from the cursor for CR LF. The line length runs from the cursor through the LF.
+    // When found and at most `limit`, copies the line into dest (room for `limit` bytes), sets
+    // the cursor to the CR and returns true. Otherwise returns false; *outLen then holds the
+    // line length when a CR LF was found, else the bytes that follow the cursor.
+    bool Read_Line(unsigned char* dest, int limit, int* outLen);
+    // Advances the consumed mark by n when that many bytes follow it.
+    void Skip(int n);
+    // Cursor back to the consumed mark.
+    void Rewind();
+    // Consumed mark up to the cursor.
+    void Commit();
+    // Moves the unconsumed bytes to the front.
+    void Compact();
+    // Compacts when the fill count exceeds the threshold.
+    void Compact_If_Above(int threshold = kCompactThreshold);
+    // All positions to 0.
+    void Clear();
+
+    int Fill() const;
+    int Cursor() const;
+    int Mark() const;
+    int Capacity() const { return static_cast<int>(m_data.size()); }
+
+private:
+    void Compact_Locked();
+
+    std::vector<unsigned char> m_data;
+    int m_cursor = 0;
+    int m_fill = 0;
+    int m_mark = 0;
+    mutable std::mutex m_lock;
+};
+
+}  // namespace BVParse
+}  // namespace Brevan2011
