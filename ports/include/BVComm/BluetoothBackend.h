@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "BVComm/BVCommExport.h"
+
+namespace Brevan2011 {
+namespace BVComm {
+
+// A 128-bit service class identifier in its usual parts.
+struct GUID {
+    std::uint32_t Data1 = 0;
+    std::uint16_t Data2 = 0;
+    std::uint16_t Data3 = 0;
+    std::uint8_t Data4[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+inline bool operator==(const GUID& a, const GUID& b) {
+    for (int i = 0; i < 8; ++i) {
+        if (a.Data4[i] != b.Data4[i]) {
+            return false;
+        }
+    }
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3;
+}
+
+// State of the local Bluetooth adapter.
+enum class BluetoothAdapterState { None, Down, Up };
+
+// One device found by a lookup.
+struct BluetoothLookupResult {
+    std::string name;  // UTF-8; empty when the device gave none
+    std::uint64_t address = 0;
+    int addressCount = 1;
+};
+
+// Codes a lookup reports, in the numbering the connection page reads.
+enum BluetoothLookupCode : int {
+    kLookupNoMoreResults = 10110,
+    kLookupCancelled = 10111,
+    kLookupCallCancelled = 10103,
+};
+
+// The platform side of Bluetooth: adapter, device lookup and serial-port binding. Bluetooth calls
+// nothing else, so tests put a scripted backend in its place.
+class BVCOMM_EXPORT BluetoothBackend {
+public:
+    virtual ~BluetoothBackend();
+
+    virtual BluetoothAdapterState adapterState() = 0;
+    // Brings the adapter up; 0 or an errno value.
+    virtual int powerOn() = 0;
+
+    // Begins a device lookup; 0 or a code (10050 no adapter, other Winsock numbers).
+    virtual int beginLookup() = 0;
+    // 0 with the next device in result; otherwise 10110 (no more), 10111 (cancelled) or another
+    // code. May run while cancelLookup or endLookup are called from another thread.
+    virtual int nextResult(BluetoothLookupResult& result) = 0;
+    // Thread-safe: makes a running or later nextResult of this lookup return 10111 promptly.
+    virtual void cancelLookup() = 0;
+    // Ends the lookup and frees what it holds; a nextResult still running finishes safely.
+    virtual void endLookup() = 0;
+
+    // Binds serial device number index to the remote address over RFCOMM; channel 254 means
+    // "find the channel by serviceClass". 0 or an errno value.
+    virtual int bind(unsigned int index, std::uint64_t address, std::uint8_t channel,
+                     const GUID& serviceClass) = 0;
+    // Releases the binding of index; 0 or an errno value.
+    virtual int release(unsigned int index) = 0;
+};
+
+// The backend of this build: BlueZ when the library was found, else one without an adapter.
+BVCOMM_EXPORT std::unique_ptr<BluetoothBackend> MakePlatformBluetoothBackend();
+BVCOMM_EXPORT const char* PlatformBluetoothBackendName();
+
+}  // namespace BVComm
+}  // namespace Brevan2011
