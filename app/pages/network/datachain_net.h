@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+#include "device_manager.h"
+#include "widget.h"
+
+struct NetServer;
+class QComboBox;
+
+namespace Ui {
+class DataChain_Net;
+}
+
+namespace Varnok {
+
+// The GPRS panel of the old-protocol data link page: work mode, server (from and into the
+// server store), protocol, address, port, source or base ID, login and Auto Login. Its Set
+// sends link and login, then polls the receiver's GPRS status and error once a second until
+// it logs on, reports an error or radio mode, or the host's set time-out ends the wait.
+class DataChain_Net : public Widget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPollMs = 1000;
+    // Received-answers bits.
+    static constexpr int kWirelessBit = 8;
+    static constexpr int kCorsBit = 32;
+    static constexpr int kLoginModeBit = 64;
+    static constexpr int kAllAnswers = kWirelessBit | kCorsBit | kLoginModeBit;
+
+    explicit DataChain_Net(QWidget* parent = nullptr);
+    ~DataChain_Net() override;
+
+    void clearEditors();
+    void connectObserverSignals(bool on);
+    void queryInfo();
+    bool nothingReceived() const { return received_ == 0; }
+    // 1 valid; 0 a missing or unusable value (marked); -1 too long in all (message shown).
+    int checkInput();
+    // Saves the server when asked, then sends; false when the server name was refused.
+    bool setInfo();
+    void onSetTimeout();
+    // Ends a running log-on wait without a word: polls stopped, signals cut, nothing pending.
+    void stopLogonWait();
+    void setEditorsEnabled(bool enabled) override;
+
+    int pendingRequest() const { return pending_; }
+    bool isPolling() const { return statusTimer_ > 0 || errorTimer_ > 0; }
+    Ui::DataChain_Net* form() const { return ui_.get(); }
+
+signals:
+    void enableInterface(bool on);
+
+public slots:
+    void onWorkModeChanged(int index);
+    void onProtocolChanged(int index);
+    void onServerChanged(int index);
+    void on_comboBox_server_editTextChanged(const QString& text);
+    void on_lineEdit_address_textChanged();
+    void on_lineEdit_port_textChanged();
+    void on_lineEdit_BaseID_textChanged();
+    void onSourceListTextChanged(const QString& text);
+    void onClearSource();
+    void onSourceEditFinished();
+    void onWirelessParameters();
+    void onCorsInfo();
+    void onLoginMode();
+    void onWirelessStatus();
+    void onWirelessError();
+    void updateSaveButtonStatus(bool on);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void initChoices();
+    void applyLengthLimits();
+    void connectEditorSignals();
+    void updateFieldStates(int protocolIndex, int workModeIndex);
+    void setSupportedProtocols(std::uint32_t word);
+    void fillProtocols();
+    void fillServerList();
+    void clearServerFields();
+    void loadServer(int key);
+    NetServer serverFromEditors() const;
+    int checkRequired();
+    int checkTotalLength();
+    bool sendSettings();
+    void startPolls();
+    void stopPolls();
+    void answered(int bit);
+    int currentProtocol() const;
+    int currentWorkMode() const;
+    void selectData(QComboBox* box, int value);
+
+    std::unique_ptr<Ui::DataChain_Net> ui_;
+    QList<int> supported_;
+    int received_ = 0;
+    bool autoLoginSupported_ = false;
+    bool sourceFetchSupported_ = false;
+    bool hostName_ = false;
+    int pending_ = 0;
+    int baseIdLength_ = 0;
+    int totalLimit_ = 49;
+    int statusTimer_ = -1;
+    int errorTimer_ = -1;
+    WirelessInfo info_{};
+};
+
+}  // namespace Varnok
