@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Varnok {
+
+// What became of one page request (a Get or a whole Set): the session took all of it, or none
+// of it went out and the page must say why.
+enum class RequestResult {
+    Accepted,
+    QueueFull,  // the session's queue could not take the whole request
+    NoSession,  // no receiver is connected
+};
+
+}  // namespace Varnok
