@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 
 #include "device_manager.h"
+#include "field.h"
 #include "device_observer.h"
 #include "logic_context.h"
 #include "prompts.h"
@@ -58,14 +59,75 @@ void Widget::tellBusy() {
     if (const DeviceManager* dm = DeviceManager::existingInstance()) {
         refusalsTold_ = dm->refusedRequests();
     }
+    endWaits();
+    showWarning(this, tr("Warning"), tr("The receiver is busy, try again."));
+    setEditorsEnabled(true);
+}
+
+void Widget::tellNoSession() {
+    endWaits();
+    showWarning(this, tr("Warning"), tr("No receiver is connected."));
+    setEditorsEnabled(true);
+}
+
+bool Widget::tellRequest(RequestResult result) {
+    switch (result) {
+        case RequestResult::Accepted:
+            return true;
+        case RequestResult::QueueFull:
+            tellBusy();
+            return false;
+        case RequestResult::NoSession:
+            tellNoSession();
+            return false;
+    }
+    return false;
+}
+
+void Widget::endWaits() {
     if (queryTimer_ > 0) {
         killTimer(queryTimer_);
     }
     queryTimer_ = -1;
+    if (holdTimer_ > 0) {
+        killTimer(holdTimer_);
+    }
+    holdTimer_ = -1;
     setWaitCursor(false);
     cutAnswers();
-    showWarning(this, tr("Warning"), tr("The receiver is busy, try again."));
-    setEditorsEnabled(true);
+}
+
+std::optional<Refusal> Widget::refusalOf(std::initializer_list<const FieldBase*> fields) {
+    std::optional<Refusal> generic;
+    std::optional<Refusal> named;
+    const FieldBase* namedField = nullptr;
+    for (const FieldBase* f : fields) {
+        const std::optional<Refusal> r = f->refusal();
+        if (!r) {
+            continue;
+        }
+        const bool isGeneric = r->kind == Refusal::Empty || r->kind == Refusal::Invalid ||
+                               r->kind == Refusal::OutOfRange;
+        if (isGeneric) {
+            if (!generic || r->kind < generic->kind) {
+                generic = r;
+            }
+        } else if (!named) {
+            named = r;
+            namedField = f;
+        }
+    }
+    if (generic) {
+        for (const FieldBase* f : fields) {
+            const std::optional<Refusal> r = f->refusal();
+            f->mark(r && r->kind == generic->kind);
+        }
+        return generic;
+    }
+    if (named) {
+        namedField->mark(true);
+    }
+    return named;
 }
 
 void Widget::clearActions() {
@@ -99,25 +161,80 @@ void Widget::stopTimer(int timerId) {
 }
 
 void Widget::leave() {
-    if (queryTimer_ > 0) {
-        killTimer(queryTimer_);
-        queryTimer_ = -1;
+    stopWaiting();
+}
+
+void Widget::stopWaiting() {
+    const bool giveBack = (typed_ && queryTimer_ > 0) || holdTimer_ > 0;
+    endWaits();
+    if (giveBack) {
+        setEditorsEnabled(true);
     }
+}
+
+void Widget::resetFields(bool clearEditors) {
+    for (FieldBase* f : fields_) {
+        f->resetUnread(clearEditors);
+    }
+}
+
+void Widget::holdEditors(int ms) {
+    if (holdTimer_ > 0) {
+        killTimer(holdTimer_);
+    }
+    setWaitCursor(true);
+    setEditorsEnabled(false);
+    holdTimer_ = startTimer(uiMs(ms));
+}
+
+void Widget::beginQuery(Query query) {
     cutAnswers();
-    setWaitCursor(false);
+    query_ = std::move(query);
+    typed_ = true;
+    listening_ = true;
+    ++serial_;
+    receivedMask_ = 0;
+    const std::size_t n = query_.entries_.size();
+    expectedMask_ = n >= 32 ? ~0u : (1u << n) - 1u;
+    const bool waits = query_.timeoutMs_ > 0;
+    if (waits) {
+        setWaitCursor(true);
+    }
+    resetFields(query_.clearShown_);
+    if (waits) {
+        setEditorsEnabled(false);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        query_.entries_[i].join(this, static_cast<int>(i), serial_);
+    }
+    if (const DeviceManager* dm = DeviceManager::existingInstance()) {
+        refusedBefore_ = dm->refusedRequests();
+    }
+    const unsigned serial = serial_;
+    for (std::size_t i = 0; i < n && answerIsCurrent(serial); ++i) {
+        if (query_.entries_[i].cached) {
+            query_.entries_[i].cached();
+            typedAnswerArrived(static_cast<int>(i), serial);
+        }
+    }
 }
 
 void Widget::beginQuery(std::initializer_list<Answer> answers) {
-    setWaitCursor(true);
-    cutAnswers();
-    answers_.assign(answers.begin(), answers.end());
-    receivedMask_ = 0;
-    expectedMask_ = answers_.size() >= 32 ? ~0u : (1u << answers_.size()) - 1u;
-    setEditorsEnabled(false);
-    for (const Answer& a : answers_) {
-        connectQueued(DeviceObserver::instance(), this, a.signal, a.slot);
+    Query q(kQueryTimeoutDefaultMs);
+    for (const Answer& a : answers) {
+        Query::Entry e;
+        e.join = [a](Widget* page, int, unsigned) {
+            connectQueued(DeviceObserver::instance(), page, a.signal, a.slot);
+        };
+        e.cut = [a](Widget* page) {
+            if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
+                disconnectSignal(hub, a.signal, page);
+            }
+        };
+        q.entries_.push_back(std::move(e));
     }
-    refusedBefore_ = DeviceManager::instance()->refusedRequests();
+    beginQuery(std::move(q));
+    typed_ = false;
 }
 
 void Widget::armQueryTimer(int timeoutMs) {
@@ -125,16 +242,35 @@ void Widget::armQueryTimer(int timeoutMs) {
         killTimer(queryTimer_);
     }
     queryTimer_ = -1;
+    if (!listening_) {
+        return;  // every answer came at once
+    }
     // A refused request never gets its answer: say so now rather than after the time-out.
-    if (DeviceManager::instance()->refusedRequests() != refusedBefore_) {
+    const DeviceManager* dm = DeviceManager::existingInstance();
+    if (dm && dm->refusedRequests() != refusedBefore_) {
         tellBusy();
         return;
     }
-    queryTimer_ = startTimer(uiMs(timeoutMs));
+    const int ms = timeoutMs >= 0 ? timeoutMs : query_.timeoutMs_;
+    if (ms > 0) {
+        queryTimer_ = startTimer(uiMs(ms));
+    }
+}
+
+void Widget::typedAnswerArrived(int index, unsigned serial) {
+    if (!answerIsCurrent(serial) || index < 0 ||
+        index >= static_cast<int>(query_.entries_.size())) {
+        return;
+    }
+    receivedMask_ |= 1u << index;
+    if (query_.untilTimeOut_ || (receivedMask_ & expectedMask_) != expectedMask_) {
+        return;
+    }
+    endQuery();
 }
 
 bool Widget::answerArrived(int index) {
-    if (queryTimer_ < 1 || index < 0 || index >= static_cast<int>(answers_.size())) {
+    if (queryTimer_ < 1 || index < 0 || index >= static_cast<int>(query_.entries_.size())) {
         return false;
     }
     receivedMask_ |= 1u << index;
@@ -156,34 +292,56 @@ void Widget::endQuery() {
 }
 
 void Widget::queryTimedOut(unsigned receivedMask) {
-    if (receivedMask == 0) {
-        showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
+    if (receivedMask != 0) {
+        return;
+    }
+    switch (query_.warning_) {
+        case TimeoutWarning::IfNothingCame:
+            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
+            break;
+        case TimeoutWarning::IfNothingCameTitleCase:
+            showWarning(this, tr("Warning"), tr("Failed To Get Parameters! "));
+            break;
+        case TimeoutWarning::Never:
+            break;
     }
 }
 
 void Widget::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != queryTimer_ || queryTimer_ < 1) {
+    const int id = event->timerId();
+    if (id == holdTimer_ && holdTimer_ > 0) {
+        killTimer(holdTimer_);
+        holdTimer_ = -1;
+        setWaitCursor(false);
+        setEditorsEnabled(true);
+        return;
+    }
+    if (id != queryTimer_ || queryTimer_ < 1) {
         QWidget::timerEvent(event);
         return;
     }
     killTimer(queryTimer_);
     queryTimer_ = -1;
     setWaitCursor(false);
+    const unsigned received = receivedMask_;
+    const std::function<void(bool)> after = query_.afterTimeOut_;
     cutAnswers();
-    queryTimedOut(receivedMask_);
+    queryTimedOut(received);
+    if (after) {
+        after(received != 0);
+    }
     setEditorsEnabled(true);
 }
 
 void Widget::cutAnswers() {
-    if (answers_.empty()) {
+    listening_ = false;
+    if (query_.entries_.empty()) {
         return;
     }
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        for (const Answer& a : answers_) {
-            disconnectSignal(hub, a.signal, this);
-        }
+    for (Query::Entry& e : query_.entries_) {
+        e.cut(this);
     }
-    answers_.clear();
+    query_.entries_.clear();
 }
 
 }  // namespace Varnok

@@ -5,13 +5,26 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <QMetaObject>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <initializer_list>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "device_observer.h"
+#include "request_result.h"
 
 class QAction;
 
 namespace Varnok {
+
+class FieldBase;
+struct Refusal;
 
 using ValueHash = QHash<QString, QVariant>;
 
@@ -25,6 +38,61 @@ public:
     struct Answer {
         const char* signal;
         const char* slot;
+    };
+
+    // What a query says when its time is up.
+    enum class TimeoutWarning {
+        IfNothingCame,           // "Failed to get parameters!" when no answer came at all
+        IfNothingCameTitleCase,  // the satellite channel page's own wording of it
+        Never,
+    };
+
+    // The answers of one query and how it waits. Each answer is a hub signal and what the
+    // page does with it; the list is joined when the query begins and cut when it ends.
+    class Query {
+    public:
+        // timeoutMs 0 only listens: no wait cursor, editors left on, no time-out.
+        explicit Query(int timeoutMs = 0) : timeoutMs_(timeoutMs) {}
+
+        template <class... Args, class F>
+        Query& on(void (DeviceObserver::*signal)(Args...), F handler);
+        // As on(), and also taken at once from what the device manager already holds.
+        template <class F>
+        Query& onCached(void (DeviceObserver::*signal)(), F handler);
+        // Beginning also empties the page's bound editors.
+        Query& clearShown() {
+            clearShown_ = true;
+            return *this;
+        }
+        // Answers do not end the wait; only the time does.
+        Query& untilTimeOut() {
+            untilTimeOut_ = true;
+            return *this;
+        }
+        Query& warn(TimeoutWarning w) {
+            warning_ = w;
+            return *this;
+        }
+        // Runs at the time-out, after the warning; told whether any answer came.
+        Query& afterTimeOut(std::function<void(bool anyCame)> f) {
+            afterTimeOut_ = std::move(f);
+            return *this;
+        }
+
+    private:
+        friend class Widget;
+        struct Entry {
+            // Joins the answer; the page is told of it as answer `index` of query `serial`.
+            std::function<void(Widget*, int index, unsigned serial)> join;
+            std::function<void(Widget*)> cut;
+            std::function<void()> cached;
+        };
+        std::vector<Entry> entries_;
+        int timeoutMs_;
+        bool clearShown_ = false;
+        bool untilTimeOut_ = false;
+        TimeoutWarning warning_ = TimeoutWarning::IfNothingCame;
+        std::function<void(bool)> afterTimeOut_;
     };
 
     static constexpr int kQueryTimeoutDefaultMs = 5000;
@@ -61,10 +129,56 @@ public:
 
     bool isQuerying() const { return queryTimer_ > 0; }
 
+    // Fields bound to this page's editors (FieldBinder lists them here).
+    void addField(FieldBase* field) { fields_.push_back(field); }
+    const std::vector<FieldBase*>& fields() const { return fields_; }
+    // The first reason among fields that a Set must stop on; marks the fields concerned.
+    // The page's own texts come first ("Please enter parameters.", "Parameters invalid!",
+    // "Parameters out of range."), then the texts that name one field.
+    std::optional<Refusal> refusalOf(std::initializer_list<const FieldBase*> fields);
+
+    // The outcome of a request: true when the session took it. A full queue gives the one
+    // busy message at once and ends any wait; no session says so.
+    bool tellRequest(RequestResult result);
+    // Runs a request; true when it was taken. Requests that report no outcome count as taken
+    // (the soft key's own check still tells a refusal).
+    template <class F>
+    bool request(F&& send) {
+        if constexpr (std::is_same_v<std::invoke_result_t<F&>, RequestResult>) {
+            return tellRequest(send());
+        } else {
+            send();
+            return true;
+        }
+    }
+
 signals:
     void editorEnabled(bool enabled);
 
 protected:
+    // Begins a query: cursor, fields reset to unread, editors off, answers joined, requests
+    // sent, timer. The time-out and busy messages are the base's.
+    template <class Requests>
+    void ask(Query query, Requests&& requests) {
+        beginQuery(std::move(query));
+        if constexpr (std::is_same_v<std::invoke_result_t<Requests&>, RequestResult>) {
+            if (!tellRequest(requests())) {
+                return;
+            }
+            armQueryTimer(-1);
+        } else {
+            requests();
+            armQueryTimer(-1);
+        }
+    }
+    // A Set is not read back: editors off and the wait cursor for ms, then back.
+    void holdEditors(int ms);
+    // Stops a query or hold that is out, cuts the answers and gives back the cursor (and, when
+    // a typed query or a hold was out, the editors).
+    void stopWaiting();
+    // Every bound field back to unread; clearEditors also empties what they show.
+    void resetFields(bool clearEditors);
+
     // Starts the query cycle: cursor, editors off, answers joined, requests sent, timer.
     // Bit i of the answer mask stands for answers[i]. When the session refuses one of the
     // requests (its queue is full), the cycle ends at once with "The receiver is busy, try
@@ -85,10 +199,16 @@ protected:
 
 private:
     void beginQuery(std::initializer_list<Answer> answers);
+    void beginQuery(Query query);
+    // timeoutMs -1: the one the typed query carries.
     void armQueryTimer(int timeoutMs);
+    void typedAnswerArrived(int index, unsigned serial);
+    bool answerIsCurrent(unsigned serial) const { return listening_ && serial == serial_; }
     void cutAnswers();
     void tellIfRefused(std::uint64_t before);
     void tellBusy();
+    void tellNoSession();
+    void endWaits();
 
     ValueHash values_;
     bool waitCursor_ = false;
@@ -98,7 +218,45 @@ private:
     std::uint64_t refusedBefore_ = 0;
     // The refusal count the page last told the user of, so one refusal gives one message.
     std::uint64_t refusalsTold_ = 0;
-    std::vector<Answer> answers_;
+    // The query being listened to: its serial tells a late answer of an earlier one.
+    Query query_;
+    bool typed_ = false;
+    bool listening_ = false;
+    unsigned serial_ = 0;
+    int holdTimer_ = -1;
+    std::vector<FieldBase*> fields_;
 };
+
+template <class... Args, class F>
+Widget::Query& Widget::Query::on(void (DeviceObserver::*signal)(Args...), F handler) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    Entry e;
+    e.join = [signal, handler, connection](Widget* page, int index, unsigned serial) {
+        *connection = QObject::connect(
+            DeviceObserver::instance(), signal, page,
+            [page, handler, index, serial](Args... args) {
+                if (!page->answerIsCurrent(serial)) {
+                    return;
+                }
+                if constexpr (std::is_invocable_v<F, Args...>) {
+                    handler(args...);
+                } else {
+                    handler();
+                }
+                page->typedAnswerArrived(index, serial);
+            },
+            Qt::QueuedConnection);
+    };
+    e.cut = [connection](Widget*) { QObject::disconnect(*connection); };
+    entries_.push_back(std::move(e));
+    return *this;
+}
+
+template <class F>
+Widget::Query& Widget::Query::onCached(void (DeviceObserver::*signal)(), F handler) {
+    on(signal, handler);
+    entries_.back().cached = handler;
+    return *this;
+}
 
 }  // namespace Varnok

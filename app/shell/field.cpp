@@ -1,0 +1,272 @@
+#include "field.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include <limits>
+
+#include "logic_context.h"
+#include "widget.h"
+
+namespace Varnok {
+
+namespace {
+
+QString text(const char* context, const char* source) {
+    return QCoreApplication::translate(context, source);
+}
+
+}  // namespace
+
+FieldBase::FieldBase(FieldMeta meta) : meta_(std::move(meta)) {}
+
+FieldBase::~FieldBase() = default;
+
+bool FieldBase::outsideLimits(double value) const {
+    return (meta_.min && value < *meta_.min) || (meta_.max && value > *meta_.max);
+}
+
+void FieldBase::mark(bool wrong) const {
+    if (editor_) {
+        LogicContext::setWidgetBrush(wrong ? 1 : 0, editor_);
+    }
+}
+
+bool FieldBase::wouldRefuseAsRead() const {
+    return (provenance_ == Provenance::ReadCut || provenance_ == Provenance::ReadUnshowable) &&
+           meta_.whenUnshowable == WhenUnshowable::Refuse;
+}
+
+void FieldBase::report(const QVariant& value, int sentLength) {
+    read_ = value;
+    edited_ = QVariant();
+    editedText_.clear();
+    sentLength_ = sentLength;
+    provenance_ = Provenance::Read;
+    if (editor_) {
+        const QSignalBlocker block(editor_);
+        switch (kind_) {
+            case EditorKind::LineEdit: {
+                auto* e = static_cast<QLineEdit*>(editor_.data());
+                const QString shown = display(value);
+                const int room = meta_.maxLength;
+                if (room > 0 && (shown.size() > room || sentLength > room)) {
+                    provenance_ = Provenance::ReadCut;
+                }
+                e->setText(shown);
+                break;
+            }
+            case EditorKind::ComboBox: {
+                auto* e = static_cast<QComboBox*>(editor_.data());
+                const int index = e->findData(value);
+                e->setCurrentIndex(index);
+                if (index < 0) {
+                    provenance_ = Provenance::ReadUnshowable;
+                }
+                break;
+            }
+            case EditorKind::CheckBox:
+                static_cast<QCheckBox*>(editor_.data())->setChecked(value.toBool());
+                break;
+            case EditorKind::SpinBox: {
+                auto* e = static_cast<QSpinBox*>(editor_.data());
+                const int v = value.toInt();
+                if (v < e->minimum() || v > e->maximum()) {
+                    provenance_ = Provenance::ReadUnshowable;
+                }
+                e->setValue(v);
+                break;
+            }
+            case EditorKind::None:
+                break;
+        }
+    }
+    mark(wouldRefuseAsRead());
+}
+
+void FieldBase::edit(const QVariant& value, const QString& shown) {
+    provenance_ = Provenance::Edited;
+    edited_ = value;
+    editedText_ = shown;
+    editedParsed_ = value.isValid();
+    mark(false);
+}
+
+std::optional<QVariant> FieldBase::writeValue() const {
+    switch (provenance_) {
+        case Provenance::Unread:
+            return std::nullopt;
+        case Provenance::Edited:
+            if (!editedParsed_) {
+                return std::nullopt;
+            }
+            return edited_;
+        default:
+            return read_;
+    }
+}
+
+std::optional<Refusal> FieldBase::refusal() const {
+    switch (provenance_) {
+        case Provenance::Unread:
+            if (!meta_.required) {
+                return std::nullopt;
+            }
+            return Refusal{
+                Refusal::Unread,
+                (kind_ == EditorKind::ComboBox
+                     ? text("Field", "%1 was not read from the receiver: choose one to write it.")
+                     : text("Field", "%1 was not read from the receiver: enter it to set it."))
+                    .arg(meta_.label)};
+        case Provenance::Read:
+            return std::nullopt;
+        case Provenance::ReadCut:
+            if (meta_.whenUnshowable == WhenUnshowable::KeepAsRead) {
+                return std::nullopt;
+            }
+            return Refusal{Refusal::Cut,
+                           text("LinkFields", "%1 is too long: at most %2 characters.")
+                               .arg(meta_.label)
+                               .arg(meta_.maxLength)};
+        case Provenance::ReadUnshowable:
+            if (meta_.whenUnshowable == WhenUnshowable::KeepAsRead) {
+                return std::nullopt;
+            }
+            if (kind_ == EditorKind::ComboBox) {
+                return Refusal{Refusal::Unshowable,
+                               text("Field",
+                                    "%1: the receiver reports %2, which no item carries. Choose "
+                                    "one to set it.")
+                                   .arg(meta_.label, read_.toString() + meta_.unit)};
+            }
+            return Refusal{Refusal::OutOfRange, text("Field", "Parameters out of range.")};
+        case Provenance::Edited:
+            break;
+    }
+    if (kind_ != EditorKind::LineEdit) {
+        return std::nullopt;
+    }
+    if (editedText_.isEmpty()) {
+        return Refusal{Refusal::Empty, text("Field", "Please enter parameters.")};
+    }
+    if (!editedParsed_) {
+        return Refusal{Refusal::Invalid, text("Field", "Parameters invalid!")};
+    }
+    if (edited_.canConvert<double>() && edited_.typeId() != QMetaType::QString &&
+        outsideLimits(edited_.toDouble())) {
+        return Refusal{Refusal::OutOfRange, text("Field", "Parameters out of range.")};
+    }
+    if (editor_) {
+        const QValidator* v = static_cast<QLineEdit*>(editor_.data())->validator();
+        QString copy = editedText_;
+        int pos = 0;
+        if (v && v->validate(copy, pos) != QValidator::Acceptable) {
+            return Refusal{Refusal::Invalid, text("Field", "Parameters invalid!")};
+        }
+    }
+    return std::nullopt;
+}
+
+void FieldBase::resetUnread(bool clearEditor) {
+    provenance_ = Provenance::Unread;
+    read_ = QVariant();
+    edited_ = QVariant();
+    editedText_.clear();
+    sentLength_ = -1;
+    if (clearEditor && editor_) {
+        const QSignalBlocker block(editor_);
+        switch (kind_) {
+            case EditorKind::LineEdit:
+                static_cast<QLineEdit*>(editor_.data())->clear();
+                break;
+            case EditorKind::ComboBox:
+                static_cast<QComboBox*>(editor_.data())->setCurrentIndex(-1);
+                break;
+            case EditorKind::CheckBox:
+                static_cast<QCheckBox*>(editor_.data())->setChecked(false);
+                break;
+            case EditorKind::SpinBox:
+            case EditorKind::None:
+                break;
+        }
+    }
+    mark(false);
+}
+
+void FieldBase::attach(QLineEdit* editor) {
+    kind_ = EditorKind::LineEdit;
+    editor_ = editor;
+    if (meta_.maxLength > 0) {
+        editor->setMaxLength(meta_.maxLength);
+    }
+    bool isNumber = false;
+    const QVariant probe = parse(QStringLiteral("1"), &isNumber);
+    if (isNumber && probe.typeId() == QMetaType::Int && (meta_.min || meta_.max)) {
+        auto* v = new QIntValidator(editor);
+        v->setRange(meta_.min ? static_cast<int>(*meta_.min) : std::numeric_limits<int>::min(),
+                    meta_.max ? static_cast<int>(*meta_.max) : std::numeric_limits<int>::max());
+        editor->setValidator(v);
+    } else if (isNumber && probe.typeId() == QMetaType::Double && (meta_.min || meta_.max)) {
+        auto* v = new QDoubleValidator(editor);
+        v->setLocale(QLocale::c());
+        v->setNotation(QDoubleValidator::StandardNotation);
+        v->setRange(meta_.min.value_or(-std::numeric_limits<double>::max()),
+                    meta_.max.value_or(std::numeric_limits<double>::max()),
+                    meta_.decimals >= 0 ? meta_.decimals : 1000);
+        editor->setValidator(v);
+    }
+    QObject::connect(editor, &QLineEdit::textEdited, editor, [this](const QString& typed) {
+        bool ok = false;
+        const QVariant v = parse(typed, &ok);
+        edit(ok ? v : QVariant(), typed);
+    });
+}
+
+void FieldBase::attach(QComboBox* editor) {
+    kind_ = EditorKind::ComboBox;
+    editor_ = editor;
+    if (!meta_.choices.isEmpty()) {
+        const QSignalBlocker block(editor);
+        editor->clear();
+        for (const auto& [code, itemText] : meta_.choices) {
+            editor->addItem(itemText, code);
+        }
+        editor->setCurrentIndex(-1);
+    }
+    QObject::connect(editor, &QComboBox::activated, editor, [this, editor](int index) {
+        edit(editor->itemData(index), editor->itemText(index));
+    });
+}
+
+void FieldBase::attach(QCheckBox* editor) {
+    kind_ = EditorKind::CheckBox;
+    editor_ = editor;
+    QObject::connect(editor, &QCheckBox::clicked, editor,
+                     [this](bool on) { edit(on, on ? QStringLiteral("1") : QStringLiteral("0")); });
+}
+
+void FieldBase::attach(QSpinBox* editor) {
+    kind_ = EditorKind::SpinBox;
+    editor_ = editor;
+    if (meta_.min || meta_.max) {
+        editor->setRange(meta_.min ? static_cast<int>(*meta_.min) : editor->minimum(),
+                         meta_.max ? static_cast<int>(*meta_.max) : editor->maximum());
+    }
+    // A spin box has no user-only change signal; the receiver's values arrive under a signal
+    // blocker, so what is left here is the user's.
+    QObject::connect(editor, &QSpinBox::valueChanged, editor,
+                     [this](int v) { edit(v, QString::number(v)); });
+}
+
+void FieldBinder::enlist(FieldBase& field) {
+    page_->addField(&field);
+}
+
+}  // namespace Varnok

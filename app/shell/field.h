@@ -1,0 +1,227 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+namespace Varnok {
+
+class Widget;
+
+// Where the value a field holds came from.
+enum class Provenance {
+    Unread,          // nothing read since the last query began
+    Read,            // shown as the receiver reported it
+    ReadCut,         // reported longer than the editor holds: shown cut, kept whole
+    ReadUnshowable,  // reported a code or number the editor cannot show: kept as read
+    Edited,          // set by the user in the editor
+};
+
+// What a Set does with a value the editor could not show whole.
+enum class WhenUnshowable {
+    Refuse,      // stops the Set, naming the field, until the user sets it
+    KeepAsRead,  // writes it back as the receiver reported it
+};
+
+// One row of metadata: what the binder installs on the editor and what refusals say.
+struct FieldMeta {
+    explicit FieldMeta(QString name = QString()) : label(std::move(name)) {}
+    FieldMeta& limits(double lowest, double highest) {
+        min = lowest;
+        max = highest;
+        return *this;
+    }
+    FieldMeta& length(int characters) {
+        maxLength = characters;
+        return *this;
+    }
+    FieldMeta& choice(int code, const QString& text) {
+        choices.append({code, text});
+        return *this;
+    }
+    FieldMeta& keepAsRead() {
+        whenUnshowable = WhenUnshowable::KeepAsRead;
+        return *this;
+    }
+    FieldMeta& notRequired() {
+        required = false;
+        return *this;
+    }
+    FieldMeta& withUnit(const QString& text) {
+        unit = text;
+        return *this;
+    }
+    FieldMeta& withDecimals(int places) {
+        decimals = places;
+        return *this;
+    }
+
+    QString label;  // names the field in every refusal
+    std::optional<double> min;
+    std::optional<double> max;
+    int maxLength = 0;                     // texts; 0 for no limit
+    QVector<QPair<int, QString>> choices;  // combo boxes: code -> item text
+    WhenUnshowable whenUnshowable = WhenUnshowable::Refuse;
+    bool required = true;  // an unread field stops a Set
+    QString unit;          // follows a reported value in a refusal, e.g. " Hz"
+    int decimals = -1;     // numbers shown in a line edit; -1 for the shortest form
+};
+
+// Why a Set must stop, and the message that says so.
+struct Refusal {
+    enum Kind { Empty, Invalid, OutOfRange, Cut, Unshowable, Unread };
+    Kind kind;
+    QString text;
+};
+
+// The part of a field that does not depend on its value type: provenance, the editor it is
+// bound to, marks and refusals. Values travel as variants inside; Field<T> types them.
+class FieldBase {
+public:
+    explicit FieldBase(FieldMeta meta);
+    virtual ~FieldBase();
+    FieldBase(const FieldBase&) = delete;
+    FieldBase& operator=(const FieldBase&) = delete;
+
+    const FieldMeta& meta() const { return meta_; }
+    Provenance provenance() const { return provenance_; }
+    QWidget* editor() const { return editor_; }
+    // The length the receiver sent the value with (texts), or -1.
+    int sentLength() const { return sentLength_; }
+
+    // The message a Set must stop on, or none. Marks nothing.
+    std::optional<Refusal> refusal() const;
+    // Marks the editor red (true) or gives it its normal colours.
+    void mark(bool wrong) const;
+    // A new query: nothing read yet. clearEditor also empties what the editor shows.
+    void resetUnread(bool clearEditor);
+
+protected:
+    enum class EditorKind { None, LineEdit, ComboBox, CheckBox, SpinBox };
+
+    void report(const QVariant& value, int sentLength);
+    void edit(const QVariant& value, const QString& text);
+    std::optional<QVariant> writeValue() const;
+    void attach(QLineEdit* editor);
+    void attach(QComboBox* editor);
+    void attach(QCheckBox* editor);
+    void attach(QSpinBox* editor);
+
+    // Text <-> value for line edits.
+    virtual QVariant parse(const QString& text, bool* ok) const = 0;
+    virtual QString display(const QVariant& value) const = 0;
+
+private:
+    friend class FieldBinder;
+    bool outsideLimits(double value) const;
+    bool wouldRefuseAsRead() const;
+
+    FieldMeta meta_;
+    Provenance provenance_ = Provenance::Unread;
+    EditorKind kind_ = EditorKind::None;
+    QPointer<QWidget> editor_;
+    QVariant read_;
+    QVariant edited_;
+    QString editedText_;
+    bool editedParsed_ = false;
+    int sentLength_ = -1;
+};
+
+// A receiver value shown in one editor. Two setters with different callers: setReported for
+// what the receiver said (never an edit), setEdited only from the editor's user signals,
+// which the binder connects.
+template <class T>
+class Field : public FieldBase {
+public:
+    explicit Field(FieldMeta meta) : FieldBase(std::move(meta)) {}
+    explicit Field(const QString& label) : FieldBase(FieldMeta(label)) {}
+
+    // Shows value under a signal blocker; keeps it whole with the length it was sent with.
+    void setReported(const T& value, int sentLength = -1) {
+        report(QVariant::fromValue(value), sentLength);
+    }
+    void setEdited(const T& value) {
+        edit(QVariant::fromValue(value), display(QVariant::fromValue(value)));
+    }
+    // What a Set writes: the edited value, the value as read, or nothing when unread.
+    std::optional<T> toWrite() const {
+        const std::optional<QVariant> v = writeValue();
+        if (!v) {
+            return std::nullopt;
+        }
+        return v->template value<T>();
+    }
+
+protected:
+    QVariant parse(const QString& text, bool* ok) const override {
+        if constexpr (std::is_same_v<T, QString>) {
+            *ok = true;
+            return text;
+        } else if constexpr (std::is_same_v<T, int>) {
+            return text.toInt(ok);
+        } else if constexpr (std::is_same_v<T, double>) {
+            return text.toDouble(ok);
+        } else {
+            *ok = false;
+            return {};
+        }
+    }
+    QString display(const QVariant& value) const override {
+        if constexpr (std::is_same_v<T, double>) {
+            const int d = meta().decimals;
+            return d >= 0 ? QString::number(value.toDouble(), 'f', d)
+                          : QString::number(value.toDouble());
+        } else {
+            return value.toString();
+        }
+    }
+};
+
+// Ties each field to its editor once, in the page's constructor: installs the validator,
+// length, range or items from the metadata, connects the editor's user signals to the
+// field, and lists the field with the page so that a new query resets it.
+class FieldBinder {
+public:
+    explicit FieldBinder(Widget* page) : page_(page) {}
+
+    template <class T>
+    FieldBinder& bind(Field<T>& field, QLineEdit* editor) {
+        static_assert(
+            std::is_same_v<T, QString> || std::is_same_v<T, int> || std::is_same_v<T, double>,
+            "a line edit holds a text or a number");
+        return adopt(field, [&] { static_cast<FieldBase&>(field).attach(editor); });
+    }
+    FieldBinder& bind(Field<int>& field, QComboBox* editor) {
+        return adopt(field, [&] { static_cast<FieldBase&>(field).attach(editor); });
+    }
+    FieldBinder& bind(Field<bool>& field, QCheckBox* editor) {
+        return adopt(field, [&] { static_cast<FieldBase&>(field).attach(editor); });
+    }
+    FieldBinder& bind(Field<int>& field, QSpinBox* editor) {
+        return adopt(field, [&] { static_cast<FieldBase&>(field).attach(editor); });
+    }
+
+private:
+    template <class Attach>
+    FieldBinder& adopt(FieldBase& field, Attach&& attach) {
+        attach();
+        enlist(field);
+        return *this;
+    }
+    void enlist(FieldBase& field);
+
+    Widget* page_;
+};
+
+}  // namespace Varnok
