@@ -2,23 +2,15 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QTimerEvent>
 
 #include "device_manager.h"
 #include "device_observer.h"
-#include "prompts.h"
 #include "record_view.h"
-#include "timer_scale.h"
 #include "ui_info.h"
 
 namespace Varnok {
 
 namespace {
-
-constexpr int kDeviceInfoBit = 1;
-constexpr int kBatteryBit = 2;
-constexpr int kGprsBit = 4;
-constexpr int kAllAnswers = 7;
 
 QString ascii(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
@@ -41,140 +33,77 @@ Info::Info(QWidget* parent) : Widget(parent), ui_(new Ui::Info) {
     l2c_ = createAction(tr("L2C"), this);
     l2c_->setData(QStringLiteral("SatelliteChannelControl"));
     l2c_->setEnabled(false);
-    connect(l2c_, SIGNAL(triggered()), this, SLOT(sateChanControl()));
+    connect(l2c_, &QAction::triggered, this, &Info::sateChanControl);
     reset_ = createAction(tr("Reset"), this);
-    connect(reset_, SIGNAL(triggered()), this, SLOT(reset()));
+    connect(reset_, &QAction::triggered, this, &Info::reset);
     get_ = createAction(tr("Get"), this);
-    connect(get_, SIGNAL(triggered()), this, SLOT(sendCommand()));
+    connect(get_, &QAction::triggered, this, &Info::sendCommand);
+    FieldBinder(this)
+        .bind(model_, ui_->lineEdit_style)
+        .bind(serial_, ui_->lineEdit_SN)
+        .bind(partNumber_, ui_->lineEdit_PN)
+        .bind(productionDate_, ui_->lineEdit_produceDate)
+        .bind(firmware_, ui_->lineEdit_version)
+        .bind(battery_, ui_->lineEdit_Baterry)
+        .bind(gprsVersion_, ui_->lineEdit_GPRSVersion);
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         edit->setReadOnly(true);
     }
 }
 
 Info::~Info() {
-    cutAnswers();
     delete ui_;
-}
-
-void Info::joinAnswers() {
-    DeviceObserver* hub = DeviceObserver::instance();
-    connectQueued(hub, this, SIGNAL(deviceInfo()), SLOT(onDeviceInfo()));
-    connectQueued(hub, this, SIGNAL(batteryLife(int)), SLOT(onBatteryLife(int)));
-    connectQueued(hub, this, SIGNAL(gprsVersion()), SLOT(onGPRSVersion()));
-}
-
-void Info::cutAnswers() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(deviceInfo()), this);
-        disconnectSignal(hub, SIGNAL(batteryLife(int)), this);
-        disconnectSignal(hub, SIGNAL(gprsVersion()), this);
-    }
-}
-
-void Info::clearFields() {
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        edit->clear();
-    }
 }
 
 void Info::activate() {
     const bool gprs = DeviceManager::instance()->isDeviceTypeZero();
     ui_->label_GPRSVersion->setVisible(gprs);
     ui_->lineEdit_GPRSVersion->setVisible(gprs);
-    // Each visit waits for its own battery answer, whatever an earlier query left.
-    answerMask_ = 0;
-    cutAnswers();
-    joinAnswers();
-    onDeviceInfo();
-    onGPRSVersion();
-    DeviceManager::instance()->sendBattery();
+    // Listens without waiting; each visit waits for its own battery answer, and the values the
+    // device manager already holds show at once.
+    ask(Query()
+            .onCached(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
+            .on(&DeviceObserver::batteryLife, [this](int grade) { onBatteryLife(grade); })
+            .onCached(&DeviceObserver::gprsVersion, [this] { onGPRSVersion(); }),
+        [] { return DeviceManager::instance()->sendBattery(); });
 }
 
 void Info::sendCommand() {
-    setWaitCursor(true);
-    cutAnswers();
-    answerMask_ = 0;
-    clearFields();
-    setEditorsEnabled(false);
-    joinAnswers();
-    DeviceManager::instance()->queryDeviceInfo();
-    stopTimer(queryTimer_);
-    queryTimer_ = startTimer(uiMs(kQueryMs));
-}
-
-void Info::answered(int bit) {
-    answerMask_ |= bit;
-}
-
-void Info::completeIfAll() {
-    if (answerMask_ != kAllAnswers) {
-        return;
-    }
-    setWaitCursor(false);
-    setEditorsEnabled(true);
-    cutAnswers();
-    stopTimer(queryTimer_);
-    queryTimer_ = -1;
+    ask(Query(kQueryMs)
+            .clearShown()
+            .on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
+            .on(&DeviceObserver::batteryLife, [this](int grade) { onBatteryLife(grade); })
+            .on(&DeviceObserver::gprsVersion, [this] { onGPRSVersion(); }),
+        [] { return DeviceManager::instance()->queryDeviceInfo(); });
 }
 
 void Info::onDeviceInfo() {
-    answered(kDeviceInfoBit);
     DeviceManager* dm = DeviceManager::instance();
     const DEVICE_STR& d = *dm->deviceInfo();
-    ui_->lineEdit_style->setText(ascii(DeviceRecord::model(d)));
-    ui_->lineEdit_SN->setText(ascii(DeviceRecord::receiverId(d)));
-    ui_->lineEdit_PN->setText(ascii(DeviceRecord::partNumber(d)));
-    ui_->lineEdit_produceDate->setText(ascii(DeviceRecord::productionDate(d)));
-    ui_->lineEdit_version->setText(ascii(DeviceRecord::firmwareVersion(d)));
+    model_.setReported(ascii(DeviceRecord::model(d)));
+    serial_.setReported(ascii(DeviceRecord::receiverId(d)));
+    partNumber_.setReported(ascii(DeviceRecord::partNumber(d)));
+    productionDate_.setReported(ascii(DeviceRecord::productionDate(d)));
+    firmware_.setReported(ascii(DeviceRecord::firmwareVersion(d)));
     satelliteChannels_ = dm->hasSatelliteChannelControl();
     l2c_->setEnabled(satelliteChannels_ && get_->isEnabled());
-    completeIfAll();
 }
 
 void Info::onBatteryLife(int grade) {
-    answered(kBatteryBit);
-    ui_->lineEdit_Baterry->setText(batteryText(grade));
-    completeIfAll();
+    battery_.setReported(batteryText(grade));
 }
 
 void Info::onGPRSVersion() {
-    answered(kGprsBit);
-    ui_->lineEdit_GPRSVersion->setText(
-        QString::number(DeviceManager::instance()->gprsVersion(), 'f', 2));
-    completeIfAll();
+    gprsVersion_.setReported(QString::number(DeviceManager::instance()->gprsVersion(), 'f', 2));
 }
 
 void Info::reset() {
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    stopTimer(resetTimer_);
-    resetTimer_ = startTimer(uiMs(kResetMs));
-    DeviceManager::instance()->sendGnssReset();
+    holdEditors(kResetMs);
+    request([] { return DeviceManager::instance()->sendGnssReset(); });
 }
 
 void Info::sateChanControl() {
     emit command(l2c_->data().toString());
-}
-
-void Info::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id == queryTimer_) {
-        stopTimer(queryTimer_);
-        queryTimer_ = -1;
-        setWaitCursor(false);
-        cutAnswers();
-        if (answerMask_ == 0) {
-            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-        }
-        setEditorsEnabled(true);
-    } else if (id == resetTimer_) {
-        stopTimer(resetTimer_);
-        resetTimer_ = -1;
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-    } else {
-        Widget::timerEvent(event);
-    }
 }
 
 void Info::setEditorsEnabled(bool on) {
@@ -187,17 +116,13 @@ void Info::setEditorsEnabled(bool on) {
 }
 
 void Info::deactivate() {
-    stopTimer(queryTimer_);
-    stopTimer(resetTimer_);
-    queryTimer_ = resetTimer_ = -1;
-    cutAnswers();
-    setWaitCursor(false);
+    stopWaiting();
     setEditorsEnabled(true);
 }
 
 void Info::onWorkingStatus(int status) {
     if (status != 4) {
-        clearFields();
+        resetFields(true);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -41,20 +42,15 @@ public slots:
     void sateChanControl();
     void reset();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
-    void joinAnswers();
-    void cutAnswers();
-    void clearFields();
-    void answered(int bit);
-    void completeIfAll();
-
     Ui::Info* ui_;
-    int queryTimer_ = -1;
-    int resetTimer_ = -1;
-    int answerMask_ = 0;
+    Field<QString> model_{tr("Model")};
+    Field<QString> serial_{tr("Serial Number")};
+    Field<QString> partNumber_{tr("Part Number")};
+    Field<QString> productionDate_{tr("Production Date")};
+    Field<QString> firmware_{tr("F.W. Version")};
+    Field<QString> battery_{tr("Battery Power")};
+    Field<QString> gprsVersion_{tr("GPRS Version")};
     bool satelliteChannels_ = false;
     QAction* l2c_;
     QAction* reset_;
