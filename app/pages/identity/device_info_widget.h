@@ -1,5 +1,6 @@
 #pragma once
 
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -32,18 +33,13 @@ public slots:
     void onHardwareInfo();
     void onBatteryLife(int grade);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
-    void joinAnswers();
-    void cutAnswers();
-    void answered(int bit);
-
     Ui::DeviceInfoWidgetClass* ui_;
-    int resetTimer_ = -1;
-    int queryTimer_ = -1;
-    int answerMask_ = 0;
+    Field<QString> model_{tr("Model")};
+    Field<QString> serial_{tr("Serial Number")};
+    Field<QString> partNumber_{tr("Part Number")};
+    Field<QString> firmware_{tr("F.W. Version")};
+    Field<QString> battery_{tr("Battery Power")};
     QAction* reset_;
     QAction* get_;
 };
