@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QTimer>
-
 #include <memory>
 
 #include "widget.h"
@@ -26,22 +24,19 @@ public:
     ~SatelliteChannelControl() override;
 
     void activate() override;
+    void setEditorsEnabled(bool on) override;
 
 public slots:
     void onQueryStatus();
     void onSetStatus();
     void onShowSateChannelStatus();
-    // The wait timer's expiry.
+    // The end of an unanswered "Get": the cleared boxes would read as all off.
     void onWorkingStatus();
 
 private:
-    void beginWait();
-    void setControlsEnabled(bool on);
     void showCachedStatus();
 
     std::unique_ptr<Ui::SatelliteChannelController> ui_;
-    QTimer timer_;
-    bool answered_ = true;
     QAction* get_ = nullptr;
     QAction* set_ = nullptr;
 };
