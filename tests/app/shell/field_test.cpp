@@ -1,0 +1,251 @@
+// A receiver field through reads, cut and unshowable values, programmatic changes, user edits
+// and a new query: what it would write and what a Set stops on.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include "field.h"
+#include "shell_test_pages.h"
+
+namespace varnok_test {
+namespace {
+
+using Varnok::Field;
+using Varnok::FieldBinder;
+using Varnok::FieldMeta;
+using Varnok::Provenance;
+using Varnok::Refusal;
+
+bool markedRed(QWidget* w) {
+    return w->palette().color(QPalette::Base) == QColor(Qt::red);
+}
+
+std::optional<Refusal::Kind> refusalKind(const Varnok::FieldBase& f) {
+    const std::optional<Refusal> r = f.refusal();
+    return r ? std::optional<Refusal::Kind>(r->kind) : std::nullopt;
+}
+
+class FieldTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        page = std::make_unique<TestPage>();
+    }
+    void TearDown() override {
+        page.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<TestPage> page;
+};
+
+TEST_F(FieldTest, TextThroughReadCutProgrammaticEditAndNewQuery) {
+    Field<QString> name{FieldMeta(QStringLiteral("Mount Point")).length(5)};
+    auto* edit = new QLineEdit(page.get());
+    FieldBinder(page.get()).bind(name, edit);
+    EXPECT_EQ(edit->maxLength(), 5);
+    ASSERT_EQ(page->fields().size(), 1u);
+
+    // Unread: nothing to write, and a Set stops naming the field.
+    EXPECT_EQ(name.provenance(), Provenance::Unread);
+    EXPECT_FALSE(name.toWrite());
+    ASSERT_TRUE(name.refusal());
+    EXPECT_EQ(name.refusal()->text,
+              "Mount Point was not read from the receiver: enter it to set it.");
+
+    // A read that fits: shown, written back as read, no edit counted.
+    name.setReported(QStringLiteral("abc"));
+    EXPECT_EQ(edit->text(), "abc");
+    EXPECT_EQ(name.provenance(), Provenance::Read);
+    EXPECT_EQ(name.toWrite(), QStringLiteral("abc"));
+    EXPECT_FALSE(name.refusal());
+
+    // A read longer than the editor: shown cut, kept whole with its sent length, refused.
+    name.setReported(QStringLiteral("abcdefgh"), 9);
+    EXPECT_EQ(edit->text(), "abcde");
+    EXPECT_EQ(name.provenance(), Provenance::ReadCut);
+    EXPECT_EQ(name.toWrite(), QStringLiteral("abcdefgh"));
+    EXPECT_EQ(name.sentLength(), 9);
+    ASSERT_TRUE(name.refusal());
+    EXPECT_EQ(name.refusal()->kind, Refusal::Cut);
+    EXPECT_EQ(name.refusal()->text, "Mount Point is too long: at most 5 characters.");
+    EXPECT_TRUE(markedRed(edit));
+
+    // A programmatic setText is not the user's: still the whole value as read.
+    edit->setText(QStringLiteral("zz"));
+    EXPECT_EQ(name.provenance(), Provenance::ReadCut);
+    EXPECT_EQ(name.toWrite(), QStringLiteral("abcdefgh"));
+
+    // Typing replaces it and clears the mark.
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("xy"));
+    EXPECT_EQ(name.provenance(), Provenance::Edited);
+    EXPECT_EQ(name.toWrite(), QStringLiteral("xy"));
+    EXPECT_FALSE(name.refusal());
+    EXPECT_FALSE(markedRed(edit));
+
+    // A new reading of the receiver replaces the edit: never counted as one.
+    name.setReported(QStringLiteral("new"));
+    EXPECT_EQ(name.provenance(), Provenance::Read);
+    EXPECT_EQ(name.toWrite(), QStringLiteral("new"));
+
+    // A new query: unread again; the editor keeps its text unless told to clear.
+    name.resetUnread(false);
+    EXPECT_EQ(name.provenance(), Provenance::Unread);
+    EXPECT_FALSE(name.toWrite());
+    EXPECT_EQ(edit->text(), "new");
+    name.resetUnread(true);
+    EXPECT_TRUE(edit->text().isEmpty());
+}
+
+TEST_F(FieldTest, CodeTheComboCannotShow) {
+    for (const bool keep : {false, true}) {
+        FieldMeta meta(QStringLiteral("Output Freq."));
+        meta.choice(1, QStringLiteral("1 Hz")).choice(5, QStringLiteral("5 Hz"));
+        meta.withUnit(QStringLiteral(" Hz"));
+        if (keep) {
+            meta.keepAsRead();
+        }
+        Field<int> rate{meta};
+        auto* box = new QComboBox(page.get());
+        FieldBinder(page.get()).bind(rate, box);
+        ASSERT_EQ(box->count(), 2);
+        EXPECT_EQ(rate.refusal()->text,
+                  "Output Freq. was not read from the receiver: choose one to write it.");
+
+        rate.setReported(7);
+        EXPECT_EQ(rate.provenance(), Provenance::ReadUnshowable);
+        EXPECT_EQ(box->currentIndex(), -1);
+        EXPECT_EQ(rate.toWrite(), 7) << "kept as read, never replaced by a shown item";
+        if (keep) {
+            EXPECT_FALSE(rate.refusal());
+            EXPECT_FALSE(markedRed(box));
+        } else {
+            ASSERT_TRUE(rate.refusal());
+            EXPECT_EQ(rate.refusal()->text,
+                      "Output Freq.: the receiver reports 7 Hz, which no item carries. Choose "
+                      "one to set it.");
+            EXPECT_TRUE(markedRed(box));
+        }
+
+        box->setCurrentIndex(1);  // programmatic
+        EXPECT_EQ(rate.provenance(), Provenance::ReadUnshowable);
+        EXPECT_EQ(rate.toWrite(), 7);
+
+        box->setCurrentIndex(0);
+        QTest::keyClick(box, Qt::Key_Down);  // the user picks 5 Hz
+        EXPECT_EQ(rate.provenance(), Provenance::Edited);
+        EXPECT_EQ(rate.toWrite(), 5);
+        EXPECT_FALSE(rate.refusal());
+        EXPECT_FALSE(markedRed(box));
+
+        rate.setReported(1);
+        EXPECT_EQ(box->currentIndex(), 0);
+        EXPECT_EQ(rate.provenance(), Provenance::Read);
+    }
+}
+
+TEST_F(FieldTest, TypedNumbersAgainstTheLimits) {
+    Field<int> mask{FieldMeta(QStringLiteral("Elevation Mask")).limits(0, 90)};
+    Field<double> height{FieldMeta(QStringLiteral("Antenna Height")).limits(0, 10)};
+    auto* maskEdit = new QLineEdit(page.get());
+    auto* heightEdit = new QLineEdit(page.get());
+    FieldBinder(page.get()).bind(mask, maskEdit).bind(height, heightEdit);
+    ASSERT_NE(maskEdit->validator(), nullptr);
+
+    mask.setReported(15);
+    EXPECT_EQ(maskEdit->text(), "15");
+    const struct {
+        const char* typed;
+        std::optional<Refusal::Kind> refusal;
+        std::optional<int> written;
+    } cases[] = {
+        {"", Refusal::Empty, std::nullopt},
+        {"45", std::nullopt, 45},
+        {"95", Refusal::OutOfRange, 95},
+        {"0", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        maskEdit->clear();
+        // Typed past the validator, as a paste or an intermediate text would leave it.
+        maskEdit->setText(QString::fromLatin1(c.typed));
+        emit maskEdit->textEdited(maskEdit->text());
+        EXPECT_EQ(refusalKind(mask), c.refusal) << c.typed;
+        if (c.written) {
+            EXPECT_EQ(mask.toWrite(), c.written) << c.typed;
+        }
+    }
+
+    heightEdit->setText(QStringLiteral("1e"));
+    emit heightEdit->textEdited(heightEdit->text());
+    EXPECT_EQ(refusalKind(height), Refusal::Invalid);
+    EXPECT_EQ(height.refusal()->text, "Parameters invalid!");
+    EXPECT_FALSE(height.toWrite());
+}
+
+TEST_F(FieldTest, CheckAndSpinBoxes) {
+    Field<bool> fec{QStringLiteral("FEC")};
+    Field<int> power{FieldMeta(QStringLiteral("Power")).limits(1, 10)};
+    auto* box = new QCheckBox(page.get());
+    auto* spin = new QSpinBox(page.get());
+    FieldBinder(page.get()).bind(fec, box).bind(power, spin);
+    EXPECT_EQ(spin->maximum(), 10);
+
+    fec.setReported(true);
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);  // programmatic
+    EXPECT_EQ(fec.toWrite(), true);
+    box->click();  // the user
+    EXPECT_EQ(fec.provenance(), Provenance::Edited);
+    EXPECT_EQ(fec.toWrite(), true);
+    box->click();
+    EXPECT_EQ(fec.toWrite(), false);
+
+    power.setReported(20);
+    EXPECT_EQ(power.provenance(), Provenance::ReadUnshowable);
+    EXPECT_EQ(power.toWrite(), 20);
+    EXPECT_EQ(refusalKind(power), Refusal::OutOfRange);
+    power.setReported(4);
+    EXPECT_EQ(spin->value(), 4);
+    EXPECT_EQ(power.provenance(), Provenance::Read);
+}
+
+// The page's own texts come before the ones naming a field, and mark every field concerned.
+TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
+    Field<QString> user{FieldMeta(QStringLiteral("User Name")).length(4)};
+    Field<QString> base{FieldMeta(QStringLiteral("BaseID")).length(4)};
+    Field<QString> source{FieldMeta(QStringLiteral("Source")).length(4)};
+    auto* userEdit = new QLineEdit(page.get());
+    auto* baseEdit = new QLineEdit(page.get());
+    auto* sourceEdit = new QLineEdit(page.get());
+    FieldBinder(page.get()).bind(user, userEdit).bind(base, baseEdit).bind(source, sourceEdit);
+    user.setReported(QStringLiteral("toolong"));
+    base.setReported(QStringLiteral("b"));
+    source.setReported(QStringLiteral("s"));
+    baseEdit->clear();
+    emit baseEdit->textEdited(QString());
+    sourceEdit->clear();
+    emit sourceEdit->textEdited(QString());
+
+    std::optional<Refusal> r = page->refusalOf({&user, &base, &source});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text, "Please enter parameters.");
+    EXPECT_TRUE(markedRed(baseEdit));
+    EXPECT_TRUE(markedRed(sourceEdit));
+
+    QTest::keyClicks(baseEdit, QStringLiteral("B1"));
+    QTest::keyClicks(sourceEdit, QStringLiteral("S1"));
+    r = page->refusalOf({&user, &base, &source});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text, "User Name is too long: at most 4 characters.");
+    EXPECT_TRUE(markedRed(userEdit));
+    EXPECT_FALSE(markedRed(baseEdit));
+
+    userEdit->clear();
+    QTest::keyClicks(userEdit, QStringLiteral("u"));
+    EXPECT_FALSE(page->refusalOf({&user, &base, &source}));
+}
+
+}  // namespace
+}  // namespace varnok_test

@@ -1,0 +1,269 @@
+// The typed query of the page base: answers joined by pointer to member, the time-out said
+// once, fields reset to unread when a query begins, and request outcomes turned into one
+// message.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include "device_manager.h"
+#include "device_observer.h"
+#include "field.h"
+#include "shell_test_pages.h"
+
+namespace varnok_test {
+namespace {
+
+using Varnok::DeviceObserver;
+using Varnok::RequestResult;
+
+// Asks for the device information and the battery grade; its one field shows the grade.
+class AskingPage : public Varnok::Widget {
+public:
+    AskingPage() {
+        edit = new QLineEdit(this);
+        Varnok::FieldBinder(this).bind(battery, edit);
+        get = createAction("Get", this);
+        connect(get, &QAction::triggered, this, [this] { askBoth(3000); });
+    }
+    void askBoth(int timeoutMs, bool clear = false) {
+        Query q(timeoutMs);
+        if (clear) {
+            q.clearShown();
+        }
+        ask(q.on(&DeviceObserver::deviceInfo, [this] { ++deviceInfos; })
+                .on(&DeviceObserver::batteryLife,
+                    [this](int grade) {
+                        grades.push_back(grade);
+                        battery.setReported(QString::number(grade));
+                    }),
+            [this] {
+                ++requests;
+                return outcome;
+            });
+    }
+    void askUntilTimeOut(Varnok::Widget::TimeoutWarning warning) {
+        ask(Query(3000)
+                .untilTimeOut()
+                .warn(warning)
+                .on(&DeviceObserver::deviceInfo, [this] { ++deviceInfos; })
+                .afterTimeOut([this](bool anyCame) { afterTimeOut.push_back(anyCame); }),
+            [] {});
+    }
+    void listen() {
+        ask(Query()
+                .onCached(&DeviceObserver::deviceInfo, [this] { ++deviceInfos; })
+                .on(&DeviceObserver::batteryLife, [this](int grade) { grades.push_back(grade); }),
+            [] {});
+    }
+    void setEditorsEnabled(bool on) override {
+        editorsOn = on;
+        Widget::setEditorsEnabled(on);
+    }
+    using Widget::holdEditors;
+
+    Varnok::Field<QString> battery{QStringLiteral("Battery Power")};
+    QLineEdit* edit = nullptr;
+    QAction* get = nullptr;
+    RequestResult outcome = RequestResult::Accepted;
+    bool editorsOn = true;
+    int requests = 0;
+    int deviceInfos = 0;
+    std::vector<int> grades;
+    std::vector<bool> afterTimeOut;
+};
+
+class TypedQueryTest : public ShellTest {
+protected:
+    AskingPage* open() {
+        auto* page = new AskingPage;
+        frame->registerPage("Asking", page);
+        frame->onCommand("Asking");
+        harness->prompts.shown.clear();
+        return page;
+    }
+    std::vector<QString> texts() const {
+        std::vector<QString> out;
+        for (const auto& s : harness->prompts.shown) {
+            out.push_back(s.text);
+        }
+        return out;
+    }
+    static void emitBoth(int grade) {
+        emit DeviceObserver::instance()->deviceInfo();
+        emit DeviceObserver::instance()->batteryLife(grade);
+    }
+};
+
+TEST_F(TypedQueryTest, AnswersArriveWithTheirValuesAndEndTheQuery) {
+    Varnok::setUiScale(1.0);
+    AskingPage* page = open();
+    page->askBoth(60000);
+    EXPECT_FALSE(page->editorsOn);
+    EXPECT_FALSE(frame->backAction()->isEnabled());
+    EXPECT_TRUE(page->holdsWaitCursor());
+    emitBoth(7);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    EXPECT_EQ(page->deviceInfos, 1);
+    EXPECT_EQ(page->grades, std::vector<int>{7});
+    EXPECT_EQ(page->edit->text(), "7");
+    EXPECT_EQ(page->battery.provenance(), Varnok::Provenance::Read);
+    EXPECT_TRUE(page->editorsOn);
+    EXPECT_FALSE(page->holdsWaitCursor());
+    // Cut once the query ended: a later answer reaches nothing.
+    emitBoth(8);
+    ShellHarness::deliver();
+    EXPECT_EQ(page->grades, std::vector<int>{7});
+    EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(TypedQueryTest, SilenceWarnsOnceAndALateAnswerIsIgnored) {
+    AskingPage* page = open();
+    Varnok::setUiScale(0.0);
+    page->get->trigger();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->editorsOn; }));
+    ShellHarness::deliver();
+    EXPECT_EQ(texts(), std::vector<QString>{"Failed to get parameters!"});
+    EXPECT_EQ(harness->prompts.shown[0].title, "Warning");
+    EXPECT_TRUE(frame->backAction()->isEnabled());
+    EXPECT_FALSE(page->holdsWaitCursor());
+    emitBoth(3);
+    ShellHarness::deliver();
+    EXPECT_TRUE(page->grades.empty());
+    EXPECT_EQ(texts().size(), 1u);
+}
+
+TEST_F(TypedQueryTest, OneAnswerOfTwoStaysSilentAndTheNextQueryStartsUnread) {
+    AskingPage* page = open();
+    page->askBoth(3000);
+    emit DeviceObserver::instance()->batteryLife(5);
+    QCoreApplication::sendPostedEvents();  // the answer, before the time-out can run
+    EXPECT_EQ(page->grades, std::vector<int>{5});
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    ShellHarness::deliver();
+    EXPECT_TRUE(texts().empty());
+
+    page->askBoth(3000);
+    EXPECT_EQ(page->battery.provenance(), Varnok::Provenance::Unread);
+    EXPECT_EQ(page->edit->text(), "5") << "kept unless the query clears what is shown";
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    ShellHarness::deliver();
+    EXPECT_EQ(texts(), std::vector<QString>{"Failed to get parameters!"});
+}
+
+TEST_F(TypedQueryTest, BeginningResetsTheFieldsAndMayClearThem) {
+    AskingPage* page = open();
+    page->battery.setReported(QStringLiteral("9"));
+    page->edit->setText(QStringLiteral("4"));  // programmatic
+    EXPECT_EQ(page->battery.toWrite(), QStringLiteral("9"));
+    page->askBoth(60000, true);
+    EXPECT_EQ(page->battery.provenance(), Varnok::Provenance::Unread);
+    EXPECT_FALSE(page->battery.toWrite());
+    EXPECT_TRUE(page->edit->text().isEmpty());
+    frame->onCommand("Connection");  // leaving gives back the editors and the cursor
+    EXPECT_TRUE(page->editorsOn);
+    EXPECT_FALSE(page->holdsWaitCursor());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TypedQueryTest, WaitingTheWholeTime) {
+    const struct {
+        bool answer;
+        Varnok::Widget::TimeoutWarning warning;
+        std::vector<QString> shown;
+    } cases[] = {
+        {false,
+         Varnok::Widget::TimeoutWarning::IfNothingCameTitleCase,
+         {"Failed To Get Parameters! "}},
+        {true, Varnok::Widget::TimeoutWarning::IfNothingCameTitleCase, {}},
+        {false, Varnok::Widget::TimeoutWarning::Never, {}},
+    };
+    for (const auto& c : cases) {
+        AskingPage* page = open();
+        page->askUntilTimeOut(c.warning);
+        if (c.answer) {
+            emit DeviceObserver::instance()->deviceInfo();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(page->deviceInfos, 1);
+            EXPECT_TRUE(page->isQuerying()) << "an answer does not end the wait";
+        }
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return page->editorsOn; }));
+        ShellHarness::deliver();
+        EXPECT_EQ(texts(), c.shown);
+        EXPECT_EQ(page->afterTimeOut, std::vector<bool>{c.answer});
+        frame->close();
+        ShellHarness::deliver();
+    }
+}
+
+TEST_F(TypedQueryTest, ListeningTakesTheCachedValueAtOnceAndHoldsNothing) {
+    AskingPage* page = open();
+    page->listen();
+    EXPECT_EQ(page->deviceInfos, 1);
+    EXPECT_TRUE(page->editorsOn);
+    EXPECT_FALSE(page->holdsWaitCursor());
+    EXPECT_FALSE(page->isQuerying());
+    emit DeviceObserver::instance()->batteryLife(2);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->grades.empty(); }));
+    // Both answers in: the listening ended.
+    emitBoth(3);
+    ShellHarness::deliver();
+    EXPECT_EQ(page->grades, std::vector<int>{2});
+    EXPECT_EQ(page->deviceInfos, 1);
+}
+
+// A request the session refused whole ends the wait with one message, at once; a soft key's
+// own check does not say it again.
+TEST_F(TypedQueryTest, RequestOutcomesGiveOneMessageAtOnce) {
+    const struct {
+        RequestResult outcome;
+        const char* text;
+    } cases[] = {
+        {RequestResult::QueueFull, "The receiver is busy, try again."},
+        {RequestResult::NoSession, "No receiver is connected."},
+    };
+    for (const auto& c : cases) {
+        AskingPage* page = open();
+        page->outcome = c.outcome;
+        page->get->trigger();
+        EXPECT_EQ(texts(), std::vector<QString>{c.text});
+        EXPECT_FALSE(page->isQuerying());
+        EXPECT_TRUE(page->editorsOn);
+        EXPECT_FALSE(page->holdsWaitCursor());
+        ShellHarness::deliver();
+        EXPECT_EQ(texts().size(), 1u);
+
+        harness->prompts.shown.clear();
+        page->holdEditors(60000);
+        EXPECT_FALSE(page->editorsOn);
+        EXPECT_FALSE(page->tellRequest(c.outcome));
+        EXPECT_TRUE(page->editorsOn) << "a refused Set does not wait";
+        EXPECT_FALSE(page->holdsWaitCursor());
+        EXPECT_EQ(texts(), std::vector<QString>{c.text});
+        EXPECT_TRUE(page->tellRequest(RequestResult::Accepted));
+        EXPECT_EQ(texts().size(), 1u);
+        frame->close();
+        ShellHarness::deliver();
+    }
+}
+
+TEST_F(TypedQueryTest, AHoldEndsOnItsTimeOrWhenThePageIsLeft) {
+    AskingPage* page = open();
+    Varnok::setUiScale(0.0);
+    page->holdEditors(30000);
+    EXPECT_FALSE(page->editorsOn);
+    EXPECT_FALSE(frame->backAction()->isEnabled());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->editorsOn; }));
+    EXPECT_FALSE(page->holdsWaitCursor());
+    EXPECT_TRUE(frame->backAction()->isEnabled());
+
+    Varnok::setUiScale(1.0);
+    page->holdEditors(30000);
+    frame->close();
+    EXPECT_TRUE(page->editorsOn);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(texts().empty());
+}
+
+}  // namespace
+}  // namespace varnok_test
