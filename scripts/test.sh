@@ -15,6 +15,10 @@ if [ ${#sources[@]} -gt 0 ]; then
     clang-format --dry-run -Werror "${sources[@]}"
 fi
 
+echo "== Connects compile-checked"
+# Widened folder by folder as the pages are ported.
+bash scripts/check-connects.sh app/pages/identity
+
 jobs=$(nproc)
 
 # A build tree is 2-5 GB and the machine's disk is shared: under CI (a fresh clone that is
