@@ -120,7 +120,9 @@ std::optional<Refusal> Widget::refusalOf(std::initializer_list<const FieldBase*>
     if (generic) {
         for (const FieldBase* f : fields) {
             const std::optional<Refusal> r = f->refusal();
-            f->mark(r && r->kind == generic->kind);
+            if (r && r->kind == generic->kind) {
+                f->mark(true);
+            }
         }
         return generic;
     }

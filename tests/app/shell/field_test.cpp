@@ -233,6 +233,7 @@ TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
     EXPECT_EQ(r->text, "Please enter parameters.");
     EXPECT_TRUE(markedRed(baseEdit));
     EXPECT_TRUE(markedRed(sourceEdit));
+    EXPECT_TRUE(markedRed(userEdit)) << "the cut text keeps its mark";
 
     QTest::keyClicks(baseEdit, QStringLiteral("B1"));
     QTest::keyClicks(sourceEdit, QStringLiteral("S1"));
