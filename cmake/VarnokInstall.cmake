@@ -24,6 +24,7 @@ function(varnok_install_library name headers description)
     # libbvparse0.
     string(TOLOWER "lib${name}${PROJECT_VERSION_MAJOR}" component)
     set_property(GLOBAL APPEND PROPERTY VARNOK_LIBRARY_COMPONENTS ${component})
+    set_property(GLOBAL PROPERTY VARNOK_LIBRARY_OF_${component} ${name})
     install(TARGETS ${name} EXPORT ${name}Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
             COMPONENT ${component} NAMELINK_COMPONENT varnok-dev
@@ -100,6 +101,7 @@ function(varnok_gzip in out)
 endfunction()
 
 set(VARNOK_DEBIAN_REVISION 1)
+# The address is a placeholder until the project has one of its own.
 set(VARNOK_MAINTAINER "Varnok developers <varnok@example.org>")
 configure_file(${varnok_cmake_dir}/debian/changelog.Debian.in
     ${pkg_out}/changelog.Debian @ONLY)
@@ -131,7 +133,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VARNOK_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/varnok")
 # Depends between the packages come from the component dependencies, "(= version)":
 # dpkg-shlibdeps cannot name a sibling that is not installed.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -175,13 +176,7 @@ file(WRITE ${pkg_out}/triggers "activate-noawait ldconfig\n")
 set(shlibdeps_libraries)
 foreach(c ${library_components})
     string(TOUPPER ${c} C)
-    string(REGEX REPLACE "^LIB(.*)[0-9]+$" "\\1" stem ${C})
-    foreach(t BVParse BVComm BVDevice)
-        string(TOUPPER ${t} T)
-        if(T STREQUAL stem)
-            set(target ${t})
-        endif()
-    endforeach()
+    get_property(target GLOBAL PROPERTY VARNOK_LIBRARY_OF_${c})
     set(CPACK_DEBIAN_${C}_PACKAGE_NAME ${c})
     set(CPACK_DEBIAN_${C}_PACKAGE_SECTION libs)
     set(CPACK_DEBIAN_${C}_PACKAGE_SHLIBDEPS OFF)
