@@ -16,7 +16,9 @@
 #include "logic_context.h"
 #include "menu_manager.h"
 #include "register_pages.h"
+#if VARNOK_SETTINGS_PROBE
 #include "settings_probe.h"
+#endif
 #include "single_instance.h"
 #include "sip_helper.h"
 
@@ -42,7 +44,8 @@ long residentKiB() {
 
 // A test tool. VARNOK_STARTUP_PROBE set: at the first painted frame, print the time since
 // start, the resident memory and the menu's buttons, then end; "exit" ends through the
-// menu's Exit button as a user would; "settings" first writes and reports the settings.
+// menu's Exit button as a user would. In test builds (VARNOK_SETTINGS_PROBE) "settings" first
+// writes and reports the settings; the packaged program has no such seam and only reads.
 class FirstPaintProbe : public QObject {
 public:
     FirstPaintProbe(const QElapsedTimer& clock, Varnok::FatherWidget* frame)
@@ -62,9 +65,11 @@ private:
                     residentKiB(),
                     qPrintable(frame_->menu()->buttonLabels().join(QLatin1Char('|'))));
         std::fflush(stdout);
+#if VARNOK_SETTINGS_PROBE
         if (qgetenv("VARNOK_STARTUP_PROBE") == "settings") {
             Varnok::runSettingsProbe(frame_);
         }
+#endif
         if (qgetenv("VARNOK_STARTUP_PROBE") != "exit") {
             QCoreApplication::exit(0);
             return;

@@ -1,6 +1,8 @@
 // bench_startup [runs]: starts the built Varnok offscreen several times and prints the time
 // from process start to its first painted frame and its resident memory then (median, min,
-// max). The program reports both itself at its first paint and ends.
+// max). The program reports both itself at its first paint and ends (VARNOK_STARTUP_PROBE=1,
+// the read-only probe every build has). It runs with a HOME and XDG folders of its own, so the
+// user's settings and log stay out of it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -38,10 +40,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     QTemporaryDir runtime;
+    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VARNOK_STARTUP_PROBE"), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.path() + QStringLiteral("/state"));
 
     Figures f;
     for (int i = 0; i < runs; ++i) {

@@ -6,6 +6,17 @@ if(VARNOK_WERROR)
     target_compile_options(varnok_warnings INTERFACE -Werror)
 endif()
 
+# Hardening, as Debian's dpkg-buildflags gives it, in optimised Release builds (_FORTIFY_SOURCE
+# needs optimisation; the sanitizer presets build RelWithDebInfo and stay without it). Every
+# program is a position-independent executable.
+include(CheckPIESupported)
+check_pie_supported()
+if(VARNOK_HARDENING)
+    add_compile_options("$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
+                        "$<$<CONFIG:Release>:-fstack-protector-strong>")
+    add_link_options("$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
+endif()
+
 # varnok_library(NAME <lib> INCLUDE_DIR <dir> [DEPENDS <project libs>] [EXTERNAL <system libs>])
 # Creates <lib>_objects (an object library the folders add sources to), the shared
 # deliverable <lib>, and <lib>_static for tests, which need the internal classes the

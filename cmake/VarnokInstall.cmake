@@ -1,11 +1,15 @@
-# Install rules and the Debian package.
+# Install rules and the Debian packages.
 #   cmake --install build/release --prefix <dir>          the program, libraries and data
-#   cmake --build --preset release --target package       build/release/varnok_<version>_<arch>.deb
-# Installed: bin/Varnok; the three libraries with their headers, a CMake package each
-# (find_package(BVDevice) finds BVParse and BVComm) and pkg-config files; the icon, the
-# desktop entry and the shipped share/varnok/configs/radioconfig.vnk. The test tools (the
-# simulated receiver, the screenshot tool) are not installed. Nothing gets an RPATH: the
-# libraries sit in the system's library folder.
+#   cmake --build --preset release --target package       build/release/*.deb, one per component
+# Installed: bin/Varnok with its manual page; the three libraries with their headers, a CMake
+# package each (find_package(BVDevice) finds BVParse and BVComm) and pkg-config files; the
+# icon, the desktop entry and the shipped share/varnok/configs/radioconfig.vnk; a copyright
+# file and a changelog in share/doc/<package>. The test tools (the simulated receiver, the
+# screenshot tool) are not installed. Nothing gets an RPATH: the libraries sit in the system's
+# library folder (lib/<multiarch triplet> when the prefix is /usr, as in the release preset).
+#
+# Packages (CPack components): varnok (the program), lib<name><soversion> in lower case for
+# each library (its runtime file), varnok-dev (headers, .so links, CMake and pkg-config files).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -16,14 +20,21 @@ function(varnok_install_library name headers description)
     set(requires ${ARGN})
     set_target_properties(${name} PROPERTIES
         VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    # The runtime package is named after the soname, as Debian wants: libBVParse.so.0 is in
+    # libbvparse0.
+    string(TOLOWER "lib${name}${PROJECT_VERSION_MAJOR}" component)
+    set_property(GLOBAL APPEND PROPERTY VARNOK_LIBRARY_COMPONENTS ${component})
+    set_property(GLOBAL PROPERTY VARNOK_LIBRARY_OF_${component} ${name})
     install(TARGETS ${name} EXPORT ${name}Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            COMPONENT ${component} NAMELINK_COMPONENT varnok-dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-    install(DIRECTORY ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    install(DIRECTORY ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT varnok-dev
         FILES_MATCHING PATTERN "*.h" PATTERN "*.def")
 
     set(pkg_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${name})
-    install(EXPORT ${name}Targets NAMESPACE ${name}:: DESTINATION ${pkg_dir})
+    install(EXPORT ${name}Targets NAMESPACE ${name}:: DESTINATION ${pkg_dir}
+        COMPONENT varnok-dev)
     set(VARNOK_PACKAGE ${name})
     set(VARNOK_PACKAGE_DEPENDENCIES "")
     foreach(r ${requires})
@@ -35,7 +46,7 @@ function(varnok_install_library name headers description)
     write_basic_package_version_file(${out}/${name}ConfigVersion.cmake
         VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
     install(FILES ${out}/${name}Config.cmake ${out}/${name}ConfigVersion.cmake
-        DESTINATION ${pkg_dir})
+        DESTINATION ${pkg_dir} COMPONENT varnok-dev)
 
     # The .pc file names the prefix it is installed under (a staging folder, /usr in the
     # package), so it is written when installing.
@@ -44,8 +55,10 @@ function(varnok_install_library name headers description)
     set(VARNOK_PC_PREFIX_TOKEN "@VARNOK_PC_PREFIX@")
     configure_file(${varnok_cmake_dir}/library.pc.in ${out}/${name}.pc.in @ONLY)
     install(CODE "set(VARNOK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-        configure_file(\"${out}/${name}.pc.in\" \"${out}/${name}.pc\" @ONLY)")
-    install(FILES ${out}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        configure_file(\"${out}/${name}.pc.in\" \"${out}/${name}.pc\" @ONLY)"
+        COMPONENT varnok-dev)
+    install(FILES ${out}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT varnok-dev)
 endfunction()
 
 if(TARGET BVParse)
@@ -64,39 +77,146 @@ if(TARGET BVDevice)
 endif()
 
 if(TARGET Varnok)
-    install(TARGETS Varnok RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS Varnok RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT varnok)
     # What the program ships and reads, never writes (see ProgramLayout).
     set(data_dir ${CMAKE_INSTALL_DATADIR}/varnok)
     install(FILES ${PROJECT_SOURCE_DIR}/app/settings/configs/radioconfig.vnk
-        DESTINATION ${data_dir}/configs)
+        DESTINATION ${data_dir}/configs COMPONENT varnok)
     install(DIRECTORY ${VARNOK_PROGRAM_DIR}/translates/ DESTINATION ${data_dir}/translates
-        OPTIONAL FILES_MATCHING PATTERN "*.qm")
+        COMPONENT varnok OPTIONAL FILES_MATCHING PATTERN "*.qm")
     install(FILES ${PROJECT_SOURCE_DIR}/app/resources/varnok.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps COMPONENT varnok)
     install(FILES ${PROJECT_SOURCE_DIR}/app/resources/varnok.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT varnok)
 endif()
 
-# The Debian package: dependencies come from dpkg-shlibdeps; the package's own libraries get
-# a shlibs file, and their build folders tell dpkg-shlibdeps where the program finds them.
+# ---- Debian packages
+# gzip -9n: no name or time stamp inside, so the same input gives the same bytes.
+find_program(VARNOK_GZIP gzip REQUIRED)
+set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${pkg_out})
+function(varnok_gzip in out)
+    execute_process(COMMAND ${VARNOK_GZIP} -9nc ${in} OUTPUT_FILE ${out} COMMAND_ERROR_IS_FATAL ANY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${in})
+endfunction()
+
+set(VARNOK_DEBIAN_REVISION 1)
+# The address is a placeholder until the project has one of its own.
+set(VARNOK_MAINTAINER "Varnok developers <varnok@example.org>")
+configure_file(${varnok_cmake_dir}/debian/changelog.Debian.in
+    ${pkg_out}/changelog.Debian @ONLY)
+varnok_gzip(${pkg_out}/changelog.Debian ${pkg_out}/changelog.Debian.gz)
+varnok_gzip(${PROJECT_SOURCE_DIR}/docs/Varnok.1 ${pkg_out}/Varnok.1.gz)
+if(TARGET Varnok)
+    install(FILES ${pkg_out}/Varnok.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT varnok)
+endif()
+
+get_property(library_components GLOBAL PROPERTY VARNOK_LIBRARY_COMPONENTS)
+set(components ${library_components} varnok-dev)
+if(TARGET Varnok)
+    list(PREPEND components varnok)
+endif()
+foreach(c ${components})
+    install(FILES ${varnok_cmake_dir}/debian/copyright ${pkg_out}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${c} COMPONENT ${c})
+endforeach()
+
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${components})
 set(CPACK_PACKAGE_NAME varnok)
-set(CPACK_PACKAGE_VENDOR "Varnok")
+set(CPACK_PACKAGE_VENDOR "The Varnok developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configures GNSS survey receivers")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Varnok connects to a GNSS survey receiver over a serial port, Bluetooth or TCP and reads \
-and changes its identity, RTK base or rover set-up, static recording, UHF radio, GPRS/NTRIP \
-link, Wi-Fi, NMEA output and satellite channels. The package also holds the receiver \
-libraries BVParse, BVComm and BVDevice with their headers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnok maintainers <maintainers@varnok.invalid>")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VARNOK_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+# Depends between the packages come from the component dependencies, "(= version)":
+# dpkg-shlibdeps cannot name a sibling that is not installed.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+
+# Descriptions: the first line is the synopsis (CPACK_PACKAGE_DESCRIPTION_SUMMARY stays unset,
+# or CPack puts it first in every package), then lines of at most 80 characters with CPack's
+# indent.
+set(common_text "Varnok configures GNSS survey receivers: it connects over a serial
+port, Bluetooth or TCP and reads and changes the receiver's identity, RTK
+base or rover set-up, static recording, UHF radio, GPRS/NTRIP link, Wi-Fi,
+NMEA output and satellite channels.")
+
+set(CPACK_COMPONENT_VARNOK_DEPENDS ${library_components})
+set(CPACK_DEBIAN_VARNOK_PACKAGE_NAME varnok)
+set(CPACK_DEBIAN_VARNOK_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_VARNOK_PACKAGE_RECOMMENDS "bluez")
+# What the settings buttons of the connection page start (app/shell/connect/connect.cpp):
+# a Bluetooth panel and the network connection editor.
+set(CPACK_DEBIAN_VARNOK_PACKAGE_SUGGESTS
+    "blueman | gnome-control-center | bluedevil, network-manager-gnome")
+set(CPACK_DEBIAN_VARNOK_PACKAGE_SECTION science)
+set(CPACK_COMPONENT_VARNOK_DESCRIPTION "configures GNSS survey receivers
+${common_text}
+.
+This package holds the program Varnok.")
+
+set(CPACK_DEBIAN_VARNOK-DEV_PACKAGE_NAME varnok-dev)
+set(CPACK_DEBIAN_VARNOK-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_VARNOK-DEV_DEPENDS ${library_components})
+set(CPACK_COMPONENT_VARNOK-DEV_DESCRIPTION "GNSS receiver libraries of Varnok - development files
+${common_text}
+.
+This package holds the headers, the .so links, the CMake packages and the
+pkg-config files of the libraries BVParse, BVComm and BVDevice.")
+
+# The library packages: no maintainer scripts. A triggers file has dpkg run ldconfig once
+# at the end, and the shlibs file is written here, not by CPack, whose shlibs generation
+# also adds postinst and postrm scripts calling ldconfig (lintian: maintscript-calls-ldconfig).
+# Their Depends come from dpkg-shlibdeps run by cmake/debian/shlibdeps.cmake as CPack starts.
+file(WRITE ${pkg_out}/triggers "activate-noawait ldconfig\n")
+set(shlibdeps_libraries)
+foreach(c ${library_components})
+    string(TOUPPER ${c} C)
+    get_property(target GLOBAL PROPERTY VARNOK_LIBRARY_OF_${c})
+    set(CPACK_DEBIAN_${C}_PACKAGE_NAME ${c})
+    set(CPACK_DEBIAN_${C}_PACKAGE_SECTION libs)
+    set(CPACK_DEBIAN_${C}_PACKAGE_SHLIBDEPS OFF)
+    set(CPACK_DEBIAN_${C}_PACKAGE_GENERATE_SHLIBS OFF)
+    file(MAKE_DIRECTORY ${pkg_out}/${c})
+    file(WRITE ${pkg_out}/${c}/shlibs
+        "lib${target} ${PROJECT_VERSION_MAJOR} ${c} (>= ${PROJECT_VERSION})\n")
+    file(COPY ${pkg_out}/triggers DESTINATION ${pkg_out}/${c})
+    set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_EXTRA ${pkg_out}/${c}/shlibs ${pkg_out}/${c}/triggers)
+    set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    list(APPEND shlibdeps_libraries "${C}=$<TARGET_FILE:${target}>")
+endforeach()
+set(CPACK_COMPONENT_LIBBVPARSE0_DESCRIPTION "GNSS receiver protocols of Varnok
+${common_text}
+.
+This package holds BVParse, the library of the receivers' protocols: frames,
+commands and replies, NMEA 0183 and RTCM 3.")
+set(CPACK_COMPONENT_LIBBVCOMM0_DESCRIPTION "GNSS receiver ports of Varnok
+${common_text}
+.
+This package holds BVComm, the library of the ports to a receiver: serial,
+TCP, file replay and Bluetooth, with the sockets and the logger.")
+set(CPACK_COMPONENT_LIBBVDEVICE0_DESCRIPTION "GNSS receiver session of Varnok
+${common_text}
+.
+This package holds BVDevice, the library of the session with a receiver: its
+read, parse and write threads and its command queue.")
+set(CPACK_COMPONENT_LIBBVDEVICE0_DEPENDS libbvparse0 libbvcomm0)
+
+# Read by CPack before it packages: the library packages' Depends, from dpkg-shlibdeps.
+set(VARNOK_SHLIBDEPS_DIRS
     ${CMAKE_BINARY_DIR}/protocol ${CMAKE_BINARY_DIR}/ports ${CMAKE_BINARY_DIR}/session)
+file(GENERATE OUTPUT ${pkg_out}/cpack_project.cmake CONTENT
+"set(VARNOK_SHLIBDEPS_LIBRARIES \"${shlibdeps_libraries}\")
+set(VARNOK_SHLIBDEPS_DIRS \"${VARNOK_SHLIBDEPS_DIRS}\")
+set(VARNOK_SHLIBDEPS_WORK \"${pkg_out}/shlibdeps\")
+include(\"${varnok_cmake_dir}/debian/shlibdeps.cmake\")
+")
+set(CPACK_PROJECT_CONFIG_FILE ${pkg_out}/cpack_project.cmake)
+# The program's own dependencies: dpkg-shlibdeps finds the sibling libraries in their build
+# folders and leaves them to the component dependencies above.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VARNOK_SHLIBDEPS_DIRS})
 include(CPack)

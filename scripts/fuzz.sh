@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs them for about SECONDS in all (default 30)
-# over each target's seeds in tests/fixtures/fuzz/<target> and the shared captures beside the
-# repository.
+# over each target's seeds in tests/fixtures/fuzz/<target> and the captures in
+# tests/fixtures/captures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total=${1:-30}
@@ -20,12 +20,12 @@ per=$(( total / ${#targets[@]} ))
 
 for t in "${targets[@]}"; do
     name=$(basename "$t")
-    # Each target's own seeds, plus the shared captures; the settings parser also starts from
+    # Each target's own seeds, plus the captures; the settings parser also starts from
     # the settings fixtures.
     seeds=()
     [ -d "tests/fixtures/fuzz/$name" ] && seeds+=("tests/fixtures/fuzz/$name")
     [ "$name" = fuzz_jsettings ] && seeds+=(tests/fixtures/settings)
-    [ -d ../shared/corpus ] && seeds+=(../shared/corpus)
+    seeds+=(tests/fixtures/captures)
     work=$(mktemp -d)
     echo "-- $(basename "$t") for ${per}s"
     "$t" -max_total_time="$per" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \

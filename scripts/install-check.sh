@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Checks the program as it is installed, from a release build whose package is built
+# Checks the program as it is installed, from a release build whose packages are built
 # (cmake --build --preset release --target package; the test command does both):
 #  1. cmake --install into a staging folder: the files a user gets and none of the test tools,
-#     versioned libraries, no RPATH;
+#     versioned libraries in the multiarch library folder, no RPATH, no settings probe;
 #  2. the staged Varnok under xvfb-run with a fresh HOME: it starts, keeps nothing beside its
-#     binary, writes its settings under XDG_CONFIG_HOME (credentials 0600, folders 0700) and
-#     its log under XDG_STATE_HOME, reads the shipped radioconfig.vnk from the data folder
-#     without writing it, and a second run keeps what the first saved;
+#     binary, makes its settings folder under XDG_CONFIG_HOME (0700) and its log under
+#     XDG_STATE_HOME, copies nothing from the data folder, and VARNOK_STARTUP_PROBE=settings
+#     leaves the user's settings as they were;
 #  3. pkg-config and a find_package consumer build and run against the staged libraries;
-#  4. the .deb: its dependencies resolve, dpkg installs it (into a root of its own, so the
+#  4. the .debs (varnok, libbvparse0, libbvcomm0, libbvdevice0, varnok-dev): what each holds,
+#     their dependencies resolve, dpkg installs them (into a root of their own, so the
 #     machine's /usr stays as it was) and the installed program starts with the default XDG
 #     folders.
 set -euo pipefail
@@ -26,38 +27,57 @@ step() { echo "-- $*"; }
 # ---- 1. Staged install
 stage=$work/stage
 cmake --install "$build" --prefix "$stage" >/dev/null
-for f in bin/Varnok \
-    lib/libBVParse.so lib/libBVComm.so lib/libBVDevice.so \
+# The library folder as the build has it: lib/<multiarch triplet> in the release preset.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$libdir" ] || fail "no CMAKE_INSTALL_LIBDIR in $build/CMakeCache.txt"
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+[ "$libdir" = "lib/$triplet" ] || fail "the libraries go to $libdir, not lib/$triplet"
+for f in bin/Varnok share/man/man1/Varnok.1.gz \
+    "$libdir/libBVParse.so" "$libdir/libBVComm.so" "$libdir/libBVDevice.so" \
     include/BVParse/Em_Gnss.h include/BVComm/PortInstance.h include/BVDevice/EmGnss_Receiver.h \
     include/BVDevice/EmGnss_ReceiverOps.def \
-    lib/cmake/BVParse/BVParseConfig.cmake lib/cmake/BVComm/BVCommConfig.cmake \
-    lib/cmake/BVDevice/BVDeviceConfig.cmake lib/cmake/BVDevice/BVDeviceConfigVersion.cmake \
-    lib/pkgconfig/BVParse.pc lib/pkgconfig/BVComm.pc lib/pkgconfig/BVDevice.pc \
+    "$libdir/cmake/BVParse/BVParseConfig.cmake" "$libdir/cmake/BVComm/BVCommConfig.cmake" \
+    "$libdir/cmake/BVDevice/BVDeviceConfig.cmake" "$libdir/cmake/BVDevice/BVDeviceConfigVersion.cmake" \
+    "$libdir/pkgconfig/BVParse.pc" "$libdir/pkgconfig/BVComm.pc" "$libdir/pkgconfig/BVDevice.pc" \
     share/icons/hicolor/64x64/apps/varnok.png share/applications/varnok.desktop \
     share/varnok/configs/radioconfig.vnk; do
     [ -e "$stage/$f" ] || fail "not installed: $f"
 done
+for p in varnok libbvparse0 libbvcomm0 libbvdevice0 varnok-dev; do
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$stage/share/doc/$p/copyright" || fail "no machine-readable copyright for $p"
+    gzip -t "$stage/share/doc/$p/changelog.Debian.gz" || fail "no changelog.Debian.gz for $p"
+done
 for f in SessionTestHooks.h varnok-simreceiver varnok_screenshots varnok_bt_probe; do
     if [ -n "$(find "$stage" -name "$f")" ]; then fail "installed, but a test tool: $f"; fi
 done
+# The settings probe (a test seam writing a server and a password) is not in a release build.
+if grep -qaF "probe-secret" "$stage/bin/Varnok"; then fail "the installed program holds the settings probe"; fi
 cmp -s "$stage/share/varnok/configs/radioconfig.vnk" app/settings/configs/radioconfig.vnk ||
     fail "the shipped radioconfig.vnk differs from the source"
 for lib in BVParse BVComm BVDevice; do
-    soname=$(readelf -d "$stage/lib/lib$lib.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+    soname=$(readelf -d "$stage/$libdir/lib$lib.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
     [[ "$soname" =~ ^lib$lib\.so\.[0-9]+$ ]] || fail "lib$lib has no versioned SONAME: '$soname'"
-    [ -e "$stage/lib/$soname" ] || fail "no $soname beside lib$lib.so"
+    [ -e "$stage/$libdir/$soname" ] || fail "no $soname beside lib$lib.so"
 done
-for f in "$stage/bin/Varnok" "$stage"/lib/lib*.so; do
+for f in "$stage/bin/Varnok" "$stage/$libdir"/lib*.so; do
     if readelf -d "$f" | grep -qE 'R(UN)?PATH'; then fail "$f carries an RPATH"; fi
 done
+# Hardening: bind now and relro everywhere, the program position-independent.
+for f in "$stage/bin/Varnok" "$stage/$libdir"/lib*.so; do
+    readelf -d "$f" | grep -qE 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' || fail "$f is not linked with -z now"
+    readelf -lW "$f" | grep -q GNU_RELRO || fail "$f has no RELRO segment"
+done
+readelf -h "$stage/bin/Varnok" | grep -q 'DYN' || fail "Varnok is not a position-independent executable"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$stage/share/applications/varnok.desktop"
 fi
-step "staged install: files, SONAMEs, no RPATH"
+step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe"
 
 # ---- 2. The staged program with a fresh HOME
 # run_varnok <prefix> <home> [VAR=value...]: starts <prefix>/bin/Varnok on a virtual X display
-# in an environment of only what it needs, with the settings probe; prints its output.
+# in an environment of only what it needs, with the read-only first-paint probe (it reports and
+# ends); prints its output.
 run_varnok() {
     local prefix=$1 home=$2
     shift 2
@@ -68,101 +88,136 @@ run_varnok() {
     # shellcheck disable=SC2016  # expanded by the inner shell, inside the virtual display
     xvfb-run -a -n $((100 + RANDOM % 400)) bash -c 'exec env -i PATH="$PATH" \
         DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" "$@"' run_varnok \
-        HOME="$home" XDG_RUNTIME_DIR="$runtime" LD_LIBRARY_PATH="$prefix/lib" \
-        QT_QPA_PLATFORM=xcb VARNOK_STARTUP_PROBE=settings "$@" "$prefix/bin/Varnok" 2>&1
+        HOME="$home" XDG_RUNTIME_DIR="$runtime" LD_LIBRARY_PATH="$prefix/$libdir" \
+        QT_QPA_PLATFORM=xcb VARNOK_STARTUP_PROBE=1 "$@" "$prefix/bin/Varnok" 2>&1
 }
 expect_line() {
     grep -qxF -- "$2" <<<"$1" || fail "expected the line '$2' in:
 $1"
 }
 mode_of() { stat -c %a "$1"; }
-# check_settings <output> <configs folder> <log folder> <shipped radioconfig.vnk>
-check_settings() {
-    local out=$1 configs=$2 logs=$3 shipped=$4
+# Every file under a folder with its mode, size and content digest.
+snapshot() { (cd "$1" && find . -printf '%p %m %s\n' -type f -exec md5sum {} + | sort); }
+# check_first_start <output> <configs folder> <log folder>: what the first start makes.
+check_first_start() {
+    local out=$1 configs=$2 logs=$3
     expect_line "$out" "menu Connection|Exit"
-    expect_line "$out" "page Varnok::Connect"
-    expect_line "$out" "configs $configs"
-    expect_line "$out" "logs $logs"
-    expect_line "$out" "radioconfig $shipped 0 UHF 450-470 MHz"
+    [ -d "$configs" ] || fail "the first start made no settings folder $configs"
     [ "$(mode_of "$configs")" = 700 ] || fail "$configs has mode $(mode_of "$configs")"
     [ "$(mode_of "$(dirname "$configs")")" = 700 ] || fail "$(dirname "$configs") is not 0700"
-    for f in netserver authority; do
-        [ "$(mode_of "$configs/$f.vnk")" = 600 ] || fail "$f.vnk has mode $(mode_of "$configs/$f.vnk")"
-    done
-    # The connection page's stores wrote theirs as the page opened.
-    [ -s "$configs/connectmethods.vnk" ] || fail "the connection page kept no connectmethods.vnk"
+    [ -d "$logs" ] || fail "the first start made no log folder $logs"
     [ ! -e "$configs/radioconfig.vnk" ] || fail "radioconfig.vnk was copied among the settings"
-    grep -q "settings probe" "$logs/log.txt" || fail "no log line in $logs/log.txt"
 }
 
 home=$work/home
 mkdir -p "$home"
 find "$stage" -printf '%p %s %T@\n' | sort >"$work/stage-before"
 out=$(run_varnok "$stage" "$home" XDG_CONFIG_HOME="$home/xdg-config" XDG_STATE_HOME="$home/xdg-state")
-check_settings "$out" "$home/xdg-config/varnok/configs" "$home/xdg-state/varnok" \
-    "$stage/share/varnok/configs/radioconfig.vnk"
-expect_line "$out" "servers "
-expect_line "$out" "login 0"
+check_first_start "$out" "$home/xdg-config/varnok/configs" "$home/xdg-state/varnok"
 find "$stage" -printf '%p %s %T@\n' | sort >"$work/stage-after"
 diff "$work/stage-before" "$work/stage-after" >&2 ||
     fail "the program changed its install folder (above)"
 [ ! -e "$home/.config" ] || fail "settings went to ~/.config although XDG_CONFIG_HOME was set"
 
-out=$(run_varnok "$stage" "$home" XDG_CONFIG_HOME="$home/xdg-config" XDG_STATE_HOME="$home/xdg-state")
-expect_line "$out" "servers probe-1"
-expect_line "$out" "login 1"
-check_settings "$out" "$home/xdg-config/varnok/configs" "$home/xdg-state/varnok" \
-    "$stage/share/varnok/configs/radioconfig.vnk"
-step "staged program: settings under XDG_CONFIG_HOME, log under XDG_STATE_HOME, kept by a second run"
+# Stand-ins for the settings a user has: servers and the radio password. The test seam that
+# wrote into them is not in this build: with it asked for, they stay as they were.
+configs=$home/xdg-config/varnok/configs
+printf '<?xml version="1.0"?>\n<netserver><server name="caster" port="2101"/></netserver>\n' \
+    >"$configs/netserver.vnk"
+printf '0123456789abcdef738205194613' >"$configs/authority.vnk"
+chmod 600 "$configs/netserver.vnk" "$configs/authority.vnk"
+snapshot "$home/xdg-config" >"$work/settings-before"
+out=$(run_varnok "$stage" "$home" XDG_CONFIG_HOME="$home/xdg-config" XDG_STATE_HOME="$home/xdg-state" \
+    VARNOK_STARTUP_PROBE=settings)
+check_first_start "$out" "$configs" "$home/xdg-state/varnok"
+if grep -qE '^(servers|login) ' <<<"$out"; then fail "the settings probe ran:
+$out"; fi
+snapshot "$home/xdg-config" >"$work/settings-after"
+diff "$work/settings-before" "$work/settings-after" >&2 ||
+    fail "VARNOK_STARTUP_PROBE=settings changed the user's settings (above)"
+step "staged program: settings folder under XDG_CONFIG_HOME, log under XDG_STATE_HOME, settings untouched by the probe variable"
 
 # ---- 3. Consumers of the installed libraries
-flags=$(PKG_CONFIG_PATH="$stage/lib/pkgconfig" pkg-config --cflags --libs BVParse)
+flags=$(PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --cflags --libs BVParse)
 [[ "$flags" == *"-I$stage/include"* && "$flags" == *"-lBVParse"* ]] ||
     fail "pkg-config gives '$flags'"
 # shellcheck disable=SC2086
 g++ -std=c++17 tests/install/pkgconfig_consumer.cpp $flags -o "$work/pc-consumer"
-LD_LIBRARY_PATH="$stage/lib" "$work/pc-consumer" | grep -qx "pkg-config consumer ok" ||
+LD_LIBRARY_PATH="$stage/$libdir" "$work/pc-consumer" | grep -qx "pkg-config consumer ok" ||
     fail "the pkg-config consumer did not run"
-PKG_CONFIG_PATH="$stage/lib/pkgconfig" pkg-config --exists BVDevice || fail "no BVDevice.pc"
+PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --exists BVDevice || fail "no BVDevice.pc"
 cmake -S tests/install/consumer -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$stage" \
     >/dev/null
 cmake --build "$work/consumer" >/dev/null
 # shellcheck disable=SC2016  # an NMEA sentence, not an expansion
 printf '$GPGGA,000000.00,0000.0000,N,00000.0000,E,0,00,,,M,,M,,*66\r\n' >"$work/replay.txt"
-LD_LIBRARY_PATH="$stage/lib" "$work/consumer/consumer" "$work/replay.txt" | grep -qx "consumer ok" ||
+LD_LIBRARY_PATH="$stage/$libdir" "$work/consumer/consumer" "$work/replay.txt" | grep -qx "consumer ok" ||
     fail "the find_package consumer did not run"
 step "pkg-config and find_package consumers build and run"
 
-# ---- 4. The Debian package
-deb=$(find "$build" -maxdepth 1 -name 'varnok_*.deb' | sort | tail -n 1)
-[ -n "$deb" ] || fail "no varnok_*.deb in $build"
-depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libtinyxml2; do
-    [[ "$depends" == *"$p"* ]] || fail "the package does not depend on $p: $depends"
+# ---- 4. The Debian packages
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+debs=()
+for p in varnok libbvparse0 libbvcomm0 libbvdevice0 varnok-dev; do
+    deb=$(find "$build" -maxdepth 1 -name "${p}_${version}-*.deb" | sort | tail -n 1)
+    [ -n "$deb" ] || fail "no ${p}_${version}-*.deb in $build"
+    [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not the package $p"
+    contents=$(dpkg-deb -c "$deb")
+    if grep -qE 'simreceiver|screenshots|SessionTestHooks' <<<"$contents"; then
+        fail "$p holds test tools"
+    fi
+    grep -q "/usr/share/doc/$p/copyright$" <<<"$contents" || fail "$p has no copyright file"
+    grep -q "/usr/share/doc/$p/changelog.Debian.gz$" <<<"$contents" || fail "$p has no changelog"
+    debs+=("$(realpath "$deb")")
 done
-if [[ "$depends" == *BV* ]]; then fail "the package depends on its own libraries: $depends"; fi
-if dpkg-deb -c "$deb" | grep -qE 'simreceiver|screenshots|SessionTestHooks'; then
-    fail "the package holds test tools"
-fi
+deb_of() { find "$build" -maxdepth 1 -name "${1}_${version}-*.deb" | sort | tail -n 1; }
+full=$(dpkg-deb -f "$(deb_of varnok)" Version)
+depends=$(dpkg-deb -f "$(deb_of varnok)" Depends)
+for p in libqt6widgets6 libtinyxml2 "libbvdevice0 (= $full)" "libbvparse0 (= $full)" "libbvcomm0 (= $full)"; do
+    [[ "$depends" == *"$p"* ]] || fail "varnok does not depend on $p: $depends"
+done
+[[ "$(dpkg-deb -f "$(deb_of varnok)" Recommends)" == *bluez* ]] || fail "varnok does not recommend bluez"
+[[ "$(dpkg-deb -f "$(deb_of libbvdevice0)" Depends)" == *"libbvparse0 (= $full)"* ]] ||
+    fail "libbvdevice0 does not depend on libbvparse0"
+for lib in BVParse BVComm BVDevice; do
+    p=$(tr '[:upper:]' '[:lower:]' <<<"lib${lib}0")
+    contents=$(dpkg-deb -c "$(deb_of "$p")")
+    grep -q "/usr/$libdir/lib$lib.so.0 -> " <<<"$contents" || fail "$p has no lib$lib.so.0"
+    if grep -qE "lib$lib\.so( |$)|/include/|\.pc$" <<<"$contents"; then
+        fail "$p holds development files"
+    fi
+    control=$work/control-$p
+    dpkg-deb -e "$(deb_of "$p")" "$control"
+    grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$p has no ldconfig trigger"
+    grep -q "^lib$lib 0 $p" "$control/shlibs" || fail "$p has no shlibs entry"
+    for s in preinst postinst prerm postrm; do
+        [ ! -e "$control/$s" ] || fail "$p has a $s script"
+    done
+    dev=$(dpkg-deb -c "$(deb_of varnok-dev)")
+    grep -q "/usr/$libdir/lib$lib.so -> " <<<"$dev" || fail "varnok-dev has no lib$lib.so link"
+    grep -q "/usr/$libdir/pkgconfig/$lib.pc$" <<<"$dev" || fail "varnok-dev has no $lib.pc"
+done
 # Every dependency is installable here (simulated, nothing changes).
-apt-get install -s -qq "$(realpath "$deb")" >"$work/apt.log" 2>&1 || {
+apt-get install -s -qq "${debs[@]}" >"$work/apt.log" 2>&1 || {
     cat "$work/apt.log" >&2
-    fail "the package's dependencies do not resolve"
+    fail "the packages' dependencies do not resolve"
 }
 root=$work/root
 admin=$root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
 touch "$admin/status" "$admin/available"
-dpkg --force-not-root --force-depends --force-script-chrootless --instdir="$root" \
-    --admindir="$admin" -i "$deb" >"$work/dpkg.log" 2>&1 || {
+# No ldconfig here: the trigger it would run is the machine's, not this root's.
+dpkg --force-not-root --force-depends --force-script-chrootless --no-triggers \
+    --instdir="$root" --admindir="$admin" -i "${debs[@]}" >"$work/dpkg.log" 2>&1 || {
     cat "$work/dpkg.log" >&2
-    fail "dpkg did not install the package"
+    fail "dpkg did not install the packages"
 }
-dpkg --admindir="$admin" -s varnok | grep -qx 'Status: install ok installed' ||
-    fail "dpkg does not list the package as installed"
+for p in varnok libbvparse0 libbvcomm0 libbvdevice0 varnok-dev; do
+    dpkg --admindir="$admin" -s "$p" | grep -qE '^Status: install ok (installed|triggers-pending)' ||
+        fail "dpkg does not list $p as installed"
+done
 deb_home=$work/deb-home
 mkdir -p "$deb_home"
 out=$(run_varnok "$root/usr" "$deb_home")
-check_settings "$out" "$deb_home/.config/varnok/configs" "$deb_home/.local/state/varnok" \
-    "$root/usr/share/varnok/configs/radioconfig.vnk"
-step "package $(basename "$deb"): dependencies resolve, dpkg installs it, the program starts"
+check_first_start "$out" "$deb_home/.config/varnok/configs" "$deb_home/.local/state/varnok"
+step "packages ${debs[*]##*/}: contents, dependencies resolve, dpkg installs them, the program starts"

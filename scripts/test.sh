@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks formatting, then builds and runs every test:
 # all tests under AddressSanitizer + UBSan, the screenshots with their size check, the
-# release build with its Debian package and the checks of the installed program, the
+# release build with its Debian packages, the checks of the installed program and lintian, the
 # concurrency tests under ThreadSanitizer, and the fuzz targets for a bounded time over the
 # seed inputs.
 set -euo pipefail
@@ -48,10 +48,11 @@ echo "== Screenshots"
 bash scripts/screenshots.sh asan
 done_with asan
 
-echo "== Release build, Debian package and the installed program"
+echo "== Release build, Debian packages, lintian and the installed program"
 cmake --preset release >/dev/null
 cmake --build --preset release --target package -j "$jobs"
 bash scripts/install-check.sh build/release
+bash scripts/lintian.sh build/release
 done_with release
 
 echo "== ThreadSanitizer: concurrency tests"

@@ -179,7 +179,7 @@ TEST(Rtcm1004, CorpusMatchesPublishedDecodes) {
         std::vector<std::uint8_t> data, chk;
         if (!rtcm_test::Read_File(dir + name, data) ||
             !rtcm_test::Read_File(dir + name + std::string(".chk"), chk)) {
-            GTEST_SKIP() << "corpus file missing: " << name;
+            FAIL() << "corpus file missing: " << name;
         }
         std::vector<std::string> expected;
         std::istringstream lines(std::string(chk.begin(), chk.end()));

@@ -70,7 +70,7 @@ std::vector<std::uint8_t> Frame1023(int mean_lat, int grid_lat) {
 TEST(RtcmTransform, Corpus1021MatchesPublishedValues) {
     auto frames = Corpus_Frames("rtcm3_102x135.log");
     if (frames.empty()) {
-        GTEST_SKIP() << "corpus capture missing";
+        FAIL() << "corpus capture missing";
     }
     Em_TrsMtPrlRTCM dec;
     int seen = 0;
@@ -105,7 +105,7 @@ TEST(RtcmTransform, Corpus1021MatchesPublishedValues) {
 TEST(RtcmTransform, Corpus1023MatchesPublishedValues) {
     auto frames = Corpus_Frames("rtcm3_102x135.log");
     if (frames.empty()) {
-        GTEST_SKIP() << "corpus capture missing";
+        FAIL() << "corpus capture missing";
     }
     // First grid point of the published decode: -0.00048", 0.00018", 0.000 m.
     Em_TrsMtPrlRTCM dec;

@@ -102,7 +102,7 @@ void On_Position(Msg_Type, uint32_t flags, const void* user) {
 TEST(HemisphereCapture, CrescentBlocksInAnySlicing) {
     const Bytes bytes = Crescent_Capture();
     if (bytes.empty()) {
-        GTEST_SKIP() << "capture missing";
+        FAIL() << "capture missing";
     }
     const Scan_Result scan = Independent_Scan(bytes);
     const std::map<int, int>& expected = scan.ids;
@@ -129,7 +129,7 @@ TEST(HemisphereCapture, CrescentBlocksInAnySlicing) {
 TEST(HemisphereCapture, CrescentPositionsThroughEmGnss) {
     const Bytes bytes = Crescent_Capture();
     if (bytes.empty()) {
-        GTEST_SKIP() << "capture missing";
+        FAIL() << "capture missing";
     }
     const Scan_Result scan = Independent_Scan(bytes);
     ASSERT_GT(scan.positions, 300);

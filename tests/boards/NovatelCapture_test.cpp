@@ -99,7 +99,7 @@ TEST(NovatelCapture, EveryLogDecodedOnceInAnySlicing) {
         }
     }
     if (files == 0) {
-        GTEST_SKIP() << "no NovAtel capture in " << VARNOK_CORPUS_DIR;
+        FAIL() << "no NovAtel capture in " << VARNOK_CORPUS_DIR;
     }
 }
 

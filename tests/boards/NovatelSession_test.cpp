@@ -56,7 +56,7 @@ TEST(NovatelSession, OldProtocolReplayReportsPositions) {
     const std::string path = std::string(VARNOK_CORPUS_DIR) + "/rtklib/oemv_200911218.gps";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        GTEST_SKIP() << "missing " << path;
+        FAIL() << "missing " << path;
     }
     const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 

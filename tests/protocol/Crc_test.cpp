@@ -62,7 +62,7 @@ TEST(Crc24Q, KnownValues) {
 TEST(Crc24Q, EveryFrameOfARealRtcm3RecordingChecksOut) {
     const auto data = Read_Corpus("rtklib/GMSD7_20121014.rtcm3");
     if (data.empty()) {
-        GTEST_SKIP() << "corpus file missing";
+        FAIL() << "corpus file missing";
     }
     const RtcmScan scan = Scan_Rtcm3(data);
     EXPECT_GT(scan.good, 100);
@@ -89,7 +89,7 @@ TEST(Crc24Q, RecordingWithACorruptedFrameHasOneThatFails) {
     const auto bad = Read_Corpus("pyrtcm/pygpsdata-MIXED-RTCM3BADCRC.log");
     const auto good = Read_Corpus("pyrtcm/pygpsdata-MIXED-RTCM3.log");
     if (bad.empty() || good.empty()) {
-        GTEST_SKIP() << "corpus file missing";
+        FAIL() << "corpus file missing";
     }
     const RtcmScan badScan = Scan_Rtcm3(bad);
     const RtcmScan goodScan = Scan_Rtcm3(good);
@@ -121,7 +121,7 @@ std::vector<std::pair<size_t, size_t>> Novatel_Logs(const std::vector<unsigned c
 TEST(Crc32, AcceptsEveryCompleteNovatelLogAndRejectsAFlippedBit) {
     auto data = Read_Corpus("rtklib/oemv_200911218.gps");
     if (data.empty()) {
-        GTEST_SKIP() << "corpus file missing";
+        FAIL() << "corpus file missing";
     }
     const auto logs = Novatel_Logs(data);
     ASSERT_GT(logs.size(), 50u);

@@ -67,7 +67,7 @@ void Run_Until_Idle(Em_OemBoard& board) {
 TEST(CorpusSweep, NmeaOneSentenceAtATime) {
     const auto files = Captures();
     if (files.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     int gga_seen = 0;
     for (const auto& path : files) {
@@ -111,7 +111,7 @@ TEST(CorpusSweep, NmeaOneSentenceAtATime) {
 TEST(CorpusSweep, NmeaInRandomSlices) {
     const auto files = Captures();
     if (files.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     std::mt19937 rng(20261209);
     for (const auto& path : files) {
@@ -132,7 +132,7 @@ TEST(CorpusSweep, NmeaInRandomSlices) {
 TEST(CorpusSweep, RtcmFramesThroughStepAndStore) {
     const auto files = Captures();
     if (files.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     std::vector<obsd_t> records(64);
     obs_t obs;

@@ -71,7 +71,7 @@ TEST(GpsSubframe, CorpusRawEphemerisDecodes) {
     const std::string path = std::string(VARNOK_CORPUS_DIR) + "/rtklib/oemv_200911218.gps";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        GTEST_SKIP() << "corpus file missing: " << path;
+        FAIL() << "corpus file missing: " << path;
     }
     const std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)),
                                       std::istreambuf_iterator<char>());

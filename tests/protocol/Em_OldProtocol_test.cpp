@@ -474,7 +474,7 @@ std::vector<Bytes> Replay(const Bytes& data, std::size_t* unconsumed) {
 TEST(Em_OldProtocol, RealBinaryLogsReachTheBoardWhole) {
     const Bytes data = ReadFile(std::string(VARNOK_CORPUS_DIR) + "/rtklib/oemv_200911218.gps");
     if (data.empty()) {
-        GTEST_SKIP() << "corpus file missing";
+        FAIL() << "corpus file missing";
     }
     std::size_t longer = 0;
     const std::vector<Bytes> expected = ValidLogs(data, 2048, &longer);
@@ -495,7 +495,7 @@ TEST(Em_OldProtocol, SyncErrorFileResynchronises) {
           "/novatel_edie/short_binary_sync_error.BIN"}) {
         const Bytes data = ReadFile(std::string(VARNOK_CORPUS_DIR) + name);
         if (data.empty()) {
-            GTEST_SKIP() << "corpus file missing";
+            FAIL() << "corpus file missing";
         }
         std::size_t longer = 0;
         const std::vector<Bytes> expected = ValidLogs(data, 2048, &longer);

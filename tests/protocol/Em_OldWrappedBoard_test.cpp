@@ -202,7 +202,7 @@ TEST(Em_OldWrappedBoard, CapturesReachTheBoardDrivers) {
     for (const Capture_Case& c : cases) {
         Bytes capture;
         if (!rtcm_test::Read_File(std::string(VARNOK_CORPUS_DIR) + "/" + c.file, capture)) {
-            GTEST_SKIP() << "corpus file missing: " << c.file;
+            FAIL() << "corpus file missing: " << c.file;
         }
         const std::vector<std::string> sentences = Valid_Sentences(capture, c.talkers);
         const std::vector<Bytes> logs = c.logs ? Valid_Logs(capture) : std::vector<Bytes>{};

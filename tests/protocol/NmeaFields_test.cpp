@@ -153,7 +153,7 @@ TEST(NmeaFields, NumbersReadAsTheFullConversion) {
 TEST(NmeaFields, EveryCorpusFieldAsBefore) {
     const auto files = Nmea_Captures();
     if (files.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     std::size_t fields = 0;
     for (const auto& path : files) {

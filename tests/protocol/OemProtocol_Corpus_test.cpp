@@ -133,7 +133,7 @@ TEST(OemProtocolCorpus, NmeaCapturesThroughEachBoard) {
         files.push_back(p);
     }
     if (files.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     std::mt19937 rng(11);
     int ggaTotal = 0;
@@ -195,7 +195,7 @@ TEST(OemProtocolCorpus, NovatelCaptureLogsUpTo2048Bytes) {
     const fs::path path = fs::path(VARNOK_CORPUS_DIR) / "rtklib" / "oemv_200911218.gps";
     std::vector<std::uint8_t> d;
     if (!rtcm_test::Read_File(path.string(), d) || d.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     std::vector<std::string> want;
     size_t longer = 0;
@@ -248,7 +248,7 @@ TEST(OemProtocolCorpus, EveryRtcm3FrameOnce) {
         }
     }
     if (files.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     std::mt19937 rng(3);
     size_t frames = 0;

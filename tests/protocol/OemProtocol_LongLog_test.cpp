@@ -65,7 +65,7 @@ TEST(OemProtocolLongLog, CaptureLongLogsSkippedAndEveryOtherLogHandedOnce) {
     const fs::path path = fs::path(VARNOK_CORPUS_DIR) / "rtklib" / "oemv_200911218.gps";
     Bytes d;
     if (!rtcm_test::Read_File(path.string(), d) || d.empty()) {
-        GTEST_SKIP() << "corpus missing";
+        FAIL() << "corpus missing";
     }
     // Independent scan: CRC-valid logs, each stepped over whole.
     std::vector<std::string> want;

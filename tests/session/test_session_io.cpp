@@ -130,6 +130,10 @@ TEST_F(TcpSessionTest, DestroyingAnOpenSessionIsClean) {
 }
 
 TEST_F(TcpSessionTest, ABoardResetWaitsForThePendingCommands) {
+    // Timed on the session's side alone: the peer stamps a byte when its own thread gets the
+    // CPU, which under load can be long after the session wrote it, so an arrival stamp says
+    // nothing about when the reset may come.
+    const auto queued = CallbackRecorder::Clock::now();
     session_->Send_DataToPort(bytesOf("1"), 1);
     session_->Send_DataToPort(bytesOf("2"), 1);
     session_->Send_DataToPort(bytesOf("3"), 1);
@@ -141,8 +145,11 @@ TEST_F(TcpSessionTest, ABoardResetWaitsForThePendingCommands) {
     EXPECT_TRUE(status[0].flag);
     EXPECT_EQ(status[0].user, nullptr);
     EXPECT_EQ(status[0].thread, Probe::writeThread(*session_));
-    const auto t = byteTimes(peer_);
-    EXPECT_GE(msBetween(t[2], status[0].at), 100 - kSlackMs);  // after the third and its pause
+    EXPECT_EQ(peer_.received(), "123");
+    // Each command is followed by its 100 ms pause, a timed wait that never ends early; a reset
+    // that waits for all three and their pauses reports no sooner than 300 ms after they were
+    // queued, one that jumps the queue within a few.
+    EXPECT_GE(msBetween(queued, status[0].at), 3 * 100);
 }
 
 TEST_F(TcpSessionTest, MakerResetsWhileTheReceiverStreams) {

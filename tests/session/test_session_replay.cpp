@@ -55,7 +55,7 @@ TEST_F(SessionTest, NovatelCaptureReplayReportsPositionsAndTheLastOne) {
     const std::string path = std::string(VARNOK_CORPUS_DIR) + "/rtklib/oemv_200911218.gps";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        GTEST_SKIP() << "missing " << path;
+        FAIL() << "missing " << path;
     }
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The replay port paces reads like a receiver, so play the stretch from the first

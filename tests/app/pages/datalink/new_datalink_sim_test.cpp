@@ -332,6 +332,32 @@ protected:
         h.prompts.shown.clear();
         return done ? f : nullptr;
     }
+    // Once a request asked for now has reached the simulator, so has everything asked for
+    // before it: the session's queue, the link and the simulator's log keep their order, but
+    // under load a request can sit in the queue or the log well after the page moved on.
+    // Asks for the battery (a request the data link page never makes) and returns the number
+    // of requests logged before it.
+    std::size_t settled() {
+        const std::size_t from = sim.requestNames().size();
+        dm().sendBattery();
+        std::size_t marker = from;
+        EXPECT_TRUE(ShellHarness::waitFor(
+            [&] {
+                const Strings all = sim.requestNames();
+                const auto it = std::find(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                          all.end(), std::string("Send_Battery"));
+                marker = static_cast<std::size_t>(it - all.begin());
+                return it != all.end();
+            },
+            kWait));
+        return marker;
+    }
+    // The requests logged between two settled() marks, the first mark's battery left out.
+    Strings requestsBetween(std::size_t from, std::size_t to) const {
+        const Strings all = sim.requestNames();
+        return Strings(all.begin() + static_cast<std::ptrdiff_t>(std::min(from + 1, to)),
+                       all.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     std::string stateOf(const std::string& key) {
         std::map<std::string, std::string> state;
         EXPECT_TRUE(sim.state(&state));
@@ -527,10 +553,15 @@ TEST_F(NewRadioWriteBack, AFailedOrForeignModeReadHidesThePanelAndStopsItsPoll) 
         EXPECT_EQ(page->radioPanel()->pollTimerId(), -1);
         EXPECT_FALSE(page->radioPanel()->anyTimerRunning());
         h.prompts.shown.clear();
-        const std::size_t before = sim.requestNames().size();
+        // What the page asked for before the panel hid (its last poll, the mode read) may
+        // still be on its way; only what comes after counts.
+        const std::size_t before = settled();
         page->setAction()->trigger();
         EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters."});
-        EXPECT_EQ(requestsFrom(before), Strings{});
+        // A poll that ran on would ask once a period: two periods go by.
+        ShellHarness::waitFor([] { return false; },
+                              std::chrono::milliseconds(2 * Varnok::RadioWidget::kPollMs));
+        EXPECT_EQ(requestsBetween(before, settled()), Strings{});
         h.frame()->close();
         dm().closePort();
         sim.stop();

@@ -1,4 +1,11 @@
 // The information pages of both protocols on the frame, with answers from another thread.
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <utility>
+
 #include "page_fixture.h"
 
 namespace varnok_test {
@@ -94,22 +101,67 @@ TEST_F(InfoTest, EachVisitWaitsForItsOwnBattery) {
     EXPECT_EQ(child(page, "lineEdit_Baterry")->text(), "90%");
 }
 
+// The timers an object and the objects under it hold now, by owner and id.
+using TimerList = std::vector<std::pair<QObject*, int>>;
+TimerList timersUnder(QObject* root) {
+    TimerList all;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(root->thread());
+    QList<QObject*> objects = root->findChildren<QObject*>();
+    objects.prepend(root);
+    for (QObject* o : objects) {
+        for (const auto& t : dispatcher->registeredTimers(o)) {
+            all.emplace_back(o, t.timerId);
+        }
+    }
+    return all;
+}
+
+// The timers in `after` that were not in `before`.
+TimerList startedSince(const TimerList& before, const TimerList& after) {
+    TimerList started;
+    for (const auto& t : after) {
+        if (std::find(before.begin(), before.end(), t) == before.end()) {
+            started.push_back(t);
+        }
+    }
+    return started;
+}
+
+// Runs out those timers now, as the event loop does when their time comes.
+void expire(const TimerList& timers) {
+    for (const auto& [owner, id] : timers) {
+        QTimerEvent event(id);
+        QCoreApplication::sendEvent(owner, &event);
+    }
+    ShellHarness::deliver();
+}
+
+// The time-out runs when the test says, not when the clock says: an answer from another thread
+// is applied whenever the event loop gets to it, which under load can be after any time-out, so
+// the test never races one against the other.
 TEST_F(InfoTest, TimeOutWarnsOnlyWhenNothingCame) {
     harness->connectAs(0);
     Varnok::Widget* page = show("Info");
-    // The answer is applied long before a tenth of the 3 s.
-    Varnok::setUiScale(0.1);
+    Varnok::setUiScale(1000.0);  // 3,000 s: no time-out runs by itself
     scriptBattery(harness->script(), 5);
+
+    TimerList before = timersUnder(page);
     key(page, "Get")->trigger();
+    TimerList query = startedSince(before, timersUnder(page));
+    ASSERT_FALSE(query.empty());
     fire(2, kOldBattery);
     ASSERT_EQ(child(page, "lineEdit_Baterry")->text(), "50%");
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }));
+    EXPECT_FALSE(key(page, "Get")->isEnabled());  // the device record is still awaited
+    expire(query);
+    EXPECT_TRUE(key(page, "Get")->isEnabled());
     EXPECT_TRUE(messages().empty());
 
-    Varnok::setUiScale(0.0);
+    before = timersUnder(page);
     key(page, "Get")->trigger();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }));
-    ShellHarness::deliver();
+    query = startedSince(before, timersUnder(page));
+    ASSERT_FALSE(query.empty());
+    expire(query);
+    EXPECT_TRUE(key(page, "Get")->isEnabled());
     EXPECT_EQ(messages(), std::vector<QString>{"Failed to get parameters!"});
     EXPECT_TRUE(child(page, "lineEdit_Baterry")->text().isEmpty());
 }
