@@ -32,9 +32,6 @@ long long msBetween(FakeTcpPeer::Clock::time_point a, FakeTcpPeer::Clock::time_p
     return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
 }
 
-// Arrival times are taken on the receiving side; allow for the scheduling of the two ends.
-constexpr long long kSlackMs = 15;
-
 class TcpSessionTest : public SessionTest {
 protected:
     void SetUp() override {
@@ -55,6 +52,9 @@ protected:
 }  // namespace
 
 TEST_F(TcpSessionTest, CommandsGoOutInOrderNeverCloserThanTheirPauses) {
+    // Bounds from the moment of queueing: a byte never arrives before it was written, while the
+    // gap between two arrival stamps shrinks whenever the peer's thread waits for the CPU.
+    const auto queued = FakeTcpPeer::Clock::now();
     session_->Send_DataToPort(bytesOf("A"), 1);
     session_->Send_Null_For_Wait_Interval(300);
     session_->Send_DataToPort(bytesOf("B"), 1);
@@ -64,18 +64,19 @@ TEST_F(TcpSessionTest, CommandsGoOutInOrderNeverCloserThanTheirPauses) {
     ASSERT_TRUE(peer_.waitReceived(4, 10000));
     EXPECT_EQ(peer_.received(), "ABCD");
     const auto t = byteTimes(peer_);
-    EXPECT_GE(msBetween(t[0], t[1]), 100 + 300 - kSlackMs);
-    EXPECT_GE(msBetween(t[1], t[2]), 100 - kSlackMs);
-    EXPECT_GE(msBetween(t[2], t[3]), 100 + 0 - kSlackMs);
+    EXPECT_GE(msBetween(queued, t[1]), 100 + 300);
+    EXPECT_GE(msBetween(queued, t[2]), 100 + 300 + 100);
+    EXPECT_GE(msBetween(queued, t[3]), 100 + 300 + 100 + 100 + 0);
 }
 
 TEST_F(TcpSessionTest, APauseAboveThreeSecondsIsCut) {
+    const auto queued = FakeTcpPeer::Clock::now();
     session_->Send_DataToPort(bytesOf("A"), 1);
     session_->Send_Null_For_Wait_Interval(5000);
     session_->Send_DataToPort(bytesOf("B"), 1);
     ASSERT_TRUE(peer_.waitReceived(2, 10000));
     const auto t = byteTimes(peer_);
-    EXPECT_GE(msBetween(t[0], t[1]), 100 + 3000 - kSlackMs);
+    EXPECT_GE(msBetween(queued, t[1]), 100 + 3000);
     EXPECT_LT(msBetween(t[0], t[1]), 100 + 5000);
 }
 
