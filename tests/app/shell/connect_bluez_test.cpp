@@ -3,6 +3,7 @@
 // private system bus; the RFCOMM link is a socketpair relayed to varnok-simreceiver.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -39,6 +40,53 @@ using Varnok::DeviceManager;
 constexpr const char* kAdapter = "hci0";
 constexpr const char* kReceiver = "00:02:5B:00:10:01";
 constexpr quint64 kReceiverAddress = 0x00025B001001ULL;
+constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
+
+// BlueZ's Pair in the mock: asks the program's agent (on the program's own connection) for the
+// PIN and pairs when it is the expected one.
+std::string pairAskingPin(const std::string& expected) {
+    return "import dbus\n"
+           "bus = self.connection  # BlueZ calls from the connection that owns its name\n"
+           "daemon = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')\n"
+           "agent = objects['/org/bluez'].default_agent\n"
+           "pin = None\n"
+           "for n in daemon.ListNames(dbus_interface='org.freedesktop.DBus'):\n"
+           "    if not n.startswith(':') or n == bus.get_unique_name():\n"
+           "        continue\n"
+           "    try:\n"
+           "        if daemon.GetConnectionUnixProcessID(n, dbus_interface='org.freedesktop.DBus')"
+           " != " +
+           std::to_string(::getpid()) +
+           ":\n"
+           "            continue\n"
+           "        pin = bus.call_blocking(n, agent, 'org.bluez.Agent1', 'RequestPinCode', 'o',"
+           " [dbus.ObjectPath(self.path)], timeout=60)\n"
+           "        break\n"
+           "    except dbus.exceptions.DBusException:\n"
+           "        continue\n"
+           "if str(pin) != '" +
+           expected +
+           "':\n"
+           "    raise dbus.exceptions.DBusException('wrong PIN', "
+           "name='org.bluez.Error.AuthenticationFailed')\n"
+           "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n";
+}
+
+// A Python string literal of code.
+std::string pythonLiteral(const std::string& code) {
+    std::string out = "'";
+    for (char c : code) {
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
 
 class ConnectBluez : public ::testing::Test {
 protected:
@@ -179,6 +227,7 @@ TEST_F(ConnectBluez, SystemBluetoothConnectsAPairedReceiver) {
     startSim({"protocol=new", "serial=SN2002"});
     const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:20:02", "GNSS-2002");
     ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:20:02"));
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
     ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:30:03", "GNSS-3003").empty());
     openPage(101);
     ui->cbDeviceType->setCurrentIndex(ui->cbDeviceType->findData(1));
@@ -245,8 +294,9 @@ TEST_F(ConnectBluez, APinRequestReachesThePromptAndARefusedLinkSaysSo) {
 // receiver can be connected again at once.
 TEST_F(ConnectBluez, AHangUpSaysTheConnectionWasLost) {
     startSim({"protocol=old", "serial=BT0077"});
-    ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:70:07", "GNSS-7007").empty());
+    const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:70:07", "GNSS-7007");
     ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:70:07"));
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
     openPage(101);
     ASSERT_EQ(rows(), QStringList{"GNSS-7007 (25b007007)"});
     ASSERT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
@@ -264,6 +314,80 @@ TEST_F(ConnectBluez, AHangUpSaysTheConnectionWasLost) {
     frame->onCommand(QStringLiteral("Connection"));
     EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
     EXPECT_EQ(DeviceManager::instance()->workingStatus(), 4);
+}
+
+TEST_F(ConnectBluez, SystemBluetoothListsPairedSerialDevicesWhateverTheirName) {
+    const std::string rover = mock.addDevice(kAdapter, kReceiver, "Rover 12");
+    const std::string headset = mock.addDevice(kAdapter, "00:02:5B:00:20:02", "GNSS-Headset");
+    ASSERT_TRUE(mock.pairDevice(kAdapter, kReceiver));
+    ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:20:02"));
+    ASSERT_TRUE(mock.setServices(rover, {kSerialPortUuid}));
+    ASSERT_TRUE(mock.setServices(headset, {"0000110b-0000-1000-8000-00805f9b34fb"}));
+    ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:30:03", "GNSS-3003").empty());
+    openPage(101);
+    EXPECT_EQ(ui->listWidget->item(0)->text(), QStringLiteral("Paired receivers:"));
+    EXPECT_EQ(rows(), QStringList{"Rover 12 (25b001001)"});
+}
+
+TEST_F(ConnectBluez, AStaleBondIsForgottenAndPairedAgainWithTheProgramsAgent) {
+    startSim({"protocol=old", "serial=BT0088"});
+    const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
+    ASSERT_TRUE(mock.pairDevice(kAdapter, kReceiver));
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
+    // Once forgotten, BlueZ finds it again only by a search; its pairing asks for the PIN.
+    ASSERT_TRUE(
+        mock.addMethod("/org/bluez/hci0", "org.bluez.Adapter1", "StartDiscovery", "", "",
+                       "self.props['org.bluez.Adapter1']['Discovering'] = True\n"
+                       "path = '" +
+                           device +
+                           "'\n"
+                           "if path not in objects:\n"
+                           "    self.AddDevice('hci0', '" +
+                           kReceiver +
+                           "', 'GNSS-1001')\n"
+                           "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
+                           pythonLiteral(pairAskingPin("0000")) + ")\n"));
+    openPage(101);
+    ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
+
+    // The receiver was reset: its link key no longer matches and it refuses the link.
+    refuse = EACCES;
+    h.prompts.shown.clear();
+    h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
+    h.prompts.answerNextDialog([](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
+        return int(QDialog::Accepted);
+    });
+    h.prompts.messageAnswers = {QMessageBox::Yes};
+    page->connectAction()->trigger();
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "Connection Failed!\nBluetooth access was denied.\nThe receiver may "
+                           "have lost its pairing. Forget and pair again?",
+                           "The receiver was forgotten and paired again: connect once more."}))
+        << mock.log();
+    const std::vector<std::string> calls = mock.calls("/org/bluez/hci0");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "RemoveDevice"), calls.end());
+    EXPECT_EQ(h.prompts.dialogsRun.back(), QStringLiteral("BluetoothPinDialog"));
+    EXPECT_TRUE(paired(kReceiver)) << mock.log();
+
+    refuse = 0;
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
+    page->activate();
+    ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
+    EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
+}
+
+TEST_F(ConnectBluez, ASearchTheBusRefusesNamesTheGroupToJoin) {
+    mock.stop();
+    std::string error;
+    ASSERT_TRUE(mock.start(&error, true, true)) << error;
+    ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+    openPage(1);
+    h.prompts.shown.clear();
+    page->onItemClicked(ui->listWidget->item(0));
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "Bluetooth closed.\nBluetooth is not allowed for this user: add your "
+                           "user to the bluetooth group and log in again."});
 }
 
 }  // namespace
