@@ -22,6 +22,7 @@
 #include <string>
 
 #include "BVComm/Bluetooth.h"
+#include "BVComm/IThreadTask.h"
 #include "BVComm/PortPaths.h"
 #include "BVComm/RfcommPort.h"
 #include "bt_bindings_config.h"
@@ -199,6 +200,18 @@ void selectByData(QComboBox* box, const QVariant& data) {
 
 }  // namespace
 
+// The blocking part of a connection, run by the worker; its result is read once it finished.
+class Connect::OpenTask : public Brevan2011::BVComm::IThreadTask {
+public:
+    std::function<bool()> open;
+    std::atomic<bool> opened{false};
+
+    bool Start() override { return static_cast<bool>(open); }
+    void Run() override { opened = open(); }
+    // An open ends by itself within its own bound; a cancel forgets it instead.
+    void Stop() override {}
+};
+
 Connect::Connect(QWidget* parent)
     : Widget(parent),
       ui_(std::make_unique<Ui::Connect>()),
@@ -230,6 +243,7 @@ Connect::Connect(QWidget* parent)
 }
 
 Connect::~Connect() {
+    takeOpens(false);
     if (process_ != nullptr && process_->state() != QProcess::NotRunning) {
         process_->kill();
         process_->waitForFinished(kManagerKillWaitMs);
@@ -241,8 +255,11 @@ Connect::~Connect() {
             // binding it holds.
             worker_->setParent(nullptr);
             worker_ = nullptr;
-            bluetooth_->DeleteBluetooth();
-            (void)bluetooth_.release();
+            if (bluetooth_) {
+                bluetooth_->DeleteBluetooth();
+                (void)bluetooth_.release();
+            }
+            (void)openTask_.release();
         }
     }
     delete worker_;
@@ -717,6 +734,7 @@ void Connect::exec() {
         target.port = kWifiPort;
     }
     const int kind = (method_ == 1 || method_ == 101) ? 1 : method_;
+    takeOpens(true);
     const bool started = dm->connectDevice(kind, static_cast<unsigned char>(comPort_),
                                            ui_->comboBox_baud->currentData().toInt(), target);
     result_ = started ? kConnecting : kFailed;
@@ -799,6 +817,7 @@ void Connect::onConnectingTimedOut() {
 }
 
 void Connect::onConnectingCanceled() {
+    takeOpens(false);
     if (DeviceManager::instance()->workingStatus() != 4) {
         result_ = kRefused;
         DeviceManager::instance()->closePort();
@@ -807,6 +826,7 @@ void Connect::onConnectingCanceled() {
 }
 
 void Connect::onConnectSucceeded() {
+    takeOpens(false);
     cutSignals();
     setEditorsEnabled(false);
     breakAction_->setEnabled(true);
@@ -903,9 +923,55 @@ QString Connect::deviceLabel(const QString& name, quint64 address) {
     return QStringLiteral("GNSS-%1 (%2)").arg(name, hex);
 }
 
+void Connect::ensureWorker() {
+    if (worker_ == nullptr) {
+        worker_ = new WorkerThread(this);
+        connect(worker_, &QThread::finished, this, &Connect::onWorkerFinished);
+    }
+}
+
+void Connect::takeOpens(bool on) {
+    DeviceManager* dm = DeviceManager::existingInstance();
+    if (dm == nullptr) {
+        return;
+    }
+    if (!on) {
+        dm->setOpenRunner({});
+        return;
+    }
+    ensureWorker();
+    if (!openTask_) {
+        openTask_ = std::make_unique<OpenTask>();
+    }
+    QPointer<Connect> page(this);
+    dm->setOpenRunner([page](std::function<bool()> open, std::function<void(bool)> done) {
+        if (!page || page->worker_->isTaskRunning()) {
+            return false;
+        }
+        page->openTask_->open = std::move(open);
+        page->openDone_ = std::move(done);
+        page->lastJob_ = Job::Open;
+        if (!page->worker_->startTask(page->openTask_.get())) {
+            page->openDone_ = nullptr;
+            return false;
+        }
+        return true;
+    });
+}
+
+void Connect::onWorkerFinished() {
+    if (lastJob_ != Job::Open || !openDone_ || worker_->isTaskRunning()) {
+        return;
+    }
+    std::function<void(bool)> done = std::move(openDone_);
+    openDone_ = nullptr;
+    openTask_->open = nullptr;
+    done(openTask_->opened.load());
+}
+
 void Connect::setupSearchList() {
     if (!searchListReady_) {
-        worker_ = new WorkerThread(this);
+        ensureWorker();
         ensureBluetooth();
         stopRequested_ = false;
         connectListSignals();
@@ -1019,6 +1085,7 @@ void Connect::onSearch() {
     setWaitCursor(true);
     setEditorsEnabled(false);
     connect(worker_, &QThread::finished, this, &Connect::onSearchFinished, Qt::UniqueConnection);
+    lastJob_ = Job::Search;
     bluetooth_->SetResultCallback(&onBluetoothDevice);
     bluetooth_->SetSearchTime(uiMs(kSearchMs));
     g_page.store(this);
@@ -1053,6 +1120,9 @@ void Connect::addFoundDevice(const QString& name, quint64 address) {
 }
 
 void Connect::onSearchFinished() {
+    if (lastJob_ != Job::Search) {
+        return;  // the worker ended an open, not a search
+    }
     setSearchState(kSearchIdle);
     setWaitCursor(false);
     setEditorsEnabled(true);

@@ -139,6 +139,7 @@ public slots:
 
 private slots:
     void onConnectingTimedOut();
+    void onWorkerFinished();
     void onCurrentRowChanged(int row);
 
 private:
@@ -178,6 +179,9 @@ private:
     // False when there is nothing to offer (the failure is then shown as it is).
     bool offerPairAgain(const QString& failure);
     void fillPorts(const QMap<int, SerialDevice>& devices);
+    void ensureWorker();
+    // Runs the device manager's opens of this attempt on the page's worker.
+    void takeOpens(bool on);
 
     std::unique_ptr<Ui::Connect> ui_;
     QAction* connectAction_ = nullptr;
@@ -206,6 +210,12 @@ private:
     bool portsListed_ = false;
     QTimer* portTimer_ = nullptr;
     QString failureText_;
+    // What the worker runs besides a search: a port's open.
+    class OpenTask;
+    std::unique_ptr<OpenTask> openTask_;
+    std::function<void(bool)> openDone_;
+    enum class Job { None, Search, Open };
+    Job lastJob_ = Job::None;  // the worker's current or last task
 };
 
 }  // namespace Varnok

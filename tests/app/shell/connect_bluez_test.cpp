@@ -1,16 +1,24 @@
 // The connection page's Bluetooth methods end to end: the page, the device manager and the
 // landed session over the platform Bluetooth backend, against python3-dbusmock's BlueZ on a
 // private system bus; the RFCOMM link is a socketpair relayed to varnok-simreceiver.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -22,6 +30,8 @@
 #include "SimReceiver/SimProcess.h"
 #include "bt_bindings_config.h"
 #include "connect.h"
+#include "connect_fixtures.h"
+#include "connecting_progress.h"
 #include "connection_params_config.h"
 #include "device_observer.h"
 #include "link_relay.h"
@@ -87,6 +97,78 @@ std::string pythonLiteral(const std::string& code) {
     }
     return out + "'";
 }
+
+// The longest time the GUI thread's event loop went without running a 5 ms heartbeat.
+class StallProbe {
+public:
+    StallProbe() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    qint64 stop() {
+        beat();
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    void beat() {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// A TCP listener that never completes a handshake: its one-place queue is full.
+class SilentTcpPeer {
+public:
+    SilentTcpPeer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listen_, 0) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(a.sin_port);
+        for (int& fd : fillers_) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            (void)::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+    }
+    ~SilentTcpPeer() {
+        for (int fd : fillers_) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (listen_ >= 0) {
+            ::close(listen_);
+        }
+    }
+    unsigned port() const { return port_; }
+
+private:
+    int listen_ = -1;
+    int fillers_[3] = {-1, -1, -1};
+    unsigned port_ = 0;
+};
+
+// Above this the progress dialog visibly freezes and Cancel does not answer.
+constexpr qint64 kMaxStallMs = 100;
 
 class ConnectBluez : public ::testing::Test {
 protected:
@@ -375,6 +457,101 @@ TEST_F(ConnectBluez, AStaleBondIsForgottenAndPairedAgainWithTheProgramsAgent) {
     page->activate();
     ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
     EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
+}
+
+// The GUI thread keeps running while the port opens on the page's worker: a TCP peer that never
+// answers (and Cancel ending that attempt at once), a Bluetooth link that answers late, and a
+// serial receiver that is taken out of pass-through first.
+TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
+    DeviceManager* dm = DeviceManager::instance();
+    StallProbe probe;
+
+    {
+        SCOPED_TRACE("a Bluetooth link that answers late");
+        startSim({"protocol=old", "serial=BT0099"});
+        const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
+        ASSERT_TRUE(mock.pairDevice(kAdapter, kReceiver));
+        ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
+        // The receiver takes its time to accept the link, as one at the edge of its range does.
+        Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t, int* error) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            const int fd = relay.open(sim.tcpPort());
+            if (fd < 0) {
+                *error = ECONNREFUSED;
+            }
+            return fd;
+        });
+        openPage(101);
+        ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
+        probe.start();
+        const std::vector<std::string> shown = connect();
+        const qint64 stall = probe.stop();
+        std::printf("GUI stall, late RFCOMM link: %lld ms\n", static_cast<long long>(stall));
+        EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"}) << mock.log();
+        EXPECT_LT(stall, kMaxStallMs);
+        dm->closePort();
+        relay.cut();
+        sim.stop();
+    }
+
+    {
+        SCOPED_TRACE("a serial receiver taken out of pass-through");
+        startSim({"protocol=old", "serial=SIM077"});
+        Brevan2011::BVComm::SetComPortPath(1, sim.ptyPath());
+        openPage(0);
+        ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(1));
+        probe.start();
+        const std::vector<std::string> shown = connect();
+        const qint64 stall = probe.stop();
+        std::printf("GUI stall, serial with pass-through off: %lld ms\n",
+                    static_cast<long long>(stall));
+        EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"});
+        EXPECT_LT(stall, kMaxStallMs);
+        dm->closePort();
+        Brevan2011::BVComm::ClearComPortPath(1, false);
+    }
+
+    {
+        SCOPED_TRACE("a silent TCP peer, cancelled");
+        SilentTcpPeer silent;
+        ASSERT_NE(silent.port(), 0u);
+        writeConnectMethods(Varnok::LogicContext::connectMethodsPath(),
+                            {{"Pocket GNSS", 1, {{"Port", 0}, {"Server", 102}}}});
+        openPage(102);
+        ui->leIP->setText(QStringLiteral("127.0.0.1"));
+        ui->lePort->setText(QString::number(silent.port()));
+        qint64 cancelToClose = -1;
+        h.prompts.answerNextDialog([&](QDialog* d) {
+            QElapsedTimer sinceCancel;
+            QTimer poll;
+            poll.setInterval(10);
+            int pollsWhileOpening = 0;
+            // Half a second of a hanging open is watched, then the user cancels.
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (dm->isOpening() && ++pollsWhileOpening == 50) {
+                    sinceCancel.start();
+                    page->progress()->cancel();
+                }
+            });
+            poll.start();
+            const int r = d->exec();
+            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            return r;
+        });
+        h.prompts.shown.clear();
+        probe.start();
+        page->connectAction()->trigger();
+        const qint64 stall = probe.stop();
+        std::printf("GUI stall, silent TCP peer: %lld ms\n", static_cast<long long>(stall));
+        EXPECT_LT(stall, kMaxStallMs);
+        EXPECT_GE(cancelToClose, 0) << "the open was under way when the user cancelled";
+        EXPECT_LT(cancelToClose, kMaxStallMs) << "Cancel ends the attempt at once";
+        EXPECT_TRUE(texts().empty()) << texts().front();
+        // The open ends within its own bound and is closed then.
+        EXPECT_TRUE(
+            ShellHarness::waitFor([dm] { return !dm->isOpening(); }, std::chrono::seconds(15)));
+        EXPECT_EQ(dm->workingStatus(), 0);
+    }
 }
 
 TEST_F(ConnectBluez, ASearchTheBusRefusesNamesTheGroupToJoin) {
