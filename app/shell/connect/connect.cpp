@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -57,6 +58,8 @@ constexpr int kSysBt = 101;
 constexpr int kSearchMs = Bluetooth::kDefaultSearchMs;
 constexpr int kPinTimeoutMs = 30000;
 constexpr int kPinMaxLength = 16;
+// Fast test timers still leave the port list's scan a breather.
+constexpr int kPortPollMinMs = 50;
 const char kGnssPrefix[] = "GNSS-";
 
 // Read on the search thread; set by the page, cleared once its search has been joined.
@@ -289,7 +292,7 @@ void Connect::fillBaudsAndPorts() {
     refreshPorts();
     // The list follows plugging and unplugging while the page is shown.
     portTimer_ = new QTimer(this);
-    portTimer_->setInterval(uiMs(kPortPollMs));
+    portTimer_->setInterval(std::max(uiMs(kPortPollMs), kPortPollMinMs));
     connect(portTimer_, &QTimer::timeout, this, [this] {
         if (isVisible()) {
             refreshPorts();
