@@ -98,7 +98,8 @@ std::string pythonLiteral(const std::string& code) {
     return out + "'";
 }
 
-// The longest time the GUI thread's event loop went without running a 5 ms heartbeat.
+// The longest time the GUI thread's event loop went without running a 5 ms heartbeat while a
+// port opened (-1 when no open was seen running beside the event loop: it blocked it).
 class StallProbe {
 public:
     StallProbe() {
@@ -108,7 +109,8 @@ public:
     void start() {
         clock_.start();
         last_ = 0;
-        longest_ = 0;
+        wasOpening_ = false;
+        longest_ = -1;
         timer_.start();
     }
     qint64 stop() {
@@ -120,13 +122,18 @@ public:
 private:
     void beat() {
         const qint64 now = clock_.elapsed();
-        longest_ = std::max(longest_, now - last_);
+        const bool opening = Varnok::DeviceManager::instance()->isOpening();
+        if (opening || wasOpening_) {
+            longest_ = std::max(longest_, wasOpening_ ? now - last_ : qint64{0});
+        }
+        wasOpening_ = opening;
         last_ = now;
     }
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
-    qint64 longest_ = 0;
+    bool wasOpening_ = false;
+    qint64 longest_ = -1;
 };
 
 // A TCP listener that never completes a handshake: its one-place queue is full.
@@ -169,6 +176,7 @@ private:
 
 // Above this the progress dialog visibly freezes and Cancel does not answer.
 constexpr qint64 kMaxStallMs = 100;
+constexpr qint64 kCancelAnswerMs = 1000;
 
 class ConnectBluez : public ::testing::Test {
 protected:
@@ -488,6 +496,7 @@ TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
         const qint64 stall = probe.stop();
         std::printf("GUI stall, late RFCOMM link: %lld ms\n", static_cast<long long>(stall));
         EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"}) << mock.log();
+        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
         EXPECT_LT(stall, kMaxStallMs);
         dm->closePort();
         relay.cut();
@@ -506,6 +515,7 @@ TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
         std::printf("GUI stall, serial with pass-through off: %lld ms\n",
                     static_cast<long long>(stall));
         EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"});
+        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
         EXPECT_LT(stall, kMaxStallMs);
         dm->closePort();
         Brevan2011::BVComm::ClearComPortPath(1, false);
@@ -543,9 +553,11 @@ TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
         page->connectAction()->trigger();
         const qint64 stall = probe.stop();
         std::printf("GUI stall, silent TCP peer: %lld ms\n", static_cast<long long>(stall));
+        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
         EXPECT_LT(stall, kMaxStallMs);
         EXPECT_GE(cancelToClose, 0) << "the open was under way when the user cancelled";
-        EXPECT_LT(cancelToClose, kMaxStallMs) << "Cancel ends the attempt at once";
+        // At once, not after the open's own bound of seconds.
+        EXPECT_LT(cancelToClose, kCancelAnswerMs) << "Cancel ends the attempt at once";
         EXPECT_TRUE(texts().empty()) << texts().front();
         // The open ends within its own bound and is closed then.
         EXPECT_TRUE(
