@@ -164,7 +164,8 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     if (autoBaud_) {
         retryArmed_ = true;
     }
-    if (workingStatus_ != 0) {
+    // The session of an open still running stays until it returns.
+    if (workingStatus_ != 0 || opening_) {
         return false;
     }
     setWorkingStatus(1);
@@ -183,13 +184,52 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     cache_.wifiAutoShare = false;
     cache_.staticStatus = false;
 
-    const bool opened = openPort(kind, port, baud, block, sockPort);
     kind_ = kind;
     port_ = port;
     baudRate_ = baud;
     block_ = block;
     sockPort_ = sockPort;
 
+    // The receiver leaves pass-through before the first query; its command waits a while.
+    ReceiverSession* session = receiver_.get();
+    const bool passThroughOff = manufacturer_ == GNSS_MNFCTR_VELTA && kind == 0;
+    const int model = deviceType_ == 1 ? 3 : 2;
+    std::function<bool()> open = [this, kind, port, baud, block, sockPort, session, passThroughOff,
+                                  model] {
+        if (!openPort(kind, port, baud, block, sockPort)) {
+            return false;
+        }
+        if (passThroughOff && session != nullptr) {
+            session->Send_QxMdl(model);
+        }
+        return true;
+    };
+    if (openRunner_) {
+        const std::uint64_t attempt = ++attempt_;
+        opening_ = true;
+        if (openRunner_(open, [this, attempt](bool opened) { onOpened(attempt, opened); })) {
+            return true;
+        }
+        opening_ = false;
+    }
+    return finishConnect(open());
+}
+
+void DeviceManager::onOpened(std::uint64_t attempt, bool opened) {
+    opening_ = false;
+    if (attempt != attempt_ || workingStatus_ != 1) {
+        // Closed while it opened: what was opened is closed now.
+        if (opened && receiver_ && receiver_->IsPortOpen()) {
+            receiver_->Port_Close();
+        }
+        return;
+    }
+    if (!finishConnect(opened)) {
+        announce(30);
+    }
+}
+
+bool DeviceManager::finishConnect(bool opened) {
     if (opened) {
         if (manufacturer_ == GNSS_MNFCTR_VELTA) {
             sendFirstQueries();
@@ -210,9 +250,6 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
 }
 
 void DeviceManager::sendFirstQueries() {
-    if (kind_ == 0) {
-        receiver_->Send_QxMdl(deviceType_ == 1 ? 3 : 2);
-    }
     firstAnswer_ = false;
     if (deviceType_ == 1) {
         receiver_->Send_System_Hardware_Info_Query();
@@ -265,6 +302,13 @@ bool DeviceManager::closePort() {
     }
     retryTimer_.stop();
     if (workingStatus_ == 0 || workingStatus_ == 5) {
+        return true;
+    }
+    if (opening_) {
+        // The open still runs; it is closed when it returns, and this returns at once.
+        ++attempt_;
+        setWorkingStatus(0);
+        announce(2);
         return true;
     }
     setWorkingStatus(5);

@@ -179,6 +179,14 @@ public:
     QString receiverId() const { return receiverId_; }
     bool connectDevice(int kind, unsigned char port, int baud, SocketBlock block, int sockPort);
     bool connectDevice(int kind, unsigned char port, int baud, SocketTarget target);
+    // Runs the part of a connection that waits (the port's open and, for a serial receiver,
+    // the pass-through-off command with its pause) off the GUI thread; done must be called on
+    // the GUI thread with open's result. False when it cannot start: the open then runs in
+    // place. A connect that ran so reports a later failure by the event connectionFailed.
+    using OpenRunner =
+        std::function<bool(std::function<bool()> open, std::function<void(bool)> done)>;
+    void setOpenRunner(OpenRunner runner) { openRunner_ = std::move(runner); }
+    bool isOpening() const { return opening_; }
     bool closePort();
     void applyReceiverType();
     void setComBaudrate(int baud);
@@ -558,6 +566,8 @@ private:
     void recreateReceiver();
     bool openPort(int kind, unsigned char port, int baud, const SocketBlock& block, int sockPort);
     void sendFirstQueries();
+    bool finishConnect(bool opened);
+    void onOpened(std::uint64_t attempt, bool opened);
     void retryWithNextBaudrate();
     void setWorkingStatus(int status) { workingStatus_ = status; }
     void markFirstAnswer();
@@ -576,6 +586,9 @@ private:
     _CALLBACKS_RECEIVER callbacks_{};
     HandoverQueue<AnswerRecord> answers_;
     QTimer retryTimer_;
+    OpenRunner openRunner_;
+    bool opening_ = false;       // an open runs off the GUI thread
+    std::uint64_t attempt_ = 0;  // a close while it runs makes it stale
 
     int manufacturer_ = 0;
     int deviceType_ = 0;

@@ -42,15 +42,9 @@ bool Bluetooth::Start() {
         errorCode_ = kNoAdapter;
         return false;
     }
-    switch (backend_->adapterState()) {
-        case BluetoothAdapterState::None:
-            errorCode_ = kNoAdapter;
-            return false;
-        case BluetoothAdapterState::Down:
-            errorCode_ = kRadioOff;
-            return false;
-        case BluetoothAdapterState::Up:
-            break;
+    if (const int problem = backend_->adapterCheck(); problem != 0) {
+        errorCode_ = problem;
+        return false;
     }
     // A lookup left open by an earlier search is ended first.
     endLookupOnce();
@@ -176,13 +170,18 @@ int Bluetooth::PowerOn() {
     }
     int code = 0;
     switch (backend_->adapterState()) {
-        case BluetoothAdapterState::None:
-            code = kNoAdapter;
+        case BluetoothAdapterState::None: {
+            // Why there is none: the user's rights or a missing service say more.
+            const int why = backend_->adapterCheck();
+            code = why == 0 || why == kRadioOff ? kNoAdapter : why;
             break;
+        }
         case BluetoothAdapterState::Down: {
             const int rc = backend_->powerOn();
             if (rc == EPERM || rc == EACCES) {
                 code = kAccessDenied;
+            } else if (rc == ERFKILL) {
+                code = kRadioBlocked;
             } else if (rc == ENODEV) {
                 code = kNoAdapter;
             } else if (rc != 0) {
@@ -195,6 +194,15 @@ int Bluetooth::PowerOn() {
     }
     errorCode_ = code;
     return code;
+}
+
+int Bluetooth::ForgetDevice(std::uint64_t address) {
+    if (!backend_) {
+        return kNoAdapter;
+    }
+    const int code = backend_->forget(address);
+    // Nothing to forget is as good as forgotten.
+    return code == kPairUnknownDevice ? 0 : code;
 }
 
 int Bluetooth::BindResultCode(int error) {

@@ -40,6 +40,7 @@ PortMap& portMap() {
 }
 
 std::atomic<int> g_lastConnectError{0};
+std::atomic<bool> g_channelGuessed{false};
 
 std::string addressText(std::uint64_t a) {
     char text[18];
@@ -107,8 +108,14 @@ int ConnectRfcomm(std::uint64_t address, int* error) {
     int ignored = 0;
     int* out = error != nullptr ? error : &ignored;
     *out = 0;
-    const std::uint8_t channel = FindSerialPortChannel(address);
+    bool noRecord = false;
+    const std::uint8_t channel = FindSerialPortChannel(address, &noRecord);
+    g_channelGuessed = noRecord;
     return OpenRfcommSocket(address, channel, RfcommPort::kConnectTimeoutMs, out);
+}
+
+bool LastBluetoothChannelGuessed() {
+    return g_channelGuessed.load();
 }
 
 int LastBluetoothConnectError() {
@@ -117,6 +124,7 @@ int LastBluetoothConnectError() {
 
 void ResetBluetoothConnectError() {
     g_lastConnectError = 0;
+    g_channelGuessed = false;
 }
 
 unsigned int RfcommPort::Initialize(void* param) {

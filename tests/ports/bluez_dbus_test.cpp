@@ -3,6 +3,7 @@
 // and its stop, radio off and no adapter, paired devices, pairing with a PIN through the
 // program's agent, and binding a COM number that the Bluetooth port then connects.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "BVComm/Bluetooth.h"
 #include "BVComm/PortInstance.h"
 #include "BVComm/RfcommPort.h"
+#include "Backends.h"
 #include "MockBluez.h"
 
 using Brevan2011::BVComm::Bluetooth;
@@ -106,6 +108,12 @@ std::string pairAskingPin(const std::string& expected, bool fromBluez = true) {
            "    raise dbus.exceptions.DBusException('wrong PIN', "
            "name='org.bluez.Error.AuthenticationFailed')\n"
            "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n";
+}
+
+constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
+
+bool giveServices(MockBluez& mock, const std::string& device, const std::string& uuid) {
+    return mock.setServices(device, {uuid});
 }
 
 class BluezMock : public ::testing::Test {
@@ -263,8 +271,9 @@ TEST_F(BluezMock, WithoutTheBluetoothServiceTheRawBackendAnswers) {
 TEST_F(BluezMock, PairedDevicesAreListed) {
     ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
     ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:10:01", "GNSS-1001").empty());
-    ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:20:02", "GNSS-2002").empty());
+    const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:20:02", "GNSS-2002");
     ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:20:02"));
+    ASSERT_TRUE(giveServices(mock, device, kSerialPortUuid));
     makeBluetooth();
     std::vector<Bluetooth::Device> paired;
     ASSERT_EQ(bt->ListPairedDevices(paired), 0);
@@ -371,6 +380,9 @@ TEST_F(BluezMock, ABindingHoldsItsNumberAgainstAnother) {
     makeBluetooth();
     Bluetooth other;
     other.SetTtyBinding(false);
+    // Looked for again before pairing, briefly here.
+    bt->SetSearchTime(200);
+    other.SetSearchTime(200);
     // Unknown to BlueZ: bound without pairing.
     ASSERT_EQ(bt->BindBluetooth(0x00025B007007ULL, 6, 0), 0);
     EXPECT_EQ(other.BindBluetooth(0x00025B008008ULL, 6, 0), Bluetooth::kPortInUse);
@@ -379,6 +391,149 @@ TEST_F(BluezMock, ABindingHoldsItsNumberAgainstAnother) {
     ASSERT_TRUE(Brevan2011::BVComm::BluetoothPortAddress(6, &address));
     EXPECT_EQ(address, 0x00025B007007ULL);
     EXPECT_EQ(bt->BindBluetooth(0x00025B009009ULL, 6, 0), 0) << "its own number it binds again";
+}
+
+// A Python string literal of code, for code that the mock adds from inside another method.
+std::string pythonLiteral(const std::string& code) {
+    std::string out = "'";
+    for (char c : code) {
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+// The adapter's StartDiscovery, finding the receiver again (as BlueZ does once it has forgotten
+// it) with BlueZ's Pair that asks the program's agent for the PIN.
+std::string discoveryFinding(const std::string& address, const std::string& name) {
+    return "self.props['org.bluez.Adapter1']['Discovering'] = True\n"
+           "path = '/org/bluez/hci0/dev_' + '" +
+           address +
+           "'.replace(':', '_')\n"
+           "if path not in objects:\n"
+           "    self.AddDevice('hci0', '" +
+           address + "', '" + name +
+           "')\n"
+           "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
+           pythonLiteral(pairAskingPin("1234")) + ")\n";
+}
+
+TEST_F(BluezMock, ACauseOfEachKindIsReportedInSearchPairingAndList) {
+    // The bus refuses BlueZ to this user.
+    mock.stop();
+    std::string error;
+    ASSERT_TRUE(mock.start(&error, true, true)) << error;
+    ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+    makeBluetooth();
+    EXPECT_FALSE(bt->Start());
+    EXPECT_EQ(bt->GetErrorCode(), Bluetooth::kAccessDenied);
+    std::vector<Bluetooth::Device> paired;
+    EXPECT_EQ(bt->ListPairedDevices(paired), Bluetooth::kAccessDenied);
+    EXPECT_EQ(bt->BindBluetooth(0x00025B001001ULL, 3, 0), Bluetooth::kAccessDenied);
+    EXPECT_EQ(bt->PowerOn(), Bluetooth::kAccessDenied);
+
+    // No Bluetooth service, while the kernel has an adapter: not "no adapter".
+    bt.reset();
+    mock.stop();
+    ASSERT_TRUE(mock.start(&error, false)) << error;
+    char sysfs[] = "/tmp/varnok-sysfs-XXXXXX";
+    ASSERT_NE(::mkdtemp(sysfs), nullptr);
+    const std::string hci = std::string(sysfs) + "/hci0";
+    ASSERT_EQ(::mkdir(hci.c_str(), 0755), 0);
+    Brevan2011::BVComm::SetBluetoothSysfsDirectory(sysfs);
+    makeBluetooth();
+    EXPECT_FALSE(bt->Start());
+    EXPECT_EQ(bt->GetErrorCode(), Bluetooth::kServiceNotRunning);
+    EXPECT_EQ(bt->ListPairedDevices(paired), Bluetooth::kServiceNotRunning);
+    ::rmdir(hci.c_str());
+    EXPECT_FALSE(bt->Start());
+    EXPECT_EQ(bt->GetErrorCode(), Bluetooth::kNoAdapter) << "no adapter at all";
+    ::rmdir(sysfs);
+    Brevan2011::BVComm::SetBluetoothSysfsDirectory("/sys/class/bluetooth");
+
+    // A blocked radio is not merely off.
+    bt.reset();
+    mock.stop();
+    ASSERT_TRUE(mock.start(&error)) << error;
+    ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+    ASSERT_TRUE(mock.setBool(kAdapterPath, kAdapterInterface, "Powered", false));
+    ASSERT_TRUE(
+        mock.addStringProperty(kAdapterPath, kAdapterInterface, "PowerState", "off-blocked"));
+    makeBluetooth();
+    EXPECT_FALSE(bt->Start());
+    EXPECT_EQ(bt->GetErrorCode(), Bluetooth::kRadioBlocked);
+}
+
+TEST_F(BluezMock, OfTwoAdaptersThePoweredOneSearches) {
+    ASSERT_FALSE(mock.addAdapter(kAdapter, "off").empty());
+    ASSERT_FALSE(mock.addAdapter("hci1", "on").empty());
+    ASSERT_TRUE(mock.setBool(kAdapterPath, kAdapterInterface, "Powered", false));
+    makeBluetooth();
+    bt->SetSearchTime(600000);
+    ASSERT_TRUE(bt->Start()) << bt->GetErrorCode();
+    const std::vector<std::string> calls = mock.calls("/org/bluez/hci1");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "StartDiscovery"), calls.end());
+    EXPECT_TRUE(mock.calls(kAdapterPath).empty());
+    bt->Stop();
+}
+
+TEST_F(BluezMock, AForgottenReceiverIsFoundAgainAndPairedThroughTheProgramsAgent) {
+    struct Case {
+        const char* what;
+        bool pairedBefore;  // a stale bond: forgotten on purpose first
+    };
+    for (const Case& c : {Case{"forgotten by BlueZ after the search", false},
+                          Case{"forget and pair again", true}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+        ASSERT_TRUE(mock.addMethod(kAdapterPath, kAdapterInterface, "StartDiscovery", "", "",
+                                   discoveryFinding("00:02:5B:00:70:07", "GNSS-7007")));
+        makeBluetooth();
+        bt->SetSearchTime(20000);
+        if (c.pairedBefore) {
+            ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:70:07", "GNSS-7007").empty());
+            ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:70:07"));
+            EXPECT_EQ(bt->ForgetDevice(0x00025B007007ULL), 0) << mock.log();
+            const std::vector<std::string> calls = adapterCalls();
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "RemoveDevice"), calls.end());
+        }
+        std::vector<std::wstring> asked;
+        bt->SetPinCallback([&](const std::wstring& name, std::string& pin) {
+            asked.push_back(name);
+            pin = "1234";
+            return true;
+        });
+        EXPECT_EQ(bt->BindBluetooth(0x00025B007007ULL, 3, 0), 0) << mock.log();
+        EXPECT_EQ(asked, (std::vector<std::wstring>{L"GNSS-7007"}));
+        bool paired = false;
+        ASSERT_TRUE(mock.getBool(MockBluez::devicePath(kAdapter, "00:02:5B:00:70:07"),
+                                 kDeviceInterface, "Paired", &paired));
+        EXPECT_TRUE(paired);
+        EXPECT_FALSE(discovering()) << "the search for it ended";
+    }
+}
+
+TEST_F(BluezMock, ThePairedListKeepsSerialPortDevicesWhateverTheirName) {
+    ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+    const std::string receiver = mock.addDevice(kAdapter, "00:02:5B:00:10:01", "Rover 12");
+    const std::string headset = mock.addDevice(kAdapter, "00:02:5B:00:20:02", "Headset");
+    ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:10:01"));
+    ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:20:02"));
+    ASSERT_TRUE(giveServices(mock, receiver, kSerialPortUuid));
+    ASSERT_TRUE(giveServices(mock, headset, "0000110b-0000-1000-8000-00805f9b34fb"));
+    makeBluetooth();
+    std::vector<Bluetooth::Device> paired;
+    ASSERT_EQ(bt->ListPairedDevices(paired), 0);
+    ASSERT_EQ(paired.size(), 1u);
+    EXPECT_EQ(paired[0].name, L"Rover 12");
 }
 
 #ifdef VARNOK_BT_PROBE

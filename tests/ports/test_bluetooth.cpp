@@ -256,7 +256,9 @@ TEST_F(BluetoothWithFake, PowerOnSwitchesAnAdapterThatIsDown) {
     EXPECT_EQ(bt->GetErrorCode(), 5);
     state_->powerOnResult = ENODEV;
     EXPECT_EQ(bt->PowerOn(), 10050);
-    state_->powerOnResult = 132;  // ERFKILL: blocked by the radio switch
+    state_->powerOnResult = 132;  // ERFKILL: blocked by the radio switch, which it says
+    EXPECT_EQ(bt->PowerOn(), Bluetooth::kRadioBlocked);
+    state_->powerOnResult = EIO;
     EXPECT_EQ(bt->PowerOn(), 31);
 }
 

@@ -16,12 +16,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "BVComm/Bluetooth.h"
+#include "BVComm/IThreadTask.h"
+#include "BVComm/PortPaths.h"
 #include "BVComm/RfcommPort.h"
 #include "bt_bindings_config.h"
 #include "connect_bauds_config.h"
@@ -55,6 +58,8 @@ constexpr int kSysBt = 101;
 constexpr int kSearchMs = Bluetooth::kDefaultSearchMs;
 constexpr int kPinTimeoutMs = 30000;
 constexpr int kPinMaxLength = 16;
+// Fast test timers still leave the port list's scan a breather.
+constexpr int kPortPollMinMs = 50;
 const char kGnssPrefix[] = "GNSS-";
 
 // Read on the search thread; set by the page, cleared once its search has been joined.
@@ -117,6 +122,18 @@ QString bluetoothHint(int code) {
             return Connect::tr("Switch Bluetooth on.");
         case Bluetooth::kNoAdapter:
             return Connect::tr("No Bluetooth adapter found.");
+        case Bluetooth::kAccessDenied:
+            return Connect::tr(
+                "Bluetooth is not allowed for this user: add your user to the "
+                "bluetooth group and log in again.");
+        case Bluetooth::kServiceNotRunning:
+            return Connect::tr(
+                "The Bluetooth service is not running: start it (\"sudo systemctl "
+                "start bluetooth\").");
+        case Bluetooth::kRadioBlocked:
+            return Connect::tr(
+                "Bluetooth is blocked: switch airplane mode off or unblock it "
+                "(\"rfkill unblock bluetooth\").");
         case Bluetooth::kNotAuthenticated:
             return Connect::tr("The receiver was not paired: check its PIN.");
         case Bluetooth::kTimedOut:
@@ -186,6 +203,18 @@ void selectByData(QComboBox* box, const QVariant& data) {
 
 }  // namespace
 
+// The blocking part of a connection, run by the worker; its result is read once it finished.
+class Connect::OpenTask : public Brevan2011::BVComm::IThreadTask {
+public:
+    std::function<bool()> open;
+    std::atomic<bool> opened{false};
+
+    bool Start() override { return static_cast<bool>(open); }
+    void Run() override { opened = open(); }
+    // An open ends by itself within its own bound; a cancel forgets it instead.
+    void Stop() override {}
+};
+
 Connect::Connect(QWidget* parent)
     : Widget(parent),
       ui_(std::make_unique<Ui::Connect>()),
@@ -217,6 +246,7 @@ Connect::Connect(QWidget* parent)
 }
 
 Connect::~Connect() {
+    takeOpens(false);
     if (process_ != nullptr && process_->state() != QProcess::NotRunning) {
         process_->kill();
         process_->waitForFinished(kManagerKillWaitMs);
@@ -228,8 +258,11 @@ Connect::~Connect() {
             // binding it holds.
             worker_->setParent(nullptr);
             worker_ = nullptr;
-            bluetooth_->DeleteBluetooth();
-            (void)bluetooth_.release();
+            if (bluetooth_) {
+                bluetooth_->DeleteBluetooth();
+                (void)bluetooth_.release();
+            }
+            (void)openTask_.release();
         }
     }
     delete worker_;
@@ -255,9 +288,51 @@ void Connect::fillBaudsAndPorts() {
     for (int baud : config.bauds()) {
         ui_->comboBox_baud->addItem(tr("%1 b/s").arg(baud), baud);
     }
-    for (int port : config.ports()) {
-        ui_->comboBox_port->addItem(tr("COM") + QString::number(port), port);
+    configuredPorts_ = config.ports();
+    refreshPorts();
+    // The list follows plugging and unplugging while the page is shown.
+    portTimer_ = new QTimer(this);
+    portTimer_->setInterval(std::max(uiMs(kPortPollMs), kPortPollMinMs));
+    connect(portTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            refreshPorts();
+        }
+    });
+    portTimer_->start();
+}
+
+void Connect::refreshPorts() {
+    QList<SerialDevice> devices = SerialPorts::present();
+    if (portsListed_ && devices == serialDevices_) {
+        return;
     }
+    serialDevices_ = devices;
+    fillPorts(serialPorts_.update(devices));
+    portsListed_ = true;
+}
+
+void Connect::fillPorts(const QMap<int, SerialDevice>& devices) {
+    QComboBox* box = ui_->comboBox_port;
+    const QVariant chosen = box->currentData();
+    QList<int> numbers = configuredPorts_;
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        if (!numbers.contains(it.key())) {
+            numbers.append(it.key());
+        }
+    }
+    {
+        const QSignalBlocker block(box);
+        box->clear();
+        for (int n : std::as_const(numbers)) {
+            const auto found = devices.constFind(n);
+            box->addItem(SerialPorts::label(tr("COM"), n,
+                                            found != devices.cend() ? &found.value() : nullptr),
+                         n);
+        }
+        const int index = chosen.isValid() ? box->findData(chosen) : -1;
+        box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
+    }
+    comPort_ = box->currentData().toInt();
 }
 
 void Connect::fillManufacturers() {
@@ -622,6 +697,14 @@ void Connect::prepareConnection() {
         result_ = kCloseFailed;
         return;
     }
+    if (method_ == 0) {
+        failureText_ = SerialPorts::accessProblem(
+            QString::fromStdString(Brevan2011::BVComm::ComPortPath(comPort_, false)));
+        if (!failureText_.isEmpty()) {
+            result_ = kNoPermission;
+            return;
+        }
+    }
     if (method_ == 1) {
         result_ = bindSelectedDevice();
         if (result_ == 0) {
@@ -654,6 +737,7 @@ void Connect::exec() {
         target.port = kWifiPort;
     }
     const int kind = (method_ == 1 || method_ == 101) ? 1 : method_;
+    takeOpens(true);
     const bool started = dm->connectDevice(kind, static_cast<unsigned char>(comPort_),
                                            ui_->comboBox_baud->currentData().toInt(), target);
     result_ = started ? kConnecting : kFailed;
@@ -676,6 +760,8 @@ QString Connect::resultText(int code) {
             return tr("Port is in use.");
         case kNoDevice:
             return tr("No Device Selected.");
+        case kNoPermission:
+            return tr("No permission to open the port.");
         default:
             return withHint(tr("Error Code: ") + QString::number(code) + QLatin1Char('\n') +
                                 tr("Failed to bind device!"),
@@ -690,11 +776,19 @@ void Connect::reportResult(int code) {
         DeviceManager::instance()->closePort();
         result_ = kFailed;
     }
-    QString text = resultText(code);
+    QString text = code == kNoPermission ? failureText_ : resultText(code);
     if (code == kFailed && (method_ == kZorBt || method_ == kSysBt)) {
-        const QString why = linkFailure(Brevan2011::BVComm::LastBluetoothConnectError());
+        const int error = Brevan2011::BVComm::LastBluetoothConnectError();
+        const QString why = linkFailure(error);
         if (!why.isEmpty()) {
             text += QLatin1Char('\n') + why;
+        }
+        if (Brevan2011::BVComm::LastBluetoothChannelGuessed()) {
+            text += QLatin1Char('\n') + tr("The receiver listed no serial port service; "
+                                           "channel 1 was tried.");
+        }
+        if ((error == EACCES || error == EPERM) && offerPairAgain(text)) {
+            return;
         }
     }
     if (!text.isEmpty()) {
@@ -726,6 +820,7 @@ void Connect::onConnectingTimedOut() {
 }
 
 void Connect::onConnectingCanceled() {
+    takeOpens(false);
     if (DeviceManager::instance()->workingStatus() != 4) {
         result_ = kRefused;
         DeviceManager::instance()->closePort();
@@ -734,6 +829,7 @@ void Connect::onConnectingCanceled() {
 }
 
 void Connect::onConnectSucceeded() {
+    takeOpens(false);
     cutSignals();
     setEditorsEnabled(false);
     breakAction_->setEnabled(true);
@@ -830,9 +926,55 @@ QString Connect::deviceLabel(const QString& name, quint64 address) {
     return QStringLiteral("GNSS-%1 (%2)").arg(name, hex);
 }
 
+void Connect::ensureWorker() {
+    if (worker_ == nullptr) {
+        worker_ = new WorkerThread(this);
+        connect(worker_, &QThread::finished, this, &Connect::onWorkerFinished);
+    }
+}
+
+void Connect::takeOpens(bool on) {
+    DeviceManager* dm = DeviceManager::existingInstance();
+    if (dm == nullptr) {
+        return;
+    }
+    if (!on) {
+        dm->setOpenRunner({});
+        return;
+    }
+    ensureWorker();
+    if (!openTask_) {
+        openTask_ = std::make_unique<OpenTask>();
+    }
+    QPointer<Connect> page(this);
+    dm->setOpenRunner([page](std::function<bool()> open, std::function<void(bool)> done) {
+        if (!page || page->worker_->isTaskRunning()) {
+            return false;
+        }
+        page->openTask_->open = std::move(open);
+        page->openDone_ = std::move(done);
+        page->lastJob_ = Job::Open;
+        if (!page->worker_->startTask(page->openTask_.get())) {
+            page->openDone_ = nullptr;
+            return false;
+        }
+        return true;
+    });
+}
+
+void Connect::onWorkerFinished() {
+    if (lastJob_ != Job::Open || !openDone_ || worker_->isTaskRunning()) {
+        return;
+    }
+    std::function<void(bool)> done = std::move(openDone_);
+    openDone_ = nullptr;
+    openTask_->open = nullptr;
+    done(openTask_->opened.load());
+}
+
 void Connect::setupSearchList() {
     if (!searchListReady_) {
-        worker_ = new WorkerThread(this);
+        ensureWorker();
         ensureBluetooth();
         stopRequested_ = false;
         connectListSignals();
@@ -946,6 +1088,7 @@ void Connect::onSearch() {
     setWaitCursor(true);
     setEditorsEnabled(false);
     connect(worker_, &QThread::finished, this, &Connect::onSearchFinished, Qt::UniqueConnection);
+    lastJob_ = Job::Search;
     bluetooth_->SetResultCallback(&onBluetoothDevice);
     bluetooth_->SetSearchTime(uiMs(kSearchMs));
     g_page.store(this);
@@ -980,6 +1123,9 @@ void Connect::addFoundDevice(const QString& name, quint64 address) {
 }
 
 void Connect::onSearchFinished() {
+    if (lastJob_ != Job::Search) {
+        return;  // the worker ended an open, not a search
+    }
     setSearchState(kSearchIdle);
     setWaitCursor(false);
     setEditorsEnabled(true);
@@ -1113,14 +1259,13 @@ void Connect::loadPairedDevices() {
     }
     clearFoundDevices();
     std::vector<Bluetooth::Device> paired;
+    // Every paired device with a serial port, whatever its name: the user paired it.
     const int code = bluetooth_->ListPairedDevices(paired);
     for (const Bluetooth::Device& d : paired) {
         const QString name = QString::fromStdWString(d.name);
-        if (!name.contains(QLatin1String(kGnssPrefix))) {
-            continue;
-        }
         addresses_.append(d.address);
-        auto* item = new QListWidgetItem(deviceLabel(name, d.address));
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 (%2)").arg(name, QString::number(d.address, 16)));
         item->setData(kNameRole, name);
         item->setData(kAddressRole, QVariant::fromValue<quint64>(d.address));
         list->addItem(item);
@@ -1152,6 +1297,44 @@ int Connect::bindPairedDevice() {
                                                static_cast<unsigned int>(comPort_), 0);
     setWaitCursor(false);
     return code;
+}
+
+bool Connect::offerPairAgain(const QString& failure) {
+    const QListWidgetItem* item =
+        ui_->listWidget->currentRow() > 0 ? ui_->listWidget->currentItem() : nullptr;
+    if (item == nullptr || !bluetooth_) {
+        return false;
+    }
+    // A receiver reset to its factory state no longer knows the pairing this machine keeps.
+    const QMessageBox::StandardButton answer = Prompts::instance()->message(
+        this, Prompts::Question, tr("Confirm"),
+        failure + QLatin1Char('\n') +
+            tr("The receiver may have lost its pairing. Forget and pair again?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        return true;
+    }
+    const quint64 address = item->data(kAddressRole).toULongLong();
+    setWaitCursor(true);
+    int code = bluetooth_->ForgetDevice(address);
+    if (code == 0) {
+        code = bluetooth_->BindBluetooth(address, static_cast<unsigned int>(comPort_), 0);
+    }
+    setWaitCursor(false);
+    if (code == 0) {
+        Prompts::instance()->message(this, Prompts::Information, tr("Information"),
+                                     tr("The receiver was forgotten and paired again: connect "
+                                        "once more."),
+                                     QMessageBox::Ok);
+    } else {
+        showWarning(
+            this, tr("Confirm"),
+            withHint(tr("The receiver was not paired again.\nError Code: %1").arg(code), code));
+    }
+    if (method_ == kSysBt) {
+        loadPairedDevices();
+    }
+    return true;
 }
 
 bool Connect::askPin(const QString& name, std::string& pin) {

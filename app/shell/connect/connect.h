@@ -9,12 +9,14 @@
 #include <string>
 
 #include "connect_methods_config.h"
+#include "serial_ports.h"
 #include "static_stations_config.h"
 #include "widget.h"
 
 class QAction;
 class QListWidgetItem;
 class QProcess;
+class QTimer;
 class BtBindingsConfig;
 
 namespace Brevan2011 {
@@ -58,7 +60,11 @@ public:
         kPortInUse = 2404,
         kNoDevice = 2405,
         kConnecting = 2406,
+        // The serial device exists but this user may not open it.
+        kNoPermission = 2413,
     };
+    // How often the port list looks for plugged and unplugged serial devices.
+    static constexpr int kPortPollMs = 1000;
 
     explicit Connect(QWidget* parent = nullptr);
     ~Connect() override;
@@ -93,6 +99,9 @@ public:
     WorkerThread* worker() const { return worker_; }
     const QList<StaticStation>& stations() const { return stations_; }
     Ui::Connect* form() const { return ui_.get(); }
+
+    // Lists the serial devices present again; the chosen number stays chosen.
+    void refreshPorts();
 
     // Station bookkeeping after a station device connects; false when the user refuses.
     bool rememberStation(const QString& receiverId);
@@ -130,6 +139,7 @@ public slots:
 
 private slots:
     void onConnectingTimedOut();
+    void onWorkerFinished();
     void onCurrentRowChanged(int row);
 
 private:
@@ -165,6 +175,13 @@ private:
     void setupPairedList();
     void loadPairedDevices();
     int bindPairedDevice();
+    // After a paired receiver refused the link: asks to forget and pair it again, and does.
+    // False when there is nothing to offer (the failure is then shown as it is).
+    bool offerPairAgain(const QString& failure);
+    void fillPorts(const QMap<int, SerialDevice>& devices);
+    void ensureWorker();
+    // Runs the device manager's opens of this attempt on the page's worker.
+    void takeOpens(bool on);
 
     std::unique_ptr<Ui::Connect> ui_;
     QAction* connectAction_ = nullptr;
@@ -187,6 +204,18 @@ private:
     QList<StaticStation> stations_;
     WorkerThread* worker_ = nullptr;
     std::unique_ptr<Brevan2011::BVComm::Bluetooth> bluetooth_;
+    QList<int> configuredPorts_;
+    SerialPorts serialPorts_;
+    QList<SerialDevice> serialDevices_;
+    bool portsListed_ = false;
+    QTimer* portTimer_ = nullptr;
+    QString failureText_;
+    // What the worker runs besides a search: a port's open.
+    class OpenTask;
+    std::unique_ptr<OpenTask> openTask_;
+    std::function<void(bool)> openDone_;
+    enum class Job { None, Search, Open };
+    Job lastJob_ = Job::None;  // the worker's current or last task
 };
 
 }  // namespace Varnok

@@ -41,9 +41,11 @@ public:
         kGeneralFailure = 31,
         kInvalidParameter = 87,
         kInvalidHandle = 6,
+        kServiceNotRunning = 1062,
         kNotAuthenticated = 1244,
         kNoMatchedPort = 1413,
         kRadioOff = 2206,
+        kRadioBlocked = 2207,
         kPortInUse = 2404,
         kNoAdapter = 10050,
         kTimedOut = 10060,
@@ -63,7 +65,8 @@ public:
     Bluetooth& operator=(const Bluetooth&) = delete;
 
     // Clears the stop flag and the error code, checks the radio and begins a lookup.
-    // False with the error code set: 2206 radio off, 10050 no adapter, else the lookup's code.
+    // False with the error code set: 2206 radio off, 2207 blocked, 10050 no adapter, 5 the user
+    // may not use Bluetooth, 1062 no Bluetooth service, else the lookup's code.
     bool Start() override;
     // Runs SearchBluetooth.
     void Run() override;
@@ -87,6 +90,9 @@ public:
     int BindBluetooth(std::uint64_t address, unsigned int comPort, unsigned long unused);
     // Releases the binding (and the serial device it made, reporting one that stays).
     void DeleteBluetooth();
+    // Makes the platform forget the receiver and its pairing, so that the next BindBluetooth
+    // pairs afresh: 0, else an error code as BindBluetooth gives.
+    int ForgetDevice(std::uint64_t address);
 
     // The length of later searches.
     void SetSearchTime(int milliseconds);

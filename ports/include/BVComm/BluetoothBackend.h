@@ -59,6 +59,18 @@ public:
     virtual ~BluetoothBackend();
 
     virtual BluetoothAdapterState adapterState() = 0;
+    // 0 when an adapter is up, else why not: 10050 no adapter, 2206 off, and where the platform
+    // can tell, 2207 blocked, 5 this user may not use Bluetooth, 1062 no Bluetooth service.
+    virtual int adapterCheck() {
+        switch (adapterState()) {
+            case BluetoothAdapterState::None:
+                return 10050;
+            case BluetoothAdapterState::Down:
+                return 2206;
+            default:
+                return 0;
+        }
+    }
     // Brings the adapter up; 0 or an errno value.
     virtual int powerOn() = 0;
 
@@ -91,11 +103,18 @@ public:
         return 10050;
     }
     // Pairs with the device unless it is paired already, asking pin when the device wants a PIN
-    // or passkey. 0 when paired, kPairUnknownDevice when the platform does not know the device,
+    // or passkey; a device the platform has forgotten since a search is looked for again first.
+    // 0 when paired, kPairUnknownDevice when the platform does not know the device,
     // else a code (1244 refused or cancelled, 10060 no answer, 10065 unreachable, ...).
     virtual int pair(std::uint64_t address, const BluetoothPinRequest& pin) {
         (void)address;
         (void)pin;
+        return kPairUnknownDevice;
+    }
+    // Makes the platform forget the device and its pairing; 0, kPairUnknownDevice when it does
+    // not know the device, else a code as pair() gives.
+    virtual int forget(std::uint64_t address) {
+        (void)address;
         return kPairUnknownDevice;
     }
 };

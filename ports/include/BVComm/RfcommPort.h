@@ -29,6 +29,8 @@ BVCOMM_EXPORT bool BluetoothPortAddress(int comNumber, std::uint64_t* address);
 
 // The errno value that made the last Bluetooth open fail; 0 after one that succeeded.
 BVCOMM_EXPORT int LastBluetoothConnectError();
+// Whether the last Bluetooth open found no serial port record and tried channel 1 instead.
+BVCOMM_EXPORT bool LastBluetoothChannelGuessed();
 
 // The link to a receiver bound to a Bluetooth COM number, over a stream socket. Reads take what
 // has arrived without waiting; a hang-up or a socket error ends the port (IsOpen false).

@@ -1,6 +1,8 @@
 // The Bluetooth pieces over libbluetooth: the raw HCI backend (adapter and inquiry, for machines
 // where no BlueZ service answers on the system bus), SDP for the serial-port channel, RFCOMM
 // stream sockets, and RFCOMM TTYs ("/dev/rfcomm<n>") for a process that holds CAP_NET_ADMIN.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "../SocketHelpers.h"
 #include "BVComm/BluetoothBackend.h"
 #include "BVComm/DescriptorGate.h"
+#include "BVComm/Logger.h"
 #include "BVComm/WinsockErrors.h"
 #include "Backends.h"
 #include "BluezAddress.h"
@@ -36,6 +39,8 @@ constexpr int kNameTimeoutMs = 5000;
 constexpr int kNoAdapterCode = 10050;
 constexpr int kAccessCode = 10013;
 constexpr std::uint8_t kDefaultChannel = 1;
+// How long the service lookup may take to reach the remote.
+constexpr int kSdpConnectTimeoutMs = 5000;
 
 std::uint64_t toAddress(const bdaddr_t& a) {
     return AddressFromBytes(a.b);
@@ -76,11 +81,51 @@ Adapter findAdapter() {
     return adapter;
 }
 
-// The RFCOMM channel that the remote's SDP record of serviceClass names, or channel 1.
-std::uint8_t findChannel(const bdaddr_t& remote, const GUID& serviceClass) {
+// An SDP session to remote, its connect bounded by timeoutMs; null with errno set.
+sdp_session_t* connectSdp(const bdaddr_t& remote, int timeoutMs) {
     bdaddr_t any{};
-    sdp_session_t* session = ::sdp_connect(&any, &remote, SDP_RETRY_IF_BUSY);
+    sdp_session_t* session = ::sdp_connect(&any, &remote, SDP_RETRY_IF_BUSY | SDP_NON_BLOCKING);
     if (session == nullptr) {
+        return nullptr;
+    }
+    const int fd = ::sdp_get_socket(session);
+    pollfd p{fd, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&p, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    int error = ready == 0 ? ETIMEDOUT : (ready < 0 ? errno : 0);
+    socklen_t length = sizeof error;
+    if (error == 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        // The request itself waits for its answer with the library's own bound.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = errno;
+        }
+    }
+    if (error != 0) {
+        ::sdp_close(session);
+        errno = error;
+        return nullptr;
+    }
+    return session;
+}
+
+// The RFCOMM channel that the remote's SDP record of serviceClass names, or channel 1;
+// *noRecord tells a remote that answered without such a record.
+std::uint8_t findChannel(const bdaddr_t& remote, const GUID& serviceClass, bool* noRecord) {
+    *noRecord = false;
+    sdp_session_t* session = connectSdp(remote, kSdpConnectTimeoutMs);
+    if (session == nullptr) {
+        const int error = errno;
+        char text[18] = {};
+        ::ba2str(&remote, text);
+        BVCore::Logger::log(BVCore::Logger::defaultLogger(), 1,
+                            "Bluetooth %s: no service lookup (%s); RFCOMM channel %u is tried",
+                            text, std::strerror(error), kDefaultChannel);
         return kDefaultChannel;
     }
     std::uint8_t bytes[16];
@@ -126,6 +171,14 @@ std::uint8_t findChannel(const bdaddr_t& remote, const GUID& serviceClass) {
     ::sdp_list_free(search, nullptr);
     ::sdp_list_free(attributes, nullptr);
     ::sdp_close(session);
+    if (!found) {
+        *noRecord = true;
+        char text[18] = {};
+        ::ba2str(&remote, text);
+        BVCore::Logger::log(BVCore::Logger::defaultLogger(), 1,
+                            "Bluetooth %s: no serial port record; RFCOMM channel %u is tried", text,
+                            kDefaultChannel);
+    }
     return channel;
 }
 
@@ -266,7 +319,8 @@ public:
         }
         const bdaddr_t remote = fromAddress(address);
         if (channel == 254) {
-            channel = findChannel(remote, serviceClass);
+            bool noRecord = false;
+            channel = findChannel(remote, serviceClass, &noRecord);
         }
         const int ctl = ::socket(AF_BLUETOOTH, SOCK_RAW | SOCK_CLOEXEC, BTPROTO_RFCOMM);
         if (ctl < 0) {
@@ -326,13 +380,14 @@ const char* HciBackendName() {
     return "HCI";
 }
 
-std::uint8_t FindSerialPortChannel(std::uint64_t address) {
+std::uint8_t FindSerialPortChannel(std::uint64_t address, bool* noRecord) {
     GUID serialPort;
     serialPort.Data1 = 0x00001101;
     serialPort.Data3 = 0x1000;
     const std::uint8_t tail[8] = {0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
     std::memcpy(serialPort.Data4, tail, sizeof tail);
-    return findChannel(fromAddress(address), serialPort);
+    bool ignored = false;
+    return findChannel(fromAddress(address), serialPort, noRecord != nullptr ? noRecord : &ignored);
 }
 
 int OpenRfcommSocket(std::uint64_t address, std::uint8_t channel, int timeoutMs, int* error) {

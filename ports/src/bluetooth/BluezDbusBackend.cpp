@@ -3,6 +3,7 @@
 // its own bus connection, and no connection is used by two threads at once: a search's Stop only
 // sets a flag and writes an eventfd that the searching thread polls beside the bus.
 #include <poll.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -44,9 +45,14 @@ constexpr unsigned long kMaxPasskey = 999999;
 
 constexpr int kAccessDenied = 5;
 constexpr int kGeneralFailure = 31;
+constexpr int kServiceNotRunning = 1062;
 constexpr int kNotAuthenticated = 1244;
 constexpr int kRadioOff = 2206;
+constexpr int kRadioBlocked = 2207;
 constexpr int kNoAdapter = 10050;
+// How long a pairing looks for a device that BlueZ has forgotten since the search.
+constexpr int kRediscoverMs = 10000;
+constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
 
 struct BusClose {
     void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
@@ -151,6 +157,9 @@ struct BluezObject {
     std::string addressType;
     std::string adapterPath;
     bool paired = false;
+    std::string powerState;  // "off-blocked" when the radio is blocked (BlueZ 5.66 on)
+    bool hasUuids = false;
+    bool serialPort = false;  // its services include the serial port
 };
 
 bool isString(const char* contents) {
@@ -167,6 +176,31 @@ int readProperty(sd_bus_message* m, const std::string& key, BluezObject& o) {
     const bool text = isString(contents);
     const bool flag = contents != nullptr && std::strcmp(contents, "b") == 0;
     const bool object = contents != nullptr && std::strcmp(contents, "o") == 0;
+    if (contents != nullptr && std::strcmp(contents, "as") == 0 && key == "UUIDs") {
+        r = sd_bus_message_enter_container(m, 'v', "as");
+        if (r >= 0) {
+            r = sd_bus_message_enter_container(m, 'a', "s");
+        }
+        const char* uuid = nullptr;
+        while (r >= 0 && (r = sd_bus_message_read(m, "s", &uuid)) > 0) {
+            o.hasUuids = true;
+            o.serialPort =
+                o.serialPort || (uuid != nullptr && strcasecmp(uuid, kSerialPortUuid) == 0);
+        }
+        if (r >= 0) {
+            r = sd_bus_message_exit_container(m);
+        }
+        if (r >= 0) {
+            r = sd_bus_message_exit_container(m);
+        }
+        return r < 0 ? r : 0;
+    }
+    if (text && key == "PowerState") {
+        const char* value = nullptr;
+        r = sd_bus_message_read(m, "v", "s", &value);
+        o.powerState = value != nullptr ? value : "";
+        return r < 0 ? r : 0;
+    }
     if (text && (key == "Name" || key == "Address" || key == "AddressType")) {
         const char* value = nullptr;
         r = sd_bus_message_read(m, "v", "s", &value);
@@ -269,9 +303,21 @@ int readInterfaces(sd_bus_message* m, BluezObject& o) {
     return sd_bus_message_exit_container(m);
 }
 
+// Why BlueZ could not be asked: the bus's policy refuses this user, no one owns its name, or
+// anything else (read as no adapter).
+int unreachableCode(int r, const BusError& error) {
+    if (error.is("org.freedesktop.DBus.Error.AccessDenied") || r == -EACCES || r == -EPERM) {
+        return kAccessDenied;
+    }
+    if (error.is("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+        error.is("org.freedesktop.DBus.Error.ServiceUnknown")) {
+        return kServiceNotRunning;
+    }
+    return kNoAdapter;
+}
+
 // The unique name of BlueZ's connection, so that signals and agent calls are taken from it only.
-int bluezOwner(sd_bus* bus, std::string* owner) {
-    BusError error;
+int bluezOwner(sd_bus* bus, std::string* owner, BusError& error) {
     sd_bus_message* reply = nullptr;
     int r =
         sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -293,9 +339,23 @@ int bluezOwner(sd_bus* bus, std::string* owner) {
 struct Snapshot {
     std::vector<BluezObject> objects;
 
+    // The first powered adapter, else the first one: a laptop may have one off and one on.
     const BluezObject* firstAdapter() const {
+        const BluezObject* first = nullptr;
         for (const BluezObject& o : objects) {
-            if (o.adapter) {
+            if (o.adapter && o.powered) {
+                return &o;
+            }
+            if (o.adapter && first == nullptr) {
+                first = &o;
+            }
+        }
+        return first;
+    }
+
+    const BluezObject* device(std::uint64_t address) const {
+        for (const BluezObject& o : objects) {
+            if (o.device && o.hasAddress && o.address == address) {
                 return &o;
             }
         }
@@ -303,9 +363,9 @@ struct Snapshot {
     }
 };
 
-int readSnapshot(sd_bus* bus, Snapshot& snapshot) {
-    BusError error;
+int readSnapshot(sd_bus* bus, Snapshot& snapshot, BusError& error) {
     Message reply;
+    snapshot.objects.clear();
     int r = call(bus, "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", error, &reply,
                  noArguments);
     if (r < 0) {
@@ -342,6 +402,32 @@ int readSnapshot(sd_bus* bus, Snapshot& snapshot) {
     std::sort(snapshot.objects.begin(), snapshot.objects.end(),
               [](const BluezObject& a, const BluezObject& b) { return a.path < b.path; });
     return 0;
+}
+
+// A bus, BlueZ's name owner and what it holds; 0 or why BlueZ cannot be asked.
+int reachBluez(Bus& bus, std::string* owner, Snapshot& snapshot) {
+    bus = openBus();
+    if (!bus) {
+        return kServiceNotRunning;  // no system bus at all
+    }
+    BusError error;
+    std::string name;
+    int r = bluezOwner(bus.get(), owner != nullptr ? owner : &name, error);
+    if (r >= 0) {
+        r = readSnapshot(bus.get(), snapshot, error);
+    }
+    return r < 0 ? unreachableCode(r, error) : 0;
+}
+
+// 0 when the adapter is on, else why not.
+int adapterCode(const BluezObject* adapter) {
+    if (adapter == nullptr) {
+        return kNoAdapter;
+    }
+    if (adapter->powered) {
+        return 0;
+    }
+    return adapter->powerState == "off-blocked" ? kRadioBlocked : kRadioOff;
 }
 
 bool under(const std::string& path, const std::string& parent) {
@@ -400,8 +486,12 @@ public:
             return WinsockErrorFromErrno(errno);
         }
         bus_ = openBus();
-        if (!bus_ || bluezOwner(bus_.get(), &owner_) < 0) {
-            return kNoAdapter;
+        if (!bus_) {
+            return kServiceNotRunning;
+        }
+        BusError ownerError;
+        if (const int r = bluezOwner(bus_.get(), &owner_, ownerError); r < 0) {
+            return unreachableCode(r, ownerError);
         }
         // Watch before reading what BlueZ knows, so that nothing falls between the two.
         const std::string addedRule =
@@ -413,15 +503,13 @@ public:
         }
         added_.reset(slot);
         Snapshot snapshot;
-        if (readSnapshot(bus_.get(), snapshot) < 0) {
-            return kNoAdapter;
+        BusError snapshotError;
+        if (const int r = readSnapshot(bus_.get(), snapshot, snapshotError); r < 0) {
+            return unreachableCode(r, snapshotError);
         }
         const BluezObject* adapter = snapshot.firstAdapter();
-        if (adapter == nullptr) {
-            return kNoAdapter;
-        }
-        if (!adapter->powered) {
-            return kRadioOff;
+        if (const int code = adapterCode(adapter); code != 0) {
+            return code;
         }
         adapter_ = adapter->path;
         const std::string changedRule =
@@ -453,6 +541,10 @@ public:
         if (r < 0 && !error.is("org.bluez.Error.InProgress")) {
             if (error.is("org.bluez.Error.NotReady")) {
                 return kRadioOff;
+            }
+            if (error.is("org.freedesktop.DBus.Error.AccessDenied") ||
+                error.is("org.bluez.Error.NotAuthorized")) {
+                return kAccessDenied;
             }
             return WinsockErrorFromErrno(errnoOf(r, error));
         }
@@ -772,9 +864,9 @@ int onPairReply(sd_bus_message* m, void* userdata, sd_bus_error*) {
 class BluezDbusBackend : public BluetoothBackend {
 public:
     BluetoothAdapterState adapterState() override {
-        Bus bus = openBus();
+        Bus bus;
         Snapshot snapshot;
-        if (!bus || readSnapshot(bus.get(), snapshot) < 0) {
+        if (reachBluez(bus, nullptr, snapshot) != 0) {
             return BluetoothAdapterState::None;
         }
         const BluezObject* adapter = snapshot.firstAdapter();
@@ -784,11 +876,18 @@ public:
         return adapter->powered ? BluetoothAdapterState::Up : BluetoothAdapterState::Down;
     }
 
-    int powerOn() override {
-        Bus bus = openBus();
+    int adapterCheck() override {
+        Bus bus;
         Snapshot snapshot;
-        if (!bus || readSnapshot(bus.get(), snapshot) < 0) {
-            return ENODEV;
+        const int code = reachBluez(bus, nullptr, snapshot);
+        return code != 0 ? code : adapterCode(snapshot.firstAdapter());
+    }
+
+    int powerOn() override {
+        Bus bus;
+        Snapshot snapshot;
+        if (const int code = reachBluez(bus, nullptr, snapshot); code != 0) {
+            return code == kAccessDenied ? EACCES : ENODEV;
         }
         const BluezObject* adapter = snapshot.firstAdapter();
         if (adapter == nullptr) {
@@ -851,13 +950,17 @@ public:
 
     int pairedDevices(std::vector<BluetoothLookupResult>& devices) override {
         devices.clear();
-        Bus bus = openBus();
+        Bus bus;
         Snapshot snapshot;
-        if (!bus || readSnapshot(bus.get(), snapshot) < 0 || snapshot.firstAdapter() == nullptr) {
+        if (const int code = reachBluez(bus, nullptr, snapshot); code != 0) {
+            return code;
+        }
+        if (snapshot.firstAdapter() == nullptr) {
             return kNoAdapter;
         }
         for (const BluezObject& o : snapshot.objects) {
-            if (!o.device || !o.paired || !o.hasAddress) {
+            // A device whose services are not known yet may still be a receiver.
+            if (!o.device || !o.paired || !o.hasAddress || (o.hasUuids && !o.serialPort)) {
                 continue;
             }
             const bool listed = std::any_of(
@@ -873,21 +976,45 @@ public:
         return 0;
     }
 
-    int pair(std::uint64_t address, const BluetoothPinRequest& pin) override {
-        Bus bus = openBus();
-        Agent agent;
+    int forget(std::uint64_t address) override {
+        Bus bus;
         Snapshot snapshot;
-        if (!bus || bluezOwner(bus.get(), &agent.owner) < 0 ||
-            readSnapshot(bus.get(), snapshot) < 0) {
+        if (const int code = reachBluez(bus, nullptr, snapshot); code != 0) {
+            return code;
+        }
+        const BluezObject* device = snapshot.device(address);
+        if (device == nullptr) {
             return kPairUnknownDevice;
         }
-        const BluezObject* device = nullptr;
-        for (const BluezObject& o : snapshot.objects) {
-            if (o.device && o.hasAddress && o.address == address) {
-                device = &o;
-                break;
+        const std::string adapter = device->adapterPath.empty()
+                                        ? device->path.substr(0, device->path.rfind('/'))
+                                        : device->adapterPath;
+        const std::string path = device->path;
+        BusError error;
+        const int r = call(
+            bus.get(), adapter.c_str(), kAdapterInterface, "RemoveDevice", error, nullptr,
+            [&path](sd_bus_message* m) { return sd_bus_message_append(m, "o", path.c_str()); });
+        if (r < 0) {
+            return error.is("org.bluez.Error.DoesNotExist") ? kPairUnknownDevice
+                                                            : pairCode(&error.e);
+        }
+        return 0;
+    }
+
+    int pair(std::uint64_t address, const BluetoothPinRequest& pin) override {
+        Bus bus;
+        Agent agent;
+        Snapshot snapshot;
+        if (const int code = reachBluez(bus, &agent.owner, snapshot); code != 0) {
+            return code;
+        }
+        if (snapshot.device(address) == nullptr && rediscover(address)) {
+            BusError error;
+            if (const int r = readSnapshot(bus.get(), snapshot, error); r < 0) {
+                return unreachableCode(r, error);
             }
         }
+        const BluezObject* device = snapshot.device(address);
         if (device == nullptr) {
             return kPairUnknownDevice;
         }
@@ -952,6 +1079,21 @@ public:
     }
 
 private:
+    // BlueZ forgets a device found but not paired soon after a search: search for it again,
+    // for a bounded time. True when it was seen.
+    bool rediscover(std::uint64_t address) {
+        auto lookup = std::make_unique<Lookup>();
+        if (lookup->begin(std::min(searchMs_.load(), kRediscoverMs)) != 0) {
+            return false;
+        }
+        bool seen = false;
+        BluetoothLookupResult result;
+        while (!seen && lookup->next(result) == 0) {
+            seen = result.address == address;
+        }
+        return seen;
+    }
+
     std::shared_ptr<Lookup> current() {
         std::lock_guard<std::mutex> guard(mutex_);
         return lookup_;

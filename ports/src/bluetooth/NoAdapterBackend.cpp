@@ -31,7 +31,10 @@ const char* HciBackendName() {
     return "none";
 }
 
-std::uint8_t FindSerialPortChannel(std::uint64_t) {
+std::uint8_t FindSerialPortChannel(std::uint64_t, bool* noRecord) {
+    if (noRecord != nullptr) {
+        *noRecord = false;
+    }
     return 1;
 }
 

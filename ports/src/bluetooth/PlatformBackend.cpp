@@ -1,6 +1,8 @@
 // The machine's Bluetooth backend: BlueZ over the system D-Bus wherever its service answers,
 // the raw HCI sockets only where it does not. Serial devices ("/dev/rfcomm<n>") are kernel
 // bindings and always go through the HCI side.
+#include <dirent.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +16,41 @@ namespace BVComm {
 
 namespace {
 
+constexpr int kServiceNotRunning = 1062;
+constexpr int kNoAdapterCode = 10050;
+constexpr int kRadioOffCode = 2206;
+
+std::string& sysfsDirectory() {
+    static std::string dir = "/sys/class/bluetooth";
+    return dir;
+}
+
+// Whether the kernel lists an adapter ("hci0") at all.
+bool kernelHasAdapter() {
+    DIR* dir = ::opendir(sysfsDirectory().c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, "hci", 3) == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 class PlatformBackend : public BluetoothBackend {
 public:
     PlatformBackend() : dbus_(MakeBluezDbusBackend()), hci_(MakeHciBluetoothBackend()) {}
 
     BluetoothAdapterState adapterState() override { return pick()->adapterState(); }
+    int adapterCheck() override {
+        BluetoothBackend* backend = pick();
+        return withoutService(backend, backend->adapterCheck());
+    }
     int powerOn() override { return pick()->powerOn(); }
 
     int beginLookup() override {
@@ -55,13 +87,26 @@ public:
         hci_->setSearchTime(milliseconds);
     }
     int pairedDevices(std::vector<BluetoothLookupResult>& devices) override {
-        return pick()->pairedDevices(devices);
+        BluetoothBackend* backend = pick();
+        return withoutService(backend, backend->pairedDevices(devices));
     }
     int pair(std::uint64_t address, const BluetoothPinRequest& pin) override {
         return pick()->pair(address, pin);
     }
+    int forget(std::uint64_t address) override { return pick()->forget(address); }
 
 private:
+    // The kernel has an adapter that the raw side cannot use, and BlueZ is not there to: the
+    // Bluetooth service is not running.
+    int withoutService(BluetoothBackend* backend, int code) const {
+        const bool unusable =
+            code == kNoAdapterCode || (code == kRadioOffCode && !HasNetAdminCapability());
+        if (unusable && backend != dbus_.get() && dbus_ && kernelHasAdapter()) {
+            return kServiceNotRunning;
+        }
+        return code;
+    }
+
     BluetoothBackend* pick() {
         if (dbus_ && BluezDbusAnswers()) {
             return dbus_.get();
@@ -79,6 +124,10 @@ private:
 
 std::unique_ptr<BluetoothBackend> MakePlatformBluetoothBackend() {
     return std::make_unique<PlatformBackend>();
+}
+
+void SetBluetoothSysfsDirectory(const std::string& directory) {
+    sysfsDirectory() = directory;
 }
 
 const char* PlatformBluetoothBackendName() {

@@ -291,8 +291,10 @@ TEST_F(ConnectBluetooth, SystemBluetoothListsThePairedReceivers) {
     ASSERT_FALSE(ui->listWidget->isHidden());
     EXPECT_EQ(ui->listWidget->item(0)->text(), QStringLiteral("Paired receivers:"));
     EXPECT_EQ(ui->listWidget->item(0)->flags(), Qt::NoItemFlags);
-    EXPECT_EQ(rows(), QStringList{"GNSS-7001 (7001)"});
+    // Whatever their names: the platform lists those with a serial port.
+    EXPECT_EQ(rows(), (QStringList{"Phone (7002)", "GNSS-7001 (7001)"}));
     EXPECT_EQ(ui->listWidget->currentRow(), 1);
+    ui->listWidget->setCurrentRow(2);
     page->connectAction()->trigger();
     ASSERT_EQ(state_->binds.size(), 1u);
     EXPECT_EQ(state_->binds[0].address, 0x7001u);

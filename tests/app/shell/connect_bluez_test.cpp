@@ -1,15 +1,24 @@
 // The connection page's Bluetooth methods end to end: the page, the device manager and the
 // landed session over the platform Bluetooth backend, against python3-dbusmock's BlueZ on a
 // private system bus; the RFCOMM link is a socketpair relayed to varnok-simreceiver.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -21,6 +30,8 @@
 #include "SimReceiver/SimProcess.h"
 #include "bt_bindings_config.h"
 #include "connect.h"
+#include "connect_fixtures.h"
+#include "connecting_progress.h"
 #include "connection_params_config.h"
 #include "device_observer.h"
 #include "link_relay.h"
@@ -39,6 +50,133 @@ using Varnok::DeviceManager;
 constexpr const char* kAdapter = "hci0";
 constexpr const char* kReceiver = "00:02:5B:00:10:01";
 constexpr quint64 kReceiverAddress = 0x00025B001001ULL;
+constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
+
+// BlueZ's Pair in the mock: asks the program's agent (on the program's own connection) for the
+// PIN and pairs when it is the expected one.
+std::string pairAskingPin(const std::string& expected) {
+    return "import dbus\n"
+           "bus = self.connection  # BlueZ calls from the connection that owns its name\n"
+           "daemon = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')\n"
+           "agent = objects['/org/bluez'].default_agent\n"
+           "pin = None\n"
+           "for n in daemon.ListNames(dbus_interface='org.freedesktop.DBus'):\n"
+           "    if not n.startswith(':') or n == bus.get_unique_name():\n"
+           "        continue\n"
+           "    try:\n"
+           "        if daemon.GetConnectionUnixProcessID(n, dbus_interface='org.freedesktop.DBus')"
+           " != " +
+           std::to_string(::getpid()) +
+           ":\n"
+           "            continue\n"
+           "        pin = bus.call_blocking(n, agent, 'org.bluez.Agent1', 'RequestPinCode', 'o',"
+           " [dbus.ObjectPath(self.path)], timeout=60)\n"
+           "        break\n"
+           "    except dbus.exceptions.DBusException:\n"
+           "        continue\n"
+           "if str(pin) != '" +
+           expected +
+           "':\n"
+           "    raise dbus.exceptions.DBusException('wrong PIN', "
+           "name='org.bluez.Error.AuthenticationFailed')\n"
+           "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n";
+}
+
+// A Python string literal of code.
+std::string pythonLiteral(const std::string& code) {
+    std::string out = "'";
+    for (char c : code) {
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+// The longest time the GUI thread's event loop went without running a 5 ms heartbeat while a
+// port opened (-1 when no open was seen running beside the event loop: it blocked it).
+class StallProbe {
+public:
+    StallProbe() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        wasOpening_ = false;
+        longest_ = -1;
+        timer_.start();
+    }
+    qint64 stop() {
+        beat();
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    void beat() {
+        const qint64 now = clock_.elapsed();
+        const bool opening = Varnok::DeviceManager::instance()->isOpening();
+        if (opening || wasOpening_) {
+            longest_ = std::max(longest_, wasOpening_ ? now - last_ : qint64{0});
+        }
+        wasOpening_ = opening;
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    bool wasOpening_ = false;
+    qint64 longest_ = -1;
+};
+
+// A TCP listener that never completes a handshake: its one-place queue is full.
+class SilentTcpPeer {
+public:
+    SilentTcpPeer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listen_, 0) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(a.sin_port);
+        for (int& fd : fillers_) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            (void)::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+    }
+    ~SilentTcpPeer() {
+        for (int fd : fillers_) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (listen_ >= 0) {
+            ::close(listen_);
+        }
+    }
+    unsigned port() const { return port_; }
+
+private:
+    int listen_ = -1;
+    int fillers_[3] = {-1, -1, -1};
+    unsigned port_ = 0;
+};
+
+// Above this the progress dialog visibly freezes and Cancel does not answer.
+constexpr qint64 kMaxStallMs = 100;
+constexpr qint64 kCancelAnswerMs = 1000;
 
 class ConnectBluez : public ::testing::Test {
 protected:
@@ -179,6 +317,7 @@ TEST_F(ConnectBluez, SystemBluetoothConnectsAPairedReceiver) {
     startSim({"protocol=new", "serial=SN2002"});
     const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:20:02", "GNSS-2002");
     ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:20:02"));
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
     ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:30:03", "GNSS-3003").empty());
     openPage(101);
     ui->cbDeviceType->setCurrentIndex(ui->cbDeviceType->findData(1));
@@ -245,8 +384,9 @@ TEST_F(ConnectBluez, APinRequestReachesThePromptAndARefusedLinkSaysSo) {
 // receiver can be connected again at once.
 TEST_F(ConnectBluez, AHangUpSaysTheConnectionWasLost) {
     startSim({"protocol=old", "serial=BT0077"});
-    ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:70:07", "GNSS-7007").empty());
+    const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:70:07", "GNSS-7007");
     ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:70:07"));
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
     openPage(101);
     ASSERT_EQ(rows(), QStringList{"GNSS-7007 (25b007007)"});
     ASSERT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
@@ -264,6 +404,179 @@ TEST_F(ConnectBluez, AHangUpSaysTheConnectionWasLost) {
     frame->onCommand(QStringLiteral("Connection"));
     EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
     EXPECT_EQ(DeviceManager::instance()->workingStatus(), 4);
+}
+
+TEST_F(ConnectBluez, SystemBluetoothListsPairedSerialDevicesWhateverTheirName) {
+    const std::string rover = mock.addDevice(kAdapter, kReceiver, "Rover 12");
+    const std::string headset = mock.addDevice(kAdapter, "00:02:5B:00:20:02", "GNSS-Headset");
+    ASSERT_TRUE(mock.pairDevice(kAdapter, kReceiver));
+    ASSERT_TRUE(mock.pairDevice(kAdapter, "00:02:5B:00:20:02"));
+    ASSERT_TRUE(mock.setServices(rover, {kSerialPortUuid}));
+    ASSERT_TRUE(mock.setServices(headset, {"0000110b-0000-1000-8000-00805f9b34fb"}));
+    ASSERT_FALSE(mock.addDevice(kAdapter, "00:02:5B:00:30:03", "GNSS-3003").empty());
+    openPage(101);
+    EXPECT_EQ(ui->listWidget->item(0)->text(), QStringLiteral("Paired receivers:"));
+    EXPECT_EQ(rows(), QStringList{"Rover 12 (25b001001)"});
+}
+
+TEST_F(ConnectBluez, AStaleBondIsForgottenAndPairedAgainWithTheProgramsAgent) {
+    startSim({"protocol=old", "serial=BT0088"});
+    const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
+    ASSERT_TRUE(mock.pairDevice(kAdapter, kReceiver));
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
+    // Once forgotten, BlueZ finds it again only by a search; its pairing asks for the PIN.
+    ASSERT_TRUE(
+        mock.addMethod("/org/bluez/hci0", "org.bluez.Adapter1", "StartDiscovery", "", "",
+                       "self.props['org.bluez.Adapter1']['Discovering'] = True\n"
+                       "path = '" +
+                           device +
+                           "'\n"
+                           "if path not in objects:\n"
+                           "    self.AddDevice('hci0', '" +
+                           kReceiver +
+                           "', 'GNSS-1001')\n"
+                           "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
+                           pythonLiteral(pairAskingPin("0000")) + ")\n"));
+    openPage(101);
+    ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
+
+    // The receiver was reset: its link key no longer matches and it refuses the link.
+    refuse = EACCES;
+    h.prompts.shown.clear();
+    h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
+    h.prompts.answerNextDialog([](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
+        return int(QDialog::Accepted);
+    });
+    h.prompts.messageAnswers = {QMessageBox::Yes};
+    page->connectAction()->trigger();
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "Connection Failed!\nBluetooth access was denied.\nThe receiver may "
+                           "have lost its pairing. Forget and pair again?",
+                           "The receiver was forgotten and paired again: connect once more."}))
+        << mock.log();
+    const std::vector<std::string> calls = mock.calls("/org/bluez/hci0");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "RemoveDevice"), calls.end());
+    EXPECT_EQ(h.prompts.dialogsRun.back(), QStringLiteral("BluetoothPinDialog"));
+    EXPECT_TRUE(paired(kReceiver)) << mock.log();
+
+    refuse = 0;
+    ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
+    page->activate();
+    ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
+    EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
+}
+
+// The GUI thread keeps running while the port opens on the page's worker: a TCP peer that never
+// answers (and Cancel ending that attempt at once), a Bluetooth link that answers late, and a
+// serial receiver that is taken out of pass-through first.
+TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
+    DeviceManager* dm = DeviceManager::instance();
+    StallProbe probe;
+
+    {
+        SCOPED_TRACE("a Bluetooth link that answers late");
+        startSim({"protocol=old", "serial=BT0099"});
+        const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
+        ASSERT_TRUE(mock.pairDevice(kAdapter, kReceiver));
+        ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
+        // The receiver takes its time to accept the link, as one at the edge of its range does.
+        Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t, int* error) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            const int fd = relay.open(sim.tcpPort());
+            if (fd < 0) {
+                *error = ECONNREFUSED;
+            }
+            return fd;
+        });
+        openPage(101);
+        ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
+        probe.start();
+        const std::vector<std::string> shown = connect();
+        const qint64 stall = probe.stop();
+        std::printf("GUI stall, late RFCOMM link: %lld ms\n", static_cast<long long>(stall));
+        EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"}) << mock.log();
+        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
+        EXPECT_LT(stall, kMaxStallMs);
+        dm->closePort();
+        relay.cut();
+        sim.stop();
+    }
+
+    {
+        SCOPED_TRACE("a serial receiver taken out of pass-through");
+        startSim({"protocol=old", "serial=SIM077"});
+        Brevan2011::BVComm::SetComPortPath(1, sim.ptyPath());
+        openPage(0);
+        ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(1));
+        probe.start();
+        const std::vector<std::string> shown = connect();
+        const qint64 stall = probe.stop();
+        std::printf("GUI stall, serial with pass-through off: %lld ms\n",
+                    static_cast<long long>(stall));
+        EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"});
+        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
+        EXPECT_LT(stall, kMaxStallMs);
+        dm->closePort();
+        Brevan2011::BVComm::ClearComPortPath(1, false);
+    }
+
+    {
+        SCOPED_TRACE("a silent TCP peer, cancelled");
+        SilentTcpPeer silent;
+        ASSERT_NE(silent.port(), 0u);
+        writeConnectMethods(Varnok::LogicContext::connectMethodsPath(),
+                            {{"Pocket GNSS", 1, {{"Port", 0}, {"Server", 102}}}});
+        openPage(102);
+        ui->leIP->setText(QStringLiteral("127.0.0.1"));
+        ui->lePort->setText(QString::number(silent.port()));
+        qint64 cancelToClose = -1;
+        h.prompts.answerNextDialog([&](QDialog* d) {
+            QElapsedTimer sinceCancel;
+            QTimer poll;
+            poll.setInterval(10);
+            int pollsWhileOpening = 0;
+            // Half a second of a hanging open is watched, then the user cancels.
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (dm->isOpening() && ++pollsWhileOpening == 50) {
+                    sinceCancel.start();
+                    page->progress()->cancel();
+                }
+            });
+            poll.start();
+            const int r = d->exec();
+            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            return r;
+        });
+        h.prompts.shown.clear();
+        probe.start();
+        page->connectAction()->trigger();
+        const qint64 stall = probe.stop();
+        std::printf("GUI stall, silent TCP peer: %lld ms\n", static_cast<long long>(stall));
+        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
+        EXPECT_LT(stall, kMaxStallMs);
+        EXPECT_GE(cancelToClose, 0) << "the open was under way when the user cancelled";
+        // At once, not after the open's own bound of seconds.
+        EXPECT_LT(cancelToClose, kCancelAnswerMs) << "Cancel ends the attempt at once";
+        EXPECT_TRUE(texts().empty()) << texts().front();
+        // The open ends within its own bound and is closed then.
+        EXPECT_TRUE(
+            ShellHarness::waitFor([dm] { return !dm->isOpening(); }, std::chrono::seconds(15)));
+        EXPECT_EQ(dm->workingStatus(), 0);
+    }
+}
+
+TEST_F(ConnectBluez, ASearchTheBusRefusesNamesTheGroupToJoin) {
+    mock.stop();
+    std::string error;
+    ASSERT_TRUE(mock.start(&error, true, true)) << error;
+    ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+    openPage(1);
+    h.prompts.shown.clear();
+    page->onItemClicked(ui->listWidget->item(0));
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "Bluetooth closed.\nBluetooth is not allowed for this user: add your "
+                           "user to the bluetooth group and log in again."});
 }
 
 }  // namespace

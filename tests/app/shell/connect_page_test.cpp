@@ -352,7 +352,11 @@ TEST_F(ConnectPage, DeviceLabels) {
     EXPECT_EQ(Connect::deviceLabel("GNSS-77", 0xA), QStringLiteral("GNSS-77 (a)"));
     EXPECT_EQ(Connect::resultText(1413), QStringLiteral("No matched port."));
     EXPECT_EQ(Connect::resultText(2404), QStringLiteral("Port is in use."));
-    EXPECT_EQ(Connect::resultText(5), QStringLiteral("Error Code: 5\nFailed to bind device!"));
+    EXPECT_EQ(Connect::resultText(31), QStringLiteral("Error Code: 31\nFailed to bind device!"));
+    // A refusal says which group the user lacks.
+    EXPECT_EQ(Connect::resultText(5),
+              QStringLiteral("Error Code: 5\nFailed to bind device!\nBluetooth is not allowed for "
+                             "this user: add your user to the bluetooth group and log in again."));
     EXPECT_EQ(Connect::resultText(2), QString());
 }
 

@@ -18,6 +18,11 @@ QMessageBox::StandardButton RecordingPrompts::message(QWidget*, Kind kind, const
                                                       const QString& text,
                                                       QMessageBox::StandardButtons) {
     shown.push_back({kind, title, text});
+    if (!messageAnswers.empty()) {
+        const QMessageBox::StandardButton answer = messageAnswers.front();
+        messageAnswers.pop_front();
+        return answer;
+    }
     return QMessageBox::Ok;
 }
 

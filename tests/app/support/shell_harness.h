@@ -40,6 +40,8 @@ public:
 
     std::vector<Shown> shown;
     std::vector<QString> dialogsRun;  // object names of the dialogs run
+    // Answers of the next message boxes, in order; without one a box answers Ok.
+    std::deque<QMessageBox::StandardButton> messageAnswers;
 
 private:
     std::deque<DialogAnswer> dialogAnswers_;

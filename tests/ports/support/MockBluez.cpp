@@ -110,6 +110,19 @@ bool nameOwned(const std::string& address, const char* name) {
     return sd_bus_message_read(reply, "b", &owned) >= 0 && owned != 0;
 }
 
+// What the system bus's policy refuses a user outside the bluetooth group: BlueZ's own
+// interfaces and its object tree; the mock's control interface stays open to the tests.
+std::string denyRules() {
+    std::string rules;
+    for (const char* interface :
+         {"org.freedesktop.DBus.ObjectManager", "org.freedesktop.DBus.Properties",
+          "org.bluez.Adapter1", "org.bluez.Device1", "org.bluez.AgentManager1"}) {
+        rules += std::string("    <deny send_destination=\"org.bluez\" send_interface=\"") +
+                 interface + "\"/>\n";
+    }
+    return rules;
+}
+
 }  // namespace
 
 MockBluez::~MockBluez() {
@@ -127,7 +140,7 @@ bool MockBluez::waitFor(const std::function<bool()>& done, std::chrono::millisec
     return true;
 }
 
-bool MockBluez::start(std::string* error, bool withBluez) {
+bool MockBluez::start(std::string* error, bool withBluez, bool denyBluez) {
     const auto fail = [error](const std::string& text) {
         if (error != nullptr) {
             *error = text;
@@ -157,7 +170,8 @@ bool MockBluez::start(std::string* error, bool withBluez) {
                        "    <allow own=\"*\"/>\n"
                        "    <allow send_type=\"method_call\"/>\n"
                        "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow receive_sender=\"*\"/>\n"
+                       "    <allow receive_sender=\"*\"/>\n" +
+                       (denyBluez ? denyRules() : std::string()) +
                        "  </policy>\n"
                        "</busconfig>\n")) {
         return fail("cannot write " + config);
@@ -317,6 +331,34 @@ bool MockBluez::setString(const std::string& path, const std::string& interface,
     return bus && sd_bus_call_method(bus.get(), "org.bluez", path.c_str(), kProperties, "Set",
                                      &error.e, nullptr, "ssv", interface.c_str(), name.c_str(), "s",
                                      value.c_str()) >= 0;
+}
+
+bool MockBluez::setServices(const std::string& device, const std::vector<std::string>& uuids) {
+    std::string list;
+    for (const std::string& u : uuids) {
+        list += (list.empty() ? "'" : ", '") + u + "'";
+    }
+    return addMethod(device, "org.varnok.Test", "SetServices", "", "",
+                     "self.props['org.bluez.Device1']['UUIDs'] = dbus.Array([" + list +
+                         "], signature='s')\n") &&
+           call(device, "org.varnok.Test", "SetServices");
+}
+
+bool MockBluez::call(const std::string& path, const std::string& interface,
+                     const std::string& name) {
+    Bus bus = connect(address_);
+    Error error;
+    return bus && sd_bus_call_method(bus.get(), "org.bluez", path.c_str(), interface.c_str(),
+                                     name.c_str(), &error.e, nullptr, "") >= 0;
+}
+
+bool MockBluez::addStringProperty(const std::string& path, const std::string& interface,
+                                  const std::string& name, const std::string& value) {
+    Bus bus = connect(address_);
+    Error error;
+    return bus && sd_bus_call_method(bus.get(), "org.bluez", path.c_str(), kDBusMockInterface,
+                                     "AddProperty", &error.e, nullptr, "ssv", interface.c_str(),
+                                     name.c_str(), "s", value.c_str()) >= 0;
 }
 
 bool MockBluez::getBool(const std::string& path, const std::string& interface,

@@ -23,8 +23,9 @@ public:
     MockBluez& operator=(const MockBluez&) = delete;
 
     // Starts the bus and, unless withBluez is false, the mock, and waits until it owns
-    // org.bluez. False with a message.
-    bool start(std::string* error, bool withBluez = true);
+    // org.bluez. denyBluez: the bus refuses BlueZ's interfaces to every caller, as the system
+    // bus does to a user outside the bluetooth group. False with a message.
+    bool start(std::string* error, bool withBluez = true, bool denyBluez = false);
     void stop();
     const std::string& address() const { return address_; }
 
@@ -40,6 +41,9 @@ public:
                  bool value);
     bool setString(const std::string& path, const std::string& interface, const std::string& name,
                    const std::string& value);
+    // Adds a property the template lacks (org.freedesktop.DBus.Mock.AddProperty).
+    bool addStringProperty(const std::string& path, const std::string& interface,
+                           const std::string& name, const std::string& value);
     bool getBool(const std::string& path, const std::string& interface, const std::string& name,
                  bool* value);
     // A string value of the adapter's stored discovery filter ("" when not set).
@@ -50,6 +54,10 @@ public:
     bool addMethod(const std::string& path, const std::string& interface, const std::string& name,
                    const std::string& in, const std::string& out, const std::string& code);
     std::vector<std::string> calls(const std::string& path);
+    // Sets a device's service classes, as BlueZ lists them once it has read its records.
+    bool setServices(const std::string& device, const std::vector<std::string>& uuids);
+    // Calls a method without arguments (one added by addMethod); false when it fails.
+    bool call(const std::string& path, const std::string& interface, const std::string& name);
 
     // The log of the mock (its calls, its Python errors), for a failing test's message.
     std::string log() const;

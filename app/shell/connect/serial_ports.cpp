@@ -1,0 +1,229 @@
+#include "serial_ports.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QSet>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "BVComm/PortPaths.h"
+#include "atomic_file.h"
+#include "config_paths.h"
+
+namespace Varnok {
+
+namespace {
+
+using Brevan2011::BVComm::ComPortPath;
+using Brevan2011::BVComm::SetComPortPath;
+
+constexpr int kMaxComNumber = 255;
+
+SerialPorts::Source& sourceSlot() {
+    static SerialPorts::Source source;
+    return source;
+}
+
+// What this program led each number to last; a number led elsewhere since belongs to another.
+std::map<int, std::string>& ledByUs() {
+    static std::map<int, std::string> led;
+    return led;
+}
+
+std::string defaultPath(int number) {
+    return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+// Led elsewhere by the user's map or a caller of the port library: not ours to number.
+bool heldByOthers(int number) {
+    const std::string now = ComPortPath(number, false);
+    const auto it = ledByUs().find(number);
+    if (it != ledByUs().end() && it->second == now) {
+        return false;
+    }
+    return now != defaultPath(number);
+}
+
+void lead(int number, const QString& path) {
+    const std::string p = path.toStdString();
+    SetComPortPath(number, p);
+    ledByUs()[number] = p;
+}
+
+}  // namespace
+
+QList<SerialDevice> SerialPorts::systemDevices() {
+    QList<SerialDevice> devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialDevice d;
+        d.node = info.systemLocation();
+        const QString maker = info.manufacturer().trimmed();
+        const QString product = info.description().trimmed();
+        d.description = maker.isEmpty() || product.startsWith(maker)
+                            ? product
+                            : (product.isEmpty() ? maker : maker + QLatin1Char(' ') + product);
+        d.serialNumber = info.serialNumber().trimmed();
+        devices.append(d);
+    }
+    resolveStablePaths(devices);
+    return devices;
+}
+
+void SerialPorts::resolveStablePaths(QList<SerialDevice>& devices, const QString& byIdDir) {
+    const QFileInfoList links = QDir(byIdDir).entryInfoList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (SerialDevice& d : devices) {
+        const QString node = QFileInfo(d.node).canonicalFilePath();
+        if (node.isEmpty()) {
+            continue;
+        }
+        for (const QFileInfo& link : links) {
+            if (link.isSymLink() && link.canonicalFilePath() == node) {
+                d.stablePath = link.absoluteFilePath();
+                break;
+            }
+        }
+    }
+}
+
+void SerialPorts::setSource(Source source) {
+    sourceSlot() = std::move(source);
+}
+
+QList<SerialDevice> SerialPorts::present() {
+    const Source& source = sourceSlot();
+    return source ? source() : systemDevices();
+}
+
+SerialPorts::SerialPorts(QString storePath) : store_(std::move(storePath)) {
+    if (store_.isEmpty()) {
+        store_ = QString::fromStdString(ConfigPaths::filePath("serialports"));
+    }
+}
+
+QMap<QString, int> SerialPorts::load() const {
+    QMap<QString, int> numbers;
+    QFile file(store_);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return numbers;
+    }
+    QSet<int> used;
+    // "<number> <path>" a line; anything else, or a number given twice, is skipped.
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        bool ok = false;
+        const int number = space > 0 ? line.left(space).toInt(&ok) : 0;
+        const QString key = space > 0 ? line.mid(space + 1).trimmed() : QString();
+        if (!ok || number < 1 || number > kMaxComNumber || !key.startsWith(QLatin1Char('/')) ||
+            used.contains(number) || numbers.contains(key)) {
+            continue;
+        }
+        used.insert(number);
+        numbers.insert(key, number);
+    }
+    return numbers;
+}
+
+void SerialPorts::save(const QMap<QString, int>& numbers) const {
+    std::string bytes;
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+        bytes += std::to_string(it.value()) + ' ' + it.key().toStdString() + '\n';
+    }
+    AtomicFile::write(store_.toStdString(), bytes);
+}
+
+QMap<int, SerialDevice> SerialPorts::update(const QList<SerialDevice>& devices) {
+    QMap<QString, int> numbers = load();
+    const QMap<QString, int> stored = numbers;
+    QMap<int, SerialDevice> present;
+    QSet<int> taken;
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+        taken.insert(it.value());
+    }
+    QList<SerialDevice> fresh;
+    for (const SerialDevice& d : devices) {
+        if (d.node.isEmpty()) {
+            continue;
+        }
+        const auto found = numbers.constFind(d.key());
+        if (found != numbers.cend() && !heldByOthers(found.value()) &&
+            !present.contains(found.value())) {
+            present.insert(found.value(), d);
+        } else if (found == numbers.cend() || heldByOthers(found.value())) {
+            fresh.append(d);
+        }
+    }
+    int next = 1;
+    for (const SerialDevice& d : std::as_const(fresh)) {
+        while (next <= kMaxComNumber && (taken.contains(next) || heldByOthers(next))) {
+            ++next;
+        }
+        if (next > kMaxComNumber) {
+            break;
+        }
+        numbers.insert(d.key(), next);
+        taken.insert(next);
+        present.insert(next, d);
+    }
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+        const int number = it.value();
+        if (present.contains(number)) {
+            lead(number, present.value(number).node);
+        } else if (!heldByOthers(number)) {
+            // An absent device's number opens nothing rather than another device.
+            lead(number, it.key());
+        }
+    }
+    if (numbers != stored) {
+        save(numbers);
+    }
+    return present;
+}
+
+QString SerialPorts::label(const QString& com, int number, const SerialDevice* device) {
+    QString text = com + QString::number(number);
+    if (device == nullptr) {
+        return text;
+    }
+    text += QStringLiteral(" \u2013 ");
+    if (!device->description.isEmpty()) {
+        text += device->description + QLatin1Char(' ');
+    }
+    if (!device->serialNumber.isEmpty()) {
+        text += QLatin1Char('(') + device->serialNumber + QStringLiteral(") ");
+    }
+    return text + device->node;
+}
+
+QString SerialPorts::accessProblem(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (path.isEmpty() || ::faccessat(AT_FDCWD, native.constData(), R_OK | W_OK, AT_EACCESS) == 0 ||
+        errno != EACCES) {
+        return QString();
+    }
+    QString group = QStringLiteral("dialout");
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && st.st_gid != 0) {
+        if (const struct group* g = ::getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr) {
+            group = QString::fromLocal8Bit(g->gr_name);
+        }
+    }
+    return QCoreApplication::translate(
+               "Connect",
+               "No permission to open %1: add your user to the %2 group and log in again.")
+        .arg(path, group);
+}
+
+}  // namespace Varnok

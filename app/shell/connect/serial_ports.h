@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+namespace Varnok {
+
+// A serial device present on this machine.
+struct SerialDevice {
+    QString node;          // "/dev/ttyUSB0"
+    QString stablePath;    // "/dev/serial/by-id/usb-FTDI_…-if00-port0", "" when there is none
+    QString description;   // "FTDI FT232R USB UART"
+    QString serialNumber;  // "A1B2C3", "" when unknown
+
+    // What the device is remembered by: its stable path, else its node.
+    QString key() const { return stablePath.isEmpty() ? node : stablePath; }
+    bool operator==(const SerialDevice& o) const {
+        return node == o.node && stablePath == o.stablePath && description == o.description &&
+               serialNumber == o.serialNumber;
+    }
+};
+
+// Gives each serial device present a COM number of its own and leads that number to the
+// device's node. A device keeps its number across replugs and restarts: numbers are stored by
+// the device's stable path in their own file beside the settings. A number that something else
+// already leads elsewhere (VARNOK_COM_MAP, a test's pty) is left alone.
+class SerialPorts {
+public:
+    using Source = std::function<QList<SerialDevice>()>;
+
+    // The devices present: USB serial and CDC-ACM adapters and real UARTs.
+    static QList<SerialDevice> systemDevices();
+    // Fills in the stable path of each device from the links of byIdDir that lead to its node.
+    static void resolveStablePaths(QList<SerialDevice>& devices,
+                                   const QString& byIdDir = QStringLiteral("/dev/serial/by-id"));
+    // The devices listed from now on (tests); an empty source restores the system's.
+    static void setSource(Source source);
+    static QList<SerialDevice> present();
+
+    // "<store>" is the numbers file; "" for the one beside the settings.
+    explicit SerialPorts(QString storePath = QString());
+
+    // Numbers the present devices, leads each number to its device (a remembered device that
+    // is absent keeps its number, which then opens nothing), and returns number → device.
+    QMap<int, SerialDevice> update(const QList<SerialDevice>& devices);
+
+    // "COM3 – FTDI FT232R USB UART (A1B2C3) /dev/ttyUSB0"; "COM3" without a device.
+    static QString label(const QString& com, int number, const SerialDevice* device);
+
+    // Why a serial device may not be opened by this user; "" when it may be, or does not exist.
+    static QString accessProblem(const QString& path);
+
+private:
+    QMap<QString, int> load() const;
+    void save(const QMap<QString, int>& numbers) const;
+
+    QString store_;
+};
+
+}  // namespace Varnok

@@ -1,0 +1,234 @@
+// The serial port list over fake devices: ptys behind by-id style links, a device that is
+// unplugged and plugged into another socket, a number the user's map holds, a device the user
+// may not open, and the connection page's port box following the plugging.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "BVComm/PortPaths.h"
+#include "com_port_map.h"
+#include "connect.h"
+#include "serial_ports.h"
+#include "shell_harness.h"
+#include "ui_connect.h"
+
+namespace varnok_test {
+namespace {
+
+using Brevan2011::BVComm::ComPortPath;
+using Varnok::SerialDevice;
+using Varnok::SerialPorts;
+
+// A pseudo-terminal standing in for a USB serial adapter.
+class Pty {
+public:
+    Pty() {
+        fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd_ >= 0 && ::grantpt(fd_) == 0 && ::unlockpt(fd_) == 0) {
+            node_ = QString::fromLocal8Bit(::ptsname(fd_));
+        }
+    }
+    ~Pty() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    const QString& node() const { return node_; }
+
+private:
+    int fd_ = -1;
+    QString node_;
+};
+
+const QString kById = QStringLiteral("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+
+class SerialPortList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Brevan2011::BVComm::ClearPortPaths();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("by-id")));
+        byId = dir.filePath(QStringLiteral("by-id"));
+        store = dir.filePath(QStringLiteral("serialports.vnk"));
+    }
+    void TearDown() override { Brevan2011::BVComm::ClearPortPaths(); }
+
+    // The adapter as the system lists it, its link leading to node.
+    QList<SerialDevice> plugged(const QString& node) {
+        const QString link = byId + QLatin1Char('/') + kById;
+        QFile::remove(link);
+        EXPECT_TRUE(QFile::link(node, link));
+        QList<SerialDevice> devices{SerialDevice{
+            node, QString(), QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("A1B2C3")}};
+        SerialPorts::resolveStablePaths(devices, byId);
+        return devices;
+    }
+
+    QTemporaryDir dir;
+    QString byId;
+    QString store;
+};
+
+TEST_F(SerialPortList, ADeviceKeepsItsNumberAcrossReplugUnplugAndRestart) {
+    Pty first;
+    Pty second;
+    Pty other;
+    ASSERT_FALSE(first.node().isEmpty());
+
+    QList<SerialDevice> devices = plugged(first.node());
+    ASSERT_EQ(devices[0].stablePath, byId + QLatin1Char('/') + kById);
+    // A device without a link is listed by its node.
+    devices.append(SerialDevice{other.node(), QString(), QString(), QString()});
+    SerialPorts::resolveStablePaths(devices, byId);
+    EXPECT_TRUE(devices[1].stablePath.isEmpty());
+
+    QMap<int, SerialDevice> numbered = SerialPorts(store).update(devices);
+    ASSERT_EQ(numbered.keys(), (QList<int>{1, 2}));
+    EXPECT_EQ(ComPortPath(1, false), first.node().toStdString());
+    EXPECT_EQ(ComPortPath(2, false), other.node().toStdString());
+    EXPECT_EQ(SerialPorts::label(QStringLiteral("COM"), 1, &numbered[1]),
+              QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3) ") + first.node());
+    EXPECT_EQ(SerialPorts::label(QStringLiteral("COM"), 2, &numbered[2]),
+              QStringLiteral("COM2 \u2013 ") + other.node());
+
+    // Unplugged: its number opens nothing, not the first UART, and no one else takes it.
+    numbered = SerialPorts(store).update({devices[1]});
+    EXPECT_EQ(numbered.keys(), QList<int>{2});
+    EXPECT_EQ(ComPortPath(1, false), (byId + QLatin1Char('/') + kById).toStdString());
+
+    // Plugged into another socket after a restart (a new list from the stored file): the same
+    // number leads to its new node.
+    devices = plugged(second.node());
+    numbered = SerialPorts(store).update(devices);
+    ASSERT_EQ(numbered.keys(), QList<int>{1});
+    EXPECT_EQ(ComPortPath(1, false), second.node().toStdString());
+    EXPECT_EQ(numbered[1].node, second.node());
+}
+
+TEST_F(SerialPortList, ANumberTheUsersMapHoldsIsLeftToIt) {
+    Pty pty;
+    ASSERT_EQ(Varnok::applyComPortMap(QStringLiteral("1=/dev/pts/999")), 1);
+    const QMap<int, SerialDevice> numbered = SerialPorts(store).update(plugged(pty.node()));
+    EXPECT_EQ(numbered.keys(), QList<int>{2});
+    EXPECT_EQ(ComPortPath(1, false), "/dev/pts/999");
+    EXPECT_EQ(ComPortPath(2, false), pty.node().toStdString());
+}
+
+TEST_F(SerialPortList, ADeviceTheUserMayNotOpenSaysWhatToDo) {
+    const QString path = dir.filePath(QStringLiteral("ttyUSB0"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    const bool root = ::geteuid() == 0;
+    QString group;
+    if (root) {
+        // As the system has it: root:dialout 0660, tried by an ordinary user.
+        const struct group* dialout = ::getgrnam("dialout");
+        ASSERT_NE(dialout, nullptr);
+        ASSERT_EQ(::chown(path.toLocal8Bit().constData(), 0, dialout->gr_gid), 0);
+        ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0660), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+        group = QStringLiteral("dialout");
+    } else {
+        ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0), 0);
+        group = QString::fromLocal8Bit(::getgrgid(::getegid())->gr_name);
+    }
+    const QString refused = SerialPorts::accessProblem(path);
+    const QString missing = SerialPorts::accessProblem(dir.filePath(QStringLiteral("ttyUSB9")));
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    EXPECT_EQ(refused, QStringLiteral("No permission to open %1: add your user to the %2 group "
+                                      "and log in again.")
+                           .arg(path, group));
+    EXPECT_TRUE(missing.isEmpty()) << "a missing device fails as before";
+}
+
+// The page: the labelled port list follows plugging while it is shown, the chosen number stays
+// chosen, and a device the user may not open says so instead of failing the connection.
+class SerialPortPage : public SerialPortList {
+protected:
+    void SetUp() override {
+        SerialPortList::SetUp();
+        SerialPorts::setSource([this] { return present; });
+        frame = h.makeFrame();
+        frame->onCommand(QStringLiteral("Connection"));
+        page = qobject_cast<Varnok::Connect*>(frame->page(QStringLiteral("Connection")));
+        ASSERT_NE(page, nullptr);
+        ui = page->form();
+        ui->comboBox_connect->setCurrentIndex(ui->comboBox_connect->findData(0));
+    }
+    void TearDown() override {
+        SerialPorts::setSource({});
+        SerialPortList::TearDown();
+    }
+    QString portText(int number) const {
+        const int i = ui->comboBox_port->findData(number);
+        return i < 0 ? QString() : ui->comboBox_port->itemText(i);
+    }
+
+    ShellHarness h;
+    QList<SerialDevice> present;
+    Varnok::FatherWidget* frame = nullptr;
+    Varnok::Connect* page = nullptr;
+    Ui::Connect* ui = nullptr;
+};
+
+TEST_F(SerialPortPage, ThePortListFollowsPluggingWhileShown) {
+    Pty pty;
+    EXPECT_EQ(portText(1), QStringLiteral("COM1"));
+    ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(3));
+
+    present = plugged(pty.node());
+    const QString label = QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3) ") + pty.node();
+    EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == label; }))
+        << portText(1).toStdString();
+    EXPECT_EQ(page->comPort(), 3) << "the chosen number stays chosen";
+
+    present.clear();
+    EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }));
+    EXPECT_EQ(ui->comboBox_port->currentData().toInt(), 3);
+}
+
+TEST_F(SerialPortPage, ADeviceTheUserMayNotOpenStopsTheAttemptWithWhatToDo) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs to act as another user";
+    }
+    const QString path = dir.filePath(QStringLiteral("ttyUSB0"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    const struct group* dialout = ::getgrnam("dialout");
+    ASSERT_NE(dialout, nullptr);
+    ASSERT_EQ(::chown(path.toLocal8Bit().constData(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0660), 0);
+    Brevan2011::BVComm::SetComPortPath(4, path.toStdString());
+    ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(4));
+    h.clearCalls();
+    h.prompts.shown.clear();
+    ASSERT_EQ(::seteuid(65534), 0);
+    page->connectAction()->trigger();
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(h.prompts.shown.size(), 1u);
+    EXPECT_EQ(h.prompts.shown[0].text,
+              QStringLiteral("No permission to open %1: add your user to the dialout group and "
+                             "log in again.")
+                  .arg(path));
+    EXPECT_TRUE(h.callsStartingWith("Port_Open").empty());
+}
+
+}  // namespace
+}  // namespace varnok_test
