@@ -7,15 +7,22 @@
 // the receiver streamed.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "BVComm/PortPaths.h"
@@ -37,6 +44,42 @@ double cpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU ticks of each thread of the process, by thread id.
+std::map<int, long> threadTicks() {
+    std::map<int, long> ticks;
+    DIR* dir = ::opendir("/proc/self/task");
+    if (dir == nullptr) {
+        return ticks;
+    }
+    while (dirent* e = ::readdir(dir)) {
+        const int tid = std::atoi(e->d_name);
+        if (tid <= 0) {
+            continue;
+        }
+        std::ifstream stat("/proc/self/task/" + std::string(e->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long utime = 0;
+        long stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) {
+                utime = std::atol(field.c_str());
+            } else if (i == 15) {
+                stime = std::atol(field.c_str());
+            }
+        }
+        ticks[tid] = utime + stime;
+    }
+    ::closedir(dir);
+    return ticks;
+}
+
 std::size_t renewals(const varnok_sim::SimProcess& sim) {
     const std::vector<std::string> names = sim.requestNames();
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), "Send_200Data"));
@@ -51,14 +94,11 @@ public:
     }
 };
 
-// Waits in the event loop, as the program idles on its menu.
+// Runs the event loop for ms, as the program idles on its menu.
 void idle(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool run(bool tcp, int seconds) {
@@ -88,8 +128,8 @@ bool run(bool tcp, int seconds) {
         const std::vector<std::string> lines = sim.printedLines();
         for (; seen < lines.size(); ++seen) {
             if (lines[seen].rfind("request ", 0) == 0) {
-                timeline += "  +" + std::to_string(clock.elapsed()) + " ms " +
-                            lines[seen].substr(8, lines[seen].find(' ', 8) - 8) + "\n";
+                timeline +=
+                    "  +" + std::to_string(clock.elapsed()) + " ms " + lines[seen].substr(8) + "\n";
             }
         }
     };
@@ -107,6 +147,7 @@ bool run(bool tcp, int seconds) {
     }
     idle(1000);  // the first answers and the menu settle
     const std::size_t renewals0 = renewals(sim);
+    const std::map<int, long> ticks0 = threadTicks();
     const double cpu0 = cpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     idle(seconds * 1000);
@@ -114,11 +155,24 @@ bool run(bool tcp, int seconds) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = cpuSeconds() - cpu0;
     const double perSecond = static_cast<double>(renewals(sim) - renewals0) / wall;
+    std::string threads;
+    const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    for (const auto& [tid, t] : threadTicks()) {
+        const auto before = ticks0.find(tid);
+        const long used = t - (before == ticks0.end() ? 0 : before->second);
+        if (used > 0) {
+            char part[64];
+            std::snprintf(part, sizeof(part), " %s%d %.2f%%", tid == ::getpid() ? "main:" : "", tid,
+                          100.0 * static_cast<double>(used) / hz / wall);
+            threads += part;
+        }
+    }
     std::printf(
         "%s: connected in %lld ms; idle %.1f s: %.2f %% of one core, %.2f keep-alives/s "
         "(write thread busy %.0f %% in their pauses)\n",
         name, static_cast<long long>(connectMs), wall, 100.0 * cpu / wall, perSecond,
         perSecond * 100.0 * 0.1);
+    std::printf("%s: threads using CPU:%s\n", name, threads.c_str());
     std::printf("%s: requests while connecting:\n%s", name, timeline.c_str());
     dm->closePort();
     sim.stop();

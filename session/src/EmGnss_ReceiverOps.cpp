@@ -139,26 +139,36 @@ long EmGnss_Receiver::KeepAlive() {
         return kKeepAliveMs;
     }
     using Clock = std::chrono::steady_clock;
+    constexpr long long kNsPerMs = 1000000;
     const long long now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
             .count();
+    // At most one renewal waits in the queue: while the last one is still there, the next
+    // stays due, so a slow queue does not fill up with renewals.
+    if (renewalSeq_ != 0) {
+        {
+            std::lock_guard<std::mutex> guard(countMutex_);
+            if (leftTotal_ < renewalSeq_) {
+                return kRenewalRetryMs;
+            }
+        }
+        // It went out since the last look, at most a retry ago: the next one a whole period
+        // after that, so one that waited in a busy queue is not closely followed on the wire.
+        renewalSeq_ = 0;
+        const long long next = now + (kKeepAliveMs - kRenewalRetryMs) * kNsPerMs;
+        if (next > keepAliveDueNs.load()) {
+            keepAliveDueNs = next;
+        }
+    }
     const long long due = keepAliveDueNs.load();
     if (now < due) {
-        return static_cast<long>((due - now + 999999) / 1000000);
+        return static_cast<long>((due - now + kNsPerMs - 1) / kNsPerMs);
     }
     // A pass-through switch holds dataLock for its whole wait: never block the read thread on
     // it. The renewal stays due and is tried again shortly.
     std::unique_lock<DataLock> lock(dataLock_, std::try_to_lock);
     if (!lock.owns_lock()) {
         return kRenewalRetryMs;
-    }
-    // At most one renewal waits in the queue: while the last one is still there, this one
-    // stays due, so a slow queue does not fill up with renewals.
-    if (renewalSeq_ != 0) {
-        std::lock_guard<std::mutex> guard(countMutex_);
-        if (leftTotal_ < renewalSeq_) {
-            return kRenewalRetryMs;
-        }
     }
     {
         // A full queue: still due, and no refusal logged on every pass.
@@ -171,15 +181,14 @@ long EmGnss_Receiver::KeepAlive() {
     if (!send200Data(true, &seq, false)) {
         return kRenewalRetryMs;  // refused by a full queue: still due
     }
-    if (seq != 0) {
-        renewalSeq_ = seq;
-    }
+    renewalSeq_ = seq;
     // The next one a whole period after this one, however late this one was: no catching up.
-    keepAliveDueNs = now + kKeepAliveMs * 1000000LL;
+    keepAliveDueNs = now + kKeepAliveMs * kNsPerMs;
     if (KeepAliveHook hook = keepAliveHook.load()) {
         hook(readPasses_.load());
     }
-    return kKeepAliveMs;
+    // Watched until it has gone out.
+    return renewalSeq_ != 0 ? kRenewalRetryMs : kKeepAliveMs;
 }
 
 void EmGnss_Receiver::Send_QxMdl(unsigned int mode) {

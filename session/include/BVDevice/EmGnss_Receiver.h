@@ -263,7 +263,8 @@ public:
     static constexpr unsigned int kKeepAlivePasses = 170;
     static constexpr long kKeepAliveMs = kKeepAlivePasses * kActiveWaitMs;
     // A renewal that is due but held back (dataLock busy, the last renewal still queued, a
-    // full queue) is tried again after this.
+    // full queue) is tried again after this; a queued one is watched at this pace until it
+    // has gone out, and the next falls due a period after that.
     static constexpr long kRenewalRetryMs = 10;
     // Pass-through switch: pause after the command is written, and the serial rates.
     static constexpr unsigned int kQxPauseMs = 500;
@@ -386,7 +387,8 @@ private:
     // dataLock on every pass; updated under dataLock at open and after each reset.
     std::atomic<GNSS_MANUFACTURER> reportedMaker_{BVParse::GNSS_MNFCTR_NONE};
     std::atomic<bool> keepAliveOn_{true};
-    // The number of the last renewal the keep-alive queued (0: none); read thread only.
+    // The number of the last renewal the keep-alive queued, until it is seen gone out (0:
+    // none); read thread only.
     std::uint64_t renewalSeq_ = 0;
     std::atomic<unsigned long> readPasses_{0};
     // Bytes read that the full ring has not taken yet (the read thread's; for watching).
