@@ -1,6 +1,7 @@
 // CPU seconds per wall second of an open session that receives nothing, on a pseudo-terminal
-// (the read thread polls the serial port) and on loopback TCP (it waits in recv); and the gap
-// between two keep-alives on such a quiet serial line.
+// and on loopback TCP (the read thread waits in the port for input or the next keep-alive);
+// and the gap between two keep-alives on such a quiet serial line. bench_idle_connected
+// measures the program connected to a receiver that streams its position output.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

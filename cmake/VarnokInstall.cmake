@@ -68,6 +68,8 @@ endif()
 if(TARGET BVComm)
     varnok_install_library(BVComm ${PROJECT_SOURCE_DIR}/ports/include/BVComm
         "Serial, TCP, file-replay and Bluetooth ports, sockets and the core logger")
+    # The port interface gained a virtual (WaitReadable): a new ABI, so a soname of its own.
+    set_target_properties(BVComm PROPERTIES VERSION 1.0 SOVERSION 1)
 endif()
 if(TARGET BVDevice)
     # The session's test seams live in its src/ folder and stay out of the headers.

@@ -292,6 +292,9 @@ public:
     // page compares it around its requests.
     std::uint64_t refusedRequests() const;
     static constexpr unsigned long kPowerOffWaitMs = 5000;
+    // "Activate Pass-Through" on the way out: sendQxMdl(true), then waited for until it is
+    // written, within the same bound as the power-off. True when it was written.
+    bool passThroughOnExit();
     void sendGnssReset();
     void sendBattery();
     void sendRadioPower();

@@ -266,6 +266,24 @@ void DeviceManager::sendQxMdl(bool on) {
     s->Send_QxMdl(on ? 1 : (deviceType_ == 1 ? 3 : 2));
 }
 
+bool DeviceManager::passThroughOnExit() {
+    ReceiverSession* s = receiver_.get();
+    if (!s) {
+        return false;
+    }
+    const std::uint64_t refused = s->Refused_Requests();
+    sendQxMdl(true);
+    if (s->Refused_Requests() != refused) {
+        LogicContext::log(QStringLiteral("Pass-through not sent: the command queue was full"));
+        return false;
+    }
+    if (!s->Wait_Written(kPowerOffWaitMs)) {
+        LogicContext::log(QStringLiteral("Pass-through not written before the close"));
+        return false;
+    }
+    return true;
+}
+
 void DeviceManager::setSatelliteChannelStatus(SatelliteChannelBytes bytes) {
     VARNOK_SESSION(s);
     unsigned int mask = 0;

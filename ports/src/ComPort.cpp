@@ -13,6 +13,7 @@
 
 #include "BVComm/Logger.h"
 #include "BVComm/PortPaths.h"
+#include "PollWait.h"
 
 namespace Brevan2011 {
 namespace BVComm {
@@ -266,6 +267,14 @@ void ComPort::lose(const char* why, int error) {
         BVCore::Logger::log(BVCore::Logger::defaultLogger(), 1, "serial port %s lost: %s",
                             path_.c_str(), error != 0 ? std::strerror(error) : why);
     }
+}
+
+int ComPort::WaitReadable(long timeoutMs, int wakeFd) {
+    DescriptorGate::Use use(gate_);
+    if (use.fd() < 0) {
+        return kWaitReadable;  // closed: ReadData reports it at once
+    }
+    return pollReadable(use.fd(), wakePipe_[0], timeoutMs, wakeFd);
 }
 
 unsigned int ComPort::ReadData(char* buffer, unsigned int size) {

@@ -14,6 +14,10 @@ namespace BVComm {
 
 IPortInstance::~IPortInstance() = default;
 
+int IPortInstance::WaitReadable(long /*timeoutMs*/, int /*wakeFd*/) {
+    return kWaitUnsupported;
+}
+
 namespace {
 
 // The port made last, for SetBaud. Its lock keeps SetBaud off a port being freed.

@@ -15,6 +15,7 @@
 
 #include "BVComm/Logger.h"
 #include "BluetoothPorts.h"
+#include "PollWait.h"
 #include "SocketHelpers.h"
 #include "bluetooth/Backends.h"
 
@@ -180,6 +181,14 @@ void RfcommPort::Uninitialize() {
 
 bool RfcommPort::IsOpen() {
     return gate_.isOpen();
+}
+
+int RfcommPort::WaitReadable(long timeoutMs, int wakeFd) {
+    DescriptorGate::Use use(gate_);
+    if (use.fd() < 0) {
+        return kWaitReadable;  // closed: ReadData reports it at once
+    }
+    return pollReadable(use.fd(), -1, timeoutMs, wakeFd);
 }
 
 unsigned int RfcommPort::ReadData(char* buffer, unsigned int size) {

@@ -10,6 +10,7 @@
 
 #include "BVComm/Logger.h"
 
+#include "PollWait.h"
 #include "SocketHelpers.h"
 
 namespace Brevan2011 {
@@ -56,6 +57,14 @@ void SockPort::Uninitialize() {
 
 bool SockPort::IsOpen() {
     return gate_.isOpen();
+}
+
+int SockPort::WaitReadable(long timeoutMs, int wakeFd) {
+    DescriptorGate::Use use(gate_);
+    if (use.fd() < 0) {
+        return kWaitReadable;  // closed: ReadData reports it at once
+    }
+    return pollReadable(use.fd(), -1, timeoutMs, wakeFd);
 }
 
 unsigned int SockPort::ReadData(char* buffer, unsigned int size) {

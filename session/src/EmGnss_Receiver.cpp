@@ -1,5 +1,8 @@
 #include "BVDevice/EmGnss_Receiver.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -20,7 +23,19 @@ namespace BVDevice {
 using BVParse::Em_CrtSect_Lock;
 
 struct EmGnss_Receiver::ThreadShared {
+    ThreadShared() : exitFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~ThreadShared() {
+        if (exitFd >= 0) {
+            ::close(exitFd);
+        }
+    }
+    ThreadShared(const ThreadShared&) = delete;
+    ThreadShared& operator=(const ThreadShared&) = delete;
+
     DataLock dataLock;
+    // Readable while the exit event is set, for the read thread's wait in the port (-1 when
+    // none could be made: the read thread then keeps timed passes).
+    const int exitFd;
     // Set when the session was deleted on this thread's own stack; from then on the thread
     // touches only this block.
     std::atomic<bool> orphaned{false};
@@ -296,7 +311,7 @@ bool EmGnss_Receiver::Port_StarThrd() {
         writeThread_ = startThread(&EmGnss_Receiver::ThreadWrtData, this);
     } catch (const std::system_error& e) {
         BVCore::Logger::log(sessionLogger(), 2, "session thread could not start: %s", e.what());
-        events_.set(kExit);
+        signalExit();
         for (std::thread* t : {&parseThread_, &readThread_, &writeThread_}) {
             if (t->joinable()) {
                 t->join();
@@ -315,7 +330,7 @@ bool EmGnss_Receiver::Port_Close() {
     }
     std::lock_guard<std::mutex> guard(lifecycleMutex_);
     rcdforthreads("Close Port Begin \r\n", ThreadTrace::kMain);
-    events_.set(kExit);
+    signalExit();
     {
         std::lock_guard<std::mutex> portGuard(portMutex_);
         if (port_ != nullptr) {
@@ -345,7 +360,7 @@ void EmGnss_Receiver::closeFromOwnThread() {
     // No lifecycleMutex_: this thread may hold dataLock, which an open takes under it, and no
     // one may open or close a session that is being destroyed.
     rcdforthreads("Close Port Begin \r\n", ThreadTrace::kMain);
-    events_.set(kExit);
+    signalExit();
     {
         std::lock_guard<std::mutex> portGuard(portMutex_);
         if (port_ != nullptr) {
@@ -443,6 +458,18 @@ unsigned int EmGnss_Receiver::RcvData(const unsigned char* data, unsigned int le
 
 void EmGnss_Receiver::ResetAllEvent() {
     events_.resetAll();
+    std::uint64_t count = 0;
+    if (shared_->exitFd >= 0) {
+        (void)!::read(shared_->exitFd, &count, sizeof(count));
+    }
+}
+
+void EmGnss_Receiver::signalExit() {
+    events_.set(kExit);
+    const std::uint64_t one = 1;
+    if (shared_->exitFd >= 0) {
+        (void)!::write(shared_->exitFd, &one, sizeof(one));
+    }
 }
 
 void EmGnss_Receiver::Cmd_WrtEnvt() {
@@ -470,27 +497,43 @@ unsigned long EmGnss_Receiver::ThreadWrtData(void* session) {
 unsigned long EmGnss_Receiver::ReadData() {
     rcdforthreads("read thread begin \r\n", ThreadTrace::kRead);
     unsigned char buffer[kReadBufferSize];
-    // The wait between two reads: none right after a read brought bytes (more may be queued,
-    // and a TCP read then waits in the port itself), 1 ms while the line is active, and a
-    // longer one once it has been quiet for a while, so an idle session costs next to nothing.
+    const int exitFd = shared_->exitFd;
+    // While the port can wait for input, the thread sleeps there until bytes come, the next
+    // keep-alive falls due or the exit event is set. A port that cannot wait keeps timed
+    // passes: none right after a read brought bytes, 1 ms while the line is active, and a
+    // longer one once it has been quiet for a while.
+    bool portWaits = exitFd >= 0;
+    // A timed pass on the exit event instead of the port's wait: while bytes are held back for
+    // a full ring (the descriptor stays readable, so its wait would return at once), and after
+    // a wait that reported input the read did not find.
+    bool timedPass = false;
     long waitMs = kActiveWaitMs;
     unsigned int quietPasses = 0;
-    // The keep-alive counts nominal passes by the wall clock: an idle wait counts as the
-    // passes it replaces, and quick passes on a busy line as the time they took.
-    using Clock = std::chrono::steady_clock;
-    const auto nominalPass = std::chrono::milliseconds(kActiveWaitMs);
-    Clock::time_point counted = Clock::now();
+    long keepAliveInMs = 0;
     // Bytes read that the full ring has not taken yet, from buffer[heldAt].
     unsigned int held = 0;
     unsigned int heldAt = 0;
     for (;;) {
-        const int event = events_.waitAny(EventSet::bit(kExit), waitMs);
-        if (event == kExit) {
-            rcdforthreads("read thread return \r\n", ThreadTrace::kRead);
-            return 0;
-        }
         // The facade and the port live from before this thread's start to after its end.
-        if (gnss_ == nullptr || port_ == nullptr) {
+        const bool ready = gnss_ != nullptr && port_ != nullptr;
+        bool look = true;
+        if (!ready || !portWaits || timedPass) {
+            if (events_.waitAny(EventSet::bit(kExit), waitMs) == kExit) {
+                break;
+            }
+        } else {
+            const int got = port_->WaitReadable(keepAliveInMs, exitFd);
+            if (events_.isSet(kExit)) {
+                break;
+            }
+            if (got == IPortInstance::kWaitUnsupported) {
+                portWaits = false;
+                continue;
+            }
+            look = got != IPortInstance::kWaitTimedOut;
+        }
+        timedPass = false;
+        if (!ready) {
             continue;
         }
         if (held != 0) {
@@ -501,8 +544,9 @@ unsigned long EmGnss_Receiver::ReadData() {
             held -= taken;
             heldBack_.store(held, std::memory_order_relaxed);
             events_.set(kDataReceived);
+            timedPass = held != 0;
             waitMs = held != 0 ? kActiveWaitMs : 0;
-        } else {
+        } else if (look) {
             const unsigned int want = std::min(readChunk_.load(), kReadBufferSize);
             const unsigned int count = port_->ReadData(reinterpret_cast<char*>(buffer), want);
             if (count == 0 && !port_->IsOpen()) {
@@ -514,8 +558,7 @@ unsigned long EmGnss_Receiver::ReadData() {
                     }
                 }
                 events_.waitAny(EventSet::bit(kExit), -1);
-                rcdforthreads("read thread return \r\n", ThreadTrace::kRead);
-                return 0;
+                break;
             }
             if (count != 0) {
                 const unsigned int taken = RcvData(buffer, count);
@@ -523,8 +566,12 @@ unsigned long EmGnss_Receiver::ReadData() {
                 held = count - taken;
                 heldBack_.store(held, std::memory_order_relaxed);
                 events_.set(kDataReceived);
+                timedPass = held != 0;
                 waitMs = held != 0 ? kActiveWaitMs : 0;
                 quietPasses = 0;
+            } else if (portWaits) {
+                timedPass = true;
+                waitMs = kActiveWaitMs;
             } else if (quietPasses < kQuietPasses) {
                 ++quietPasses;
                 waitMs = kActiveWaitMs;
@@ -533,10 +580,10 @@ unsigned long EmGnss_Receiver::ReadData() {
             }
         }
         readPasses_.fetch_add(1, std::memory_order_relaxed);
-        const auto passes = (Clock::now() - counted) / nominalPass;
-        counted += passes * nominalPass;
-        KeepAlive(static_cast<unsigned int>(std::min<long long>(passes, kKeepAlivePasses)));
+        keepAliveInMs = KeepAlive();
     }
+    rcdforthreads("read thread return \r\n", ThreadTrace::kRead);
+    return 0;
 }
 
 unsigned long EmGnss_Receiver::ProcessData() {

@@ -22,8 +22,9 @@ using BVParse::Em_CrtSect_Lock;
 
 namespace {
 
-// Library-wide, as the read threads of all sessions share one cadence.
-std::atomic<unsigned int> keepAliveCount{EmGnss_Receiver::kKeepAlivePasses};
+// When the next keep-alive is due, in steady-clock nanoseconds; library-wide, as the read
+// threads of all sessions share one cadence. 0: at once.
+std::atomic<long long> keepAliveDueNs{0};
 std::atomic<KeepAliveHook> keepAliveHook{nullptr};
 
 // Converts to whatever enum the builder takes (the mode enums of the protocol library).
@@ -133,52 +134,61 @@ bool EmGnss_Receiver::send200Data(bool on, std::uint64_t* lastSeq, bool counted)
     return Cmds_Write(cmds, lastSeq, nullptr, counted);
 }
 
-void EmGnss_Receiver::KeepAlive(unsigned int passes) {
+long EmGnss_Receiver::KeepAlive() {
     if (reportedMaker_.load() != BVParse::GNSS_MNFCTR_VELTA || !keepAliveOn_.load()) {
-        return;
+        return kKeepAliveMs;
     }
-    // Each nominal pass finds the count below kKeepAlivePasses and raises it, or finds it there
-    // and sends: due when one of this pass's nominal passes would have sent.
-    unsigned int count = keepAliveCount.load();
-    unsigned int next = 0;
-    do {
-        next = std::min(kKeepAlivePasses, count + passes);
-    } while (!keepAliveCount.compare_exchange_weak(count, next));
-    if (count < kKeepAlivePasses && count + passes <= kKeepAlivePasses) {
-        return;
-    }
-    // A pass-through switch holds dataLock for its whole wait: never block the read thread on
-    // it. The count stays due, so a later pass sends.
-    std::unique_lock<DataLock> lock(dataLock_, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        return;
-    }
-    // At most one renewal waits in the queue: while the last one is still there, this one
+    using Clock = std::chrono::steady_clock;
+    constexpr long long kNsPerMs = 1000000;
+    const long long now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+            .count();
+    // At most one renewal waits in the queue: while the last one is still there, the next
     // stays due, so a slow queue does not fill up with renewals.
     if (renewalSeq_ != 0) {
-        std::lock_guard<std::mutex> guard(countMutex_);
-        if (leftTotal_ < renewalSeq_) {
-            return;
+        {
+            std::lock_guard<std::mutex> guard(countMutex_);
+            if (leftTotal_ < renewalSeq_) {
+                return kRenewalRetryMs;
+            }
         }
+        // It went out since the last look, at most a retry ago: the next one a whole period
+        // after that, so one that waited in a busy queue is not closely followed on the wire.
+        renewalSeq_ = 0;
+        const long long next = now + (kKeepAliveMs - kRenewalRetryMs) * kNsPerMs;
+        if (next > keepAliveDueNs.load()) {
+            keepAliveDueNs = next;
+        }
+    }
+    const long long due = keepAliveDueNs.load();
+    if (now < due) {
+        return static_cast<long>((due - now + kNsPerMs - 1) / kNsPerMs);
+    }
+    // A pass-through switch holds dataLock for its whole wait: never block the read thread on
+    // it. The renewal stays due and is tried again shortly.
+    std::unique_lock<DataLock> lock(dataLock_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return kRenewalRetryMs;
     }
     {
         // A full queue: still due, and no refusal logged on every pass.
         Em_CrtSect_Lock queue(&queueLock_);
         if (cmdList_.size() >= kMaxPendingCommands) {
-            return;
+            return kRenewalRetryMs;
         }
     }
     std::uint64_t seq = 0;
     if (!send200Data(true, &seq, false)) {
-        return;  // refused by a full queue: still due
+        return kRenewalRetryMs;  // refused by a full queue: still due
     }
-    if (seq != 0) {
-        renewalSeq_ = seq;
-    }
-    keepAliveCount = 1;
+    renewalSeq_ = seq;
+    // The next one a whole period after this one, however late this one was: no catching up.
+    keepAliveDueNs = now + kKeepAliveMs * kNsPerMs;
     if (KeepAliveHook hook = keepAliveHook.load()) {
         hook(readPasses_.load());
     }
+    // Watched until it has gone out.
+    return renewalSeq_ != 0 ? kRenewalRetryMs : kKeepAliveMs;
 }
 
 void EmGnss_Receiver::Send_QxMdl(unsigned int mode) {

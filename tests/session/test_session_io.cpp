@@ -175,7 +175,9 @@ TEST_F(TcpSessionTest, MakerResetsWhileTheReceiverStreams) {
 TEST_F(SessionTest, HeldCommandsGoOutAtTheFirstWriteEventAfterTheNextOpen) {
     FakeTcpPeer peer;
     ASSERT_TRUE(peer.ok());
-    std::unique_ptr<EmGnss_Receiver> s(newSession());
+    // Another maker's session: no keep-alive wakes the writer.
+    std::unique_ptr<EmGnss_Receiver> s(
+        new EmGnss_Receiver(BVParse::GNSS_MNFCTR_OEM, BVParse::MAINBD_NOVATEL));
     ASSERT_FALSE(s->Port_Open(closedLoopbackParam()));  // half-open: commands wait
     std::string expected;
     for (int i = 0; i < 12; ++i) {

@@ -1,5 +1,5 @@
-// The read thread's keep-alive. Its pass counter is shared by the whole library, so this
-// test runs in a process of its own and in one piece.
+// The read thread's keep-alive and its wait for input. The keep-alive's cadence is shared by
+// the whole library, so these tests run in a process of their own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include "BVComm/PortPaths.h"
 #include "SessionTestHooks.h"
 #include "BVParse/Em_Gnss.h"
+#include "FakeTcpPeer.h"
 #include "PtyPair.h"
 #include "SessionFixture.h"
 
@@ -114,11 +115,12 @@ TEST(SessionKeepAlive, CadenceFollowsTheWallClockUntilSwitchedOff) {
     {
         EmGnss_Receiver oem(GNSS_MNFCTR_OEM, MAINBD_NOVATEL);
         ASSERT_TRUE(oem.Port_Open(param));
-        const auto until = Clock::now() + 5s;
-        while (Probe::readPasses(oem) < 200 && Clock::now() < until) {
+        // The read thread still looks every period, in case the keep-alive is switched on.
+        const auto until = Clock::now() + 10s;
+        while (Probe::readPasses(oem) < 5 && Clock::now() < until) {
             std::this_thread::sleep_for(5ms);
         }
-        EXPECT_GE(Probe::readPasses(oem), 200u);
+        EXPECT_GE(Probe::readPasses(oem), 5u);
         EXPECT_TRUE(oem.Port_Close());
         EXPECT_TRUE(firedSoFar().empty());
     }
@@ -180,7 +182,7 @@ TEST(SessionKeepAlive, CadenceFollowsTheWallClockUntilSwitchedOff) {
     s.Send_200Data(true);
     const std::size_t firedAtOn = firedSoFar().size();
     {
-        // On the quiet line a pass waits 25 ms: 40 passes are about five periods.
+        // A due renewal held back is tried again every 10 ms: 40 passes are over two periods.
         const auto hold = Probe::holdDataLock(s);
         const unsigned long passes = Probe::readPasses(s);
         const auto until = Clock::now() + 10s;
@@ -226,7 +228,7 @@ TEST(SessionKeepAlive, AtMostOneRenewalWaitsInTheQueue) {
     const std::size_t firedAtPause = firedSoFar().size();
     ASSERT_TRUE(waitFired(firedAtPause + 1, pty, wire));
     {
-        // On the quiet line a pass waits 25 ms: 40 passes are about five periods.
+        // A due renewal held back is tried again every 10 ms: 40 passes are over two periods.
         const unsigned long passes = Probe::readPasses(s);
         const auto until = Clock::now() + 10s;
         while (Probe::readPasses(s) < passes + 40 && Clock::now() < until) {
@@ -247,3 +249,162 @@ TEST(SessionKeepAlive, AtMostOneRenewalWaitsInTheQueue) {
     BVDevice::SetKeepAliveHook(nullptr);
     Brevan2011::BVComm::ClearPortPaths();
 }
+
+namespace {
+
+// One end of a link that the test drives: a pseudo-terminal's master or a loopback TCP peer.
+class Link {
+public:
+    explicit Link(bool tcp) : tcp_(tcp) {}
+    bool open(EmGnss_Receiver& s, int com) {
+        if (tcp_) {
+            return peer_.ok() && s.Port_Open(peer_.param()) && peer_.waitConnected(5000);
+        }
+        if (!pty_.ok()) {
+            return false;
+        }
+        Brevan2011::BVComm::SetComPortPath(com, pty_.slavePath());
+        Brevan2011::BVComm::PARAM_COM param;
+        param.port = static_cast<std::uint8_t>(com);
+        return s.Port_Open(param);
+    }
+    void send(const std::string& bytes) {
+        if (tcp_) {
+            peer_.send(bytes);
+        } else {
+            pty_.writeMaster(bytes);
+        }
+    }
+    // Takes what the session wrote (the TCP peer reads on its own).
+    void drain(int waitMs) {
+        if (tcp_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        } else {
+            pty_.readMaster(1 << 16, waitMs);
+        }
+    }
+
+private:
+    bool tcp_;
+    PtyPair pty_;
+    FakeTcpPeer peer_;
+};
+
+class KeepAliveOnALink : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        UseScriptedProtocol(false);
+        std::lock_guard<std::mutex> guard(firedMutex);
+        fired.clear();
+    }
+    void TearDown() override {
+        BVDevice::SetKeepAliveHook(nullptr);
+        Brevan2011::BVComm::ClearPortPaths();
+    }
+};
+
+// Renewals within [from, until), and how many of them had another one less than half a
+// period after them (a burst).
+struct Counted {
+    std::size_t renewals = 0;
+    std::size_t bursts = 0;
+};
+Counted countRenewals(Clock::time_point from, Clock::time_point until) {
+    const std::vector<Fired> f = firedSoFar();
+    const auto half = std::chrono::milliseconds(EmGnss_Receiver::kKeepAliveMs / 2);
+    Counted c;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i].at < from || f[i].at >= until) {
+            continue;
+        }
+        ++c.renewals;
+        c.bursts += i + 1 < f.size() && f[i + 1].at < f[i].at + half ? 1 : 0;
+    }
+    return c;
+}
+
+}  // namespace
+
+// Counted against the clock over a few seconds, on a quiet line and on one that carries bytes
+// every millisecond: one renewal per period, never two in a row.
+TEST_P(KeepAliveOnALink, OneRenewalPerPeriodQuietOrBusy) {
+    const bool tcp = GetParam();
+    Link link(tcp);
+    BVDevice::SetKeepAliveHook(&onKeepAlive);
+    EmGnss_Receiver s(GNSS_MNFCTR_VELTA, MAINBD_NOVATEL);
+    ASSERT_TRUE(link.open(s, kCom + 2));
+    const auto firstUntil = Clock::now() + 10s;
+    while (firedSoFar().empty() && Clock::now() < firstUntil) {
+        link.drain(5);
+    }
+    ASSERT_FALSE(firedSoFar().empty());
+    constexpr auto kWindow = 3s;
+    const long long periods =
+        std::chrono::milliseconds(kWindow).count() / EmGnss_Receiver::kKeepAliveMs;  // 17
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy line" : "quiet line");
+        std::atomic<bool> feeding{busy};
+        std::thread feeder([&] {
+            while (feeding.load()) {
+                link.send(std::string(64, '\x55'));
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        const auto from = Clock::now();
+        while (Clock::now() < from + kWindow) {
+            link.drain(20);
+        }
+        feeding = false;
+        feeder.join();
+        const Counted c = countRenewals(from, from + kWindow);
+        // No more than the period allows; at least half of it on a loaded machine.
+        EXPECT_LE(c.renewals, static_cast<std::size_t>(periods + 1));
+        EXPECT_GE(c.renewals, static_cast<std::size_t>(periods / 2));
+        EXPECT_EQ(c.bursts, 0u) << c.renewals << " renewals";
+    }
+    EXPECT_TRUE(s.Port_Close());
+}
+
+// The read thread waits in the port for input: a burst is read as it arrives, not when the
+// next keep-alive wakes the thread. Counted against the keep-alive's own clock: many bursts,
+// each sent once the one before was parsed, go through between two renewals.
+TEST_P(KeepAliveOnALink, BurstsAreReadAsTheyArriveBetweenTwoRenewals) {
+    const bool tcp = GetParam();
+    Link link(tcp);
+    CallbackRecorder::instance().reset();
+    UseScriptedProtocol(true);
+    BVDevice::SetKeepAliveHook(&onKeepAlive);
+    std::unique_ptr<EmGnss_Receiver> s(new EmGnss_Receiver(GNSS_MNFCTR_VELTA, MAINBD_NOVATEL));
+    static const int user = 0;
+    s->RegisterCbs_Receiver(CallbackRecorder::callbacks(), &user);
+    ASSERT_TRUE(link.open(*s, kCom + 3));
+    std::size_t best = 0;
+    for (int round = 0; round < 5 && best < 5; ++round) {
+        // Start right after a renewal, so nearly a whole period lies ahead.
+        const std::size_t at = firedSoFar().size();
+        const auto until = Clock::now() + 10s;
+        while (firedSoFar().size() == at && Clock::now() < until) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_GT(firedSoFar().size(), at);
+        const std::size_t renewals = firedSoFar().size();
+        std::size_t read = 0;
+        while (firedSoFar().size() == renewals && read < 20) {
+            const std::size_t seen = CallbackRecorder::instance().data().size();
+            link.send(scriptedRecord(4));
+            if (!CallbackRecorder::instance().waitData(seen + 1, 5000)) {
+                break;
+            }
+            read += firedSoFar().size() == renewals ? 1 : 0;
+        }
+        best = std::max(best, read);
+    }
+    EXPECT_GE(best, 5u) << "bursts read between two renewals";
+    EXPECT_TRUE(s->Port_Close());
+    UseScriptedProtocol(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(PtyAndTcp, KeepAliveOnALink, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Tcp" : "Pty");
+                         });

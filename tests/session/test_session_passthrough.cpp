@@ -83,6 +83,23 @@ protected:
         return bytesOf(cmds);
     }
 
+    // Over TCP the keep-alive renews at once as well: switches it off and returns how many
+    // bytes the peer got up to and with the "RG,B0" that does so (0 when it never came).
+    static std::size_t keepAliveOff(EmGnss_Receiver& s, FakeTcpPeer& peer) {
+        Em_Gnss g(GNSS_MNFCTR_VELTA, MAINBD_STXETX);
+        Cmd_List cmds;
+        g.Get_200Data(cmds, false);
+        const std::string off = bytesOf(cmds);
+        s.Send_200Data(false);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (peer.received().find(off) == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
+            peer.waitReceived(peer.received().size() + 1, 50);
+        }
+        const std::size_t at = peer.received().find(off);
+        return at == std::string::npos ? 0 : at + off.size();
+    }
+
     PtyPair pty_;
     std::unique_ptr<EmGnss_Receiver> session_;
 };
@@ -180,10 +197,12 @@ TEST_F(PassThroughTest, OverASocketTheMakerSwitchesWithoutARateChange) {
     s.RegisterCbs_Receiver(CallbackRecorder::callbacks(), nullptr);
     ASSERT_TRUE(s.Port_Open(peer.param()));
     ASSERT_TRUE(peer.waitConnected(5000));
+    const std::size_t before = keepAliveOff(s, peer);
+    ASSERT_GT(before, 0u);
     s.Send_QxMdl(1);
     EXPECT_EQ(makerAfterReset(s, GNSS_MNFCTR_OEM), GNSS_MNFCTR_OEM);
     EXPECT_EQ(Probe::storedComBaud(s), 9600);
-    EXPECT_EQ(peer.received(), reference(MAINBD_STXETX, 1, false));
+    EXPECT_EQ(peer.received().substr(before), reference(MAINBD_STXETX, 1, false));
 }
 
 TEST_F(PassThroughTest, AReplayFileIgnoresTheSwitch) {
@@ -259,6 +278,9 @@ TEST_F(PassThroughTest, TheCommandGoesOutWhileTheWriterWaitsForAReset) {
     ASSERT_TRUE(peer.waitConnected(5000));
     const std::string frame = reference(MAINBD_STXETX, 2, false);
     ASSERT_FALSE(frame.empty());
+    const std::size_t before = keepAliveOff(s, peer);
+    ASSERT_GT(before, 0u);
+    const std::size_t arrivedBefore = peer.arrivals().size();
     FakeTcpPeer::Clock::time_point returned;
     {
         const auto hold = Probe::holdDataLock(s);
@@ -271,11 +293,11 @@ TEST_F(PassThroughTest, TheCommandGoesOutWhileTheWriterWaitsForAReset) {
         s.Send_QxMdl(2);
         returned = FakeTcpPeer::Clock::now();
     }
-    ASSERT_TRUE(peer.waitReceived(frame.size(), 5000));
+    ASSERT_TRUE(peer.waitReceived(before + frame.size(), 5000));
     const auto arrivals = peer.arrivals();
-    ASSERT_FALSE(arrivals.empty());
-    EXPECT_EQ(peer.received().substr(0, frame.size()), frame);
-    EXPECT_LT(arrivals.front().at, returned);  // out before the switch's pause ended
+    ASSERT_GT(arrivals.size(), arrivedBefore);
+    EXPECT_EQ(peer.received().substr(before, frame.size()), frame);
+    EXPECT_LT(arrivals[arrivedBefore].at, returned);  // out before the switch's pause ended
     EXPECT_TRUE(s.Port_Close());
 }
 

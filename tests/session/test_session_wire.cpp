@@ -81,10 +81,31 @@ protected:
         ASSERT_TRUE(session_->Port_Open(peer_.param()));
         ASSERT_TRUE(peer_.waitConnected(5000));
         // Stop the keep-alive first, so only the requests below reach the receiver.
-        // (On a new-protocol session it does nothing at all, not even wake the writer.)
-        run({"keep-alive off", [](EmGnss_Receiver& s) { s.Send_200Data(false); },
-             [](Em_Gnss& g, Cmd_List& c) { g.Get_200Data(c, false); }},
-            board != MAINBD_NEWPROTOCOL);
+        // (On a new-protocol session it does nothing at all, not even wake the writer.) On an
+        // old-protocol one "RG,B0" goes out, after the renewals sent since the open.
+        if (board == MAINBD_NEWPROTOCOL) {
+            run({"keep-alive off", [](EmGnss_Receiver& s) { s.Send_200Data(false); },
+                 [](Em_Gnss& g, Cmd_List& c) { g.Get_200Data(c, false); }},
+                false);
+        } else {
+            Cmd_List on;
+            Cmd_List off;
+            reference_->Get_200Data(on, true);
+            reference_->Get_200Data(off, false);
+            const std::string renewal = expectedOf(on).bytes;
+            const std::string stop = expectedOf(off).bytes;
+            session_->Send_200Data(false);
+            const auto until = std::chrono::steady_clock::now() + 5s;
+            while (peer_.received().find(stop) == std::string::npos &&
+                   std::chrono::steady_clock::now() < until) {
+                peer_.waitReceived(peer_.received().size() + 1, 50);
+            }
+            const std::string got = peer_.received();
+            while (got.compare(consumed_, renewal.size(), renewal) == 0) {
+                consumed_ += renewal.size();
+            }
+            EXPECT_EQ(got.compare(consumed_, stop.size(), stop), 0) << hex(got);
+        }
         std::this_thread::sleep_for(100ms);
         consumed_ = peer_.received().size();
     }

@@ -22,6 +22,7 @@ public:
     void Uninitialize() override;
     bool IsOpen() override;
     unsigned int ReadData(char* buffer, unsigned int size) override;
+    int WaitReadable(long timeoutMs, int wakeFd) override;
     unsigned int WriteData(const char* data, unsigned int size) override;
     unsigned int GetType() const override { return 0; }
 

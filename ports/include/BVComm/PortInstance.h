@@ -39,6 +39,18 @@ public:
     virtual unsigned int WriteData(const char* data, unsigned int size) = 0;
     // 0 serial, 2 TCP, 3 file replay.
     virtual unsigned int GetType() const = 0;
+
+    // Results of WaitReadable.
+    enum WaitResult : int {
+        kWaitUnsupported = -1,  // the port cannot wait: its reader paces the reads itself
+        kWaitTimedOut = 0,
+        kWaitReadable = 1,  // ReadData has bytes, or the end of the line, to report
+        kWaitWoken = 2,     // wakeFd turned readable, or the port is closing
+    };
+    // Waits until ReadData has something to report, wakeFd (when >= 0) turns readable or
+    // timeoutMs passes (< 0: no limit). The default returns kWaitUnsupported at once, which
+    // keeps a reader's own pacing (the file replay paces itself in ReadData).
+    virtual int WaitReadable(long timeoutMs, int wakeFd);
 };
 
 // Serial port parameters; parity and stop bits use the codes 0-4 (none, odd, even, mark,

@@ -46,6 +46,7 @@ public:
     void Uninitialize() override;
     bool IsOpen() override;
     unsigned int ReadData(char* buffer, unsigned int size) override;
+    int WaitReadable(long timeoutMs, int wakeFd) override;
     unsigned int WriteData(const char* data, unsigned int size) override;
     // A Bluetooth port reads as a serial one.
     unsigned int GetType() const override { return 0; }

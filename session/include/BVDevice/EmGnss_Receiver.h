@@ -250,15 +250,22 @@ public:
     static constexpr unsigned int kMaxPauseMs = 3000;
     static constexpr unsigned int kReadBufferSize = 2048;
     static constexpr unsigned int kMaxPathLength = 255;
-    // Read loop pacing: 1 ms between reads while the line is active; after this many empty
-    // reads in a row (about 0.2 s of silence) the wait grows to kIdleWaitMs.
+    // Read loop: the read thread sleeps in the port's wait for input (WaitReadable) until bytes
+    // come, the next keep-alive falls due or the session closes. A port that cannot wait (the
+    // file replay, which paces itself) keeps timed passes: 1 ms between reads while the line
+    // is active, kIdleWaitMs once kQuietPasses reads in a row brought nothing.
     static constexpr long kActiveWaitMs = 1;
     static constexpr unsigned int kQuietPasses = 200;
     static constexpr long kIdleWaitMs = 25;
-    // Keep-alive: "RG,B200" on the first qualifying read pass of the process, then every
-    // kKeepAlivePasses passes of kActiveWaitMs, counted by the wall clock so that idle waits
-    // and quick passes on a busy line keep the same cadence (about 170 ms).
+    // Keep-alive: "RG,B200" at once for the first session of the process, then one every
+    // kKeepAliveMs (170 passes of kActiveWaitMs) by the wall clock; a renewal held back goes
+    // out as soon as it can and the next one a whole period after it, never two in a row.
     static constexpr unsigned int kKeepAlivePasses = 170;
+    static constexpr long kKeepAliveMs = kKeepAlivePasses * kActiveWaitMs;
+    // A renewal that is due but held back (dataLock busy, the last renewal still queued, a
+    // full queue) is tried again after this; a queued one is watched at this pace until it
+    // has gone out, and the next falls due a period after that.
+    static constexpr long kRenewalRetryMs = 10;
     // Pass-through switch: pause after the command is written, and the serial rates.
     static constexpr unsigned int kQxPauseMs = 500;
     static constexpr unsigned int kPassThroughBaud = 38400;
@@ -345,9 +352,12 @@ private:
     }
     // Under dataLock: the facade and the fast-path flag change together.
     void setFacade(Em_Gnss* gnss);
-    // The read loop's keep-alive, given the nominal passes (kActiveWaitMs each) that the wall
-    // clock says went by since the previous pass.
-    void KeepAlive(unsigned int passes);
+    // The read loop's keep-alive step: sends the renewal when it is due; returns the time in ms
+    // until the step should run again (a period when the keep-alive is off, as it may be
+    // switched on meanwhile).
+    long KeepAlive();
+    // Sets the exit event and wakes a read thread waiting in the port.
+    void signalExit();
     void rcdforthreads(const char* text, int channel);
 
     void SetSupdThreads() {}
@@ -377,7 +387,8 @@ private:
     // dataLock on every pass; updated under dataLock at open and after each reset.
     std::atomic<GNSS_MANUFACTURER> reportedMaker_{BVParse::GNSS_MNFCTR_NONE};
     std::atomic<bool> keepAliveOn_{true};
-    // The number of the last renewal the keep-alive queued (0: none); read thread only.
+    // The number of the last renewal the keep-alive queued, until it is seen gone out (0:
+    // none); read thread only.
     std::uint64_t renewalSeq_ = 0;
     std::atomic<unsigned long> readPasses_{0};
     // Bytes read that the full ring has not taken yet (the read thread's; for watching).

@@ -2,6 +2,7 @@
 // what the user asks for on the way out reaches the wire before the port closes.
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -106,8 +107,9 @@ protected:
     varnok_sim::SimProcess sim;
 };
 
-// The keep-alive renews while a long set drains at 200 ms a command: the renewals no longer
-// pile up behind it, so the page's read-back right after the set is taken.
+// The keep-alive renews while a long set drains at 200 ms a command: at most one renewal waits
+// in the queue, so the page's read-back right after the set is taken whole (none of it
+// refused) and its channel lists go out.
 TEST_F(QueueOnTheSimulator, AGetAfterA32CommandSetGoesOut) {
     connectOld({"protocol=old", "firmware=8.20"});
     for (int ch = 0; ch < 16; ++ch) {
@@ -116,28 +118,33 @@ TEST_F(QueueOnTheSimulator, AGetAfterA32CommandSetGoesOut) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsNamed("Set_Radio_Channel_") >= 32; }, 30000));
     const std::size_t before = sim.requestNames().size();
+    const std::uint64_t refusedBefore = dm->refusedRequests();
     // A read-back of seven requests: the channel lists and what the info pages ask.
     dm->queryRadioChannelList(true, true);
     dm->sendBattery();
     dm->queryDeviceInfo();
     dm->queryStaticPoint();
     dm->queryNmeaOutputConfigs();
-    const auto asked = [&] {
+    EXPECT_EQ(dm->refusedRequests(), refusedBefore) << "the read-back was refused";
+    const auto askedSince = [&](const std::string& name) {
         const std::vector<std::string> names = sim.requestNames();
-        std::size_t n = 0;
-        for (std::size_t i = before; i < names.size(); ++i) {
-            n += names[i] != "Send_200Data" ? 1 : 0;
-        }
-        return n;
+        return std::count(names.begin() + static_cast<long>(std::min(before, names.size())),
+                          names.end(), name);
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked() >= 6; }, 5000)) << [&] {
-        std::string out;
-        const std::vector<std::string> names = sim.requestNames();
-        for (std::size_t i = before; i < names.size(); ++i) {
-            out += names[i] + " ";
-        }
-        return out;
-    }();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return askedSince("Query_Radio_ChannelList_Freq") == 1 &&
+                   askedSince("Query_Radio_ChannelList_Type") == 1;
+        },
+        5000))
+        << [&] {
+               std::string out;
+               const std::vector<std::string> names = sim.requestNames();
+               for (std::size_t i = before; i < names.size(); ++i) {
+                   out += names[i] + " ";
+               }
+               return out;
+           }();
 }
 
 }  // namespace
