@@ -15,16 +15,21 @@ include(CMakePackageConfigHelpers)
 
 set(varnok_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 
-# varnok_install_library(<name> <header folder> <description> [<required packages>...])
-function(varnok_install_library name headers description)
+# varnok_install_library(<name> <soversion> <header folder> <description> [<required packages>...])
+# A library's soversion moves on its own when its ABI changes.
+function(varnok_install_library name soversion headers description)
     set(requires ${ARGN})
-    set_target_properties(${name} PROPERTIES
-        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    set(version ${PROJECT_VERSION})
+    if(NOT soversion EQUAL PROJECT_VERSION_MAJOR)
+        set(version ${soversion}.0)
+    endif()
+    set_target_properties(${name} PROPERTIES VERSION ${version} SOVERSION ${soversion})
     # The runtime package is named after the soname, as Debian wants: libBVParse.so.0 is in
     # libbvparse0.
-    string(TOLOWER "lib${name}${PROJECT_VERSION_MAJOR}" component)
+    string(TOLOWER "lib${name}${soversion}" component)
     set_property(GLOBAL APPEND PROPERTY VARNOK_LIBRARY_COMPONENTS ${component})
     set_property(GLOBAL PROPERTY VARNOK_LIBRARY_OF_${component} ${name})
+    set_property(GLOBAL PROPERTY VARNOK_SOVERSION_OF_${component} ${soversion})
     install(TARGETS ${name} EXPORT ${name}Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
             COMPONENT ${component} NAMELINK_COMPONENT varnok-dev
@@ -62,18 +67,17 @@ function(varnok_install_library name headers description)
 endfunction()
 
 if(TARGET BVParse)
-    varnok_install_library(BVParse ${PROJECT_SOURCE_DIR}/protocol/include/BVParse
+    varnok_install_library(BVParse 0 ${PROJECT_SOURCE_DIR}/protocol/include/BVParse
         "GNSS receiver protocols: frames, commands, replies, NMEA 0183, RTCM 3")
 endif()
 if(TARGET BVComm)
-    varnok_install_library(BVComm ${PROJECT_SOURCE_DIR}/ports/include/BVComm
+    # 1: the port interface gained a virtual (WaitReadable).
+    varnok_install_library(BVComm 1 ${PROJECT_SOURCE_DIR}/ports/include/BVComm
         "Serial, TCP, file-replay and Bluetooth ports, sockets and the core logger")
-    # The port interface gained a virtual (WaitReadable): a new ABI, so a soname of its own.
-    set_target_properties(BVComm PROPERTIES VERSION 1.0 SOVERSION 1)
 endif()
 if(TARGET BVDevice)
     # The session's test seams live in its src/ folder and stay out of the headers.
-    varnok_install_library(BVDevice ${PROJECT_SOURCE_DIR}/session/include/BVDevice
+    varnok_install_library(BVDevice 0 ${PROJECT_SOURCE_DIR}/session/include/BVDevice
         "GNSS receiver session: read, parse and write threads and the command queue"
         BVParse BVComm)
 endif()
@@ -179,13 +183,14 @@ set(shlibdeps_libraries)
 foreach(c ${library_components})
     string(TOUPPER ${c} C)
     get_property(target GLOBAL PROPERTY VARNOK_LIBRARY_OF_${c})
+    get_property(soversion GLOBAL PROPERTY VARNOK_SOVERSION_OF_${c})
     set(CPACK_DEBIAN_${C}_PACKAGE_NAME ${c})
     set(CPACK_DEBIAN_${C}_PACKAGE_SECTION libs)
     set(CPACK_DEBIAN_${C}_PACKAGE_SHLIBDEPS OFF)
     set(CPACK_DEBIAN_${C}_PACKAGE_GENERATE_SHLIBS OFF)
     file(MAKE_DIRECTORY ${pkg_out}/${c})
     file(WRITE ${pkg_out}/${c}/shlibs
-        "lib${target} ${PROJECT_VERSION_MAJOR} ${c} (>= ${PROJECT_VERSION})\n")
+        "lib${target} ${soversion} ${c} (>= ${PROJECT_VERSION})\n")
     file(COPY ${pkg_out}/triggers DESTINATION ${pkg_out}/${c})
     set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_EXTRA ${pkg_out}/${c}/shlibs ${pkg_out}/${c}/triggers)
     set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -196,7 +201,7 @@ ${common_text}
 .
 This package holds BVParse, the library of the receivers' protocols: frames,
 commands and replies, NMEA 0183 and RTCM 3.")
-set(CPACK_COMPONENT_LIBBVCOMM0_DESCRIPTION "GNSS receiver ports of Varnok
+set(CPACK_COMPONENT_LIBBVCOMM1_DESCRIPTION "GNSS receiver ports of Varnok
 ${common_text}
 .
 This package holds BVComm, the library of the ports to a receiver: serial,
@@ -206,7 +211,7 @@ ${common_text}
 .
 This package holds BVDevice, the library of the session with a receiver: its
 read, parse and write threads and its command queue.")
-set(CPACK_COMPONENT_LIBBVDEVICE0_DEPENDS libbvparse0 libbvcomm0)
+set(CPACK_COMPONENT_LIBBVDEVICE0_DEPENDS libbvparse0 libbvcomm1)
 
 # Read by CPack before it packages: the library packages' Depends, from dpkg-shlibdeps.
 set(VARNOK_SHLIBDEPS_DIRS

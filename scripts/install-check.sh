@@ -8,7 +8,7 @@
 #     XDG_STATE_HOME, copies nothing from the data folder, and VARNOK_STARTUP_PROBE=settings
 #     leaves the user's settings as they were;
 #  3. pkg-config and a find_package consumer build and run against the staged libraries;
-#  4. the .debs (varnok, libbvparse0, libbvcomm0, libbvdevice0, varnok-dev): what each holds,
+#  4. the .debs (varnok, libbvparse0, libbvcomm1, libbvdevice0, varnok-dev): what each holds,
 #     their dependencies resolve, dpkg installs them (into a root of their own, so the
 #     machine's /usr stays as it was) and the installed program starts with the default XDG
 #     folders.
@@ -43,7 +43,7 @@ for f in bin/Varnok share/man/man1/Varnok.1.gz \
     share/varnok/configs/radioconfig.vnk; do
     [ -e "$stage/$f" ] || fail "not installed: $f"
 done
-for p in varnok libbvparse0 libbvcomm0 libbvdevice0 varnok-dev; do
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
         "$stage/share/doc/$p/copyright" || fail "no machine-readable copyright for $p"
     gzip -t "$stage/share/doc/$p/changelog.Debian.gz" || fail "no changelog.Debian.gz for $p"
@@ -158,7 +158,7 @@ step "pkg-config and find_package consumers build and run"
 # ---- 4. The Debian packages
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 debs=()
-for p in varnok libbvparse0 libbvcomm0 libbvdevice0 varnok-dev; do
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     deb=$(find "$build" -maxdepth 1 -name "${p}_${version}-*.deb" | sort | tail -n 1)
     [ -n "$deb" ] || fail "no ${p}_${version}-*.deb in $build"
     [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not the package $p"
@@ -173,16 +173,17 @@ done
 deb_of() { find "$build" -maxdepth 1 -name "${1}_${version}-*.deb" | sort | tail -n 1; }
 full=$(dpkg-deb -f "$(deb_of varnok)" Version)
 depends=$(dpkg-deb -f "$(deb_of varnok)" Depends)
-for p in libqt6widgets6 libtinyxml2 "libbvdevice0 (= $full)" "libbvparse0 (= $full)" "libbvcomm0 (= $full)"; do
+for p in libqt6widgets6 libtinyxml2 "libbvdevice0 (= $full)" "libbvparse0 (= $full)" "libbvcomm1 (= $full)"; do
     [[ "$depends" == *"$p"* ]] || fail "varnok does not depend on $p: $depends"
 done
 [[ "$(dpkg-deb -f "$(deb_of varnok)" Recommends)" == *bluez* ]] || fail "varnok does not recommend bluez"
 [[ "$(dpkg-deb -f "$(deb_of libbvdevice0)" Depends)" == *"libbvparse0 (= $full)"* ]] ||
     fail "libbvdevice0 does not depend on libbvparse0"
-for lib in BVParse BVComm BVDevice; do
-    p=$(tr '[:upper:]' '[:lower:]' <<<"lib${lib}0")
+for lib_so in BVParse:0 BVComm:1 BVDevice:0; do
+    lib=${lib_so%:*} so=${lib_so#*:}
+    p=$(tr '[:upper:]' '[:lower:]' <<<"lib${lib}${so}")
     contents=$(dpkg-deb -c "$(deb_of "$p")")
-    grep -q "/usr/$libdir/lib$lib.so.0 -> " <<<"$contents" || fail "$p has no lib$lib.so.0"
+    grep -q "/usr/$libdir/lib$lib.so.$so -> " <<<"$contents" || fail "$p has no lib$lib.so.$so"
     if grep -qE "lib$lib\.so( |$)|/include/|\.pc$" <<<"$contents"; then
         fail "$p holds development files"
     fi
@@ -212,7 +213,7 @@ dpkg --force-not-root --force-depends --force-script-chrootless --no-triggers \
     cat "$work/dpkg.log" >&2
     fail "dpkg did not install the packages"
 }
-for p in varnok libbvparse0 libbvcomm0 libbvdevice0 varnok-dev; do
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     dpkg --admindir="$admin" -s "$p" | grep -qE '^Status: install ok (installed|triggers-pending)' ||
         fail "dpkg does not list $p as installed"
 done

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 
 debs=()
-for p in varnok libbvparse0 libbvcomm0 libbvdevice0 varnok-dev; do
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     deb=$(find "$build" -maxdepth 1 -name "${p}_*.deb" | sort | tail -n 1)
     [ -n "$deb" ] || { echo "lintian: no ${p}_*.deb in $build" >&2; exit 1; }
     debs+=("$deb")
