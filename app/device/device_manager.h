@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QStringList>
@@ -361,41 +362,69 @@ public:
                                         unsigned int interval, unsigned int mask, bool autoOpen);
     RequestResult setStaticSettings(unsigned int mode, unsigned int session, unsigned int interval,
                                     unsigned int mask, Static_Point* point);
+    // ---- The Sets below take an optional value per item and leave out every item that has
+    // none: a value never read, read cut, or that no editor holds is not written. The forms
+    // without std::optional keep their old arguments and forward to them.
     RequestResult setGprsSettings(int workMode, int baseIdLength, WirelessInfo info, int autoLogin,
                                   cors_info cors);
-    // As above; a null source and login record, a login mode below 0 or a base ID length
-    // below 0 leaves it out: a value never read, or read cut, is not written.
-    RequestResult setGprsSettings(int workMode, int baseIdLength, const WirelessInfo& info,
-                                  int autoLogin, const cors_info* cors);
+    // The server address, port and protocol at the head of info always go; the base ID (its
+    // first baseIdLength bytes, at most to the record's end) only with a length.
+    RequestResult setGprsSettings(std::optional<int> workMode, std::optional<int> baseIdLength,
+                                  const WirelessInfo& info, std::optional<int> autoLogin,
+                                  const std::optional<cors_info>& cors);
     RequestResult setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
                                    Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
                                    Radio_Callsign callsign);
-    // As above; a null call sign sends no call sign, so a radio's own one is never overwritten
-    // by a record that was not read. sendFec false leaves the FEC out for the same reason.
-    RequestResult setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
-                                   Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
-                                   const Radio_Callsign* callsign, bool sendFec = true);
-    // The mode is taken but not sent.
-    // A share or share-auto flag below 0 is left out: a value never read is not written.
+    // Each item also needs its bit in the cached radio capability word.
+    RequestResult setRadioSettings(std::optional<Rdo_Mdl> mode, std::optional<double> mhz,
+                                   std::optional<Radio_Power> power,
+                                   std::optional<Radio_Baudrate> baud,
+                                   std::optional<Rdo_Sensitv> sensitivity,
+                                   std::optional<Channel_Space> space, std::optional<bool> fec,
+                                   const std::optional<Radio_Callsign>& callsign);
+    // The mode is taken but not sent. A null record is left out.
     RequestResult setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params, bool autoOpen,
                                   bool apply, int share, int shareAuto);
+    // Nothing unless apply; the share items only where the receiver answered for sharing.
+    RequestResult setWifiSettings(int mode, const std::optional<QX_WIFI_PARA_AP_STRUCT>& params,
+                                  std::optional<bool> autoOpen, bool apply,
+                                  std::optional<bool> share, std::optional<bool> shareAuto);
     RequestResult queryWifiSettings();
+    // A null record is left out.
     RequestResult setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params, bool autoPower,
                                    bool autoDial, unsigned short bandMode);
-    // A null record, or an auto-open flag below 0, leaves that item out: a value never read
-    // is not written.
+    RequestResult setModemSettings(const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params,
+                                   std::optional<bool> autoPower, std::optional<bool> autoDial,
+                                   std::optional<unsigned short> bandMode);
+    // A null record is left out.
     RequestResult setNetLinkSettings(const unsigned short* serverType,
                                      const QX_IP_ADDRESS_STRUCT* address,
                                      const QX_CORS_DATA_SOURCE_STRUCT* source,
                                      const QX_ACCOUNT_STRUCT* account, int autoOpen);
-    // All ones (or -1) leaves a value out.
+    // The data-link mode (network) always goes first.
+    RequestResult setNetLinkSettings(std::optional<unsigned short> serverType,
+                                     const std::optional<QX_IP_ADDRESS_STRUCT>& address,
+                                     const std::optional<QX_CORS_DATA_SOURCE_STRUCT>& source,
+                                     const std::optional<QX_ACCOUNT_STRUCT>& account,
+                                     std::optional<bool> autoOpen);
+    // A protocol below 0, a stepper, air baud or power of all ones, a sensitivity of -1 or a
+    // null call sign is left out.
     RequestResult setRadioLinkSettings(int protocol, double mhz, bool autoPower,
                                        unsigned int stepper, unsigned int airBaud,
                                        unsigned int power, bool fec, int sensitivity,
                                        const QX_RADIO_CALLSIGN_STRUCT* callsign);
-    RequestResult sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType, int comBaud,
-                                  unsigned int elevMask, int pdopMask, double latitude,
-                                  double longitude, double height,
+    // The data-link mode (radio), the auto power and the frequency always go; every other item
+    // only where the radio's capabilities let it be chosen. A protocol no 16-bit code holds is
+    // left out.
+    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz, bool autoPower,
+                                       std::optional<unsigned int> stepper,
+                                       std::optional<unsigned int> airBaud,
+                                       std::optional<unsigned int> power, std::optional<bool> fec,
+                                       std::optional<int> sensitivity,
+                                       const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign);
+    RequestResult sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
+                                  std::optional<int> comBaud, unsigned int elevMask, int pdopMask,
+                                  double latitude, double longitude, double height,
                                   const std::map<int, bool>& outputs);
 
     // ---- Base position list.

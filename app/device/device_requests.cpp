@@ -1,7 +1,9 @@
 // The request operations: each sends one session call or a fixed batch and returns at once.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "device_codes.h"
 #include "device_manager.h"
@@ -599,31 +601,36 @@ StaticPointSettings DeviceManager::staticPointSettings() const {
 
 RequestResult DeviceManager::setGprsSettings(int workMode, int baseIdLength, WirelessInfo info,
                                              int autoLogin, cors_info cors) {
-    return setGprsSettings(workMode, baseIdLength, info, autoLogin, &cors);
+    return setGprsSettings(std::optional<int>(workMode), std::optional<int>(baseIdLength), info,
+                           std::optional<int>(autoLogin), std::optional<cors_info>(cors));
 }
 
-RequestResult DeviceManager::setGprsSettings(int workMode, int baseIdLength,
-                                             const WirelessInfo& given, int autoLogin,
-                                             const cors_info* cors) {
+RequestResult DeviceManager::setGprsSettings(std::optional<int> workMode,
+                                             std::optional<int> baseIdLength,
+                                             const WirelessInfo& given,
+                                             std::optional<int> autoLogin,
+                                             const std::optional<cors_info>& cors) {
     return request([&](ReceiverSession* s) {
         WirelessInfo info = given;
         s->Set_Radio_Mdl(static_cast<Rdo_Mdl>(0));
-        s->Set_Gprs_Modle(static_cast<Gprs_Modle>(workMode));
+        if (workMode) {
+            s->Set_Gprs_Modle(static_cast<Gprs_Modle>(*workMode));
+        }
         s->Set_Gprs_Ip(info.server, static_cast<unsigned int>(info.port),
                        static_cast<Protocol_Net>(info.protocol));
         // The base ID runs from byte 52 to the record's end at most.
         constexpr int kBaseIdOffset = static_cast<int>(offsetof(WirelessInfo, textC));
         constexpr int kMaxBaseId = static_cast<int>(sizeof(WirelessInfo)) - kBaseIdOffset;
-        if (baseIdLength >= 0) {
-            const int length = baseIdLength > kMaxBaseId ? kMaxBaseId : baseIdLength;
+        if (baseIdLength) {
+            const int length = std::clamp(*baseIdLength, 0, kMaxBaseId);
             s->Set_Gprs_Baseid(reinterpret_cast<unsigned char*>(&info) + kBaseIdOffset,
                                static_cast<unsigned int>(length));
         }
         if (cors) {
             s->Set_Cors_Info_Auto(*cors, 0);
         }
-        if (autoLogin >= 0) {
-            s->Set_Gprs_CosMdl(static_cast<unsigned int>(autoLogin));
+        if (autoLogin) {
+            s->Set_Gprs_CosMdl(static_cast<unsigned int>(*autoLogin));
         }
     });
 }
@@ -632,34 +639,41 @@ RequestResult DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Po
                                               Radio_Baudrate baud, Rdo_Sensitv sensitivity,
                                               Channel_Space space, bool fec,
                                               Radio_Callsign callsign) {
-    return setRadioSettings(mode, mhz, power, baud, sensitivity, space, fec, &callsign);
+    return setRadioSettings(std::optional<Rdo_Mdl>(mode), std::optional<double>(mhz),
+                            std::optional<Radio_Power>(power), std::optional<Radio_Baudrate>(baud),
+                            std::optional<Rdo_Sensitv>(sensitivity),
+                            std::optional<Channel_Space>(space), std::optional<bool>(fec),
+                            std::optional<Radio_Callsign>(callsign));
 }
 
-RequestResult DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power,
-                                              Radio_Baudrate baud, Rdo_Sensitv sensitivity,
-                                              Channel_Space space, bool fec,
-                                              const Radio_Callsign* callsign, bool sendFec) {
+RequestResult DeviceManager::setRadioSettings(
+    std::optional<Rdo_Mdl> mode, std::optional<double> mhz, std::optional<Radio_Power> power,
+    std::optional<Radio_Baudrate> baud, std::optional<Rdo_Sensitv> sensitivity,
+    std::optional<Channel_Space> space, std::optional<bool> fec,
+    const std::optional<Radio_Callsign>& callsign) {
     return request([&](ReceiverSession* s) {
-        s->Set_Radio_Mdl(mode);
+        if (mode) {
+            s->Set_Radio_Mdl(*mode);
+        }
         const std::uint32_t word = cache_.radioInfo.wordC;
         auto has = [word](int bit) { return (word >> bit & 1u) != 0; };
-        if (has(27)) {
-            s->Set_Radio_Power(power);
+        if (has(27) && power) {
+            s->Set_Radio_Power(*power);
         }
-        if (has(17)) {
-            s->Set_Radio_Baudrate(baud);
+        if (has(17) && baud) {
+            s->Set_Radio_Baudrate(*baud);
         }
-        if (has(20)) {
-            s->Set_Radio_Sensitivity(sensitivity);
+        if (has(20) && sensitivity) {
+            s->Set_Radio_Sensitivity(*sensitivity);
         }
-        if (has(16)) {
-            s->Set_Radio_ChannelSpace(space);
+        if (has(16) && space) {
+            s->Set_Radio_ChannelSpace(*space);
         }
-        if (has(24)) {
-            s->Set_Radio_Frq(mhz);
+        if (has(24) && mhz) {
+            s->Set_Radio_Frq(*mhz);
         }
-        if (has(22) && sendFec) {
-            s->Set_Radio_FEC(fec);
+        if (has(22) && fec) {
+            s->Set_Radio_FEC(*fec);
         }
         if (has(23) && callsign) {
             s->Set_Radio_Callsign(*callsign);
@@ -667,23 +681,45 @@ RequestResult DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Po
     });
 }
 
-RequestResult DeviceManager::setWifiSettings(int, const QX_WIFI_PARA_AP_STRUCT* params,
+namespace {
+
+template <class T>
+std::optional<T> given(const T* value) {
+    return value ? std::optional<T>(*value) : std::nullopt;
+}
+
+}  // namespace
+
+RequestResult DeviceManager::setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params,
                                              bool autoOpen, bool apply, int share, int shareAuto) {
+    return setWifiSettings(mode, given(params), std::optional<bool>(autoOpen), apply,
+                           std::optional<bool>(share != 0), std::optional<bool>(shareAuto != 0));
+}
+
+RequestResult DeviceManager::setWifiSettings(int,
+                                             const std::optional<QX_WIFI_PARA_AP_STRUCT>& params,
+                                             std::optional<bool> autoOpen, bool apply,
+                                             std::optional<bool> share,
+                                             std::optional<bool> shareAuto) {
     return request([&](ReceiverSession* s) {
         if (!apply) {
             return;
         }
-        const unsigned char open = autoOpen ? 1 : 0;
-        s->Send_WIFI_Auto_Open(&open);
-        s->Send_WIFI_Param_AP(params);
+        if (autoOpen) {
+            const unsigned char open = *autoOpen ? 1 : 0;
+            s->Send_WIFI_Auto_Open(&open);
+        }
+        if (params) {
+            s->Send_WIFI_Param_AP(&*params);
+        }
         if (isWifiShareSupported()) {
-            const unsigned char on = share > 0 ? 1 : 0;
-            const unsigned char onAuto = shareAuto > 0 ? 1 : 0;
-            if (share >= 0) {
+            if (share) {
+                const unsigned char on = *share ? 1 : 0;
                 s->Send_WIFI_Share(&on);
             }
-            if (shareAuto >= 0) {
-                s->Send_WIFI_Share_Auto(&onAuto);
+            if (shareAuto) {
+                const unsigned char on = *shareAuto ? 1 : 0;
+                s->Send_WIFI_Share_Auto(&on);
             }
         }
     });
@@ -706,13 +742,29 @@ RequestResult DeviceManager::queryWifiSettings() {
 RequestResult DeviceManager::setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params,
                                               bool autoPower, bool autoDial,
                                               unsigned short bandMode) {
+    return setModemSettings(given(params), std::optional<bool>(autoPower),
+                            std::optional<bool>(autoDial), std::optional<unsigned short>(bandMode));
+}
+
+RequestResult DeviceManager::setModemSettings(
+    const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params, std::optional<bool> autoPower,
+    std::optional<bool> autoDial, std::optional<unsigned short> bandMode) {
     return request([&](ReceiverSession* s) {
-        const unsigned char power = autoPower ? 1 : 0;
-        const unsigned char dial = autoDial ? 1 : 0;
-        s->Send_Modem_Auto_Power_On(&power);
-        s->Send_Modem_Auto_Dial(&dial);
-        s->Send_Modem_Band_Mode(&bandMode);
-        s->Send_Modem_Dial_Param(params);
+        if (autoPower) {
+            const unsigned char power = *autoPower ? 1 : 0;
+            s->Send_Modem_Auto_Power_On(&power);
+        }
+        if (autoDial) {
+            const unsigned char dial = *autoDial ? 1 : 0;
+            s->Send_Modem_Auto_Dial(&dial);
+        }
+        if (bandMode) {
+            const unsigned short band = *bandMode;
+            s->Send_Modem_Band_Mode(&band);
+        }
+        if (params) {
+            s->Send_Modem_Dial_Param(&*params);
+        }
     });
 }
 
@@ -720,24 +772,33 @@ RequestResult DeviceManager::setNetLinkSettings(const unsigned short* serverType
                                                 const QX_IP_ADDRESS_STRUCT* address,
                                                 const QX_CORS_DATA_SOURCE_STRUCT* source,
                                                 const QX_ACCOUNT_STRUCT* account, int autoOpen) {
+    return setNetLinkSettings(given(serverType), given(address), given(source), given(account),
+                              std::optional<bool>(autoOpen != 0));
+}
+
+RequestResult DeviceManager::setNetLinkSettings(
+    std::optional<unsigned short> serverType, const std::optional<QX_IP_ADDRESS_STRUCT>& address,
+    const std::optional<QX_CORS_DATA_SOURCE_STRUCT>& source,
+    const std::optional<QX_ACCOUNT_STRUCT>& account, std::optional<bool> autoOpen) {
     return request([&](ReceiverSession* s) {
         const unsigned short network = 3;
-        const unsigned char open = autoOpen > 0 ? 1 : 0;
         s->Send_DataLink_Mode(&network);
-        // A null would ask instead of set: the item is left out.
+        // The session's null would ask instead of set.
         if (serverType) {
-            s->Send_NetLink_Server_Type(serverType);
+            const unsigned short type = *serverType;
+            s->Send_NetLink_Server_Type(&type);
         }
         if (address) {
-            s->Send_NetLink_Address(address);
+            s->Send_NetLink_Address(&*address);
         }
         if (source) {
-            s->Send_NetLink_Data_Source(source);
+            s->Send_NetLink_Data_Source(&*source);
         }
         if (account) {
-            s->Send_NetLink_Account(account);
+            s->Send_NetLink_Account(&*account);
         }
-        if (autoOpen >= 0) {
+        if (autoOpen) {
+            const unsigned char open = *autoOpen ? 1 : 0;
             s->Send_NetLink_Auto_Open(&open);
         }
     });
@@ -747,49 +808,63 @@ RequestResult DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool
                                                   unsigned int stepper, unsigned int airBaud,
                                                   unsigned int power, bool fec, int sensitivity,
                                                   const QX_RADIO_CALLSIGN_STRUCT* callsign) {
+    constexpr unsigned int kUnset = ~0u;
+    const auto item = [](unsigned int v) {
+        return v != kUnset ? std::optional<unsigned int>(v) : std::nullopt;
+    };
+    return setRadioLinkSettings(
+        protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz, autoPower, item(stepper),
+        item(airBaud), item(power), std::optional<bool>(fec),
+        sensitivity != -1 ? std::optional<int>(sensitivity) : std::nullopt, given(callsign));
+}
+
+RequestResult DeviceManager::setRadioLinkSettings(
+    std::optional<int> protocol, double mhz, bool autoPower, std::optional<unsigned int> stepper,
+    std::optional<unsigned int> airBaud, std::optional<unsigned int> power, std::optional<bool> fec,
+    std::optional<int> sensitivity, const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign) {
     return request([&](ReceiverSession* s) {
-        constexpr unsigned int kUnset = ~0u;
         const RadioConfig& radio = RadioConfig::instance();
         const unsigned short radioMode = 1;
         const unsigned char powerOn = autoPower ? 1 : 0;
         s->Send_DataLink_Mode(&radioMode);
         s->Send_Radio_Auto_Power_On(&powerOn);
-        // -1: the page holds no protocol (none read, or one without an item): the radio keeps its
-        // own.
-        if (radio.capability(1) == 2 && protocol >= 0 && protocol < 0xFFFF) {
-            const unsigned short code = static_cast<unsigned short>(protocol);
+        if (radio.capability(1) == 2 && protocol && *protocol >= 0 && *protocol < 0xFFFF) {
+            const unsigned short code = static_cast<unsigned short>(*protocol);
             s->Send_Radio_Protocol(&code);
         }
-        if (radio.capability(3) == 2 && stepper != kUnset) {
-            s->Send_Radio_Stepper(&stepper);
+        if (radio.capability(3) == 2 && stepper) {
+            const unsigned int value = *stepper;
+            s->Send_Radio_Stepper(&value);
         }
-        if (radio.capability(2) == 2 && power != kUnset) {
-            s->Send_Radio_Power(&power);
+        if (radio.capability(2) == 2 && power) {
+            const unsigned int value = *power;
+            s->Send_Radio_Power(&value);
         }
         const float frequency = static_cast<float>(mhz);
         s->Send_Radio_Frequency(&frequency);
-        if (radio.capability(4) == 2 && airBaud != kUnset) {
-            s->Send_Radio_Air_Baud(&airBaud);
+        if (radio.capability(4) == 2 && airBaud) {
+            const unsigned int value = *airBaud;
+            s->Send_Radio_Air_Baud(&value);
         }
-        if (radio.capability(5) == 2 && sensitivity != -1) {
+        if (radio.capability(5) == 2 && sensitivity) {
             const unsigned char code =
-                static_cast<unsigned char>(RadioConfig::sensitivityCode(sensitivity));
+                static_cast<unsigned char>(RadioConfig::sensitivityCode(*sensitivity));
             s->Send_Radio_Sensitivity(&code);
         }
-        if (radio.capability(6) == 2) {
-            const unsigned char on = fec ? 1 : 0;
+        if (radio.capability(6) == 2 && fec) {
+            const unsigned char on = *fec ? 1 : 0;
             s->Send_Radio_FEC(&on);
         }
         if (radio.capability(7) == 2 && callsign) {
-            s->Send_Radio_Callsign(callsign);
+            s->Send_Radio_Callsign(&*callsign);
         }
     });
 }
 
 RequestResult DeviceManager::sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
-                                             int comBaud, unsigned int elevMask, int pdopMask,
-                                             double latitude, double longitude, double height,
-                                             const std::map<int, bool>& outputs) {
+                                             std::optional<int> comBaud, unsigned int elevMask,
+                                             int pdopMask, double latitude, double longitude,
+                                             double height, const std::map<int, bool>& outputs) {
     const RequestResult result = request([&](ReceiverSession* s) {
         for (const auto& [port, on] : outputs) {
             if (on) {
@@ -798,8 +873,8 @@ RequestResult DeviceManager::sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_EN
                 s->Send_Gnss_Data_Unlogall(io(port));
             }
         }
-        if (comBaud > 0) {
-            QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(comBaud);
+        if (comBaud) {
+            QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(*comBaud);
             s->Send_Com_Baudrate(&code, kComPort);
         }
         cache_.baseSet.mode = static_cast<std::uint16_t>(startMode);
@@ -815,7 +890,7 @@ RequestResult DeviceManager::sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_EN
         s->Send_Gnss_Pdop_Mask(&pdop);
     });
     // Announced outside the batch: a page answering at once must not join it.
-    if (result == RequestResult::Accepted && comBaud > 0 && comBaud != baudRate_) {
+    if (result == RequestResult::Accepted && comBaud && *comBaud != baudRate_) {
         announce(66);  // no signal of its own
     }
     return result;

@@ -163,5 +163,15 @@ TEST_F(QueueOnTheSimulator, ASetRefusedByAFullQueuePutsNothingOnTheWire) {
     EXPECT_EQ(requestsNamed("Set_DevcInfo"), settingsBefore);
 }
 
+// Each request says what became of it: taken by the session, or no session to take it.
+TEST_F(QueueOnTheSimulator, ARequestWithoutAnOpenSessionSaysSo) {
+    connectOld({"protocol=old", "firmware=8.20"});
+    EXPECT_EQ(dm->sendBattery(), Varnok::RequestResult::Accepted);
+    EXPECT_EQ(dm->setRtkSettings(1, 0, 1, 1, 10, GNSS_FRQ_1), Varnok::RequestResult::Accepted);
+    ASSERT_TRUE(dm->closePort());
+    EXPECT_EQ(dm->sendBattery(), Varnok::RequestResult::NoSession);
+    EXPECT_EQ(dm->setRtkSettings(1, 0, 1, 1, 10, GNSS_FRQ_1), Varnok::RequestResult::NoSession);
+}
+
 }  // namespace
 }  // namespace varnok_test
