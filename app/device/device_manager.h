@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include "source_list_collector.h"
 #include "static_files.h"
 #include "receiver_session.h"
+#include "request_result.h"
 #include "static_point_settings.h"
 
 namespace Varnok {
@@ -282,8 +284,8 @@ public:
     QString receiverIdText() const;
 
     // ---- Requests: each sends its session call or batch and returns at once.
-    void sendGprsEroinfo();
-    void sendCloseReceiver();
+    RequestResult sendGprsEroinfo();
+    RequestResult sendCloseReceiver();
     // "Power Off Receiver" on the way out: queued as sendCloseReceiver is, waiting for room in
     // a full queue, then waited for until it is written; all within the pauses ahead plus 1 s,
     // never more than kPowerOffWaitMs. True when it was written.
@@ -295,118 +297,149 @@ public:
     // "Activate Pass-Through" on the way out: sendQxMdl(true), then waited for until it is
     // written, within the same bound as the power-off. True when it was written.
     bool passThroughOnExit();
-    void sendGnssReset();
-    void sendBattery();
-    void sendRadioPower();
-    void sendRadioSensitivity();
-    void sendRadioCallsign();
-    void sendRadioFec();
-    void sendGprsInfo();
-    void sendRadioAutoPowerQuery();
-    void sendRadioFrequencyQuery();
-    void sendWifiPowerStatusQuery();
-    void sendModemPowerStatusQuery();
-    void sendRadioPowerStatusQuery();
-    void sendModemWorkModeQuery();
-    void queryCsdStatus();
-    void queryStaticPoint();
-    void connectNetLink();
-    void sendFileRecordStatusQuery();
-    void setDevcInfoAutoBaseDist(unsigned short distance);
-    void setGprsSvcInfo(SvcInfo info);
-    void setGprsModel(Gprs_Modle model);
-    void setGprsIp(IP_ADRES address, unsigned int port, Protocol_Net protocol);
-    void setGnssNmea(unsigned long mask, GNSS_FRQ rate);
-    void send200Data(bool on);
-    void setRadioMdl(Rdo_Mdl mode);
-    void sendWifiOpen(bool on);
-    void sendModemPower(bool on);
-    void sendModemDial(bool on);
+    RequestResult sendGnssReset();
+    RequestResult sendBattery();
+    RequestResult sendRadioPower();
+    RequestResult sendRadioSensitivity();
+    RequestResult sendRadioCallsign();
+    RequestResult sendRadioFec();
+    RequestResult sendGprsInfo();
+    RequestResult sendRadioAutoPowerQuery();
+    RequestResult sendRadioFrequencyQuery();
+    RequestResult sendWifiPowerStatusQuery();
+    RequestResult sendModemPowerStatusQuery();
+    RequestResult sendRadioPowerStatusQuery();
+    RequestResult sendModemWorkModeQuery();
+    RequestResult queryCsdStatus();
+    RequestResult queryStaticPoint();
+    RequestResult connectNetLink();
+    RequestResult sendFileRecordStatusQuery();
+    RequestResult setDevcInfoAutoBaseDist(unsigned short distance);
+    RequestResult setGprsSvcInfo(SvcInfo info);
+    RequestResult setGprsModel(Gprs_Modle model);
+    RequestResult setGprsIp(IP_ADRES address, unsigned int port, Protocol_Net protocol);
+    RequestResult setGnssNmea(unsigned long mask, GNSS_FRQ rate);
+    RequestResult send200Data(bool on);
+    RequestResult setRadioMdl(Rdo_Mdl mode);
+    RequestResult sendWifiOpen(bool on);
+    RequestResult sendModemPower(bool on);
+    RequestResult sendModemDial(bool on);
     // Null asks for the address; a page zeroes the fields it does not fill.
-    void sendNetLinkAddress(const QX_IP_ADDRESS_STRUCT* address);
-    void setComDataMonitor(bool on);
-    void deleteStaticFile(unsigned int index);
-    void setRadioChannelFreq(int channel, double mhz, Channel_Space space);
-    void setRadioChannelType(int channel, Rdo_Channel_Type type);
-    void setRadioChannel0Enabled(bool on);
-    void sendRadioPowerOn(bool on);
-    void sendModemWorkMode(unsigned short mode);
-    void sendCsdParams(const QX_MODEM_CSD_PARA_STRUCT* params);
+    RequestResult sendNetLinkAddress(const QX_IP_ADDRESS_STRUCT* address);
+    RequestResult setComDataMonitor(bool on);
+    RequestResult deleteStaticFile(unsigned int index);
+    RequestResult setRadioChannelFreq(int channel, double mhz, Channel_Space space);
+    RequestResult setRadioChannelType(int channel, Rdo_Channel_Type type);
+    RequestResult setRadioChannel0Enabled(bool on);
+    RequestResult sendRadioPowerOn(bool on);
+    RequestResult sendModemWorkMode(unsigned short mode);
+    RequestResult sendCsdParams(const QX_MODEM_CSD_PARA_STRUCT* params);
 
     // true: pass-through to the main board (mode 1); false: back to the receiver.
     void sendQxMdl(bool on);
-    void setSatelliteChannelStatus(SatelliteChannelBytes bytes);
-    void queryModemDialStatus();
+    RequestResult setSatelliteChannelStatus(SatelliteChannelBytes bytes);
+    RequestResult queryModemDialStatus();
     // The dial status alone, never switching the modem on (the Wi-Fi tab's poll).
-    void sendModemDialStatusQuery();
-    void queryStaticStatus();
-    void queryRadioModuleType();
-    void queryRadioProtocol();
+    RequestResult sendModemDialStatusQuery();
+    RequestResult queryStaticStatus();
+    RequestResult queryRadioModuleType();
+    RequestResult queryRadioProtocol();
     // The old protocol's base configuration as the last category-2 answer or startBase left it.
     Base_Config baseConfig() const { return cache_.baseConfig; }
-    void startBase(Base_Config config);
+    RequestResult startBase(Base_Config config);
     void setConnectionParams(int kind, unsigned char port, int baud, SocketTarget target);
 
-    void disconnectNetLink();
-    void queryBasePosDifference();
+    RequestResult disconnectNetLink();
+    RequestResult queryBasePosDifference();
     // False when nothing was sent (no session, or the new protocol's list not read yet).
     bool setBasePosDifference(double value);
-    void queryDataLinkMode();
-    void queryNetLinkStatus();
-    void queryRadioBaudrates();
-    void queryRadioChannelSpacing();
-    void startStaticRecord();
-    void stopStaticRecord();
-    void queryNmeaOutputConfigs();
-    void queryDeviceInfo();
-    void queryFileRecordSettings();
-    void queryRtkSettings();
-    void queryModemSettings();
-    void queryNetLinkSettings();
-    void queryRadioSettings();
+    RequestResult queryDataLinkMode();
+    RequestResult queryNetLinkStatus();
+    RequestResult queryRadioBaudrates();
+    RequestResult queryRadioChannelSpacing();
+    RequestResult startStaticRecord();
+    RequestResult stopStaticRecord();
+    RequestResult queryNmeaOutputConfigs();
+    RequestResult queryDeviceInfo();
+    RequestResult queryFileRecordSettings();
+    RequestResult queryRtkSettings();
+    RequestResult queryModemSettings();
+    RequestResult queryNetLinkSettings();
+    RequestResult queryRadioSettings();
 
-    void setRtkSettings(unsigned int output, unsigned int startType, unsigned int port,
-                        unsigned int format, unsigned int mask, GNSS_FRQ rate);
-    void setFileRecordSettings(unsigned int mode, unsigned int session, unsigned int interval,
-                               unsigned int mask, bool autoOpen);
-    void setStaticSettings(unsigned int mode, unsigned int session, unsigned int interval,
-                           unsigned int mask, Static_Point* point);
-    void setGprsSettings(int workMode, int baseIdLength, WirelessInfo info, int autoLogin,
-                         cors_info cors);
-    // As above; a null source and login record, a login mode below 0 or a base ID length
-    // below 0 leaves it out: a value never read, or read cut, is not written.
-    void setGprsSettings(int workMode, int baseIdLength, const WirelessInfo& info, int autoLogin,
-                         const cors_info* cors);
-    void setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
-                          Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
-                          Radio_Callsign callsign);
-    // As above; a null call sign sends no call sign, so a radio's own one is never overwritten
-    // by a record that was not read. sendFec false leaves the FEC out for the same reason.
-    void setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
-                          Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
-                          const Radio_Callsign* callsign, bool sendFec = true);
-    // The mode is taken but not sent.
-    // A share or share-auto flag below 0 is left out: a value never read is not written.
-    void setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params, bool autoOpen, bool apply,
-                         int share, int shareAuto);
-    void queryWifiSettings();
-    void setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params, bool autoPower, bool autoDial,
-                          unsigned short bandMode);
-    // A null record, or an auto-open flag below 0, leaves that item out: a value never read
-    // is not written.
-    void setNetLinkSettings(const unsigned short* serverType, const QX_IP_ADDRESS_STRUCT* address,
-                            const QX_CORS_DATA_SOURCE_STRUCT* source,
-                            const QX_ACCOUNT_STRUCT* account, int autoOpen);
-    // All ones (or -1) leaves a value out.
-    void setRadioLinkSettings(int protocol, double mhz, bool autoPower, unsigned int stepper,
-                              unsigned int airBaud, unsigned int power, bool fec, int sensitivity,
-                              const QX_RADIO_CALLSIGN_STRUCT* callsign);
-    void sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType, int comBaud,
-                         unsigned int elevMask, int pdopMask, double latitude, double longitude,
-                         double height, const std::map<int, bool>& outputs);
+    RequestResult setRtkSettings(unsigned int output, unsigned int startType, unsigned int port,
+                                 unsigned int format, unsigned int mask, GNSS_FRQ rate);
+    RequestResult setFileRecordSettings(unsigned int mode, unsigned int session,
+                                        unsigned int interval, unsigned int mask, bool autoOpen);
+    RequestResult setStaticSettings(unsigned int mode, unsigned int session, unsigned int interval,
+                                    unsigned int mask, Static_Point* point);
+    // ---- The Sets below take an optional value per item and leave out every item that has
+    // none: a value never read, read cut, or that no editor holds is not written. The forms
+    // without std::optional keep their old arguments and forward to them.
+    RequestResult setGprsSettings(int workMode, int baseIdLength, WirelessInfo info, int autoLogin,
+                                  cors_info cors);
+    // The server address, port and protocol at the head of info always go; the base ID (its
+    // first baseIdLength bytes, at most to the record's end) only with a length.
+    RequestResult setGprsSettings(std::optional<int> workMode, std::optional<int> baseIdLength,
+                                  const WirelessInfo& info, std::optional<int> autoLogin,
+                                  const std::optional<cors_info>& cors);
+    RequestResult setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
+                                   Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
+                                   Radio_Callsign callsign);
+    // Each item also needs its bit in the cached radio capability word.
+    RequestResult setRadioSettings(std::optional<Rdo_Mdl> mode, std::optional<double> mhz,
+                                   std::optional<Radio_Power> power,
+                                   std::optional<Radio_Baudrate> baud,
+                                   std::optional<Rdo_Sensitv> sensitivity,
+                                   std::optional<Channel_Space> space, std::optional<bool> fec,
+                                   const std::optional<Radio_Callsign>& callsign);
+    // The mode is taken but not sent. A null record is left out.
+    RequestResult setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params, bool autoOpen,
+                                  bool apply, int share, int shareAuto);
+    // Nothing unless apply; the share items only where the receiver answered for sharing.
+    RequestResult setWifiSettings(int mode, const std::optional<QX_WIFI_PARA_AP_STRUCT>& params,
+                                  std::optional<bool> autoOpen, bool apply,
+                                  std::optional<bool> share, std::optional<bool> shareAuto);
+    RequestResult queryWifiSettings();
+    // A null record is left out.
+    RequestResult setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params, bool autoPower,
+                                   bool autoDial, unsigned short bandMode);
+    RequestResult setModemSettings(const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params,
+                                   std::optional<bool> autoPower, std::optional<bool> autoDial,
+                                   std::optional<unsigned short> bandMode);
+    // A null record is left out.
+    RequestResult setNetLinkSettings(const unsigned short* serverType,
+                                     const QX_IP_ADDRESS_STRUCT* address,
+                                     const QX_CORS_DATA_SOURCE_STRUCT* source,
+                                     const QX_ACCOUNT_STRUCT* account, int autoOpen);
+    // The data-link mode (network) always goes first.
+    RequestResult setNetLinkSettings(std::optional<unsigned short> serverType,
+                                     const std::optional<QX_IP_ADDRESS_STRUCT>& address,
+                                     const std::optional<QX_CORS_DATA_SOURCE_STRUCT>& source,
+                                     const std::optional<QX_ACCOUNT_STRUCT>& account,
+                                     std::optional<bool> autoOpen);
+    // A protocol below 0, a stepper, air baud or power of all ones, a sensitivity of -1 or a
+    // null call sign is left out.
+    RequestResult setRadioLinkSettings(int protocol, double mhz, bool autoPower,
+                                       unsigned int stepper, unsigned int airBaud,
+                                       unsigned int power, bool fec, int sensitivity,
+                                       const QX_RADIO_CALLSIGN_STRUCT* callsign);
+    // The data-link mode (radio), the auto power and the frequency always go; every other item
+    // only where the radio's capabilities let it be chosen. A protocol no 16-bit code holds is
+    // left out.
+    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz, bool autoPower,
+                                       std::optional<unsigned int> stepper,
+                                       std::optional<unsigned int> airBaud,
+                                       std::optional<unsigned int> power, std::optional<bool> fec,
+                                       std::optional<int> sensitivity,
+                                       const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign);
+    RequestResult sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
+                                  std::optional<int> comBaud, unsigned int elevMask, int pdopMask,
+                                  double latitude, double longitude, double height,
+                                  const std::map<int, bool>& outputs);
 
     // ---- Base position list.
-    void queryBasePositionList();
+    RequestResult queryBasePositionList();
     // Each returns false when nothing was sent (no receiver, or the list not read yet).
     bool clearBasePositionList();
     bool removeBasePosition(int index);
@@ -417,15 +450,15 @@ public:
     double basePosDifference() const { return basePositions_.difference(); }
 
     // ---- NMEA and position output.
-    void setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector);
-    void startPositionOutput();
-    void stopPositionOutput();
+    RequestResult setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector);
+    RequestResult startPositionOutput();
+    RequestResult stopPositionOutput();
     void nmeaOutputConfigs(NMEAConfigList& out) const { out = cache_.nmeaConfigs; }
 
     // ---- Radio channel lists.
-    void queryRadioChannelList(bool withSpacing, bool withTypes);
+    RequestResult queryRadioChannelList(bool withSpacing, bool withTypes);
     // The old receiver tells its radio's type and capabilities with the modem version.
-    void queryRadioInfo();
+    RequestResult queryRadioInfo();
     std::vector<int> channelTypes() const { return cache_.channelTypes; }
     void channelTypes(std::vector<int>& out) const { out = cache_.channelTypes; }
     std::vector<double> channelFreqs() const { return cache_.channelFreqs; }
@@ -538,8 +571,8 @@ public:
     // ---- Static point: the cached point joined with the cached static antenna type.
     StaticPointSettings staticPointSettings() const;
     // The four recording settings, then the point, then its antenna code.
-    void setStaticSettings(unsigned int mode, unsigned int session, unsigned int interval,
-                           unsigned int mask, const StaticPointSettings& point);
+    RequestResult setStaticSettings(unsigned int mode, unsigned int session, unsigned int interval,
+                                    unsigned int mask, const StaticPointSettings& point);
 
     // Decodes the cached device record: channel switches, firmware capabilities, board type.
     void applyDeviceInfo();
@@ -566,6 +599,8 @@ private:
              k = false;
     };
 
+    // Runs calls on the session as one request; what became of it.
+    RequestResult request(const std::function<void(ReceiverSession*)>& calls);
     void recreateReceiver();
     bool openPort(int kind, unsigned char port, int baud, const SocketBlock& block, int sockPort);
     void sendFirstQueries();

@@ -1,6 +1,9 @@
 // The request operations: each sends one session call or a fixed batch and returns at once.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "device_codes.h"
 #include "device_manager.h"
@@ -21,24 +24,32 @@ QX_GNSS_IO_ID_ENUM io(int id) {
 
 }  // namespace
 
-// Every operation goes to the session when there is one (none after a connect with another
-// maker).
-#define VARNOK_SESSION(s)                 \
-    ReceiverSession* s = receiver_.get(); \
-    if (!s) {                             \
-        return;                           \
+// Every request goes to the session when there is one (none after a connect with another
+// maker), as one batch: queued whole or not at all.
+RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>& calls) {
+    ReceiverSession* s = receiver_.get();
+    if (!s) {
+        return RequestResult::NoSession;
     }
+    switch (s->Send_Batch([&] { calls(s); })) {
+        case ReceiverSession::BatchResult::Queued:
+            return RequestResult::Accepted;
+        case ReceiverSession::BatchResult::Refused:
+            return RequestResult::QueueFull;
+        case ReceiverSession::BatchResult::Closed:
+            break;
+    }
+    return RequestResult::NoSession;
+}
 
 // ---- Plain forwarders.
 
-void DeviceManager::sendGprsEroinfo() {
-    VARNOK_SESSION(s);
-    s->Send_Gprs_Eroinfo();
+RequestResult DeviceManager::sendGprsEroinfo() {
+    return request([&](ReceiverSession* s) { s->Send_Gprs_Eroinfo(); });
 }
 
-void DeviceManager::sendCloseReceiver() {
-    VARNOK_SESSION(s);
-    s->Send_CloseReceiver();
+RequestResult DeviceManager::sendCloseReceiver() {
+    return request([&](ReceiverSession* s) { s->Send_CloseReceiver(); });
 }
 
 std::uint64_t DeviceManager::refusedRequests() const {
@@ -78,191 +89,161 @@ bool DeviceManager::powerOffReceiver() {
     return true;
 }
 
-void DeviceManager::sendGnssReset() {
-    VARNOK_SESSION(s);
-    s->Send_Gnss_Reset();
+RequestResult DeviceManager::sendGnssReset() {
+    return request([&](ReceiverSession* s) { s->Send_Gnss_Reset(); });
 }
 
-void DeviceManager::sendBattery() {
-    VARNOK_SESSION(s);
-    s->Send_Battery();
+RequestResult DeviceManager::sendBattery() {
+    return request([&](ReceiverSession* s) { s->Send_Battery(); });
 }
 
-void DeviceManager::sendRadioPower() {
-    VARNOK_SESSION(s);
-    s->Send_Radio_Power();
+RequestResult DeviceManager::sendRadioPower() {
+    return request([&](ReceiverSession* s) { s->Send_Radio_Power(); });
 }
 
-void DeviceManager::sendRadioSensitivity() {
-    VARNOK_SESSION(s);
-    s->Send_Radio_Sensitivity();
+RequestResult DeviceManager::sendRadioSensitivity() {
+    return request([&](ReceiverSession* s) { s->Send_Radio_Sensitivity(); });
 }
 
-void DeviceManager::sendRadioCallsign() {
-    VARNOK_SESSION(s);
-    s->Send_Radio_Callsign();
+RequestResult DeviceManager::sendRadioCallsign() {
+    return request([&](ReceiverSession* s) { s->Send_Radio_Callsign(); });
 }
 
-void DeviceManager::sendRadioFec() {
-    VARNOK_SESSION(s);
-    s->Send_Radio_FEC();
+RequestResult DeviceManager::sendRadioFec() {
+    return request([&](ReceiverSession* s) { s->Send_Radio_FEC(); });
 }
 
-void DeviceManager::sendGprsInfo() {
-    VARNOK_SESSION(s);
-    s->Send_Gprs_Info();
+RequestResult DeviceManager::sendGprsInfo() {
+    return request([&](ReceiverSession* s) { s->Send_Gprs_Info(); });
 }
 
-void DeviceManager::sendRadioAutoPowerQuery() {
-    VARNOK_SESSION(s);
-    s->Send_Radio_Auto_Power_On(nullptr);
+RequestResult DeviceManager::sendRadioAutoPowerQuery() {
+    return request([&](ReceiverSession* s) { s->Send_Radio_Auto_Power_On(nullptr); });
 }
 
-void DeviceManager::sendRadioFrequencyQuery() {
-    VARNOK_SESSION(s);
-    s->Send_Radio_Frequency(nullptr);
+RequestResult DeviceManager::sendRadioFrequencyQuery() {
+    return request([&](ReceiverSession* s) { s->Send_Radio_Frequency(nullptr); });
 }
 
-void DeviceManager::sendWifiPowerStatusQuery() {
-    VARNOK_SESSION(s);
-    s->Send_WIFI_Power_Status_Query();
+RequestResult DeviceManager::sendWifiPowerStatusQuery() {
+    return request([&](ReceiverSession* s) { s->Send_WIFI_Power_Status_Query(); });
 }
 
-void DeviceManager::sendModemPowerStatusQuery() {
-    VARNOK_SESSION(s);
-    s->Send_Modem_Power_Status_Query();
+RequestResult DeviceManager::sendModemPowerStatusQuery() {
+    return request([&](ReceiverSession* s) { s->Send_Modem_Power_Status_Query(); });
 }
 
-void DeviceManager::sendRadioPowerStatusQuery() {
-    VARNOK_SESSION(s);
-    s->Send_Radio_Power_Status_Query();
+RequestResult DeviceManager::sendRadioPowerStatusQuery() {
+    return request([&](ReceiverSession* s) { s->Send_Radio_Power_Status_Query(); });
 }
 
-void DeviceManager::sendModemWorkModeQuery() {
-    VARNOK_SESSION(s);
-    s->Send_Modem_Work_Mode(nullptr);
+RequestResult DeviceManager::sendModemWorkModeQuery() {
+    return request([&](ReceiverSession* s) { s->Send_Modem_Work_Mode(nullptr); });
 }
 
-void DeviceManager::queryCsdStatus() {
-    VARNOK_SESSION(s);
-    s->Send_Modem_CSD_Status_Query();
+RequestResult DeviceManager::queryCsdStatus() {
+    return request([&](ReceiverSession* s) { s->Send_Modem_CSD_Status_Query(); });
 }
 
-void DeviceManager::queryStaticPoint() {
-    VARNOK_SESSION(s);
-    s->Send_Static_AntType();
-    s->Send_Static_Point();
+RequestResult DeviceManager::queryStaticPoint() {
+    return request([&](ReceiverSession* s) {
+        s->Send_Static_AntType();
+        s->Send_Static_Point();
+    });
 }
 
-void DeviceManager::connectNetLink() {
-    VARNOK_SESSION(s);
-    s->Send_NetLink_Connect(true);
+RequestResult DeviceManager::connectNetLink() {
+    return request([&](ReceiverSession* s) { s->Send_NetLink_Connect(true); });
 }
 
-void DeviceManager::sendFileRecordStatusQuery() {
-    VARNOK_SESSION(s);
-    s->Send_File_Record_Status_Query(kRecordIo);
+RequestResult DeviceManager::sendFileRecordStatusQuery() {
+    return request([&](ReceiverSession* s) { s->Send_File_Record_Status_Query(kRecordIo); });
 }
 
-void DeviceManager::setDevcInfoAutoBaseDist(unsigned short distance) {
-    VARNOK_SESSION(s);
-    s->Set_DevcInfo_AutoBaseDist(distance);
+RequestResult DeviceManager::setDevcInfoAutoBaseDist(unsigned short distance) {
+    return request([&](ReceiverSession* s) { s->Set_DevcInfo_AutoBaseDist(distance); });
 }
 
-void DeviceManager::setGprsSvcInfo(SvcInfo info) {
-    VARNOK_SESSION(s);
-    s->Set_Gprs_SvcInfo(info);
+RequestResult DeviceManager::setGprsSvcInfo(SvcInfo info) {
+    return request([&](ReceiverSession* s) { s->Set_Gprs_SvcInfo(info); });
 }
 
-void DeviceManager::setGprsModel(Gprs_Modle model) {
-    VARNOK_SESSION(s);
-    s->Set_Gprs_Modle(model);
+RequestResult DeviceManager::setGprsModel(Gprs_Modle model) {
+    return request([&](ReceiverSession* s) { s->Set_Gprs_Modle(model); });
 }
 
-void DeviceManager::setGprsIp(IP_ADRES address, unsigned int port, Protocol_Net protocol) {
-    VARNOK_SESSION(s);
-    s->Set_Gprs_Ip(address, port, protocol);
+RequestResult DeviceManager::setGprsIp(IP_ADRES address, unsigned int port, Protocol_Net protocol) {
+    return request([&](ReceiverSession* s) { s->Set_Gprs_Ip(address, port, protocol); });
 }
 
-void DeviceManager::setGnssNmea(unsigned long mask, GNSS_FRQ rate) {
-    VARNOK_SESSION(s);
-    s->Set_Gnss_Nmea(mask, rate, 3);
+RequestResult DeviceManager::setGnssNmea(unsigned long mask, GNSS_FRQ rate) {
+    return request([&](ReceiverSession* s) { s->Set_Gnss_Nmea(mask, rate, 3); });
 }
 
-void DeviceManager::send200Data(bool on) {
-    VARNOK_SESSION(s);
-    s->Send_200Data(on);
+RequestResult DeviceManager::send200Data(bool on) {
+    return request([&](ReceiverSession* s) { s->Send_200Data(on); });
 }
 
-void DeviceManager::setRadioMdl(Rdo_Mdl mode) {
-    VARNOK_SESSION(s);
-    s->Set_Radio_Mdl(mode);
+RequestResult DeviceManager::setRadioMdl(Rdo_Mdl mode) {
+    return request([&](ReceiverSession* s) { s->Set_Radio_Mdl(mode); });
 }
 
-void DeviceManager::sendWifiOpen(bool on) {
-    VARNOK_SESSION(s);
-    s->Send_WIFI_Open(on);
+RequestResult DeviceManager::sendWifiOpen(bool on) {
+    return request([&](ReceiverSession* s) { s->Send_WIFI_Open(on); });
 }
 
-void DeviceManager::sendModemPower(bool on) {
-    VARNOK_SESSION(s);
-    s->Send_Modem_Power(on);
+RequestResult DeviceManager::sendModemPower(bool on) {
+    return request([&](ReceiverSession* s) { s->Send_Modem_Power(on); });
 }
 
-void DeviceManager::sendModemDial(bool on) {
-    VARNOK_SESSION(s);
-    s->Send_Modem_Dial(on);
+RequestResult DeviceManager::sendModemDial(bool on) {
+    return request([&](ReceiverSession* s) { s->Send_Modem_Dial(on); });
 }
 
-void DeviceManager::sendNetLinkAddress(const QX_IP_ADDRESS_STRUCT* address) {
-    VARNOK_SESSION(s);
-    s->Send_NetLink_Address(address);
+RequestResult DeviceManager::sendNetLinkAddress(const QX_IP_ADDRESS_STRUCT* address) {
+    return request([&](ReceiverSession* s) { s->Send_NetLink_Address(address); });
 }
 
-void DeviceManager::setComDataMonitor(bool on) {
-    VARNOK_SESSION(s);
-    s->Set_Com_Data_Monitor(on);
+RequestResult DeviceManager::setComDataMonitor(bool on) {
+    return request([&](ReceiverSession* s) { s->Set_Com_Data_Monitor(on); });
 }
 
-void DeviceManager::deleteStaticFile(unsigned int index) {
-    VARNOK_SESSION(s);
-    s->Delete_Static_File(index);
+RequestResult DeviceManager::deleteStaticFile(unsigned int index) {
+    return request([&](ReceiverSession* s) { s->Delete_Static_File(index); });
 }
 
-void DeviceManager::setRadioChannelFreq(int channel, double mhz, Channel_Space space) {
-    VARNOK_SESSION(s);
-    s->Set_Radio_Channel_Freq(channel, mhz, space);
+RequestResult DeviceManager::setRadioChannelFreq(int channel, double mhz, Channel_Space space) {
+    return request([&](ReceiverSession* s) { s->Set_Radio_Channel_Freq(channel, mhz, space); });
 }
 
-void DeviceManager::setRadioChannelType(int channel, Rdo_Channel_Type type) {
-    VARNOK_SESSION(s);
-    s->Set_Radio_Channel_Type(channel, type);
+RequestResult DeviceManager::setRadioChannelType(int channel, Rdo_Channel_Type type) {
+    return request([&](ReceiverSession* s) { s->Set_Radio_Channel_Type(channel, type); });
 }
 
-void DeviceManager::setRadioChannel0Enabled(bool on) {
-    VARNOK_SESSION(s);
-    s->Set_Radio_Channel0_Enabled(on);
+RequestResult DeviceManager::setRadioChannel0Enabled(bool on) {
+    return request([&](ReceiverSession* s) { s->Set_Radio_Channel0_Enabled(on); });
 }
 
-void DeviceManager::sendRadioPowerOn(bool on) {
-    VARNOK_SESSION(s);
-    s->Send_Radio_Power_On(on);
+RequestResult DeviceManager::sendRadioPowerOn(bool on) {
+    return request([&](ReceiverSession* s) { s->Send_Radio_Power_On(on); });
 }
 
-void DeviceManager::sendModemWorkMode(unsigned short mode) {
-    VARNOK_SESSION(s);
-    s->Send_Modem_Work_Mode(&mode);
+RequestResult DeviceManager::sendModemWorkMode(unsigned short mode) {
+    return request([&](ReceiverSession* s) { s->Send_Modem_Work_Mode(&mode); });
 }
 
-void DeviceManager::sendCsdParams(const QX_MODEM_CSD_PARA_STRUCT* params) {
-    VARNOK_SESSION(s);
-    s->Send_Modem_CSD_Param(params);
+RequestResult DeviceManager::sendCsdParams(const QX_MODEM_CSD_PARA_STRUCT* params) {
+    return request([&](ReceiverSession* s) { s->Send_Modem_CSD_Param(params); });
 }
 
 // ---- Operations with a rule of their own.
 
 void DeviceManager::sendQxMdl(bool on) {
-    VARNOK_SESSION(s);
+    // Not a batch: the switch waits for its own command to be written.
+    ReceiverSession* s = receiver_.get();
+    if (!s) {
+        return;
+    }
     s->Send_QxMdl(on ? 1 : (deviceType_ == 1 ? 3 : 2));
 }
 
@@ -284,57 +265,62 @@ bool DeviceManager::passThroughOnExit() {
     return true;
 }
 
-void DeviceManager::setSatelliteChannelStatus(SatelliteChannelBytes bytes) {
-    VARNOK_SESSION(s);
-    unsigned int mask = 0;
-    mask += bytes.l2c == 1 ? 0x80 : 0;
-    mask += bytes.l5 == 1 ? 0x40 : 0;
-    mask += bytes.l3 == 1 ? 0x20 : 0;
-    s->Set_SatelliteChannelStatus(mask);
+RequestResult DeviceManager::setSatelliteChannelStatus(SatelliteChannelBytes bytes) {
+    return request([&](ReceiverSession* s) {
+        unsigned int mask = 0;
+        mask += bytes.l2c == 1 ? 0x80 : 0;
+        mask += bytes.l5 == 1 ? 0x40 : 0;
+        mask += bytes.l3 == 1 ? 0x20 : 0;
+        s->Set_SatelliteChannelStatus(mask);
+    });
 }
 
-void DeviceManager::queryModemDialStatus() {
-    VARNOK_SESSION(s);
-    if (cache_.modemPowerStatus == 3) {
-        s->Send_Modem_Power(true);
-    }
-    s->Send_Modem_Dial_Status_Query();
+RequestResult DeviceManager::queryModemDialStatus() {
+    return request([&](ReceiverSession* s) {
+        if (cache_.modemPowerStatus == 3) {
+            s->Send_Modem_Power(true);
+        }
+        s->Send_Modem_Dial_Status_Query();
+    });
 }
 
-void DeviceManager::sendModemDialStatusQuery() {
-    VARNOK_SESSION(s);
-    s->Send_Modem_Dial_Status_Query();
+RequestResult DeviceManager::sendModemDialStatusQuery() {
+    return request([&](ReceiverSession* s) { s->Send_Modem_Dial_Status_Query(); });
 }
 
-void DeviceManager::queryStaticStatus() {
-    VARNOK_SESSION(s);
-    if (hasStaticStatusQuery()) {
-        s->QueryStaticStatus();
-    }
+RequestResult DeviceManager::queryStaticStatus() {
+    return request([&](ReceiverSession* s) {
+        if (hasStaticStatusQuery()) {
+            s->QueryStaticStatus();
+        }
+    });
 }
 
-void DeviceManager::queryRadioModuleType() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Radio_Module_Type_Query();
-    }
+RequestResult DeviceManager::queryRadioModuleType() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Radio_Module_Type_Query();
+        }
+    });
 }
 
-void DeviceManager::queryRadioProtocol() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Radio_Protocol(nullptr);
-    }
+RequestResult DeviceManager::queryRadioProtocol() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Radio_Protocol(nullptr);
+        }
+    });
 }
 
-void DeviceManager::startBase(Base_Config config) {
-    VARNOK_SESSION(s);
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(&config);
-    bytes[55] = 6;
-    std::memset(bytes + 18, 0, 4);
-    cache_.baseConfig = config;
-    s->Set_Gnss_BsCfg(config);
-    s->Send_Gnss_StartBs();
+RequestResult DeviceManager::startBase(Base_Config config) {
+    return request([&](ReceiverSession* s) {
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&config);
+        bytes[55] = 6;
+        std::memset(bytes + 18, 0, 4);
+        cache_.baseConfig = config;
+        s->Set_Gnss_BsCfg(config);
+        s->Send_Gnss_StartBs();
+    });
 }
 
 void DeviceManager::setConnectionParams(int kind, unsigned char port, int baud,
@@ -348,22 +334,24 @@ void DeviceManager::setConnectionParams(int kind, unsigned char port, int baud,
 
 // ---- Operations that differ by protocol.
 
-void DeviceManager::disconnectNetLink() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_NetLink_Connect(false);
-    } else {
-        s->Send_Gprs_DisConct();
-    }
+RequestResult DeviceManager::disconnectNetLink() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_NetLink_Connect(false);
+        } else {
+            s->Send_Gprs_DisConct();
+        }
+    });
 }
 
-void DeviceManager::queryBasePosDifference() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Gnss_Base_Position_list(nullptr);
-    } else {
-        s->Query_BasePosition_Difference();
-    }
+RequestResult DeviceManager::queryBasePosDifference() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Gnss_Base_Position_list(nullptr);
+        } else {
+            s->Query_BasePosition_Difference();
+        }
+    });
 }
 
 bool DeviceManager::setBasePosDifference(double value) {
@@ -383,227 +371,245 @@ bool DeviceManager::setBasePosDifference(double value) {
     return true;
 }
 
-void DeviceManager::queryDataLinkMode() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_DataLink_Mode(nullptr);
-    } else {
-        s->Send_Radio_Frq();
-    }
+RequestResult DeviceManager::queryDataLinkMode() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_DataLink_Mode(nullptr);
+        } else {
+            s->Send_Radio_Frq();
+        }
+    });
 }
 
-void DeviceManager::queryNetLinkStatus() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_NetLink_Status_Query();
-    } else {
-        s->Send_Gprs_Status();
-    }
+RequestResult DeviceManager::queryNetLinkStatus() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_NetLink_Status_Query();
+        } else {
+            s->Send_Gprs_Status();
+        }
+    });
 }
 
-void DeviceManager::queryRadioBaudrates() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Radio_Air_Baud(nullptr);
-    } else {
-        s->Send_Radio_Baudrate();
-    }
+RequestResult DeviceManager::queryRadioBaudrates() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Radio_Air_Baud(nullptr);
+        } else {
+            s->Send_Radio_Baudrate();
+        }
+    });
 }
 
-void DeviceManager::queryRadioChannelSpacing() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Radio_Stepper(nullptr);
-    } else {
-        s->Send_Radio_ChannelSpace();
-    }
+RequestResult DeviceManager::queryRadioChannelSpacing() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Radio_Stepper(nullptr);
+        } else {
+            s->Send_Radio_ChannelSpace();
+        }
+    });
 }
 
-void DeviceManager::startStaticRecord() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_File_Record_Open(true, kRecordIo);
+RequestResult DeviceManager::startStaticRecord() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_File_Record_Open(true, kRecordIo);
+            s->Send_File_Record_Status_Query(kRecordIo);
+        } else {
+            s->Set_Static_Begin(true);
+        }
+    });
+}
+
+RequestResult DeviceManager::stopStaticRecord() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_File_Record_Open(false, kRecordIo);
+            s->Send_File_Record_Status_Query(kRecordIo);
+        } else {
+            s->Set_Static_Begin(false);
+        }
+    });
+}
+
+RequestResult DeviceManager::queryNmeaOutputConfigs() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            clearIoList(0);
+            s->Send_Gnss_Data_Configlist_Query(io(0));
+            s->Send_Com_Baudrate(nullptr, kComPort);
+        } else {
+            s->Query_NMEA_Output_Configs();
+        }
+    });
+}
+
+RequestResult DeviceManager::queryDeviceInfo() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Battery();
+            s->Send_System_Firmware_Info_Query();
+            s->Send_System_Hardware_Info_Query();
+        } else {
+            s->Send_DeviceInfo();
+            s->Send_Gprs_Version();
+            s->Send_Battery();
+        }
+    });
+}
+
+RequestResult DeviceManager::queryFileRecordSettings() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Send_DeviceInfo();
+            return;
+        }
         s->Send_File_Record_Status_Query(kRecordIo);
-    } else {
-        s->Set_Static_Begin(true);
-    }
+        s->Send_File_Record_Auto_Open(nullptr, kRecordIo);
+        s->Send_File_Record_Param(nullptr, kRecordIo);
+        s->Send_Gnss_ElevMask(nullptr);
+    });
 }
 
-void DeviceManager::stopStaticRecord() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_File_Record_Open(false, kRecordIo);
-        s->Send_File_Record_Status_Query(kRecordIo);
-    } else {
-        s->Set_Static_Begin(false);
-    }
-}
-
-void DeviceManager::queryNmeaOutputConfigs() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        clearIoList(0);
-        s->Send_Gnss_Data_Configlist_Query(io(0));
+RequestResult DeviceManager::queryRtkSettings() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Send_DeviceInfo();
+            return;
+        }
+        clearIoLists();
+        s->Send_Gnss_Data_Configlist_Query(io(5));
+        s->Send_Gnss_Data_Configlist_Query(io(6));
+        s->Send_Gnss_Data_Configlist_Query(io(1));
+        s->Send_Gnss_Base_Position(nullptr);
+        s->Send_Gnss_Diff_Type(nullptr);
+        s->Send_Gnss_ElevMask(nullptr);
+        s->Send_Gnss_Pdop_Mask(nullptr);
         s->Send_Com_Baudrate(nullptr, kComPort);
-    } else {
-        s->Query_NMEA_Output_Configs();
-    }
+    });
 }
 
-void DeviceManager::queryDeviceInfo() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Battery();
-        s->Send_System_Firmware_Info_Query();
-        s->Send_System_Hardware_Info_Query();
-    } else {
-        s->Send_DeviceInfo();
-        s->Send_Gprs_Version();
-        s->Send_Battery();
-    }
+RequestResult DeviceManager::queryModemSettings() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Send_Gprs_Info();
+            return;
+        }
+        s->Send_Modem_Power_Status_Query();
+        s->Send_Modem_Dial_Status_Query();
+        s->Send_Modem_Dial_Param(nullptr);
+        s->Send_Modem_Auto_Power_On(nullptr);
+        s->Send_Modem_Auto_Dial(nullptr);
+        s->Send_Modem_Band_Mode(nullptr);
+        s->Send_Modem_Work_Mode(nullptr);
+        s->Send_Modem_CSD_Param(nullptr);
+        s->Send_Modem_CSD_Status_Query();
+    });
 }
 
-void DeviceManager::queryFileRecordSettings() {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        s->Send_DeviceInfo();
-        return;
-    }
-    s->Send_File_Record_Status_Query(kRecordIo);
-    s->Send_File_Record_Auto_Open(nullptr, kRecordIo);
-    s->Send_File_Record_Param(nullptr, kRecordIo);
-    s->Send_Gnss_ElevMask(nullptr);
+RequestResult DeviceManager::queryNetLinkSettings() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Send_Gprs_Info();
+            s->Send_Gprs_CosMdl();
+            s->Send_Cors_Info_Auto();
+            return;
+        }
+        s->Send_Modem_Dial_Status_Query();
+        s->Send_NetLink_Server_Type(nullptr);
+        s->Send_NetLink_Address(nullptr);
+        s->Send_NetLink_Data_Source(nullptr);
+        s->Send_NetLink_Account(nullptr);
+        s->Send_NetLink_Auto_Open(nullptr);
+    });
 }
 
-void DeviceManager::queryRtkSettings() {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        s->Send_DeviceInfo();
-        return;
-    }
-    clearIoLists();
-    s->Send_Gnss_Data_Configlist_Query(io(5));
-    s->Send_Gnss_Data_Configlist_Query(io(6));
-    s->Send_Gnss_Data_Configlist_Query(io(1));
-    s->Send_Gnss_Base_Position(nullptr);
-    s->Send_Gnss_Diff_Type(nullptr);
-    s->Send_Gnss_ElevMask(nullptr);
-    s->Send_Gnss_Pdop_Mask(nullptr);
-    s->Send_Com_Baudrate(nullptr, kComPort);
-}
-
-void DeviceManager::queryModemSettings() {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        s->Send_Gprs_Info();
-        return;
-    }
-    s->Send_Modem_Power_Status_Query();
-    s->Send_Modem_Dial_Status_Query();
-    s->Send_Modem_Dial_Param(nullptr);
-    s->Send_Modem_Auto_Power_On(nullptr);
-    s->Send_Modem_Auto_Dial(nullptr);
-    s->Send_Modem_Band_Mode(nullptr);
-    s->Send_Modem_Work_Mode(nullptr);
-    s->Send_Modem_CSD_Param(nullptr);
-    s->Send_Modem_CSD_Status_Query();
-}
-
-void DeviceManager::queryNetLinkSettings() {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        s->Send_Gprs_Info();
-        s->Send_Gprs_CosMdl();
-        s->Send_Cors_Info_Auto();
-        return;
-    }
-    s->Send_Modem_Dial_Status_Query();
-    s->Send_NetLink_Server_Type(nullptr);
-    s->Send_NetLink_Address(nullptr);
-    s->Send_NetLink_Data_Source(nullptr);
-    s->Send_NetLink_Account(nullptr);
-    s->Send_NetLink_Auto_Open(nullptr);
-}
-
-void DeviceManager::queryRadioSettings() {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        return;
-    }
-    s->Send_Radio_Power_Status_Query();
-    s->Send_Radio_Protocol(nullptr);
-    s->Send_Radio_Frequency(nullptr);
-    s->Send_Radio_Auto_Power_On(nullptr);
-    s->Send_Radio_Power(nullptr);
-    s->Send_Radio_Air_Baud(nullptr);
-    s->Send_Radio_Sensitivity(nullptr);
-    s->Send_Radio_Stepper(nullptr);
-    s->Send_Radio_Callsign(nullptr);
-    s->Send_Radio_FEC(nullptr);
+RequestResult DeviceManager::queryRadioSettings() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            return;
+        }
+        s->Send_Radio_Power_Status_Query();
+        s->Send_Radio_Protocol(nullptr);
+        s->Send_Radio_Frequency(nullptr);
+        s->Send_Radio_Auto_Power_On(nullptr);
+        s->Send_Radio_Power(nullptr);
+        s->Send_Radio_Air_Baud(nullptr);
+        s->Send_Radio_Sensitivity(nullptr);
+        s->Send_Radio_Stepper(nullptr);
+        s->Send_Radio_Callsign(nullptr);
+        s->Send_Radio_FEC(nullptr);
+    });
 }
 
 // ---- Setting batches.
 
-void DeviceManager::setRtkSettings(unsigned int output, unsigned int startType, unsigned int port,
-                                   unsigned int format, unsigned int mask, GNSS_FRQ rate) {
-    VARNOK_SESSION(s);
-    s->Set_Gnss_ElevMask(mask);
-    s->Set_DevcInfo_OutPut(output);
-    s->Set_DevcInfo_StrtTp(startType);
-    s->Set_DevcInfo_TrsmtPort(port);
-    s->Set_DevcInfo_TrsmtFmat(format);
-    s->Set_Position_Frq(rate);
-    s->Set_Gnss_PosFrq(rate);
+RequestResult DeviceManager::setRtkSettings(unsigned int output, unsigned int startType,
+                                            unsigned int port, unsigned int format,
+                                            unsigned int mask, GNSS_FRQ rate) {
+    return request([&](ReceiverSession* s) {
+        s->Set_Gnss_ElevMask(mask);
+        s->Set_DevcInfo_OutPut(output);
+        s->Set_DevcInfo_StrtTp(startType);
+        s->Set_DevcInfo_TrsmtPort(port);
+        s->Set_DevcInfo_TrsmtFmat(format);
+        s->Set_Position_Frq(rate);
+        s->Set_Gnss_PosFrq(rate);
+    });
 }
 
-void DeviceManager::setFileRecordSettings(unsigned int mode, unsigned int session,
-                                          unsigned int interval, unsigned int mask, bool autoOpen) {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        s->Set_DevcInfo_RrdTp(mode);
-        s->Set_DevcInfo_RrdTime(session);
-        s->Set_DevcInfo_RrdFrq(interval);
-        s->Set_DevcInfo_Mask(mask);
-        return;
-    }
-    // The interval is the low half of the 11th word of the record (the upper half is the
-    // receiver's and goes back as read), the session the 9th.
-    unsigned char* words = reinterpret_cast<unsigned char*>(&cache_.fileRecordParam);
-    static_assert(sizeof(QX_FILE_RECORD_CONFIG_STRUCT) >= 44, "file-record words");
-    const std::uint16_t rate = static_cast<std::uint16_t>(interval);
-    const std::uint32_t time = session;
-    std::memcpy(words + 40, &rate, 2);
-    std::memcpy(words + 32, &time, 4);
-    const unsigned char open = autoOpen ? 1 : 0;
-    const unsigned char elev = static_cast<unsigned char>(mask);
-    s->Send_File_Record_Auto_Open(&open, kRecordIo);
-    s->Send_File_Record_Param(&cache_.fileRecordParam, kRecordIo);
-    s->Send_Gnss_ElevMask(&elev);
+RequestResult DeviceManager::setFileRecordSettings(unsigned int mode, unsigned int session,
+                                                   unsigned int interval, unsigned int mask,
+                                                   bool autoOpen) {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Set_DevcInfo_RrdTp(mode);
+            s->Set_DevcInfo_RrdTime(session);
+            s->Set_DevcInfo_RrdFrq(interval);
+            s->Set_DevcInfo_Mask(mask);
+            return;
+        }
+        // The interval is the low half of the 11th word of the record (the upper half is the
+        // receiver's and goes back as read), the session the 9th.
+        unsigned char* words = reinterpret_cast<unsigned char*>(&cache_.fileRecordParam);
+        static_assert(sizeof(QX_FILE_RECORD_CONFIG_STRUCT) >= 44, "file-record words");
+        const std::uint16_t rate = static_cast<std::uint16_t>(interval);
+        const std::uint32_t time = session;
+        std::memcpy(words + 40, &rate, 2);
+        std::memcpy(words + 32, &time, 4);
+        const unsigned char open = autoOpen ? 1 : 0;
+        const unsigned char elev = static_cast<unsigned char>(mask);
+        s->Send_File_Record_Auto_Open(&open, kRecordIo);
+        s->Send_File_Record_Param(&cache_.fileRecordParam, kRecordIo);
+        s->Send_Gnss_ElevMask(&elev);
+    });
 }
 
-void DeviceManager::setStaticSettings(unsigned int mode, unsigned int session,
-                                      unsigned int interval, unsigned int mask,
-                                      Static_Point* point) {
+RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int session,
+                                               unsigned int interval, unsigned int mask,
+                                               Static_Point* point) {
     if (!point) {
-        VARNOK_SESSION(s);
-        setFileRecordSettings(mode, session, interval, mask, false);
-        s->Set_Static_Point(nullptr);
-        return;
+        return request([&](ReceiverSession* s) {
+            setFileRecordSettings(mode, session, interval, mask, false);
+            s->Set_Static_Point(nullptr);
+        });
     }
     // The record keeps no antenna code (its last word is the method): none is sent.
-    setStaticSettings(mode, session, interval, mask,
-                      StaticPointSettings::fromRecord(*point, nullptr, 0));
+    return setStaticSettings(mode, session, interval, mask,
+                             StaticPointSettings::fromRecord(*point, nullptr, 0));
 }
 
-void DeviceManager::setStaticSettings(unsigned int mode, unsigned int session,
-                                      unsigned int interval, unsigned int mask,
-                                      const StaticPointSettings& point) {
-    VARNOK_SESSION(s);
-    setFileRecordSettings(mode, session, interval, mask, false);
-    Static_Point record = point.toRecord();
-    s->Set_Static_Point(&record);
-    const std::string code = point.codeToSend();
-    s->Set_Static_AntType(code.c_str());
+RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int session,
+                                               unsigned int interval, unsigned int mask,
+                                               const StaticPointSettings& point) {
+    return request([&](ReceiverSession* s) {
+        setFileRecordSettings(mode, session, interval, mask, false);
+        Static_Point record = point.toRecord();
+        s->Set_Static_Point(&record);
+        const std::string code = point.codeToSend();
+        s->Set_Static_AntType(code.c_str());
+    });
 }
 
 StaticPointSettings DeviceManager::staticPointSettings() const {
@@ -611,226 +617,314 @@ StaticPointSettings DeviceManager::staticPointSettings() const {
                                            sizeof cache_.staticAntType);
 }
 
-void DeviceManager::setGprsSettings(int workMode, int baseIdLength, WirelessInfo info,
-                                    int autoLogin, cors_info cors) {
-    setGprsSettings(workMode, baseIdLength, info, autoLogin, &cors);
+RequestResult DeviceManager::setGprsSettings(int workMode, int baseIdLength, WirelessInfo info,
+                                             int autoLogin, cors_info cors) {
+    return setGprsSettings(std::optional<int>(workMode), std::optional<int>(baseIdLength), info,
+                           std::optional<int>(autoLogin), std::optional<cors_info>(cors));
 }
 
-void DeviceManager::setGprsSettings(int workMode, int baseIdLength, const WirelessInfo& given,
-                                    int autoLogin, const cors_info* cors) {
-    VARNOK_SESSION(s);
-    WirelessInfo info = given;
-    s->Set_Radio_Mdl(static_cast<Rdo_Mdl>(0));
-    s->Set_Gprs_Modle(static_cast<Gprs_Modle>(workMode));
-    s->Set_Gprs_Ip(info.server, static_cast<unsigned int>(info.port),
-                   static_cast<Protocol_Net>(info.protocol));
-    // The base ID runs from byte 52 to the record's end at most.
-    constexpr int kBaseIdOffset = static_cast<int>(offsetof(WirelessInfo, textC));
-    constexpr int kMaxBaseId = static_cast<int>(sizeof(WirelessInfo)) - kBaseIdOffset;
-    if (baseIdLength >= 0) {
-        const int length = baseIdLength > kMaxBaseId ? kMaxBaseId : baseIdLength;
-        s->Set_Gprs_Baseid(reinterpret_cast<unsigned char*>(&info) + kBaseIdOffset,
-                           static_cast<unsigned int>(length));
-    }
-    if (cors) {
-        s->Set_Cors_Info_Auto(*cors, 0);
-    }
-    if (autoLogin >= 0) {
-        s->Set_Gprs_CosMdl(static_cast<unsigned int>(autoLogin));
-    }
-}
-
-void DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power,
-                                     Radio_Baudrate baud, Rdo_Sensitv sensitivity,
-                                     Channel_Space space, bool fec, Radio_Callsign callsign) {
-    setRadioSettings(mode, mhz, power, baud, sensitivity, space, fec, &callsign);
-}
-
-void DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power,
-                                     Radio_Baudrate baud, Rdo_Sensitv sensitivity,
-                                     Channel_Space space, bool fec, const Radio_Callsign* callsign,
-                                     bool sendFec) {
-    VARNOK_SESSION(s);
-    s->Set_Radio_Mdl(mode);
-    const std::uint32_t word = cache_.radioInfo.wordC;
-    auto has = [word](int bit) { return (word >> bit & 1u) != 0; };
-    if (has(27)) {
-        s->Set_Radio_Power(power);
-    }
-    if (has(17)) {
-        s->Set_Radio_Baudrate(baud);
-    }
-    if (has(20)) {
-        s->Set_Radio_Sensitivity(sensitivity);
-    }
-    if (has(16)) {
-        s->Set_Radio_ChannelSpace(space);
-    }
-    if (has(24)) {
-        s->Set_Radio_Frq(mhz);
-    }
-    if (has(22) && sendFec) {
-        s->Set_Radio_FEC(fec);
-    }
-    if (has(23) && callsign) {
-        s->Set_Radio_Callsign(*callsign);
-    }
-}
-
-void DeviceManager::setWifiSettings(int, const QX_WIFI_PARA_AP_STRUCT* params, bool autoOpen,
-                                    bool apply, int share, int shareAuto) {
-    VARNOK_SESSION(s);
-    if (!apply) {
-        return;
-    }
-    const unsigned char open = autoOpen ? 1 : 0;
-    s->Send_WIFI_Auto_Open(&open);
-    s->Send_WIFI_Param_AP(params);
-    if (isWifiShareSupported()) {
-        const unsigned char on = share > 0 ? 1 : 0;
-        const unsigned char onAuto = shareAuto > 0 ? 1 : 0;
-        if (share >= 0) {
-            s->Send_WIFI_Share(&on);
+RequestResult DeviceManager::setGprsSettings(std::optional<int> workMode,
+                                             std::optional<int> baseIdLength,
+                                             const WirelessInfo& given,
+                                             std::optional<int> autoLogin,
+                                             const std::optional<cors_info>& cors) {
+    return request([&](ReceiverSession* s) {
+        WirelessInfo info = given;
+        s->Set_Radio_Mdl(static_cast<Rdo_Mdl>(0));
+        if (workMode) {
+            s->Set_Gprs_Modle(static_cast<Gprs_Modle>(*workMode));
         }
-        if (shareAuto >= 0) {
-            s->Send_WIFI_Share_Auto(&onAuto);
+        s->Set_Gprs_Ip(info.server, static_cast<unsigned int>(info.port),
+                       static_cast<Protocol_Net>(info.protocol));
+        // The base ID runs from byte 52 to the record's end at most.
+        constexpr int kBaseIdOffset = static_cast<int>(offsetof(WirelessInfo, textC));
+        constexpr int kMaxBaseId = static_cast<int>(sizeof(WirelessInfo)) - kBaseIdOffset;
+        if (baseIdLength) {
+            const int length = std::clamp(*baseIdLength, 0, kMaxBaseId);
+            s->Set_Gprs_Baseid(reinterpret_cast<unsigned char*>(&info) + kBaseIdOffset,
+                               static_cast<unsigned int>(length));
         }
-    }
+        if (cors) {
+            s->Set_Cors_Info_Auto(*cors, 0);
+        }
+        if (autoLogin) {
+            s->Set_Gprs_CosMdl(static_cast<unsigned int>(*autoLogin));
+        }
+    });
 }
 
-void DeviceManager::queryWifiSettings() {
-    VARNOK_SESSION(s);
-    s->Send_WIFI_Power_Status_Query();
-    s->Send_WIFI_Param_AP(nullptr);
-    s->Send_WIFI_Mode(nullptr);
-    s->Send_WIFI_Auto_Open(nullptr);
-    s->Send_Modem_Dial_Status_Query();
-    if (isWifiShareSupported()) {
-        s->Send_WIFI_Share(nullptr);
-        s->Send_WIFI_Share_Auto(nullptr);
-    }
+RequestResult DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power,
+                                              Radio_Baudrate baud, Rdo_Sensitv sensitivity,
+                                              Channel_Space space, bool fec,
+                                              Radio_Callsign callsign) {
+    return setRadioSettings(std::optional<Rdo_Mdl>(mode), std::optional<double>(mhz),
+                            std::optional<Radio_Power>(power), std::optional<Radio_Baudrate>(baud),
+                            std::optional<Rdo_Sensitv>(sensitivity),
+                            std::optional<Channel_Space>(space), std::optional<bool>(fec),
+                            std::optional<Radio_Callsign>(callsign));
 }
 
-void DeviceManager::setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params, bool autoPower,
-                                     bool autoDial, unsigned short bandMode) {
-    VARNOK_SESSION(s);
-    const unsigned char power = autoPower ? 1 : 0;
-    const unsigned char dial = autoDial ? 1 : 0;
-    s->Send_Modem_Auto_Power_On(&power);
-    s->Send_Modem_Auto_Dial(&dial);
-    s->Send_Modem_Band_Mode(&bandMode);
-    s->Send_Modem_Dial_Param(params);
+RequestResult DeviceManager::setRadioSettings(
+    std::optional<Rdo_Mdl> mode, std::optional<double> mhz, std::optional<Radio_Power> power,
+    std::optional<Radio_Baudrate> baud, std::optional<Rdo_Sensitv> sensitivity,
+    std::optional<Channel_Space> space, std::optional<bool> fec,
+    const std::optional<Radio_Callsign>& callsign) {
+    return request([&](ReceiverSession* s) {
+        if (mode) {
+            s->Set_Radio_Mdl(*mode);
+        }
+        const std::uint32_t word = cache_.radioInfo.wordC;
+        auto has = [word](int bit) { return (word >> bit & 1u) != 0; };
+        if (has(27) && power) {
+            s->Set_Radio_Power(*power);
+        }
+        if (has(17) && baud) {
+            s->Set_Radio_Baudrate(*baud);
+        }
+        if (has(20) && sensitivity) {
+            s->Set_Radio_Sensitivity(*sensitivity);
+        }
+        if (has(16) && space) {
+            s->Set_Radio_ChannelSpace(*space);
+        }
+        if (has(24) && mhz) {
+            s->Set_Radio_Frq(*mhz);
+        }
+        if (has(22) && fec) {
+            s->Set_Radio_FEC(*fec);
+        }
+        if (has(23) && callsign) {
+            s->Set_Radio_Callsign(*callsign);
+        }
+    });
 }
 
-void DeviceManager::setNetLinkSettings(const unsigned short* serverType,
-                                       const QX_IP_ADDRESS_STRUCT* address,
-                                       const QX_CORS_DATA_SOURCE_STRUCT* source,
-                                       const QX_ACCOUNT_STRUCT* account, int autoOpen) {
-    VARNOK_SESSION(s);
-    const unsigned short network = 3;
-    const unsigned char open = autoOpen > 0 ? 1 : 0;
-    s->Send_DataLink_Mode(&network);
-    // A null would ask instead of set: the item is left out.
-    if (serverType) {
-        s->Send_NetLink_Server_Type(serverType);
-    }
-    if (address) {
-        s->Send_NetLink_Address(address);
-    }
-    if (source) {
-        s->Send_NetLink_Data_Source(source);
-    }
-    if (account) {
-        s->Send_NetLink_Account(account);
-    }
-    if (autoOpen >= 0) {
-        s->Send_NetLink_Auto_Open(&open);
-    }
+namespace {
+
+template <class T>
+std::optional<T> given(const T* value) {
+    return value ? std::optional<T>(*value) : std::nullopt;
 }
 
-void DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool autoPower,
-                                         unsigned int stepper, unsigned int airBaud,
-                                         unsigned int power, bool fec, int sensitivity,
-                                         const QX_RADIO_CALLSIGN_STRUCT* callsign) {
-    VARNOK_SESSION(s);
+}  // namespace
+
+RequestResult DeviceManager::setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params,
+                                             bool autoOpen, bool apply, int share, int shareAuto) {
+    return setWifiSettings(mode, given(params), std::optional<bool>(autoOpen), apply,
+                           std::optional<bool>(share != 0), std::optional<bool>(shareAuto != 0));
+}
+
+RequestResult DeviceManager::setWifiSettings(int,
+                                             const std::optional<QX_WIFI_PARA_AP_STRUCT>& params,
+                                             std::optional<bool> autoOpen, bool apply,
+                                             std::optional<bool> share,
+                                             std::optional<bool> shareAuto) {
+    return request([&](ReceiverSession* s) {
+        if (!apply) {
+            return;
+        }
+        if (autoOpen) {
+            const unsigned char open = *autoOpen ? 1 : 0;
+            s->Send_WIFI_Auto_Open(&open);
+        }
+        if (params) {
+            s->Send_WIFI_Param_AP(&*params);
+        }
+        if (isWifiShareSupported()) {
+            if (share) {
+                const unsigned char on = *share ? 1 : 0;
+                s->Send_WIFI_Share(&on);
+            }
+            if (shareAuto) {
+                const unsigned char on = *shareAuto ? 1 : 0;
+                s->Send_WIFI_Share_Auto(&on);
+            }
+        }
+    });
+}
+
+RequestResult DeviceManager::queryWifiSettings() {
+    return request([&](ReceiverSession* s) {
+        s->Send_WIFI_Power_Status_Query();
+        s->Send_WIFI_Param_AP(nullptr);
+        s->Send_WIFI_Mode(nullptr);
+        s->Send_WIFI_Auto_Open(nullptr);
+        s->Send_Modem_Dial_Status_Query();
+        if (isWifiShareSupported()) {
+            s->Send_WIFI_Share(nullptr);
+            s->Send_WIFI_Share_Auto(nullptr);
+        }
+    });
+}
+
+RequestResult DeviceManager::setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params,
+                                              bool autoPower, bool autoDial,
+                                              unsigned short bandMode) {
+    return setModemSettings(given(params), std::optional<bool>(autoPower),
+                            std::optional<bool>(autoDial), std::optional<unsigned short>(bandMode));
+}
+
+RequestResult DeviceManager::setModemSettings(
+    const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params, std::optional<bool> autoPower,
+    std::optional<bool> autoDial, std::optional<unsigned short> bandMode) {
+    return request([&](ReceiverSession* s) {
+        if (autoPower) {
+            const unsigned char power = *autoPower ? 1 : 0;
+            s->Send_Modem_Auto_Power_On(&power);
+        }
+        if (autoDial) {
+            const unsigned char dial = *autoDial ? 1 : 0;
+            s->Send_Modem_Auto_Dial(&dial);
+        }
+        if (bandMode) {
+            const unsigned short band = *bandMode;
+            s->Send_Modem_Band_Mode(&band);
+        }
+        if (params) {
+            s->Send_Modem_Dial_Param(&*params);
+        }
+    });
+}
+
+RequestResult DeviceManager::setNetLinkSettings(const unsigned short* serverType,
+                                                const QX_IP_ADDRESS_STRUCT* address,
+                                                const QX_CORS_DATA_SOURCE_STRUCT* source,
+                                                const QX_ACCOUNT_STRUCT* account, int autoOpen) {
+    return setNetLinkSettings(given(serverType), given(address), given(source), given(account),
+                              std::optional<bool>(autoOpen != 0));
+}
+
+RequestResult DeviceManager::setNetLinkSettings(
+    std::optional<unsigned short> serverType, const std::optional<QX_IP_ADDRESS_STRUCT>& address,
+    const std::optional<QX_CORS_DATA_SOURCE_STRUCT>& source,
+    const std::optional<QX_ACCOUNT_STRUCT>& account, std::optional<bool> autoOpen) {
+    return request([&](ReceiverSession* s) {
+        const unsigned short network = 3;
+        s->Send_DataLink_Mode(&network);
+        // The session's null would ask instead of set.
+        if (serverType) {
+            const unsigned short type = *serverType;
+            s->Send_NetLink_Server_Type(&type);
+        }
+        if (address) {
+            s->Send_NetLink_Address(&*address);
+        }
+        if (source) {
+            s->Send_NetLink_Data_Source(&*source);
+        }
+        if (account) {
+            s->Send_NetLink_Account(&*account);
+        }
+        if (autoOpen) {
+            const unsigned char open = *autoOpen ? 1 : 0;
+            s->Send_NetLink_Auto_Open(&open);
+        }
+    });
+}
+
+RequestResult DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool autoPower,
+                                                  unsigned int stepper, unsigned int airBaud,
+                                                  unsigned int power, bool fec, int sensitivity,
+                                                  const QX_RADIO_CALLSIGN_STRUCT* callsign) {
     constexpr unsigned int kUnset = ~0u;
-    const RadioConfig& radio = RadioConfig::instance();
-    const unsigned short radioMode = 1;
-    const unsigned char powerOn = autoPower ? 1 : 0;
-    s->Send_DataLink_Mode(&radioMode);
-    s->Send_Radio_Auto_Power_On(&powerOn);
-    // -1: the page holds no protocol (none read, or one without an item): the radio keeps its own.
-    if (radio.capability(1) == 2 && protocol >= 0 && protocol < 0xFFFF) {
-        const unsigned short code = static_cast<unsigned short>(protocol);
-        s->Send_Radio_Protocol(&code);
-    }
-    if (radio.capability(3) == 2 && stepper != kUnset) {
-        s->Send_Radio_Stepper(&stepper);
-    }
-    if (radio.capability(2) == 2 && power != kUnset) {
-        s->Send_Radio_Power(&power);
-    }
-    const float frequency = static_cast<float>(mhz);
-    s->Send_Radio_Frequency(&frequency);
-    if (radio.capability(4) == 2 && airBaud != kUnset) {
-        s->Send_Radio_Air_Baud(&airBaud);
-    }
-    if (radio.capability(5) == 2 && sensitivity != -1) {
-        const unsigned char code =
-            static_cast<unsigned char>(RadioConfig::sensitivityCode(sensitivity));
-        s->Send_Radio_Sensitivity(&code);
-    }
-    if (radio.capability(6) == 2) {
-        const unsigned char on = fec ? 1 : 0;
-        s->Send_Radio_FEC(&on);
-    }
-    if (radio.capability(7) == 2 && callsign) {
-        s->Send_Radio_Callsign(callsign);
-    }
+    const auto item = [](unsigned int v) {
+        return v != kUnset ? std::optional<unsigned int>(v) : std::nullopt;
+    };
+    return setRadioLinkSettings(
+        protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz, autoPower, item(stepper),
+        item(airBaud), item(power), std::optional<bool>(fec),
+        sensitivity != -1 ? std::optional<int>(sensitivity) : std::nullopt, given(callsign));
 }
 
-void DeviceManager::sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType, int comBaud,
-                                    unsigned int elevMask, int pdopMask, double latitude,
-                                    double longitude, double height,
-                                    const std::map<int, bool>& outputs) {
-    VARNOK_SESSION(s);
-    for (const auto& [port, on] : outputs) {
-        if (on) {
-            s->Send_Gnss_IO_DiffData(io(port), diffType);
-        } else {
-            s->Send_Gnss_Data_Unlogall(io(port));
+RequestResult DeviceManager::setRadioLinkSettings(
+    std::optional<int> protocol, double mhz, bool autoPower, std::optional<unsigned int> stepper,
+    std::optional<unsigned int> airBaud, std::optional<unsigned int> power, std::optional<bool> fec,
+    std::optional<int> sensitivity, const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign) {
+    return request([&](ReceiverSession* s) {
+        const RadioConfig& radio = RadioConfig::instance();
+        const unsigned short radioMode = 1;
+        const unsigned char powerOn = autoPower ? 1 : 0;
+        s->Send_DataLink_Mode(&radioMode);
+        s->Send_Radio_Auto_Power_On(&powerOn);
+        if (radio.capability(1) == 2 && protocol && *protocol >= 0 && *protocol < 0xFFFF) {
+            const unsigned short code = static_cast<unsigned short>(*protocol);
+            s->Send_Radio_Protocol(&code);
         }
-    }
-    if (comBaud > 0) {
-        QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(comBaud);
-        s->Send_Com_Baudrate(&code, kComPort);
-        if (comBaud != baudRate_) {
-            announce(66);  // no signal of its own
+        if (radio.capability(3) == 2 && stepper) {
+            const unsigned int value = *stepper;
+            s->Send_Radio_Stepper(&value);
         }
+        if (radio.capability(2) == 2 && power) {
+            const unsigned int value = *power;
+            s->Send_Radio_Power(&value);
+        }
+        const float frequency = static_cast<float>(mhz);
+        s->Send_Radio_Frequency(&frequency);
+        if (radio.capability(4) == 2 && airBaud) {
+            const unsigned int value = *airBaud;
+            s->Send_Radio_Air_Baud(&value);
+        }
+        if (radio.capability(5) == 2 && sensitivity) {
+            const unsigned char code =
+                static_cast<unsigned char>(RadioConfig::sensitivityCode(*sensitivity));
+            s->Send_Radio_Sensitivity(&code);
+        }
+        if (radio.capability(6) == 2 && fec) {
+            const unsigned char on = *fec ? 1 : 0;
+            s->Send_Radio_FEC(&on);
+        }
+        if (radio.capability(7) == 2 && callsign) {
+            s->Send_Radio_Callsign(&*callsign);
+        }
+    });
+}
+
+RequestResult DeviceManager::sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
+                                             std::optional<int> comBaud, unsigned int elevMask,
+                                             int pdopMask, double latitude, double longitude,
+                                             double height, const std::map<int, bool>& outputs) {
+    const RequestResult result = request([&](ReceiverSession* s) {
+        for (const auto& [port, on] : outputs) {
+            if (on) {
+                s->Send_Gnss_IO_DiffData(io(port), diffType);
+            } else {
+                s->Send_Gnss_Data_Unlogall(io(port));
+            }
+        }
+        if (comBaud) {
+            QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(*comBaud);
+            s->Send_Com_Baudrate(&code, kComPort);
+        }
+        cache_.baseSet.mode = static_cast<std::uint16_t>(startMode);
+        if (startMode == 3) {
+            cache_.baseSet.lat = latitude;
+            cache_.baseSet.lon = longitude;
+            cache_.baseSet.height = height;
+        }
+        s->Send_Gnss_Base_Position(&cache_.baseSet);
+        const unsigned char elev = static_cast<unsigned char>(elevMask & 0xFF);
+        const unsigned char pdop = static_cast<unsigned char>(pdopMask & 0xFF);
+        s->Send_Gnss_ElevMask(&elev);
+        s->Send_Gnss_Pdop_Mask(&pdop);
+    });
+    // Announced outside the batch: a page answering at once must not join it.
+    if (result == RequestResult::Accepted && comBaud && *comBaud != baudRate_) {
+        announce(66);  // no signal of its own
     }
-    cache_.baseSet.mode = static_cast<std::uint16_t>(startMode);
-    if (startMode == 3) {
-        cache_.baseSet.lat = latitude;
-        cache_.baseSet.lon = longitude;
-        cache_.baseSet.height = height;
-    }
-    s->Send_Gnss_Base_Position(&cache_.baseSet);
-    const unsigned char elev = static_cast<unsigned char>(elevMask & 0xFF);
-    const unsigned char pdop = static_cast<unsigned char>(pdopMask & 0xFF);
-    s->Send_Gnss_ElevMask(&elev);
-    s->Send_Gnss_Pdop_Mask(&pdop);
+    return result;
 }
 
 // ---- Base position list.
 
-void DeviceManager::queryBasePositionList() {
-    VARNOK_SESSION(s);
-    basePositions_.clearDisplay();
-    if (deviceType_ == 1) {
-        s->Send_Gnss_Base_Position_list(nullptr);
-    } else {
-        s->Query_BasePosition_List();
-    }
+RequestResult DeviceManager::queryBasePositionList() {
+    return request([&](ReceiverSession* s) {
+        basePositions_.clearDisplay();
+        if (deviceType_ == 1) {
+            s->Send_Gnss_Base_Position_list(nullptr);
+        } else {
+            s->Query_BasePosition_List();
+        }
+    });
 }
 
 bool DeviceManager::clearBasePositionList() {
@@ -889,35 +983,37 @@ bool DeviceManager::addBasePosition(double latitude, double longitude, double he
 
 // ---- NMEA and position output.
 
-void DeviceManager::setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector) {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        s->Set_Velta_NMEA(list, selector, keep);
-        return;
-    }
-    std::vector<DataFreq> freqs;
-    freqs.reserve(list.size());
-    for (const _set_nmea& e : list) {
-        freqs.push_back({static_cast<std::uint16_t>(DeviceCodes::sentenceDataTypeCode(e.Nmea_Id)),
-                         static_cast<std::uint16_t>(DeviceCodes::mapTypeCode(e.Rate_Id))});
-    }
-    if (freqs.empty()) {
-        return;
-    }
-    switch (selector) {
-        case 1:
-            s->Send_Gnss_Data_Freq(freqs, io(1));
-            break;
-        case 2:
-            s->Send_Gnss_Data_Freq(freqs, io(4));
-            break;
-        case 3:
-            s->Send_Gnss_Data_Freq(freqs, io(4));
-            s->Send_Gnss_Data_Freq(freqs, io(1));
-            break;
-        default:
-            break;
-    }
+RequestResult DeviceManager::setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector) {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Set_Velta_NMEA(list, selector, keep);
+            return;
+        }
+        std::vector<DataFreq> freqs;
+        freqs.reserve(list.size());
+        for (const _set_nmea& e : list) {
+            freqs.push_back(
+                {static_cast<std::uint16_t>(DeviceCodes::sentenceDataTypeCode(e.Nmea_Id)),
+                 static_cast<std::uint16_t>(DeviceCodes::mapTypeCode(e.Rate_Id))});
+        }
+        if (freqs.empty()) {
+            return;
+        }
+        switch (selector) {
+            case 1:
+                s->Send_Gnss_Data_Freq(freqs, io(1));
+                break;
+            case 2:
+                s->Send_Gnss_Data_Freq(freqs, io(4));
+                break;
+            case 3:
+                s->Send_Gnss_Data_Freq(freqs, io(4));
+                s->Send_Gnss_Data_Freq(freqs, io(1));
+                break;
+            default:
+                break;
+        }
+    });
 }
 
 namespace {
@@ -926,72 +1022,74 @@ constexpr std::uint16_t kPositionDataType = 0x410;
 
 }  // namespace
 
-void DeviceManager::startPositionOutput() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{kPositionDataType, 9}}, io(0));
-    } else {
-        s->Send_200Data(true);
-        s->Set_Gnss_PosFrq(GNSS_FRQ_3);
-    }
+RequestResult DeviceManager::startPositionOutput() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{kPositionDataType, 9}}, io(0));
+        } else {
+            s->Send_200Data(true);
+            s->Set_Gnss_PosFrq(GNSS_FRQ_3);
+        }
+    });
 }
 
-void DeviceManager::stopPositionOutput() {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{kPositionDataType, 1}}, io(0));
-    } else {
-        s->Send_200Data(false);
-        // The board's own position rate, as the device information reported it, comes back
-        // (its RTK output may depend on it); 0 where that rate has no code.
-        GNSS_FRQ rate = GNSS_FRQ_0;
-        switch (DeviceRecord::byteAt(cache_.deviceInfo, DeviceRecord::OutputRateHz)) {
-            case 1:
-                rate = static_cast<GNSS_FRQ>(3);
-                break;
-            case 2:
-                rate = static_cast<GNSS_FRQ>(11);
-                break;
-            case 5:
-                rate = static_cast<GNSS_FRQ>(2);
-                break;
-            case 10:
-                rate = static_cast<GNSS_FRQ>(1);
-                break;
-            default:
-                break;
+RequestResult DeviceManager::stopPositionOutput() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{kPositionDataType, 1}}, io(0));
+        } else {
+            s->Send_200Data(false);
+            // The board's own position rate, as the device information reported it, comes back
+            // (its RTK output may depend on it); 0 where that rate has no code.
+            GNSS_FRQ rate = GNSS_FRQ_0;
+            switch (DeviceRecord::byteAt(cache_.deviceInfo, DeviceRecord::OutputRateHz)) {
+                case 1:
+                    rate = static_cast<GNSS_FRQ>(3);
+                    break;
+                case 2:
+                    rate = static_cast<GNSS_FRQ>(11);
+                    break;
+                case 5:
+                    rate = static_cast<GNSS_FRQ>(2);
+                    break;
+                case 10:
+                    rate = static_cast<GNSS_FRQ>(1);
+                    break;
+                default:
+                    break;
+            }
+            s->Set_Gnss_PosFrq(rate);
         }
-        s->Set_Gnss_PosFrq(rate);
-    }
+    });
 }
 
 // ---- Radio channel lists.
 
-void DeviceManager::queryRadioInfo() {
-    VARNOK_SESSION(s);
-    if (deviceType_ != 1) {
-        s->Send_Gprs_Version();
-    }
+RequestResult DeviceManager::queryRadioInfo() {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Send_Gprs_Version();
+        }
+    });
 }
 
-void DeviceManager::queryRadioChannelList(bool withSpacing, bool withTypes) {
-    VARNOK_SESSION(s);
-    if (deviceType_ == 1) {
-        s->Send_Radio_Channel_List_Query();
-        s->Send_Radio_Channel_List_All_Query();
-        return;
-    }
-    cache_.channelTypes.clear();
-    cache_.channelFreqs.clear();
-    if (withSpacing) {
-        s->Send_Radio_ChannelSpace();
-    }
-    s->Query_Radio_ChannelList_Freq();
-    if (withTypes) {
-        s->Query_Radio_ChannelList_Type();
-    }
+RequestResult DeviceManager::queryRadioChannelList(bool withSpacing, bool withTypes) {
+    return request([&](ReceiverSession* s) {
+        if (deviceType_ == 1) {
+            s->Send_Radio_Channel_List_Query();
+            s->Send_Radio_Channel_List_All_Query();
+            return;
+        }
+        cache_.channelTypes.clear();
+        cache_.channelFreqs.clear();
+        if (withSpacing) {
+            s->Send_Radio_ChannelSpace();
+        }
+        s->Query_Radio_ChannelList_Freq();
+        if (withTypes) {
+            s->Query_Radio_ChannelList_Type();
+        }
+    });
 }
-
-#undef VARNOK_SESSION
 
 }  // namespace Varnok

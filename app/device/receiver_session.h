@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "BVDevice/EmGnss_Receiver.h"
 
 namespace Varnok {
@@ -26,6 +28,13 @@ public:
     virtual std::uint64_t Refused_Requests() { return 0; }
     virtual bool Wait_Written(unsigned long /*maxMs*/) { return true; }
     virtual bool Wait_Room(unsigned int /*n*/, unsigned long /*maxMs*/) { return true; }
+    using BatchResult = Brevan2011::BVDevice::EmGnss_Receiver::BatchResult;
+    // Runs calls as one request, queued whole or not at all; a session without a queue runs
+    // them and takes them all.
+    virtual BatchResult Send_Batch(const std::function<void()>& calls) {
+        calls();
+        return BatchResult::Queued;
+    }
     virtual bool Port_Open(PARAM_COM param) = 0;
     virtual bool Port_Open(PARAM_BT param) = 0;
     virtual bool Port_Open(PARAM_SOCK param) = 0;
@@ -67,6 +76,9 @@ public:
     bool Wait_Written(unsigned long maxMs) override { return receiver_.Wait_Written(maxMs); }
     bool Wait_Room(unsigned int n, unsigned long maxMs) override {
         return receiver_.Wait_Room(n, maxMs);
+    }
+    BatchResult Send_Batch(const std::function<void()>& calls) override {
+        return receiver_.Send_Batch(calls);
     }
     bool Port_Open(PARAM_COM param) override { return receiver_.Port_Open(param); }
     bool Port_Open(PARAM_BT param) override { return receiver_.Port_Open(param); }

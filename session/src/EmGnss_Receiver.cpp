@@ -757,6 +757,11 @@ void EmGnss_Receiver::writePending() {
 
 bool EmGnss_Receiver::Cmds_Write(std::vector<_STR_CMD>& cmds, std::uint64_t* lastSeq,
                                  unsigned long* boundMs, bool counted) {
+    if (batch_ != nullptr) {
+        // Every caller holds dataLock, so only the batch's own thread gets here while it runs.
+        batch_->insert(batch_->end(), cmds.begin(), cmds.end());
+        return true;
+    }
     bool dropped = false;
     {
         // One hold for the whole request: a request goes out whole or not at all.
@@ -788,6 +793,35 @@ bool EmGnss_Receiver::Cmds_Write(std::vector<_STR_CMD>& cmds, std::uint64_t* las
     }
     Cmd_WrtEnvt();
     return !dropped;
+}
+
+EmGnss_Receiver::BatchResult EmGnss_Receiver::Send_Batch(const std::function<void()>& calls) {
+    DataGuard lock(dataLock_);
+    if (batch_ != nullptr) {
+        calls();  // joins the batch already running on this thread
+        return BatchResult::Queued;
+    }
+    std::vector<_STR_CMD> cmds;
+    batch_ = &cmds;
+    batchSpoiled_ = false;
+    struct Restore {
+        EmGnss_Receiver* self;
+        ~Restore() { self->batch_ = nullptr; }
+    } restore{this};
+    calls();
+    batch_ = nullptr;
+    if (batchSpoiled_) {
+        refusedTotal_.fetch_add(1, std::memory_order_acq_rel);
+        BVCore::Logger::log(sessionLogger(), 2, "batch of %u commands dropped: queue too small",
+                            static_cast<unsigned>(cmds.size()));
+        Cmd_WrtEnvt();
+        return BatchResult::Refused;
+    }
+    if (cmds.empty()) {
+        // Closed: the operations built nothing (raw data alone is queued while closed).
+        return gnss_ == nullptr ? BatchResult::Closed : BatchResult::Queued;
+    }
+    return Cmds_Write(cmds) ? BatchResult::Queued : BatchResult::Refused;
 }
 
 void EmGnss_Receiver::discardPending(const char* when) {
@@ -914,6 +948,10 @@ void EmGnss_Receiver::Send_DataToPort(const unsigned char* data, unsigned int le
     std::vector<_STR_CMD> cmds;
     if ((static_cast<unsigned long long>(length) + kRawChunk - 1) / kRawChunk >
         kMaxPendingCommands) {
+        if (batch_ != nullptr) {
+            batchSpoiled_ = true;  // the batch is refused whole, and counted once
+            return;
+        }
         Cmds_Write(cmds);  // can never fit the queue: dropped whole, the writer still woken
         refusedTotal_.fetch_add(1, std::memory_order_acq_rel);
         BVCore::Logger::log(sessionLogger(), 2, "raw data of %u bytes dropped: queue too small",

@@ -1,12 +1,16 @@
-// The command queue of a session that has no write thread (closed or half-open).
+// The command queue of a session that has no write thread (closed or half-open), and the
+// batches that queue several operations as one request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SessionFixture.h"
 
 using namespace varnok_test;
+using Brevan2011::BVParse::_STR_CMD;
 
 TEST_F(SessionTest, RawDataIsCutInto512ByteCommands) {
     struct Case {
@@ -107,4 +111,130 @@ TEST_F(SessionTest, OverlongReplayPathIsRefused) {
     EXPECT_FALSE(Probe::hasFacade(*s));  // refused before anything was made
     EXPECT_TRUE(
         s->setReceiverType(Brevan2011::BVParse::GNSS_MNFCTR_OEM, Brevan2011::BVParse::MAINBD_NMEA));
+}
+
+namespace {
+
+// A half-open session of the old protocol with the library's own protocol object: a facade
+// that builds real commands, no write thread to take them.
+class BatchTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        UseScriptedProtocol(false);
+        s.reset(new EmGnss_Receiver(Brevan2011::BVParse::GNSS_MNFCTR_VELTA,
+                                    Brevan2011::BVParse::MAINBD_NOVATEL));
+        ASSERT_FALSE(s->Port_Open(closedLoopbackParam()));
+        ASSERT_TRUE(Probe::hasFacade(*s));
+    }
+    void fill(std::size_t pending) {
+        Probe::clearPending(*s);
+        for (std::size_t i = 0; i < pending; ++i) {
+            const unsigned char b = static_cast<unsigned char>('0' + i % 10);
+            s->Send_DataToPort(&b, 1);
+        }
+        ASSERT_EQ(Probe::pendingLengths(*s).size(), pending);
+    }
+    // Three old-protocol queries of one command each.
+    void threeQueries() {
+        s->Send_DeviceInfo();
+        s->Send_Battery();
+        s->Send_DeviceInfo();
+    }
+    std::vector<_STR_CMD> builtAlone() {
+        Probe::clearPending(*s);
+        threeQueries();
+        std::vector<_STR_CMD> cmds = Probe::pending(*s);
+        Probe::clearPending(*s);
+        return cmds;
+    }
+
+    std::unique_ptr<EmGnss_Receiver> s;
+};
+
+using Batch = EmGnss_Receiver::BatchResult;
+
+bool sameBytes(const _STR_CMD& a, const _STR_CMD& b) {
+    return a.length == b.length && a.pause == b.pause &&
+           std::equal(a.data, a.data + std::min<unsigned>(a.length, sizeof a.data), b.data);
+}
+
+}  // namespace
+
+TEST_F(BatchTest, ABatchIsQueuedWholeAfterWhatIsPendingOrNotAtAll) {
+    const std::vector<_STR_CMD> alone = builtAlone();
+    ASSERT_EQ(alone.size(), 3u);
+    struct Case {
+        std::size_t pending;
+        Batch result;
+    } cases[] = {
+        {0, Batch::Queued}, {37, Batch::Queued}, {38, Batch::Refused}, {40, Batch::Refused}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        fill(c.pending);
+        const std::vector<_STR_CMD> before = Probe::pending(*s);
+        const std::uint64_t refused = s->Refused_Requests();
+        Probe::clearWriteEvent(*s);
+        EXPECT_EQ(s->Send_Batch([&] {
+            threeQueries();
+            // Nothing reaches the queue until the batch ends.
+            EXPECT_EQ(Probe::pendingLengths(*s).size(), c.pending);
+            EXPECT_FALSE(Probe::writeEventSet(*s));
+        }),
+                  c.result);
+        const std::vector<_STR_CMD> after = Probe::pending(*s);
+        EXPECT_TRUE(Probe::writeEventSet(*s));
+        if (c.result == Batch::Refused) {
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_EQ(s->Refused_Requests(), refused + 1);  // one refusal for the whole batch
+            continue;
+        }
+        EXPECT_EQ(s->Refused_Requests(), refused);
+        ASSERT_EQ(after.size(), c.pending + 3);
+        for (std::size_t i = 0; i < c.pending; ++i) {
+            EXPECT_TRUE(sameBytes(after[i], before[i])) << i;  // what was queued stays ahead
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(sameBytes(after[c.pending + i], alone[i])) << i;
+        }
+    }
+}
+
+TEST_F(BatchTest, ANestedBatchJoinsAndAnOversizedPartSpoilsTheWhole) {
+    fill(0);
+    EXPECT_EQ(s->Send_Batch([&] {
+        s->Send_DeviceInfo();
+        EXPECT_EQ(s->Send_Batch([&] { s->Send_Battery(); }), Batch::Queued);
+        EXPECT_TRUE(Probe::pendingLengths(*s).empty());
+    }),
+              Batch::Queued);
+    EXPECT_EQ(Probe::pendingLengths(*s).size(), 2u);
+
+    fill(0);
+    const std::uint64_t refused = s->Refused_Requests();
+    const std::string tooMuch(40 * 512 + 1, 'z');
+    EXPECT_EQ(s->Send_Batch([&] {
+        s->Send_DeviceInfo();
+        s->Send_DataToPort(bytesOf(tooMuch), static_cast<unsigned>(tooMuch.size()));
+    }),
+              Batch::Refused);
+    EXPECT_TRUE(Probe::pendingLengths(*s).empty());
+    EXPECT_EQ(s->Refused_Requests(), refused + 1);
+
+    // After a batch the operations queue on their own again.
+    s->Send_Battery();
+    EXPECT_EQ(Probe::pendingLengths(*s).size(), 1u);
+}
+
+TEST_F(SessionTest, ABatchOnAClosedSessionSaysSo) {
+    std::unique_ptr<EmGnss_Receiver> s(newSession());
+    int ran = 0;
+    EXPECT_EQ(s->Send_Batch([&] {
+        ++ran;
+        s->Send_Battery();
+    }),
+              EmGnss_Receiver::BatchResult::Closed);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(Probe::pendingLengths(*s).empty());
+    EXPECT_EQ(s->Refused_Requests(), 0u);
 }

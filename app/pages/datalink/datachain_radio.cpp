@@ -620,12 +620,16 @@ void DataChain_Radio::setInfo() {
                           : currentValue(ui_->comboBox_sendPower);
     const int space = spacingValue();
     DeviceManager::instance()->setRadioSettings(
-        static_cast<Rdo_Mdl>(currentValue(ui_->comboBox_protocol_radio)),
-        ui_->doubleSpinBox_currentFrq_RX->value(), static_cast<Radio_Power>(power),
-        static_cast<Radio_Baudrate>(currentValue(ui_->comboBox_baudrate)),
-        static_cast<Rdo_Sensitv>(currentValue(ui_->comboBox_sensitivity)),
-        static_cast<Channel_Space>(space < 0 ? 0 : space), ui_->checkBox_fec->isChecked(),
-        callsignValid_ ? &callsign_ : nullptr, fecKnown_);
+        std::optional<Rdo_Mdl>(static_cast<Rdo_Mdl>(currentValue(ui_->comboBox_protocol_radio))),
+        std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
+        std::optional<Radio_Power>(static_cast<Radio_Power>(power)),
+        std::optional<Radio_Baudrate>(
+            static_cast<Radio_Baudrate>(currentValue(ui_->comboBox_baudrate))),
+        std::optional<Rdo_Sensitv>(
+            static_cast<Rdo_Sensitv>(currentValue(ui_->comboBox_sensitivity))),
+        std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space)),
+        fecKnown_ ? std::optional<bool>(ui_->checkBox_fec->isChecked()) : std::nullopt,
+        callsignValid_ ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
 }
 
 void DataChain_Radio::setEditorsEnabled(bool enabled) {

@@ -762,18 +762,22 @@ void RadioWidget::applySettings() {
     if (checked != 1) {
         return;
     }
-    // -1 (all ones) leaves a value out of the batch: a hidden row or one without a choice.
-    const auto data = [](QComboBox* box) {
+    // A hidden row, or one without a choice, is left out of the batch.
+    const auto data = [](QComboBox* box) -> std::optional<int> {
         const QVariant v = box->isHidden() ? QVariant() : box->currentData();
-        return v.isValid() ? v.toInt() : -1;
+        return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt;
+    };
+    const auto code = [&data](QComboBox* box) -> std::optional<unsigned int> {
+        const std::optional<int> v = data(box);
+        return v ? std::optional<unsigned int>(static_cast<unsigned int>(*v)) : std::nullopt;
     };
     requestPending_ = true;
     begin();
     DeviceManager::instance()->setRadioLinkSettings(
         data(ui_->cbProtocol), ui_->sbFreq->value(), ui_->cbAutoPower->isChecked(),
-        static_cast<unsigned int>(data(ui_->cbSpacing)),
-        static_cast<unsigned int>(data(ui_->cbBaud)), static_cast<unsigned int>(data(ui_->cbPower)),
-        ui_->cbFEC->isChecked(), data(ui_->cbSen), callSignKnown_ ? &callSign_ : nullptr);
+        code(ui_->cbSpacing), code(ui_->cbBaud), code(ui_->cbPower),
+        std::optional<bool>(ui_->cbFEC->isChecked()), data(ui_->cbSen),
+        callSignKnown_ ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callSign_) : std::nullopt);
     if (setTimer_ > 0) {
         stop(setTimer_);
         end();

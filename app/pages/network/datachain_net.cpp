@@ -659,9 +659,10 @@ bool DataChain_Net::sendSettings() {
     // has it.
     const bool baseIdCut = cutByReceiver_.contains(ui_->lineEdit_BaseID);
     DeviceManager::instance()->setGprsSettings(
-        link.workMode, baseIdCut ? -1 : baseIdLength_, info,
-        loginKnown ? (ui_->checkBox_autoLog->isChecked() ? 1 : 0) : -1,
-        corsKnown ? &cors : nullptr);
+        std::optional<int>(link.workMode),
+        baseIdCut ? std::nullopt : std::optional<int>(baseIdLength_), info,
+        loginKnown ? std::optional<int>(ui_->checkBox_autoLog->isChecked() ? 1 : 0) : std::nullopt,
+        corsKnown ? std::optional<cors_info>(cors) : std::nullopt);
     return true;
 }
 

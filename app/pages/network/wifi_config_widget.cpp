@@ -304,10 +304,11 @@ void WIFIConfigWidget::setInfo() {
         beginOperation();
     }
     DeviceManager::instance()->setWifiSettings(
-        mode, &ap, ui_->cbWifiAuto->isChecked(), ui_->cbPowerOn->isChecked(),
+        mode, std::optional<QX_WIFI_PARA_AP_STRUCT>(ap),
+        std::optional<bool>(ui_->cbWifiAuto->isChecked()), ui_->cbPowerOn->isChecked(),
         // The share flags go out once read, or the share box once the user clicked it.
-        shareRead_ ? (ui_->cbShareHotSpot->isChecked() ? 1 : 0) : -1,
-        shareAutoRead_ ? (ui_->cbAutoShare->isChecked() ? 1 : 0) : -1);
+        shareRead_ ? std::optional<bool>(ui_->cbShareHotSpot->isChecked()) : std::nullopt,
+        shareAutoRead_ ? std::optional<bool>(ui_->cbAutoShare->isChecked()) : std::nullopt);
     stop(setTimer_);
     setTimer_ = startTimer(uiMs(kSetTimeoutMs));
 }

@@ -514,8 +514,10 @@ void WirelessWidget::sendSettings() {
     const bool loginRead =
         (received_ & kLoginBit) != 0 || ui_->cbAutoLogin->isChecked() != unread_.autoLogin;
     DeviceManager::instance()->setNetLinkSettings(
-        &serverType, &address, sourceRead ? &source : nullptr, accountRead ? &account : nullptr,
-        loginRead ? (ui_->cbAutoLogin->isChecked() ? 1 : 0) : -1);
+        serverType, address,
+        sourceRead ? std::optional<QX_CORS_DATA_SOURCE_STRUCT>(source) : std::nullopt,
+        accountRead ? std::optional<QX_ACCOUNT_STRUCT>(account) : std::nullopt,
+        loginRead ? std::optional<bool>(ui_->cbAutoLogin->isChecked()) : std::nullopt);
 }
 
 void WirelessWidget::startOperation() {

@@ -370,7 +370,8 @@ void RTKParamsWidget::onSetInfo() {
     sentBaud_ = baud;
     sentBaudRate_ = baud > 0 ? ui_->cbBaud->currentText().toInt() : 0;
     DeviceManager::instance()->sendRtkSettings(
-        m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format), baud, ui_->leElevMask->text().toUInt(),
+        m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format),
+        baud > 0 ? std::optional<int>(baud) : std::nullopt, ui_->leElevMask->text().toUInt(),
         ui_->lePdopMask->text().toInt(), manual ? latitude_.radians() : 0,
         manual ? longitude_.radians() : 0, manual ? height() : 0, sentOutputs_);
     stopTimer(setTimer_);

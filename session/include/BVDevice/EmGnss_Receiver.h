@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -203,6 +204,19 @@ public:
     // has.
     bool Wait_Room(unsigned int n, unsigned long maxMs);
 
+    // ---- Batches: the commands of several operations as one request.
+    enum class BatchResult {
+        Queued,   // every command of the batch was queued
+        Refused,  // the queue could not take them all: none was queued
+        Closed,   // no protocol object (never opened, or closed): nothing was built
+    };
+    // Runs calls on this thread with dataLock held. The command operations it makes on this
+    // session build as usual, but their commands are queued only when calls returns, after
+    // whatever is queued already, whole or not at all; a refusal counts once in
+    // Refused_Requests. A batch inside a batch joins it (and says Queued). Not for Send_QxMdl,
+    // whose wait needs its command queued at once.
+    BatchResult Send_Batch(const std::function<void()>& calls);
+
     // ---- Command operations: each builds its commands in the facade under dataLock and
     // queues them whole (or not at all, when the queue cannot take them), then wakes the
     // write thread. Before Port_Open and after Port_Close they do nothing and return 0.
@@ -396,6 +410,10 @@ private:
     // The write thread is about to take, or waits for, dataLock in a reset handler.
     std::atomic<bool> writerWantsDataLock_{false};
     std::deque<_STR_CMD> cmdList_;
+    // While Send_Batch runs (under dataLock): where Cmds_Write collects, and whether a part of
+    // the batch could never be queued.
+    std::vector<_STR_CMD>* batch_ = nullptr;
+    bool batchSpoiled_ = false;
     // Commands ever queued (under queueLock) and commands that left the queue (under
     // countMutex_, a leaf lock).
     std::uint64_t queuedTotal_ = 0;

@@ -345,6 +345,17 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
             }
             EXPECT_EQ(fake.script->lines(), expected)
                 << "item " << c.item << " state " << state << (c.set ? " set" : " unset");
+            // The same with optional items: an item without a value is left out.
+            fake.script->clear();
+            const auto item = [&c](unsigned int v) {
+                return c.set ? std::optional<unsigned int>(v) : std::nullopt;
+            };
+            dm->setRadioLinkSettings(
+                std::optional<int>(2), 438.125, false, item(250), item(19200), item(20),
+                std::optional<bool>(c.set), c.set ? std::optional<int>(0) : std::nullopt,
+                c.set ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callsign) : std::nullopt);
+            EXPECT_EQ(fake.script->lines(), expected)
+                << "optional item " << c.item << " state " << state << (c.set ? " set" : " unset");
         }
     }
     // The page's sensitivity choice goes out as the receiver's code.
@@ -387,9 +398,25 @@ TEST_F(RadioRequests, OldRadioSettingsGoOutPerCapabilityBit) {
     fake.script->clear();
     dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, static_cast<Radio_Power>(2),
                          static_cast<Radio_Baudrate>(3), static_cast<Rdo_Sensitv>(4),
-                         static_cast<Channel_Space>(1), true,
-                         static_cast<const Radio_Callsign*>(nullptr));
+                         static_cast<Channel_Space>(1), true, std::nullopt);
     EXPECT_EQ(fake.script->lines(), (Strings{"Set_Radio_Mdl(1)"}));
+    // With every capability bit set, an item without a value is left out, each on its own.
+    fake.script->answer<int(Radio_Info&)>("Get_Radio_Info", [](Radio_Info& r) {
+        r.wordC = ~0u;
+        return 0;
+    });
+    fireFromThread(fake.session(), 2, 0x1000000u);
+    deliver();
+    fake.script->clear();
+    dm->setRadioSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_TRUE(fake.script->lines().empty());
+    fake.script->clear();
+    dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, std::nullopt,
+                         static_cast<Radio_Baudrate>(3), std::nullopt, std::nullopt, false,
+                         std::nullopt);
+    EXPECT_EQ(fake.script->lines(), (Strings{"Set_Radio_Mdl(1)", "Set_Radio_Baudrate(3)",
+                                             "Set_Radio_Frq(438.5)", "Set_Radio_FEC(false)"}));
 }
 
 class DataLinkAnswers : public DeviceFixture {};

@@ -147,5 +147,38 @@ TEST_F(QueueOnTheSimulator, AGetAfterA32CommandSetGoesOut) {
            }();
 }
 
+// A Set that the full queue cannot take whole is refused whole: the caller learns it, and none
+// of its seven commands reaches the receiver, also once the queue has drained.
+TEST_F(QueueOnTheSimulator, ASetRefusedByAFullQueuePutsNothingOnTheWire) {
+    connectOld({"protocol=old", "firmware=8.20"});
+    const std::size_t settingsBefore = requestsNamed("Set_DevcInfo");
+    // Fill the queue (200 ms a command) until it refuses a one-command request.
+    std::size_t filled = 0;
+    while (filled < 200 && dm->setRadioChannelFreq(static_cast<int>(filled % 16), 455.05,
+                                                   static_cast<Channel_Space>(0)) ==
+                               Varnok::RequestResult::Accepted) {
+        ++filled;
+    }
+    ASSERT_LT(filled, 200u);
+    EXPECT_EQ(dm->setRtkSettings(1, 0, 1, 1, 10, GNSS_FRQ_1), Varnok::RequestResult::QueueFull);
+    // Everything taken goes out; a request made after it follows it onto the wire.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return requestsNamed("Set_Radio_Channel_") >= filled; }, 30000));
+    const std::size_t batteries = requestsNamed("Send_Battery");
+    ASSERT_EQ(dm->sendBattery(), Varnok::RequestResult::Accepted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsNamed("Send_Battery") > batteries; }, 10000));
+    EXPECT_EQ(requestsNamed("Set_DevcInfo"), settingsBefore);
+}
+
+// Each request says what became of it: taken by the session, or no session to take it.
+TEST_F(QueueOnTheSimulator, ARequestWithoutAnOpenSessionSaysSo) {
+    connectOld({"protocol=old", "firmware=8.20"});
+    EXPECT_EQ(dm->sendBattery(), Varnok::RequestResult::Accepted);
+    EXPECT_EQ(dm->setRtkSettings(1, 0, 1, 1, 10, GNSS_FRQ_1), Varnok::RequestResult::Accepted);
+    ASSERT_TRUE(dm->closePort());
+    EXPECT_EQ(dm->sendBattery(), Varnok::RequestResult::NoSession);
+    EXPECT_EQ(dm->setRtkSettings(1, 0, 1, 1, 10, GNSS_FRQ_1), Varnok::RequestResult::NoSession);
+}
+
 }  // namespace
 }  // namespace varnok_test

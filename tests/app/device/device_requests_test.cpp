@@ -180,8 +180,27 @@ std::vector<Row> commonRows() {
          {"Set_Radio_Mdl(0)", "Set_Gprs_Modle(1)", "Set_Gprs_Ip({}, 0, 0)",
           "Set_Gprs_Baseid(&0, 248)", "Set_Cors_Info_Auto({}, 0)", "Set_Gprs_CosMdl(1)"}},
         {"setGprsSettings without the base ID",
-         [](DeviceManager& m) { m.setGprsSettings(1, -1, WirelessInfo{}, -1, nullptr); },
+         [](DeviceManager& m) {
+             m.setGprsSettings(1, std::nullopt, WirelessInfo{}, std::nullopt, std::nullopt);
+         },
          {"Set_Radio_Mdl(0)", "Set_Gprs_Modle(1)", "Set_Gprs_Ip({}, 0, 0)"}},
+        {"setGprsSettings with nothing read",
+         [](DeviceManager& m) {
+             m.setGprsSettings(std::nullopt, std::nullopt, WirelessInfo{}, std::nullopt,
+                               std::nullopt);
+         },
+         {"Set_Radio_Mdl(0)", "Set_Gprs_Ip({}, 0, 0)"}},
+        {"setGprsSettings with a base ID longer than the record",
+         [](DeviceManager& m) {
+             m.setGprsSettings(1, 999, WirelessInfo{}, std::nullopt, std::nullopt);
+         },
+         {"Set_Radio_Mdl(0)", "Set_Gprs_Modle(1)", "Set_Gprs_Ip({}, 0, 0)",
+          "Set_Gprs_Baseid(&0, 248)"}},
+        {"setWifiSettings with nothing read",
+         [](DeviceManager& m) {
+             m.setWifiSettings(1, std::nullopt, std::nullopt, true, std::nullopt, std::nullopt);
+         },
+         {}},
         {"setWifiSettings apply false",
          [](DeviceManager& m) { m.setWifiSettings(1, nullptr, true, false, true, true); },
          {}},
@@ -202,6 +221,25 @@ std::vector<Row> commonRows() {
          },
          {"Send_Modem_Auto_Power_On(&1)", "Send_Modem_Auto_Dial(&0)", "Send_Modem_Band_Mode(&3)",
           "Send_Modem_Dial_Param(&{})"}},
+        {"setModemSettings with nothing read",
+         [](DeviceManager& m) {
+             m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+         },
+         {}},
+        {"setModemSettings with only the band",
+         [](DeviceManager& m) { m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, 2); },
+         {"Send_Modem_Band_Mode(&2)"}},
+        {"setNetLinkSettings with nothing read",
+         [](DeviceManager& m) {
+             m.setNetLinkSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                  std::nullopt);
+         },
+         {"Send_DataLink_Mode(&3)"}},
+        {"setNetLinkSettings with the type and auto open off",
+         [](DeviceManager& m) {
+             m.setNetLinkSettings(1, std::nullopt, std::nullopt, std::nullopt, false);
+         },
+         {"Send_DataLink_Mode(&3)", "Send_NetLink_Server_Type(&1)", "Send_NetLink_Auto_Open(&0)"}},
         {"setNetLinkSettings",
          [](DeviceManager& m) {
              const unsigned short type = 2;
@@ -434,7 +472,8 @@ TEST_F(GoldenRequestTable, NewProtocol) {
           "Send_Gnss_Base_Position(&{})", "Send_Gnss_ElevMask(&15)", "Send_Gnss_Pdop_Mask(&3)"}},
         {"sendRtkSettings without baud",
          [](DeviceManager& m) {
-             m.sendRtkSettings(3, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(6), 0, 10, 5, 1, 2, 3, {});
+             m.sendRtkSettings(3, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(6), std::nullopt, 10, 5, 1, 2,
+                               3, {});
          },
          {"Send_Gnss_Base_Position(&{})", "Send_Gnss_ElevMask(&10)", "Send_Gnss_Pdop_Mask(&5)"}},
     };
