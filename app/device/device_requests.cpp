@@ -631,7 +631,7 @@ void DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power
 void DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power,
                                      Radio_Baudrate baud, Rdo_Sensitv sensitivity,
                                      Channel_Space space, bool fec, const Radio_Callsign* callsign,
-                                     bool sendFec) {
+                                     bool sendFec, bool sendBaud) {
     VARNOK_SESSION(s);
     s->Set_Radio_Mdl(mode);
     const std::uint32_t word = cache_.radioInfo.wordC;
@@ -639,7 +639,7 @@ void DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power
     if (has(27)) {
         s->Set_Radio_Power(power);
     }
-    if (has(17)) {
+    if (has(17) && sendBaud) {
         s->Set_Radio_Baudrate(baud);
     }
     if (has(20)) {

@@ -625,7 +625,9 @@ void DataChain_Radio::setInfo() {
         static_cast<Radio_Baudrate>(currentValue(ui_->comboBox_baudrate)),
         static_cast<Rdo_Sensitv>(currentValue(ui_->comboBox_sensitivity)),
         static_cast<Channel_Space>(space < 0 ? 0 : space), ui_->checkBox_fec->isChecked(),
-        callsignValid_ ? &callsign_ : nullptr, fecKnown_);
+        callsignValid_ ? &callsign_ : nullptr, fecKnown_,
+        // A one-item list is never asked: its item is not the radio's air baud.
+        ui_->comboBox_baudrate->count() > 1);
 }
 
 void DataChain_Radio::setEditorsEnabled(bool enabled) {

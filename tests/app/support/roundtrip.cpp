@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -23,7 +24,9 @@
 #include "SimReceiver/SimProcess.h"
 #include "device_manager.h"
 #include "device_test_support.h"
+#include "connect_methods_config.h"
 #include "father_widget.h"
+#include "page_registry.h"
 #include "register_pages.h"
 #include "shell_harness.h"
 #include "timer_scale.h"
@@ -79,6 +82,25 @@ public:
     std::deque<QMessageBox::StandardButton> answers;
 };
 
+// Equal as texts, or as numbers where both are one ("12.5" and "12.500000"): how the
+// simulator prints a value it decoded is not the value.
+bool SameValue(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    auto number = [](const std::string& t, double* v) {
+        if (t.empty()) {
+            return false;
+        }
+        char* end = nullptr;
+        *v = std::strtod(t.c_str(), &end);
+        return end != nullptr && *end == '\0';
+    };
+    double x = 0;
+    double y = 0;
+    return number(a, &x) && number(b, &y) && x == y;
+}
+
 std::string Describe(const State& before, const State& after, const std::vector<Change>& expected,
                      const std::vector<std::string>& ignored) {
     std::ostringstream out;
@@ -106,12 +128,71 @@ std::string Describe(const State& before, const State& after, const std::vector<
                 want->sameAs.empty()
                     ? want->value
                     : (before.count(want->sameAs) ? before.at(want->sameAs) : "(none)");
-            if (now != value) {
+            if (!SameValue(now, value)) {
                 out << "  " << k << ": expected \"" << value << "\" (" << want->why << "), was \""
                     << was << "\", now \"" << now << "\"\n";
             }
-        } else if (was != now) {
+        } else if (!SameValue(was, now)) {
             out << "  " << k << ": changed from \"" << was << "\" to \"" << now << "\"\n";
+        }
+    }
+    return out.str();
+}
+
+// States the receiver moves by itself on a command (a log-on, a dial, a recording): no value
+// of the page's, so the state diff judges them.
+const std::vector<std::string>& StatusKeys() {
+    static const std::vector<std::string> keys = {
+        "gprs_status", "gprs_error",    "radio_power_status", "modem_dial_status",
+        "csd_status",  "record_status", "static_status"};
+    return keys;
+}
+
+// The traffic: every item a press wrote must carry the value the receiver reported (exact
+// write-back), one the case expects of the press or one the user typed in it. A write that
+// leaves the state as it was is checked as well, so a clamp or a cut shows whatever the values.
+std::string WrongWrites(const std::vector<varnok_sim::SimProcess::Write>& writes,
+                        const std::vector<std::string>& names, std::size_t from, std::size_t to,
+                        const State& before, const std::vector<Change>& expected,
+                        const std::vector<std::string>& ignored, const char* page) {
+    // Per item the last value the press gave it: a list the receiver fills entry by entry
+    // (rates, channel uses) is judged once whole.
+    std::vector<varnok_sim::SimProcess::Write> last;
+    for (const auto& w : writes) {
+        if (w.request < from || w.request >= to ||
+            std::find(ignored.begin(), ignored.end(), w.key) != ignored.end() ||
+            std::find(StatusKeys().begin(), StatusKeys().end(), w.key) != StatusKeys().end()) {
+            continue;
+        }
+        const auto same =
+            std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.key == w.key; });
+        if (same == last.end()) {
+            last.push_back(w);
+        } else {
+            *same = w;
+        }
+    }
+    std::ostringstream out;
+    for (const auto& w : last) {
+        const auto b = before.find(w.key);
+        const std::string read = b == before.end() ? "(none)" : b->second;
+        if (SameValue(w.value, read)) {
+            continue;
+        }
+        const bool wanted = std::any_of(expected.begin(), expected.end(), [&](const Change& c) {
+            if (c.key != w.key) {
+                return false;
+            }
+            if (c.sameAs.empty()) {
+                return SameValue(c.value, w.value);
+            }
+            const auto same = before.find(c.sameAs);
+            return same != before.end() && SameValue(same->second, w.value);
+        });
+        if (!wanted) {
+            out << "  page " << page << ", item " << w.key << ": read \"" << read << "\", sent \""
+                << w.value << "\" (" << (w.request < names.size() ? names[w.request] : "?")
+                << ")\n";
         }
     }
     return out.str();
@@ -136,11 +217,66 @@ QString ShownText(QWidget* w) {
     return QStringLiteral("(no text)");
 }
 
+// The shown fields that differ from the case's, one line each; empty when all match.
+std::string WrongShows(Driver& d, const std::vector<Shown>& shows) {
+    std::ostringstream out;
+    for (const Shown& s : shows) {
+        QWidget* w =
+            d.page() ? d.page()->findChild<QWidget*>(QString::fromLatin1(s.object)) : nullptr;
+        const QString now = w ? ShownText(w) : QStringLiteral("(no widget)");
+        if (now != s.text) {
+            out << "  " << s.object << ": shows \"" << now.toStdString() << "\", expected \""
+                << s.text.toStdString() << "\"\n";
+        }
+    }
+    return out.str();
+}
+
+// The focus goes once through every editor the page shows, as a user tabbing through it: an
+// editor that snaps, rounds or cuts its value when it loses the focus does it here.
+void WalkFocus(QWidget* page) {
+    page->window()->activateWindow();
+    ShellHarness::deliver();
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool editor = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                            qobject_cast<QComboBox*>(w);
+        if (!editor || !w->isEnabled() || !w->isVisibleTo(page) ||
+            (w->focusPolicy() & Qt::TabFocus) == 0 ||
+            qobject_cast<QLineEdit*>(w->parentWidget()) != nullptr ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()) != nullptr ||
+            qobject_cast<QComboBox*>(w->parentWidget()) != nullptr) {
+            continue;
+        }
+        w->setFocus(Qt::TabFocusReason);
+        ShellHarness::deliver();
+    }
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    ShellHarness::deliver();
+}
+
 const char* LinkName(Link link) {
     return link == Link::Pty ? "Pty" : "Tcp";
 }
 
 }  // namespace
+
+namespace {
+std::vector<Rows>& rowsList() {
+    static std::vector<Rows> list;
+    return list;
+}
+}  // namespace
+
+bool listRows(Rows rows) {
+    rowsList().push_back(rows);
+    return true;
+}
+
+const std::vector<Rows>& allRows() {
+    return rowsList();
+}
 
 const std::vector<std::string>& volatileKeys() {
     // Counters of a running log-on or dial: queries move them.
@@ -292,6 +428,9 @@ struct RoundTrip::Impl {
 
     bool idle(const char* pressKey) {
         return Driver::waitFor([&] {
+            if (pressKey == nullptr) {
+                return !driver->page()->holdsWaitCursor();
+            }
             QAction* a = key(pressKey);
             return !driver->page()->holdsWaitCursor() && a != nullptr && a->isEnabled();
         });
@@ -420,8 +559,8 @@ void RoundTrip::run() {
         })) << "the page did not ask "
             << c.query;
     }
-    ASSERT_TRUE(t.idle(c.press)) << "the page's query did not end, or " << c.press
-                                 << " stayed disabled";
+    ASSERT_TRUE(t.idle(c.press)) << "the page's query did not end, or "
+                                 << (c.press ? c.press : "the wait") << " stayed on";
     if (c.prepare) {
         c.prepare(*t.driver);
         ASSERT_FALSE(HasFatalFailure());
@@ -431,6 +570,28 @@ void RoundTrip::run() {
         if (w != nullptr) {
             EXPECT_EQ(ShownText(w).toStdString(), s.text.toStdString()) << s.object;
         }
+    }
+    WalkFocus(page);
+    {
+        const std::string moved = WrongShows(*t.driver, c.shows);
+        EXPECT_TRUE(moved.empty())
+            << "page " << c.page << ": the focus passing through changed what it shows:\n"
+            << moved;
+    }
+
+    if (c.press == nullptr) {
+        // A page that writes nothing: its visit sends queries only and changes nothing.
+        std::size_t end = 0;
+        ASSERT_TRUE(t.barrier(&end)) << "the page's requests did not end";
+        const std::string wrong =
+            WrongWrites(t.sim.writes(), t.names(), askedBefore, end, before, {}, ignored, c.page);
+        EXPECT_TRUE(wrong.empty()) << "a page that writes nothing wrote:\n" << wrong;
+        State after;
+        ASSERT_TRUE(t.dump(&after));
+        const std::string differences = Describe(before, after, {}, ignored);
+        EXPECT_TRUE(differences.empty()) << "the receiver's state:\n" << differences;
+        EXPECT_TRUE(t.prompts.shown.empty()) << t.prompts.shown.front().text.toStdString();
+        return;
     }
 
     // One press: the writes go out, then the state is compared.
@@ -464,6 +625,9 @@ void RoundTrip::run() {
         }
         EXPECT_TRUE(sent > 0 || !shown.empty())
             << c.press << " sent nothing and said nothing: a refusal needs a message";
+        const std::string wrong =
+            WrongWrites(t.sim.writes(), n, sentBefore, sentAfter, from, expected, ignored, c.page);
+        EXPECT_TRUE(wrong.empty()) << "written neither as read nor as typed:\n" << wrong;
         ASSERT_TRUE(t.dump(after));
         const std::string differences = Describe(from, *after, expected, ignored);
         EXPECT_TRUE(differences.empty()) << "the receiver's state:\n" << differences;
@@ -471,6 +635,30 @@ void RoundTrip::run() {
 
     State set;
     press(c.answers, c.messages, before, c.expected, "untouched", &set);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // What the page shows after its press, and after reading the receiver again: a value the
+    // press moved shows here even when the receiver kept it (bounded retries: a read cut short
+    // by a loaded machine is read again).
+    {
+        const std::string moved = WrongShows(*t.driver, c.shows);
+        EXPECT_TRUE(moved.empty()) << "page " << c.page << " after " << c.press << ":\n" << moved;
+    }
+    if (std::string(c.press) != "Get" && t.key("Get") != nullptr && !c.shows.empty()) {
+        std::string moved;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!t.driver->pressKey("Get")) {
+                break;
+            }
+            Driver::waitFor([&] { return WrongShows(*t.driver, c.shows).empty(); }, 3000);
+            moved = WrongShows(*t.driver, c.shows);
+            if (moved.empty()) {
+                break;
+            }
+        }
+        EXPECT_TRUE(moved.empty()) << "page " << c.page << " after a second Get:\n" << moved;
+    }
     if (HasFatalFailure() || !c.edit) {
         return;
     }
@@ -486,6 +674,101 @@ void RoundTrip::run() {
 
 TEST_P(RoundTrip, Case) {
     run();
+}
+
+// Every page the registry builds, for every receiver kind the connection menu offers (and the
+// kinds its defaults list but leave off, which a user's file may offer), has a row: in the
+// old protocol and the new for a page built with the frame, in the kind's protocol for a page
+// built when a receiver connects.
+TEST(RoundTripCoverage, EveryRegisteredPageHasARow) {
+    ShellHarness::application();
+    Varnok::registerPages();
+    using Varnok::PageRegistry;
+    using Varnok::PageRow;
+    struct Need {
+        const PageRow* row;
+        bool newProtocol;
+        int kind;
+        bool radioV2;
+    };
+    std::vector<Need> needs;
+    QStringList names;
+    QList<int> kinds;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ConnectMethodsConfig(folder.filePath(QStringLiteral("connectmethods")).toStdString())
+        .devices(names, kinds);
+    ASSERT_FALSE(kinds.isEmpty()) << "the menu offers no receiver";
+    for (int k = 0; k <= 5; ++k) {
+        if (!kinds.contains(k)) {
+            kinds.append(k);
+        }
+    }
+    for (int kind : kinds) {
+        for (bool v2 : {false, true}) {
+            std::vector<const PageRow*> rows = PageRegistry::startRows();
+            const std::vector<const PageRow*> device = PageRegistry::deviceRows(kind, v2);
+            rows.insert(rows.end(), device.begin(), device.end());
+            for (const PageRow* r : rows) {
+                needs.push_back({r, kind == 1, kind, v2});
+            }
+        }
+    }
+    // The rows a case drives: its page and those it covers, as built for its receiver.
+    auto covered = [](const RoundTripCase& c, const Need& n) {
+        const bool isNew = c.protocol == Protocol::New;
+        if (isNew != n.newProtocol) {
+            return false;
+        }
+        std::vector<std::string> pages = {c.page};
+        for (const char* p : c.covers) {
+            pages.emplace_back(p);
+        }
+        if (std::find(pages.begin(), pages.end(), std::string(n.row->name)) == pages.end()) {
+            return false;
+        }
+        // The channel table's kind follows the firmware's minor number (11 and up: second).
+        std::string firmware = isNew ? "1.2.3" : "8.20";
+        for (const std::string& s : c.sim) {
+            if (s.rfind("firmware=", 0) == 0) {
+                firmware = s.substr(9);
+            }
+        }
+        const std::size_t dot = firmware.find('.');
+        const bool v2 = std::atoi(firmware.c_str()) >= 8 && dot != std::string::npos &&
+                        std::atoi(firmware.c_str() + dot + 1) >= 11;
+        std::vector<const PageRow*> built = PageRegistry::startRows();
+        const std::vector<const PageRow*> device =
+            PageRegistry::deviceRows(isNew ? 1 : c.deviceType, v2);
+        built.insert(built.end(), device.begin(), device.end());
+        return std::find(built.begin(), built.end(), n.row) != built.end();
+    };
+    std::map<std::pair<const PageRow*, bool>, std::string> missing;
+    for (const Need& n : needs) {
+        bool found = false;
+        for (Rows rows : allRows()) {
+            for (const RoundTripCase& c : rows()) {
+                found = found || covered(c, n);
+            }
+        }
+        if (!found) {
+            std::ostringstream what;
+            what << "no round-trip row for page \"" << n.row->name << "\" ("
+                 << (n.newProtocol ? "new" : "old") << " protocol";
+            if (n.row->family != Varnok::PageFamily::Start) {
+                what << ", receiver kind " << n.kind;
+            }
+            if (n.row->family == Varnok::PageFamily::OldRadioV1 ||
+                n.row->family == Varnok::PageFamily::OldRadioV2) {
+                what << (n.radioV2 ? ", channel table 2" : ", channel table 1");
+            }
+            what << ")";
+            missing.emplace(std::make_pair(n.row, n.newProtocol), what.str());
+        }
+    }
+    for (const auto& [row, m] : missing) {
+        ADD_FAILURE() << m;
+    }
 }
 
 // The harness itself: a connection by name to a signal that does not exist is caught.

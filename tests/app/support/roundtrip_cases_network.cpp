@@ -511,6 +511,20 @@ const std::vector<RoundTripCase>& NetworkCases() {
         modemBand.edited.clear();
         r.push_back(modemBand);
 
+        // The stored servers' pages keep their records in the handheld: a visit writes nothing
+        // to the receiver.
+        for (Protocol p : {Protocol::Old, Protocol::New}) {
+            for (const char* page : {"ServerConfig", "Add", "Detail"}) {
+                RoundTripCase servers;
+                servers.name = std::string(p == Protocol::Old ? "ServersOld" : "ServersNew") +
+                               page + "WritesNothing";
+                servers.page = page;
+                servers.protocol = p;
+                servers.press = nullptr;
+                r.push_back(servers);
+            }
+        }
+
         return r;
     }();
     return rows;

@@ -291,16 +291,14 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
     old.page = "BasePosition";
     old.protocol = Protocol::Old;
     old.deviceType = 2;
-    old.sim = {"firmware=8.20", "base_list_radius=12.5", "auto_base_distance=300"};
+    // Five decimals (the editor shows six digits) and an auto-base distance the page never
+    // reads: the untouched Set writes the distance back exactly as read and leaves the
+    // auto-base distance alone; a typed distance goes out as both.
+    old.sim = {"firmware=8.20", "base_list_radius=12.34567", "auto_base_distance=300"};
     old.query = "Query_BasePosition_Difference";
-    old.shows = {{"leDist", "12.5"}};
-    // Set writes the distance and, as the page's distance Set always does, its whole metres
-    // as the auto-base distance.
-    old.expected = {Change("auto_base_distance", "12",
-                           "Set also writes the whole-number "
-                           "auto-base distance")};
-    old.edit = [](Driver& d) { d.typeText("leDist", "20"); };
-    old.edited = {Change("base_list_radius", "20", "the distance typed"),
+    old.shows = {{"leDist", "12.3457"}};
+    old.edit = [](Driver& d) { d.typeText("leDist", "20.12345"); };
+    old.edited = {Change("base_list_radius", "20.12345", "the distance typed"),
                   Change("auto_base_distance", "20", "its whole metres")};
     r.push_back(old);
 
@@ -317,9 +315,9 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
     fresh.name = "BasePositionNewDistance";
     fresh.page = "BasePosition";
     fresh.protocol = Protocol::New;
-    fresh.sim = {"base_list_radius=12.5", "base_list_limit=10"};
+    fresh.sim = {"base_list_radius=12.34567", "base_list_limit=10"};
     fresh.query = "Send_Gnss_Base_Position_list";
-    fresh.shows = {{"leDist", "12.5"}};
+    fresh.shows = {{"leDist", "12.3457"}};
     fresh.edit = [](Driver& d) { d.typeText("leDist", "20"); };
     fresh.edited = {Change("base_list_radius", "20", "the distance typed")};
     r.push_back(fresh);

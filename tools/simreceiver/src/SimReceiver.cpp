@@ -360,10 +360,11 @@ void SimReceiver::Impl::heard(LinkState& link, const std::uint8_t* data, std::si
         Answer a;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            state.recordWrites();
             a = message.isNew ? AnswerNew(message.request, state)
                               : AnswerOld(message.letters[0], message.letters[1],
                                           message.payload.data(), message.payload.size(), state);
-            log.push_back({a.name, a.detail, link.kind});
+            log.push_back({a.name, a.detail, link.kind, state.takeWrites()});
             changed.notify_all();
         }
         answer(link, a);

@@ -341,6 +341,9 @@ bool SimState::set(const std::string& key, const std::string& value, std::string
         return false;
     }
     values_[name] = v;
+    if (recording_) {
+        writes_.emplace_back(name, v);
+    }
     return true;
 }
 

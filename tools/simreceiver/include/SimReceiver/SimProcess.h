@@ -46,6 +46,15 @@ public:
     // The detail of each of those requests, in the same order (the rest of its line).
     std::vector<std::string> requestDetails() const;
     bool waitForRequest(const std::string& name, int timeoutMs) const;
+    // One state key a request set: the request's index in requestNames(), the key and the
+    // value it was given (a write that left the key as it was included).
+    struct Write {
+        std::size_t request = 0;
+        std::string key;
+        std::string value;
+    };
+    // Every write decoded so far, in order.
+    std::vector<Write> writes() const;
     // Every line it has printed so far, in order ("request <name> <detail>" lines included).
     std::vector<std::string> printedLines() const;
     // True once at least `count` request lines have been read.
@@ -68,6 +77,7 @@ private:
     std::vector<std::string> requests_;
     std::vector<std::string> details_;
     std::vector<std::string> printed_;
+    std::vector<Write> writes_;
     bool ended_ = false;
 };
 
