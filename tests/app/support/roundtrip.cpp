@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -217,13 +218,31 @@ QString ShownText(QWidget* w) {
     return QStringLiteral("(no text)");
 }
 
+// What a shown field holds: "name" a widget, "name@row,column" a table's cell.
+QString ShownAt(QWidget* page, const char* object) {
+    const QString name = QString::fromLatin1(object);
+    const int at = name.indexOf(QLatin1Char('@'));
+    QWidget* w = page ? page->findChild<QWidget*>(at < 0 ? name : name.left(at)) : nullptr;
+    if (w == nullptr) {
+        return QStringLiteral("(no widget)");
+    }
+    if (at < 0) {
+        return ShownText(w);
+    }
+    auto* table = qobject_cast<QTableWidget*>(w);
+    const QStringList cell = name.mid(at + 1).split(QLatin1Char(','));
+    if (table == nullptr || cell.size() != 2) {
+        return QStringLiteral("(no table)");
+    }
+    const QTableWidgetItem* item = table->item(cell[0].toInt(), cell[1].toInt());
+    return item ? item->text() : QStringLiteral("(no cell)");
+}
+
 // The shown fields that differ from the case's, one line each; empty when all match.
 std::string WrongShows(Driver& d, const std::vector<Shown>& shows) {
     std::ostringstream out;
     for (const Shown& s : shows) {
-        QWidget* w =
-            d.page() ? d.page()->findChild<QWidget*>(QString::fromLatin1(s.object)) : nullptr;
-        const QString now = w ? ShownText(w) : QStringLiteral("(no widget)");
+        const QString now = ShownAt(d.page(), s.object);
         if (now != s.text) {
             out << "  " << s.object << ": shows \"" << now.toStdString() << "\", expected \""
                 << s.text.toStdString() << "\"\n";
@@ -279,8 +298,9 @@ const std::vector<Rows>& allRows() {
 }
 
 const std::vector<std::string>& volatileKeys() {
-    // Counters of a running log-on or dial: queries move them.
-    static const std::vector<std::string> keys = {"logon_count", "dial_left", "dial_target"};
+    // Counters of a running log-on or dial: queries move them; the link's end a case sets.
+    static const std::vector<std::string> keys = {"logon_count", "dial_left", "dial_target",
+                                                  "close_at"};
     return keys;
 }
 
@@ -426,14 +446,17 @@ struct RoundTrip::Impl {
         return ok;
     }
 
-    bool idle(const char* pressKey) {
-        return Driver::waitFor([&] {
+    // The page out of its wait with the key enabled (without a key: out of its wait), within
+    // timeoutMs.
+    bool idle(const char* pressKey, int timeoutMs = kWaitMs) {
+        auto done = [&] {
             if (pressKey == nullptr) {
                 return !driver->page()->holdsWaitCursor();
             }
             QAction* a = key(pressKey);
             return !driver->page()->holdsWaitCursor() && a != nullptr && a->isEnabled();
-        });
+        };
+        return timeoutMs == 0 ? done() : Driver::waitFor(done, timeoutMs);
     }
 };
 
@@ -566,10 +589,7 @@ void RoundTrip::run() {
         ASSERT_FALSE(HasFatalFailure());
     }
     for (const Shown& s : c.shows) {
-        QWidget* w = t.driver->widget(s.object);
-        if (w != nullptr) {
-            EXPECT_EQ(ShownText(w).toStdString(), s.text.toStdString()) << s.object;
-        }
+        EXPECT_EQ(ShownAt(page, s.object).toStdString(), s.text.toStdString()) << s.object;
     }
     WalkFocus(page);
     {
@@ -595,9 +615,11 @@ void RoundTrip::run() {
     }
 
     // One press: the writes go out, then the state is compared.
+    bool linkLost = false;
     auto press = [&](const std::vector<QMessageBox::StandardButton>& answers,
                      const std::vector<QString>& messages, const State& from,
-                     const std::vector<Change>& expected, const char* step, State* after) {
+                     const std::vector<Change>& expected, const char* step, State* after,
+                     bool* lost) {
         SCOPED_TRACE(step);
         t.prompts.shown.clear();
         t.prompts.answers.assign(answers.begin(), answers.end());
@@ -610,14 +632,36 @@ void RoundTrip::run() {
         ASSERT_TRUE(key->isEnabled()) << c.press << " is disabled";
         key->trigger();
         ShellHarness::deliver();
-        ASSERT_TRUE(t.idle(c.press)) << c.press << " did not come back";
+        // A link lost during the press: the page leaves its wait, and what reached the
+        // receiver is judged as it stands.
+        ASSERT_TRUE(Driver::waitFor([&] { return t.idle(c.press, 0) || dm->workingStatus() != 4; }))
+            << c.press << " did not come back";
         std::size_t sentAfter = 0;
-        ASSERT_TRUE(t.barrier(&sentAfter)) << "the writes did not reach the receiver";
+        if (dm->workingStatus() != 4) {
+            *lost = true;
+            ASSERT_TRUE(Driver::waitFor([&] { return !t.driver->page()->holdsWaitCursor(); }))
+                << "the page kept its wait after the link was lost";
+            ShellHarness::deliver();
+            sentAfter = t.names().size();
+        } else {
+            ASSERT_TRUE(t.idle(c.press)) << c.press << " did not come back";
+            ASSERT_TRUE(t.barrier(&sentAfter)) << "the writes did not reach the receiver";
+        }
         std::vector<QString> shown;
         for (const auto& s : t.prompts.shown) {
             shown.push_back(s.text);
         }
-        EXPECT_EQ(shown, messages);
+        {
+            std::vector<std::string> said;
+            std::vector<std::string> want;
+            for (const QString& m : shown) {
+                said.push_back(m.toStdString());
+            }
+            for (const QString& m : messages) {
+                want.push_back(m.toStdString());
+            }
+            EXPECT_EQ(said, want) << "the messages shown";
+        }
         const std::vector<std::string> n = t.names();
         std::size_t sent = 0;
         for (std::size_t i = sentBefore; i < sentAfter && i < n.size(); ++i) {
@@ -634,8 +678,8 @@ void RoundTrip::run() {
     };
 
     State set;
-    press(c.answers, c.messages, before, c.expected, "untouched", &set);
-    if (HasFatalFailure()) {
+    press(c.answers, c.messages, before, c.expected, "untouched", &set, &linkLost);
+    if (HasFatalFailure() || linkLost) {
         return;
     }
     // What the page shows after its press, and after reading the receiver again: a value the
@@ -669,7 +713,7 @@ void RoundTrip::run() {
     State edited;
     const bool serial = link == Link::Pty && !c.editMessagesOverSerial.empty();
     press(c.editAnswers, serial ? c.editMessagesOverSerial : c.editMessages, set, c.edited,
-          "one field edited", &edited);
+          "one field edited", &edited, &linkLost);
 }
 
 TEST_P(RoundTrip, Case) {

@@ -96,7 +96,7 @@ struct Change {
 };
 
 // A shown field: the widget's object name and the text it must show (line edit, label or the
-// combo box's current text).
+// combo box's current text); "name@row,column" names a table's cell.
 struct Shown {
     const char* object;
     QString text;

@@ -20,6 +20,7 @@
 #include "password_store.h"
 #include "radio_channel_widget_v2.h"
 #include "radio_config.h"
+#include "SimReceiver/SimProcess.h"
 #include "roundtrip.h"
 #include "shell_harness.h"
 
@@ -254,6 +255,23 @@ const std::vector<RoundTripCase>& RadioCases() {
         oldNoPower.edit = [](Driver& d) { d.choose("comboBox_sendPower", 3); };
         oldNoPower.edited = {};
         r.push_back(oldNoPower);
+
+        // The link goes down during the Set (the receiver closes the connection when the
+        // sensitivity arrives, the fourth of its writes): one message says so, and nothing
+        // written before it changed a value.
+        RoundTripCase oldLost = old;
+        oldLost.name = "OldRadioLinkLostDuringTheSet";
+        oldLost.links = {Link::Tcp};
+        oldLost.prepare = [](Driver& d) {
+            readUntilShown("doubleSpinBox_currentFrq_RX", "comboBox_sendPower")(d);
+            std::string error;
+            ASSERT_TRUE(d.sim().configure("close_at=Set_Radio_Sensitivity", &error)) << error;
+        };
+        oldLost.shows = {};
+        oldLost.messages = {"Connection to the receiver was lost."};
+        oldLost.edit = nullptr;
+        oldLost.edited = {};
+        r.push_back(oldLost);
 
         // ---- New protocol: "DataLink" with the radio panel.
         RoundTripCase nw;

@@ -285,6 +285,12 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     r.push_back(lists);
 }
 
+// The old receiver's base list: 33.8568 S 151.2153 E -12.34567 m, then 55.123456789 N
+// 37.987654321 W 150.5 m, as three little-endian doubles each.
+const std::string kOldBaseList =
+    "3D9B559FABED40C0865AD3BCE3E66240A96A82A8FBB028C0"
+    "B29C9B6ECD8F4B405B39F0746BFE42C00000000000D06240";
+
 void AddBasePosition(std::vector<RoundTripCase>& r) {
     RoundTripCase old;
     old.name = "BasePositionOldDistance";
@@ -341,7 +347,17 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
         list.page = "BasePositionList";
         list.protocol = p;
         list.deviceType = 2;
-        list.sim = {"firmware=8.20", "base_list_limit=10"};
+        // Two entries with signed angles and five decimals of height; each must show in its
+        // own column after the read, the press and a second read.
+        list.sim = {"firmware=8.20", "base_list_limit=10",
+                    p == Protocol::Old ? "old_base_list=" + kOldBaseList : "base_list_entries="};
+        if (p == Protocol::Old) {
+            list.shows = {{"tableWidget@0,0", "-33:51:24.48000"},
+                          {"tableWidget@0,1", "151:12:55.08000"},
+                          {"tableWidget@0,2", "-12.34567"},
+                          {"tableWidget@1,0", "55:07:24.44444"},
+                          {"tableWidget@1,1", "-37:59:15.55556"}};
+        }
         list.query =
             p == Protocol::Old ? "Query_BasePosition_List" : "Send_Gnss_Base_Position_list";
         list.press = "Get";
@@ -368,6 +384,22 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     old.editMessages = {"Output selected data after reboot?"};
     old.editMessagesOverSerial = {"Output selected data after reboot?", kBaudChanged};
     r.push_back(old);
+
+    // Firmware before x.20 has no configuration query: the handheld's own rate is shown, never
+    // read, so the untouched Accept writes no port rate and says so; a chosen one goes out.
+    RoundTripCase noQuery;
+    noQuery.name = "NmeaOutputOldWithoutTheConfigQuery";
+    noQuery.page = "0183OutPut";
+    noQuery.protocol = Protocol::Old;
+    noQuery.sim = {"firmware=8.14", "board=2", "nmea_port=250", "nmea_output=2",
+                   "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    noQuery.press = "Accept";
+    noQuery.shows = {{"comboBox_baudrate", "9600 b/s"}, {"checkBox", "unchecked"}};
+    noQuery.messages = {"Baudrate was not read from the receiver: choose one to write it."};
+    noQuery.edit = [](Driver& d) { d.choose("comboBox_baudrate", 115200); };
+    noQuery.edited = {Change("nmea_port", "253", "the baud rate chosen")};
+    noQuery.editMessagesOverSerial = {kBaudChanged};
+    r.push_back(noQuery);
 
     // A port byte no baud carries is not 9600: shown as none, and Accept leaves the port.
     RoundTripCase oldPort = old;
