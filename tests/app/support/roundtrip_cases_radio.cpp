@@ -185,6 +185,14 @@ const std::vector<RoundTripCase>& RadioCases() {
         old20off.edited = {{"radio_power", "2", "the power chosen"}};
         r.push_back(old20off);
 
+        // A type-8 radio at 25 kHz still counts its frequency in 12.5 kHz steps: 463.0125 MHz
+        // lies off the 25 kHz grid, and stays as read through the focus walk and the Set.
+        RoundTripCase old25off = old20off;
+        old25off.name = "OldRadio25kOffItsGrid";
+        old25off.sim = type8({"radio_frequency=463.0125", "channel_spacing=2", "callsign=ABC"});
+        old25off.shows = {{"doubleSpinBox_currentFrq_RX", "463.0125"}};
+        r.push_back(old25off);
+
         // The band's edges, and a typed value past them refused with the band named.
         RoundTripCase oldLow = old;
         oldLow.name = "OldRadioAtTheLowerEdgeTypedPastTheUpper";
