@@ -193,6 +193,18 @@ const std::vector<RoundTripCase>& RadioCases() {
         old25off.shows = {{"doubleSpinBox_currentFrq_RX", "463.0125"}};
         r.push_back(old25off);
 
+        // A type-10 radio takes an air baud but the device block offers one item (9600), so
+        // the page never asks for it: the untouched Set leaves the radio's 4800 alone, and a
+        // typed frequency goes out without it.
+        RoundTripCase uhf = old;
+        uhf.name = "OldUhfOneBaudItemNotWrittenUnread";
+        uhf.sim = {"firmware=8.10", "radio_type=10",     "transmit_mode=5",
+                   "radio_power=2", "radio_baud_code=1", "radio_frequency=463.0125"};
+        uhf.shows = {{"doubleSpinBox_currentFrq_RX", "463.0125"}, {"comboBox_baudrate", "9600"}};
+        uhf.edit = [](Driver& d) { typeSpin(d, "doubleSpinBox_currentFrq_RX", "465.5"); };
+        uhf.edited = {{"radio_frequency", "465.5000", "the typed frequency"}};
+        r.push_back(uhf);
+
         // The band's edges, and a typed value past them refused with the band named.
         RoundTripCase oldLow = old;
         oldLow.name = "OldRadioAtTheLowerEdgeTypedPastTheUpper";
