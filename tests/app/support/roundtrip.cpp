@@ -177,7 +177,13 @@ std::string WrongWrites(const std::vector<varnok_sim::SimProcess::Write>& writes
     for (const auto& w : last) {
         const auto b = before.find(w.key);
         const std::string read = b == before.end() ? "(none)" : b->second;
-        if (SameValue(w.value, read)) {
+        // A credential arrives as its digest: compared with the digests of the candidates.
+        const bool masked = varnok_sim::IsCredentialKey(w.key);
+        auto same = [&](const std::string& candidate) {
+            return masked ? w.value == varnok_sim::MaskedValue(candidate)
+                          : SameValue(w.value, candidate);
+        };
+        if (b != before.end() && same(read)) {
             continue;
         }
         const bool wanted = std::any_of(expected.begin(), expected.end(), [&](const Change& c) {
@@ -185,15 +191,15 @@ std::string WrongWrites(const std::vector<varnok_sim::SimProcess::Write>& writes
                 return false;
             }
             if (c.sameAs.empty()) {
-                return SameValue(c.value, w.value);
+                return same(c.value);
             }
-            const auto same = before.find(c.sameAs);
-            return same != before.end() && SameValue(same->second, w.value);
+            const auto other = before.find(c.sameAs);
+            return other != before.end() && same(other->second);
         });
         if (!wanted) {
-            out << "  page " << page << ", item " << w.key << ": read \"" << read << "\", sent \""
-                << w.value << "\" (" << (w.request < names.size() ? names[w.request] : "?")
-                << ")\n";
+            out << "  page " << page << ", item " << w.key << ": read \""
+                << (masked ? varnok_sim::MaskedValue(read) : read) << "\", sent \"" << w.value
+                << "\" (" << (w.request < names.size() ? names[w.request] : "?") << ")\n";
         }
     }
     return out.str();

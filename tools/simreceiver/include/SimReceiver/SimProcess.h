@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +14,27 @@
 #include <vector>
 
 namespace varnok_sim {
+
+// Credentials never reach the simulator's output: a written user name, password or a record
+// that holds one is printed as this digest ("#" and 16 hex digits), which a test compares with
+// the digest of the value it expects.
+inline bool IsCredentialKey(const std::string& key) {
+    return key.find("user") != std::string::npos || key.find("password") != std::string::npos ||
+           key.find("account") != std::string::npos || key.find("_raw") != std::string::npos;
+}
+
+inline std::string MaskedValue(const std::string& value) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : value) {
+        h = (h ^ c) * 1099511628211ull;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "#";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        out += digits[(h >> shift) & 0xF];
+    }
+    return out;
+}
 
 class SimProcess {
 public:
