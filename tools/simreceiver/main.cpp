@@ -1,6 +1,8 @@
 // varnok-simreceiver [key=value ...] [-f FILE]
 // Serves a simulated receiver until SIGTERM or SIGINT. Prints "tcp <port>" and "pty <path>"
-// first, then "request <name> <detail>" for each request it decodes (stdout, flushed). Each line
+// first, then "request <name> <detail>" for each request it decodes (stdout, flushed), followed
+// by a "wrote <key>=<value>" line for each state key the request set (a credential's value as
+// its digest). Each line
 // on standard input is more settings, answered "ok" or "error <message>"; the line "dump" is
 // answered with one line "state key=value ..." holding every key.
 #include <poll.h>
@@ -14,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "SimReceiver/SimProcess.h"
 #include "SimReceiver/SimReceiver.h"
 
 namespace {
@@ -103,6 +106,12 @@ int main(int argc, char** argv) {
         for (; printed < requests.size(); ++printed) {
             std::printf("request %s %s\n", requests[printed].name.c_str(),
                         requests[printed].detail.c_str());
+            for (const auto& [key, value] : requests[printed].writes) {
+                std::printf("wrote %s=%s\n", key.c_str(),
+                            varnok_sim::IsCredentialKey(key)
+                                ? varnok_sim::MaskedValue(value).c_str()
+                                : value.c_str());
+            }
         }
         std::fflush(stdout);
         const timespec now{0, 0};

@@ -623,8 +623,11 @@ void DataChain_Radio::setInfo() {
         std::optional<Rdo_Mdl>(static_cast<Rdo_Mdl>(currentValue(ui_->comboBox_protocol_radio))),
         std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
         std::optional<Radio_Power>(static_cast<Radio_Power>(power)),
-        std::optional<Radio_Baudrate>(
-            static_cast<Radio_Baudrate>(currentValue(ui_->comboBox_baudrate))),
+        // A one-item list is never asked: its item is not the radio's air baud.
+        ui_->comboBox_baudrate->count() > 1
+            ? std::optional<Radio_Baudrate>(
+                  static_cast<Radio_Baudrate>(currentValue(ui_->comboBox_baudrate)))
+            : std::nullopt,
         std::optional<Rdo_Sensitv>(
             static_cast<Rdo_Sensitv>(currentValue(ui_->comboBox_sensitivity))),
         std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space)),

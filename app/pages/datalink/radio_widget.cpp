@@ -687,7 +687,9 @@ double RadioWidget::channelSpacing() const {
 
 void RadioWidget::snapFrequency() {
     const double value = ui_->sbFreq->value();
-    if (!ui_->sbFreq->isEnabled() || value == 0.0) {
+    // The value read stays as read, off the grid too: a focus change never alters it.
+    const double shownRead = QString::number(readFreq_, 'f', ui_->sbFreq->decimals()).toDouble();
+    if (!ui_->sbFreq->isEnabled() || value == 0.0 || value == shownRead) {
         return;
     }
     const RadioConfig& r = RadioConfig::instance();

@@ -226,7 +226,8 @@ void BasePositionWidget::onSet() {
     if (m == SetDistance) {
         const double d = distanceEdited_ ? ui_->leDist->text().toDouble() : distanceValue_;
         sent = dm->setBasePosDifference(d);
-        if (sent) {
+        // The auto-base distance was never read: only a typed distance is written to it.
+        if (sent && distanceEdited_) {
             dm->setDevcInfoAutoBaseDist(static_cast<unsigned short>(d));
         }
     } else {

@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -23,7 +25,9 @@
 #include "SimReceiver/SimProcess.h"
 #include "device_manager.h"
 #include "device_test_support.h"
+#include "connect_methods_config.h"
 #include "father_widget.h"
+#include "page_registry.h"
 #include "register_pages.h"
 #include "shell_harness.h"
 #include "timer_scale.h"
@@ -79,6 +83,25 @@ public:
     std::deque<QMessageBox::StandardButton> answers;
 };
 
+// Equal as texts, or as numbers where both are one ("12.5" and "12.500000"): how the
+// simulator prints a value it decoded is not the value.
+bool SameValue(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    auto number = [](const std::string& t, double* v) {
+        if (t.empty()) {
+            return false;
+        }
+        char* end = nullptr;
+        *v = std::strtod(t.c_str(), &end);
+        return end != nullptr && *end == '\0';
+    };
+    double x = 0;
+    double y = 0;
+    return number(a, &x) && number(b, &y) && x == y;
+}
+
 std::string Describe(const State& before, const State& after, const std::vector<Change>& expected,
                      const std::vector<std::string>& ignored) {
     std::ostringstream out;
@@ -106,12 +129,77 @@ std::string Describe(const State& before, const State& after, const std::vector<
                 want->sameAs.empty()
                     ? want->value
                     : (before.count(want->sameAs) ? before.at(want->sameAs) : "(none)");
-            if (now != value) {
+            if (!SameValue(now, value)) {
                 out << "  " << k << ": expected \"" << value << "\" (" << want->why << "), was \""
                     << was << "\", now \"" << now << "\"\n";
             }
-        } else if (was != now) {
+        } else if (!SameValue(was, now)) {
             out << "  " << k << ": changed from \"" << was << "\" to \"" << now << "\"\n";
+        }
+    }
+    return out.str();
+}
+
+// States the receiver moves by itself on a command (a log-on, a dial, a recording): no value
+// of the page's, so the state diff judges them.
+const std::vector<std::string>& StatusKeys() {
+    static const std::vector<std::string> keys = {
+        "gprs_status", "gprs_error",    "radio_power_status", "modem_dial_status",
+        "csd_status",  "record_status", "static_status"};
+    return keys;
+}
+
+// The traffic: every item a press wrote must carry the value the receiver reported (exact
+// write-back), one the case expects of the press or one the user typed in it. A write that
+// leaves the state as it was is checked as well, so a clamp or a cut shows whatever the values.
+std::string WrongWrites(const std::vector<varnok_sim::SimProcess::Write>& writes,
+                        const std::vector<std::string>& names, std::size_t from, std::size_t to,
+                        const State& before, const std::vector<Change>& expected,
+                        const std::vector<std::string>& ignored, const char* page) {
+    // Per item the last value the press gave it: a list the receiver fills entry by entry
+    // (rates, channel uses) is judged once whole.
+    std::vector<varnok_sim::SimProcess::Write> last;
+    for (const auto& w : writes) {
+        if (w.request < from || w.request >= to ||
+            std::find(ignored.begin(), ignored.end(), w.key) != ignored.end() ||
+            std::find(StatusKeys().begin(), StatusKeys().end(), w.key) != StatusKeys().end()) {
+            continue;
+        }
+        const auto same =
+            std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.key == w.key; });
+        if (same == last.end()) {
+            last.push_back(w);
+        } else {
+            *same = w;
+        }
+    }
+    std::ostringstream out;
+    for (const auto& w : last) {
+        const auto b = before.find(w.key);
+        const std::string read = b == before.end() ? "(none)" : b->second;
+        // A credential arrives as its digest: compared with the digests of the candidates.
+        const bool masked = varnok_sim::IsCredentialKey(w.key);
+        auto same = [&](const std::string& candidate) {
+            return masked ? w.value == varnok_sim::MaskedValue(candidate)
+                          : SameValue(w.value, candidate);
+        };
+        if (b != before.end() && same(read)) {
+            continue;
+        }
+        const bool wanted = std::any_of(expected.begin(), expected.end(), [&](const Change& c) {
+            if (c.key != w.key) {
+                return false;
+            }
+            if (c.sameAs.empty()) {
+                return same(c.value);
+            }
+            const auto other = before.find(c.sameAs);
+            return other != before.end() && same(other->second);
+        });
+        if (!wanted) {
+            out << "  page " << page << ", item " << w.key << ": read \""
+                << (masked ? varnok_sim::MaskedValue(read) : read) << "\", sent \"" << w.value
+                << "\" (" << (w.request < names.size() ? names[w.request] : "?") << ")\n";
         }
     }
     return out.str();
@@ -136,15 +224,89 @@ QString ShownText(QWidget* w) {
     return QStringLiteral("(no text)");
 }
 
+// What a shown field holds: "name" a widget, "name@row,column" a table's cell.
+QString ShownAt(QWidget* page, const char* object) {
+    const QString name = QString::fromLatin1(object);
+    const int at = name.indexOf(QLatin1Char('@'));
+    QWidget* w = page ? page->findChild<QWidget*>(at < 0 ? name : name.left(at)) : nullptr;
+    if (w == nullptr) {
+        return QStringLiteral("(no widget)");
+    }
+    if (at < 0) {
+        return ShownText(w);
+    }
+    auto* table = qobject_cast<QTableWidget*>(w);
+    const QStringList cell = name.mid(at + 1).split(QLatin1Char(','));
+    if (table == nullptr || cell.size() != 2) {
+        return QStringLiteral("(no table)");
+    }
+    const QTableWidgetItem* item = table->item(cell[0].toInt(), cell[1].toInt());
+    return item ? item->text() : QStringLiteral("(no cell)");
+}
+
+// The shown fields that differ from the case's, one line each; empty when all match.
+std::string WrongShows(Driver& d, const std::vector<Shown>& shows) {
+    std::ostringstream out;
+    for (const Shown& s : shows) {
+        const QString now = ShownAt(d.page(), s.object);
+        if (now != s.text) {
+            out << "  " << s.object << ": shows \"" << now.toStdString() << "\", expected \""
+                << s.text.toStdString() << "\"\n";
+        }
+    }
+    return out.str();
+}
+
+// The focus goes once through every editor the page shows, as a user tabbing through it: an
+// editor that snaps, rounds or cuts its value when it loses the focus does it here.
+void WalkFocus(QWidget* page) {
+    page->window()->activateWindow();
+    ShellHarness::deliver();
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool editor = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                            qobject_cast<QComboBox*>(w);
+        if (!editor || !w->isEnabled() || !w->isVisibleTo(page) ||
+            (w->focusPolicy() & Qt::TabFocus) == 0 ||
+            qobject_cast<QLineEdit*>(w->parentWidget()) != nullptr ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()) != nullptr ||
+            qobject_cast<QComboBox*>(w->parentWidget()) != nullptr) {
+            continue;
+        }
+        w->setFocus(Qt::TabFocusReason);
+        ShellHarness::deliver();
+    }
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    ShellHarness::deliver();
+}
+
 const char* LinkName(Link link) {
     return link == Link::Pty ? "Pty" : "Tcp";
 }
 
 }  // namespace
 
+namespace {
+std::vector<Rows>& rowsList() {
+    static std::vector<Rows> list;
+    return list;
+}
+}  // namespace
+
+bool listRows(Rows rows) {
+    rowsList().push_back(rows);
+    return true;
+}
+
+const std::vector<Rows>& allRows() {
+    return rowsList();
+}
+
 const std::vector<std::string>& volatileKeys() {
-    // Counters of a running log-on or dial: queries move them.
-    static const std::vector<std::string> keys = {"logon_count", "dial_left", "dial_target"};
+    // Counters of a running log-on or dial: queries move them; the link's end a case sets.
+    static const std::vector<std::string> keys = {"logon_count", "dial_left", "dial_target",
+                                                  "close_at"};
     return keys;
 }
 
@@ -290,11 +452,17 @@ struct RoundTrip::Impl {
         return ok;
     }
 
-    bool idle(const char* pressKey) {
-        return Driver::waitFor([&] {
+    // The page out of its wait with the key enabled (without a key: out of its wait), within
+    // timeoutMs.
+    bool idle(const char* pressKey, int timeoutMs = kWaitMs) {
+        auto done = [&] {
+            if (pressKey == nullptr) {
+                return !driver->page()->holdsWaitCursor();
+            }
             QAction* a = key(pressKey);
             return !driver->page()->holdsWaitCursor() && a != nullptr && a->isEnabled();
-        });
+        };
+        return timeoutMs == 0 ? done() : Driver::waitFor(done, timeoutMs);
     }
 };
 
@@ -420,23 +588,44 @@ void RoundTrip::run() {
         })) << "the page did not ask "
             << c.query;
     }
-    ASSERT_TRUE(t.idle(c.press)) << "the page's query did not end, or " << c.press
-                                 << " stayed disabled";
+    ASSERT_TRUE(t.idle(c.press)) << "the page's query did not end, or "
+                                 << (c.press ? c.press : "the wait") << " stayed on";
     if (c.prepare) {
         c.prepare(*t.driver);
         ASSERT_FALSE(HasFatalFailure());
     }
     for (const Shown& s : c.shows) {
-        QWidget* w = t.driver->widget(s.object);
-        if (w != nullptr) {
-            EXPECT_EQ(ShownText(w).toStdString(), s.text.toStdString()) << s.object;
-        }
+        EXPECT_EQ(ShownAt(page, s.object).toStdString(), s.text.toStdString()) << s.object;
+    }
+    WalkFocus(page);
+    {
+        const std::string moved = WrongShows(*t.driver, c.shows);
+        EXPECT_TRUE(moved.empty())
+            << "page " << c.page << ": the focus passing through changed what it shows:\n"
+            << moved;
+    }
+
+    if (c.press == nullptr) {
+        // A page that writes nothing: its visit sends queries only and changes nothing.
+        std::size_t end = 0;
+        ASSERT_TRUE(t.barrier(&end)) << "the page's requests did not end";
+        const std::string wrong =
+            WrongWrites(t.sim.writes(), t.names(), askedBefore, end, before, {}, ignored, c.page);
+        EXPECT_TRUE(wrong.empty()) << "a page that writes nothing wrote:\n" << wrong;
+        State after;
+        ASSERT_TRUE(t.dump(&after));
+        const std::string differences = Describe(before, after, {}, ignored);
+        EXPECT_TRUE(differences.empty()) << "the receiver's state:\n" << differences;
+        EXPECT_TRUE(t.prompts.shown.empty()) << t.prompts.shown.front().text.toStdString();
+        return;
     }
 
     // One press: the writes go out, then the state is compared.
+    bool linkLost = false;
     auto press = [&](const std::vector<QMessageBox::StandardButton>& answers,
                      const std::vector<QString>& messages, const State& from,
-                     const std::vector<Change>& expected, const char* step, State* after) {
+                     const std::vector<Change>& expected, const char* step, State* after,
+                     bool* lost) {
         SCOPED_TRACE(step);
         t.prompts.shown.clear();
         t.prompts.answers.assign(answers.begin(), answers.end());
@@ -449,14 +638,36 @@ void RoundTrip::run() {
         ASSERT_TRUE(key->isEnabled()) << c.press << " is disabled";
         key->trigger();
         ShellHarness::deliver();
-        ASSERT_TRUE(t.idle(c.press)) << c.press << " did not come back";
+        // A link lost during the press: the page leaves its wait, and what reached the
+        // receiver is judged as it stands.
+        ASSERT_TRUE(Driver::waitFor([&] { return t.idle(c.press, 0) || dm->workingStatus() != 4; }))
+            << c.press << " did not come back";
         std::size_t sentAfter = 0;
-        ASSERT_TRUE(t.barrier(&sentAfter)) << "the writes did not reach the receiver";
+        if (dm->workingStatus() != 4) {
+            *lost = true;
+            ASSERT_TRUE(Driver::waitFor([&] { return !t.driver->page()->holdsWaitCursor(); }))
+                << "the page kept its wait after the link was lost";
+            ShellHarness::deliver();
+            sentAfter = t.names().size();
+        } else {
+            ASSERT_TRUE(t.idle(c.press)) << c.press << " did not come back";
+            ASSERT_TRUE(t.barrier(&sentAfter)) << "the writes did not reach the receiver";
+        }
         std::vector<QString> shown;
         for (const auto& s : t.prompts.shown) {
             shown.push_back(s.text);
         }
-        EXPECT_EQ(shown, messages);
+        {
+            std::vector<std::string> said;
+            std::vector<std::string> want;
+            for (const QString& m : shown) {
+                said.push_back(m.toStdString());
+            }
+            for (const QString& m : messages) {
+                want.push_back(m.toStdString());
+            }
+            EXPECT_EQ(said, want) << "the messages shown";
+        }
         const std::vector<std::string> n = t.names();
         std::size_t sent = 0;
         for (std::size_t i = sentBefore; i < sentAfter && i < n.size(); ++i) {
@@ -464,13 +675,40 @@ void RoundTrip::run() {
         }
         EXPECT_TRUE(sent > 0 || !shown.empty())
             << c.press << " sent nothing and said nothing: a refusal needs a message";
+        const std::string wrong =
+            WrongWrites(t.sim.writes(), n, sentBefore, sentAfter, from, expected, ignored, c.page);
+        EXPECT_TRUE(wrong.empty()) << "written neither as read nor as typed:\n" << wrong;
         ASSERT_TRUE(t.dump(after));
         const std::string differences = Describe(from, *after, expected, ignored);
         EXPECT_TRUE(differences.empty()) << "the receiver's state:\n" << differences;
     };
 
     State set;
-    press(c.answers, c.messages, before, c.expected, "untouched", &set);
+    press(c.answers, c.messages, before, c.expected, "untouched", &set, &linkLost);
+    if (HasFatalFailure() || linkLost) {
+        return;
+    }
+    // What the page shows after its press, and after reading the receiver again: a value the
+    // press moved shows here even when the receiver kept it (bounded retries: a read cut short
+    // by a loaded machine is read again).
+    {
+        const std::string moved = WrongShows(*t.driver, c.shows);
+        EXPECT_TRUE(moved.empty()) << "page " << c.page << " after " << c.press << ":\n" << moved;
+    }
+    if (std::string(c.press) != "Get" && t.key("Get") != nullptr && !c.shows.empty()) {
+        std::string moved;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!t.driver->pressKey("Get")) {
+                break;
+            }
+            Driver::waitFor([&] { return WrongShows(*t.driver, c.shows).empty(); }, 3000);
+            moved = WrongShows(*t.driver, c.shows);
+            if (moved.empty()) {
+                break;
+            }
+        }
+        EXPECT_TRUE(moved.empty()) << "page " << c.page << " after a second Get:\n" << moved;
+    }
     if (HasFatalFailure() || !c.edit) {
         return;
     }
@@ -481,11 +719,106 @@ void RoundTrip::run() {
     State edited;
     const bool serial = link == Link::Pty && !c.editMessagesOverSerial.empty();
     press(c.editAnswers, serial ? c.editMessagesOverSerial : c.editMessages, set, c.edited,
-          "one field edited", &edited);
+          "one field edited", &edited, &linkLost);
 }
 
 TEST_P(RoundTrip, Case) {
     run();
+}
+
+// Every page the registry builds, for every receiver kind the connection menu offers (and the
+// kinds its defaults list but leave off, which a user's file may offer), has a row: in the
+// old protocol and the new for a page built with the frame, in the kind's protocol for a page
+// built when a receiver connects.
+TEST(RoundTripCoverage, EveryRegisteredPageHasARow) {
+    ShellHarness::application();
+    Varnok::registerPages();
+    using Varnok::PageRegistry;
+    using Varnok::PageRow;
+    struct Need {
+        const PageRow* row;
+        bool newProtocol;
+        int kind;
+        bool radioV2;
+    };
+    std::vector<Need> needs;
+    QStringList names;
+    QList<int> kinds;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ConnectMethodsConfig(folder.filePath(QStringLiteral("connectmethods")).toStdString())
+        .devices(names, kinds);
+    ASSERT_FALSE(kinds.isEmpty()) << "the menu offers no receiver";
+    for (int k = 0; k <= 5; ++k) {
+        if (!kinds.contains(k)) {
+            kinds.append(k);
+        }
+    }
+    for (int kind : kinds) {
+        for (bool v2 : {false, true}) {
+            std::vector<const PageRow*> rows = PageRegistry::startRows();
+            const std::vector<const PageRow*> device = PageRegistry::deviceRows(kind, v2);
+            rows.insert(rows.end(), device.begin(), device.end());
+            for (const PageRow* r : rows) {
+                needs.push_back({r, kind == 1, kind, v2});
+            }
+        }
+    }
+    // The rows a case drives: its page and those it covers, as built for its receiver.
+    auto covered = [](const RoundTripCase& c, const Need& n) {
+        const bool isNew = c.protocol == Protocol::New;
+        if (isNew != n.newProtocol) {
+            return false;
+        }
+        std::vector<std::string> pages = {c.page};
+        for (const char* p : c.covers) {
+            pages.emplace_back(p);
+        }
+        if (std::find(pages.begin(), pages.end(), std::string(n.row->name)) == pages.end()) {
+            return false;
+        }
+        // The channel table's kind follows the firmware's minor number (11 and up: second).
+        std::string firmware = isNew ? "1.2.3" : "8.20";
+        for (const std::string& s : c.sim) {
+            if (s.rfind("firmware=", 0) == 0) {
+                firmware = s.substr(9);
+            }
+        }
+        const std::size_t dot = firmware.find('.');
+        const bool v2 = std::atoi(firmware.c_str()) >= 8 && dot != std::string::npos &&
+                        std::atoi(firmware.c_str() + dot + 1) >= 11;
+        std::vector<const PageRow*> built = PageRegistry::startRows();
+        const std::vector<const PageRow*> device =
+            PageRegistry::deviceRows(isNew ? 1 : c.deviceType, v2);
+        built.insert(built.end(), device.begin(), device.end());
+        return std::find(built.begin(), built.end(), n.row) != built.end();
+    };
+    std::map<std::pair<const PageRow*, bool>, std::string> missing;
+    for (const Need& n : needs) {
+        bool found = false;
+        for (Rows rows : allRows()) {
+            for (const RoundTripCase& c : rows()) {
+                found = found || covered(c, n);
+            }
+        }
+        if (!found) {
+            std::ostringstream what;
+            what << "no round-trip row for page \"" << n.row->name << "\" ("
+                 << (n.newProtocol ? "new" : "old") << " protocol";
+            if (n.row->family != Varnok::PageFamily::Start) {
+                what << ", receiver kind " << n.kind;
+            }
+            if (n.row->family == Varnok::PageFamily::OldRadioV1 ||
+                n.row->family == Varnok::PageFamily::OldRadioV2) {
+                what << (n.radioV2 ? ", channel table 2" : ", channel table 1");
+            }
+            what << ")";
+            missing.emplace(std::make_pair(n.row, n.newProtocol), what.str());
+        }
+    }
+    for (const auto& [row, m] : missing) {
+        ADD_FAILURE() << m;
+    }
 }
 
 // The harness itself: a connection by name to a signal that does not exist is caught.

@@ -4,12 +4,23 @@
 //   1. the simulator starts with the case's settings (its edge state) and the program connects;
 //   2. the simulator's whole state is taken ("dump");
 //   3. the page is opened and its query runs to its end; what it shows is checked;
-//   4. its Set (Accept, Ok...) is pressed without touching anything; once every write has gone
+//   4. the focus walks once through every editor, as a user tabbing through, then its Set
+//      (Accept, Ok...) is pressed without touching anything; once every write has gone
 //      out (a battery query queued after them has reached the simulator) the state is taken
 //      again: nothing may change but the case's expected writes, each with the behaviour that
 //      requires it, and the messages shown must be the case's. A press that sends nothing and
 //      shows nothing fails: a refusal is a message, never a silent no-op;
-//   5. one field is edited and the key pressed again: exactly the case's edited items change.
+//   5. the traffic: the simulator decodes every command the press sent to its items and values;
+//      each item written must carry the value the receiver reported (an exact write-back), or
+//      the one an expected write or the user's edit names; any other value fails, naming the
+//      page, the item, the value read and the value sent;
+//   6. the shown values are checked again after the press and after a second "Get";
+//   7. one field is edited and the key pressed again: exactly the case's edited items change,
+//      and every item written carries the value read or the one typed.
+// A page that writes nothing (press null) is opened, walked through and left: nothing may be
+// sent but queries, and nothing may change.
+// Every page the registry builds, for every receiver kind the menu offers, must have a row
+// (RoundTripCoverage): a page reached through another names itself in covers.
 // A Qt warning about a connection made by name ("QObject::connect: No such signal ...") fails
 // the case. Each case runs in a process of its own, so no singleton or configs folder is shared.
 //
@@ -24,7 +35,9 @@
 //   sim       the simulator's settings for the edge state (tools/simreceiver/README.md; "drop"
 //             and "late" leave answers out or hold them back, by request name);
 //   query     a request the page's query sends, waited for before the page counts as idle;
-//   press     the soft key's text; answers: the buttons the prompts answer, in order;
+//   press     the soft key's text, or null for a page that writes nothing; answers: the
+//             buttons the prompts answer, in order;
+//   covers    the other pages the case drives through this one ("CallSign");
 //   prepare   what runs once the page is idle (tick a box and press "Get", wait for a state);
 //   shows     object name and text a field must show then (a combo's current text, a check
 //             box's "checked" or "unchecked");
@@ -83,7 +96,7 @@ struct Change {
 };
 
 // A shown field: the widget's object name and the text it must show (line edit, label or the
-// combo box's current text).
+// combo box's current text); "name@row,column" names a table's cell.
 struct Shown {
     const char* object;
     QString text;
@@ -101,6 +114,7 @@ struct RoundTripCase {
     std::vector<std::string> sim;
     const char* query = nullptr;
     const char* press = "Set";
+    std::vector<const char*> covers;
     std::vector<QMessageBox::StandardButton> answers;
     std::vector<Shown> shows;
     std::vector<Change> expected;
@@ -158,6 +172,11 @@ struct Param {
     Link link = Link::Pty;
 };
 
+// The rows of every area, as VARNOK_ROUNDTRIP_ROWS lists them (the coverage check).
+using Rows = const std::vector<RoundTripCase>& (*)();
+bool listRows(Rows rows);
+const std::vector<Rows>& allRows();
+
 // One parameter per case and link.
 std::vector<Param> expand(const std::vector<RoundTripCase>& rows);
 std::string paramName(const ::testing::TestParamInfo<Param>& info);
@@ -187,6 +206,8 @@ private:
 }  // namespace varnok_test
 
 #define VARNOK_ROUNDTRIP_ROWS(area, rows)                                                   \
+    [[maybe_unused]] static const bool area##RowsListed =                                   \
+        ::varnok_test::roundtrip::listRows(rows);                                           \
     INSTANTIATE_TEST_SUITE_P(area, RoundTrip,                                               \
                              ::testing::ValuesIn(::varnok_test::roundtrip::expand(rows())), \
                              ::varnok_test::roundtrip::paramName)

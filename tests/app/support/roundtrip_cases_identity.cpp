@@ -1,5 +1,6 @@
 // The round-trip rows of the identity pages: "Info" on both protocols (the old page and the
-// new-protocol DeviceInfoWidget).
+// new-protocol DeviceInfoWidget), and the pages that write nothing (the connection page, the
+// data monitor).
 #include "roundtrip.h"
 
 namespace varnok_test {
@@ -93,6 +94,25 @@ const std::vector<RoundTripCase>& IdentityCases() {
                               "late=Send_System_Hardware_Info_Query:700"};
         infoNewPartial.shows = {{"leSN", "SN7"}, {"leFWVersion", ""}, {"leBattery", "80%"}};
         r.push_back(infoNewPartial);
+
+        // Pages that write nothing: the connection page seen while connected, and the marine
+        // receivers' data monitor. Their visit may only read.
+        for (Protocol p : {Protocol::Old, Protocol::New}) {
+            RoundTripCase connection;
+            connection.name =
+                p == Protocol::Old ? "ConnectionOldWritesNothing" : "ConnectionNewWritesNothing";
+            connection.page = "Connection";
+            connection.protocol = p;
+            connection.press = nullptr;
+            r.push_back(connection);
+        }
+        RoundTripCase monitor;
+        monitor.name = "DataMonitorWritesNothing";
+        monitor.page = "DataMonitor";
+        monitor.protocol = Protocol::Old;
+        monitor.deviceType = 5;
+        monitor.press = nullptr;
+        r.push_back(monitor);
 
         return r;
     }();

@@ -355,6 +355,22 @@ const std::vector<RoundTripCase>& NetworkCases() {
         netLimit.editMessages.clear();
         r.push_back(netLimit);
 
+        // A password that fills its 20-byte field leaves no room for the terminator: shown, it
+        // is refused rather than sent cut at 19.
+        RoundTripCase netPsw = net;
+        netPsw.name = "NetworkNewPasswordOverItsField";
+        netPsw.sim = {"datalink_mode=3", "server_type=2",
+                      "server_address=" + AddressRecord(192, 168, 1, 20, 2101),
+                      "server_source=" + Hex("MOUNT1", 20),
+                      "server_account=" + AccountRecord("rover1", std::string(20, 'p'))};
+        netPsw.shows = {{"lePsw", QString(20, 'p')}};
+        netPsw.messages = {"Password is too long: at most 19 characters."};
+        netPsw.edit = [](Driver& d) { d.typeText("lePsw", "secret2"); };
+        netPsw.edited = {
+            Change("server_account", AccountRecord("rover1", "secret2"), "the typed password")};
+        netPsw.editMessages.clear();
+        r.push_back(netPsw);
+
         // An ORLO rover's base ID.
         RoundTripCase netOrlo = net;
         netOrlo.name = "NetworkNewOrloRover";
@@ -510,6 +526,20 @@ const std::vector<RoundTripCase>& NetworkCases() {
         modemBand.edit = nullptr;
         modemBand.edited.clear();
         r.push_back(modemBand);
+
+        // The stored servers' pages keep their records in the handheld: a visit writes nothing
+        // to the receiver.
+        for (Protocol p : {Protocol::Old, Protocol::New}) {
+            for (const char* page : {"ServerConfig", "Add", "Detail"}) {
+                RoundTripCase servers;
+                servers.name = std::string(p == Protocol::Old ? "ServersOld" : "ServersNew") +
+                               page + "WritesNothing";
+                servers.page = page;
+                servers.protocol = p;
+                servers.press = nullptr;
+                r.push_back(servers);
+            }
+        }
 
         return r;
     }();

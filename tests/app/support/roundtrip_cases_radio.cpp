@@ -20,6 +20,7 @@
 #include "password_store.h"
 #include "radio_channel_widget_v2.h"
 #include "radio_config.h"
+#include "SimReceiver/SimProcess.h"
 #include "roundtrip.h"
 #include "shell_harness.h"
 
@@ -114,11 +115,13 @@ Varnok::Widget* openChannelTableLoggedIn(Driver& d) {
 }
 
 // A type-8 radio (403-473 MHz, spacing, sensitivity, FEC, call sign, three powers) on the
-// transparent protocol, 0.5 W, call sign on every 10 minutes.
+// transparent protocol, 0.5 W, call sign on every 10 minutes; its air baud code 1 (4800) is
+// not the one item (9600) of the list the device block gives, so a baud written unread shows.
 std::vector<std::string> type8(std::vector<std::string> more) {
-    std::vector<std::string> s = {"firmware=8.10", "radio_type=8",        "transmit_mode=5",
-                                  "radio_power=3", "radio_sensitivity=2", "radio_fec=0",
-                                  "callsign_on=1", "callsign_interval=10"};
+    std::vector<std::string> s = {
+        "firmware=8.10",     "radio_type=8",        "transmit_mode=5",
+        "radio_power=3",     "radio_sensitivity=2", "radio_fec=0",
+        "radio_baud_code=1", "callsign_on=1",       "callsign_interval=10"};
     s.insert(s.end(), more.begin(), more.end());
     return s;
 }
@@ -172,6 +175,36 @@ const std::vector<RoundTripCase>& RadioCases() {
                                 "late=Send_Radio_Sensitivity:1500", "silent_at=145"});
         r.push_back(old20first);
 
+        // 463.02 MHz lies on the 20 kHz grid and off the 12.5 kHz one: kept as read through
+        // the focus walk and the Set; another field edited leaves it so.
+        RoundTripCase old20off = old20;
+        old20off.name = "OldRadio20kOffThe12k5Grid";
+        old20off.sim = type8({"radio_frequency=463.0200", "channel_spacing=1", "callsign=ABC"});
+        old20off.shows = {{"doubleSpinBox_currentFrq_RX", "463.0200"}};
+        old20off.edit = [](Driver& d) { d.choose("comboBox_sendPower", 2); };
+        old20off.edited = {{"radio_power", "2", "the power chosen"}};
+        r.push_back(old20off);
+
+        // A type-8 radio at 25 kHz still counts its frequency in 12.5 kHz steps: 463.0125 MHz
+        // lies off the 25 kHz grid, and stays as read through the focus walk and the Set.
+        RoundTripCase old25off = old20off;
+        old25off.name = "OldRadio25kOffItsGrid";
+        old25off.sim = type8({"radio_frequency=463.0125", "channel_spacing=2", "callsign=ABC"});
+        old25off.shows = {{"doubleSpinBox_currentFrq_RX", "463.0125"}};
+        r.push_back(old25off);
+
+        // A type-10 radio takes an air baud but the device block offers one item (9600), so
+        // the page never asks for it: the untouched Set leaves the radio's 4800 alone, and a
+        // typed frequency goes out without it.
+        RoundTripCase uhf = old;
+        uhf.name = "OldUhfOneBaudItemNotWrittenUnread";
+        uhf.sim = {"firmware=8.10", "radio_type=10",     "transmit_mode=5",
+                   "radio_power=2", "radio_baud_code=1", "radio_frequency=463.0125"};
+        uhf.shows = {{"doubleSpinBox_currentFrq_RX", "463.0125"}, {"comboBox_baudrate", "9600"}};
+        uhf.edit = [](Driver& d) { typeSpin(d, "doubleSpinBox_currentFrq_RX", "465.5"); };
+        uhf.edited = {{"radio_frequency", "465.5000", "the typed frequency"}};
+        r.push_back(uhf);
+
         // The band's edges, and a typed value past them refused with the band named.
         RoundTripCase oldLow = old;
         oldLow.name = "OldRadioAtTheLowerEdgeTypedPastTheUpper";
@@ -193,6 +226,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         // cannot be typed.
         RoundTripCase oldSign = old;
         oldSign.name = "OldCallSign14Then15Typed";
+        oldSign.covers = {"CallSign"};
         oldSign.sim =
             type8({"radio_frequency=463.0000", "channel_spacing=0", "callsign=ABCDEFGHIJKLMN"});
         oldSign.shows = {{"doubleSpinBox_currentFrq_RX", "463.0000"}};
@@ -242,6 +276,23 @@ const std::vector<RoundTripCase>& RadioCases() {
         oldNoPower.edited = {};
         r.push_back(oldNoPower);
 
+        // The link goes down during the Set (the receiver closes the connection when the
+        // sensitivity arrives, the fourth of its writes): one message says so, and nothing
+        // written before it changed a value.
+        RoundTripCase oldLost = old;
+        oldLost.name = "OldRadioLinkLostDuringTheSet";
+        oldLost.links = {Link::Tcp};
+        oldLost.prepare = [](Driver& d) {
+            readUntilShown("doubleSpinBox_currentFrq_RX", "comboBox_sendPower")(d);
+            std::string error;
+            ASSERT_TRUE(d.sim().configure("close_at=Set_Radio_Sensitivity", &error)) << error;
+        };
+        oldLost.shows = {};
+        oldLost.messages = {"Connection to the receiver was lost."};
+        oldLost.edit = nullptr;
+        oldLost.edited = {};
+        r.push_back(oldLost);
+
         // ---- New protocol: "DataLink" with the radio panel.
         RoundTripCase nw;
         nw.name = "NewRadioFreeFrequency";
@@ -258,6 +309,16 @@ const std::vector<RoundTripCase>& RadioCases() {
         nw.edit = [](Driver& d) { d.choose("cbChannel", 3); };
         nw.edited = {{"radio_frequency", "457.049988", "channel 3 of the module's band"}};
         r.push_back(nw);
+
+        // 455.013 MHz is off the 12.5 kHz grid: shown, walked through and written back as
+        // read, not snapped; a channel chosen goes out.
+        RoundTripCase nwOff = nw;
+        nwOff.name = "NewRadioOffTheGrid";
+        nwOff.sim = {"radio_module=1",   "datalink_mode=1",   "radio_frequency=455.013",
+                     "radio_protocol=1", "radio_stepper=125", "radio_air_baud=9600",
+                     "radio_power=10",   kNoCallSign};
+        nwOff.shows = {{"sbFreq", "455.0130"}, {"cbChannel", "0"}};
+        r.push_back(nwOff);
 
         // 463.125 MHz lies outside module 2's 410-430 MHz: shown and written back as read.
         RoundTripCase nwOutside = nw;
@@ -305,6 +366,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         // cannot be typed.
         RoundTripCase nwSign = nw;
         nwSign.name = "NewCallSign16Then17Typed";
+        nwSign.covers = {"CallSign"};
         nwSign.sim = {
             "radio_module=2",      "datalink_mode=1",
             "radio_frequency=420", "radio_protocol=1",
@@ -453,6 +515,18 @@ const std::vector<RoundTripCase>& RadioCases() {
         table25.edited = {{"channel_counts", "0,36802,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
                            "channel 1 typed, one 25 kHz channel up"}};
         r.push_back(table25);
+
+        // The first kind of channel page (firmware before 8.11) shows the channels and writes
+        // nothing.
+        RoundTripCase tableV1;
+        tableV1.name = "OldChannelPageFirstKindWritesNothing";
+        tableV1.page = "RadioChannel";
+        tableV1.protocol = Protocol::Old;
+        tableV1.deviceType = 2;
+        tableV1.sim = {"firmware=8.10", "radio_type=8", "channel_spacing=1",
+                       "channel_counts=0,23151,0,0,0,0,0,0,0,0,0,0,0,0,0,0"};
+        tableV1.press = nullptr;
+        r.push_back(tableV1);
 
         // ---- New protocol: the band tables, read only ("Get" reads again).
         RoundTripCase k45;

@@ -285,22 +285,26 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     r.push_back(lists);
 }
 
+// The old receiver's base list: 33.8568 S 151.2153 E -12.34567 m, then 55.123456789 N
+// 37.987654321 W 150.5 m, as three little-endian doubles each.
+const std::string kOldBaseList =
+    "3D9B559FABED40C0865AD3BCE3E66240A96A82A8FBB028C0"
+    "B29C9B6ECD8F4B405B39F0746BFE42C00000000000D06240";
+
 void AddBasePosition(std::vector<RoundTripCase>& r) {
     RoundTripCase old;
     old.name = "BasePositionOldDistance";
     old.page = "BasePosition";
     old.protocol = Protocol::Old;
     old.deviceType = 2;
-    old.sim = {"firmware=8.20", "base_list_radius=12.5", "auto_base_distance=300"};
+    // Five decimals (the editor shows six digits) and an auto-base distance the page never
+    // reads: the untouched Set writes the distance back exactly as read and leaves the
+    // auto-base distance alone; a typed distance goes out as both.
+    old.sim = {"firmware=8.20", "base_list_radius=12.34567", "auto_base_distance=300"};
     old.query = "Query_BasePosition_Difference";
-    old.shows = {{"leDist", "12.5"}};
-    // Set writes the distance and, as the page's distance Set always does, its whole metres
-    // as the auto-base distance.
-    old.expected = {Change("auto_base_distance", "12",
-                           "Set also writes the whole-number "
-                           "auto-base distance")};
-    old.edit = [](Driver& d) { d.typeText("leDist", "20"); };
-    old.edited = {Change("base_list_radius", "20", "the distance typed"),
+    old.shows = {{"leDist", "12.3457"}};
+    old.edit = [](Driver& d) { d.typeText("leDist", "20.12345"); };
+    old.edited = {Change("base_list_radius", "20.12345", "the distance typed"),
                   Change("auto_base_distance", "20", "its whole metres")};
     r.push_back(old);
 
@@ -317,9 +321,9 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
     fresh.name = "BasePositionNewDistance";
     fresh.page = "BasePosition";
     fresh.protocol = Protocol::New;
-    fresh.sim = {"base_list_radius=12.5", "base_list_limit=10"};
+    fresh.sim = {"base_list_radius=12.34567", "base_list_limit=10"};
     fresh.query = "Send_Gnss_Base_Position_list";
-    fresh.shows = {{"leDist", "12.5"}};
+    fresh.shows = {{"leDist", "12.3457"}};
     fresh.edit = [](Driver& d) { d.typeText("leDist", "20"); };
     fresh.edited = {Change("base_list_radius", "20", "the distance typed")};
     r.push_back(fresh);
@@ -343,7 +347,17 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
         list.page = "BasePositionList";
         list.protocol = p;
         list.deviceType = 2;
-        list.sim = {"firmware=8.20", "base_list_limit=10"};
+        // Two entries with signed angles and five decimals of height; each must show in its
+        // own column after the read, the press and a second read.
+        list.sim = {"firmware=8.20", "base_list_limit=10",
+                    p == Protocol::Old ? "old_base_list=" + kOldBaseList : "base_list_entries="};
+        if (p == Protocol::Old) {
+            list.shows = {{"tableWidget@0,0", "-33:51:24.48000"},
+                          {"tableWidget@0,1", "151:12:55.08000"},
+                          {"tableWidget@0,2", "-12.34567"},
+                          {"tableWidget@1,0", "55:07:24.44444"},
+                          {"tableWidget@1,1", "-37:59:15.55556"}};
+        }
         list.query =
             p == Protocol::Old ? "Query_BasePosition_List" : "Send_Gnss_Base_Position_list";
         list.press = "Get";
@@ -370,6 +384,22 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     old.editMessages = {"Output selected data after reboot?"};
     old.editMessagesOverSerial = {"Output selected data after reboot?", kBaudChanged};
     r.push_back(old);
+
+    // Firmware before x.20 has no configuration query: the handheld's own rate is shown, never
+    // read, so the untouched Accept writes no port rate and says so; a chosen one goes out.
+    RoundTripCase noQuery;
+    noQuery.name = "NmeaOutputOldWithoutTheConfigQuery";
+    noQuery.page = "0183OutPut";
+    noQuery.protocol = Protocol::Old;
+    noQuery.sim = {"firmware=8.14", "board=2", "nmea_port=250", "nmea_output=2",
+                   "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    noQuery.press = "Accept";
+    noQuery.shows = {{"comboBox_baudrate", "9600 b/s"}, {"checkBox", "unchecked"}};
+    noQuery.messages = {"Baudrate was not read from the receiver: choose one to write it."};
+    noQuery.edit = [](Driver& d) { d.choose("comboBox_baudrate", 115200); };
+    noQuery.edited = {Change("nmea_port", "253", "the baud rate chosen")};
+    noQuery.editMessagesOverSerial = {kBaudChanged};
+    r.push_back(noQuery);
 
     // A port byte no baud carries is not 9600: shown as none, and Accept leaves the port.
     RoundTripCase oldPort = old;

@@ -103,6 +103,7 @@ bool SimProcess::start(const std::vector<std::string>& settings, std::string* er
         requests_.clear();
         details_.clear();
         printed_.clear();
+        writes_.clear();
         ended_ = false;
     }
     reader_ = std::thread([this] { readOutput(); });
@@ -197,6 +198,11 @@ std::vector<std::string> SimProcess::requestNames() const {
     return requests_;
 }
 
+std::vector<SimProcess::Write> SimProcess::writes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writes_;
+}
+
 std::vector<std::string> SimProcess::requestDetails() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return details_;
@@ -243,6 +249,12 @@ void SimProcess::readOutput() {
                     line.substr(8, blank == std::string::npos ? std::string::npos : blank - 8));
                 details_.push_back(blank == std::string::npos ? std::string()
                                                               : line.substr(blank + 1));
+            } else if (line.compare(0, 6, "wrote ") == 0 && !requests_.empty()) {
+                const std::size_t equals = line.find('=', 6);
+                if (equals != std::string::npos) {
+                    writes_.push_back({requests_.size() - 1, line.substr(6, equals - 6),
+                                       line.substr(equals + 1)});
+                }
             } else {
                 lines_.push_back(line);
             }

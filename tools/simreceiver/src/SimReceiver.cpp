@@ -358,13 +358,27 @@ void SimReceiver::Impl::heard(LinkState& link, const std::uint8_t* data, std::si
     WireMessage message;
     while (link.reader.next(&message)) {
         Answer a;
+        bool closing = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            state.recordWrites();
             a = message.isNew ? AnswerNew(message.request, state)
                               : AnswerOld(message.letters[0], message.letters[1],
                                           message.payload.data(), message.payload.size(), state);
-            log.push_back({a.name, a.detail, link.kind});
+            log.push_back({a.name, a.detail, link.kind, state.takeWrites()});
             changed.notify_all();
+            closing = !a.name.empty() && a.name == state.text("close_at");
+        }
+        if (closing) {
+            // The link goes down once the request is taken, before its answer.
+            if (link.kind == Link::Tcp) {
+                dropTcp(true);
+            } else {
+                link.muted = true;
+                link.out.clear();
+                link.streaming = false;
+            }
+            return;
         }
         answer(link, a);
     }

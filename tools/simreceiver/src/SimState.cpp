@@ -28,6 +28,8 @@ constexpr Key kKeys[] = {
     {"mode", "normal", Kind::Choice, 0, 0, "normal|silent|garbage|stop_mid_answer"},
     {"delay_ms", "0", Kind::Int, 0, 60000, nullptr},
     {"close_after", "0", Kind::Int, 0, kIntMax, nullptr},
+    // A request name: once it arrives, TCP closes the connection and the pty goes quiet.
+    {"close_at", "", Kind::Text, 100, 0, nullptr},
     {"baud", "0", Kind::Int, 0, 4000000, nullptr},
     // Answer controls by request name: "drop" (names separated by commas) logs those requests
     // and never answers them; "late" ("name:ms" pairs) sends their answers that much later.
@@ -341,6 +343,9 @@ bool SimState::set(const std::string& key, const std::string& value, std::string
         return false;
     }
     values_[name] = v;
+    if (recording_) {
+        writes_.emplace_back(name, v);
+    }
     return true;
 }
 

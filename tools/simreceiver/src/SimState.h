@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varnok_sim {
 
@@ -31,8 +33,21 @@ public:
     bool dropsAnswerTo(const std::string& request) const;
     long lateMsFor(const std::string& request) const;
 
+    // While a request is answered: every key it sets, with the value, in order (a write that
+    // leaves the value as it was included).
+    void recordWrites() {
+        recording_ = true;
+        writes_.clear();
+    }
+    std::vector<std::pair<std::string, std::string>> takeWrites() {
+        recording_ = false;
+        return std::move(writes_);
+    }
+
 private:
     std::map<std::string, std::string> values_;
+    bool recording_ = false;
+    std::vector<std::pair<std::string, std::string>> writes_;
 };
 
 }  // namespace varnok_sim

@@ -121,7 +121,8 @@ TEST_F(BasePositionTest, DistanceIsSetWholeAndAsItsWholeMetres) {
               Strings{"Set_DevcInfo_AutoBaseDist(12)"});
 }
 
-// The edit shows six digits; an untouched Set sends the answer as it came, a typed one as typed.
+// The edit shows six digits; an untouched Set sends the answer as it came and leaves the
+// auto-base distance it never read alone; a typed one goes out as typed, and as both values.
 TEST_F(BasePositionTest, AnUntouchedDistanceGoesBackExactly) {
     harness->connectAs(0);
     const double read = 1234.56789;
@@ -138,14 +139,15 @@ TEST_F(BasePositionTest, AnUntouchedDistanceGoesBackExactly) {
     EXPECT_TRUE(messages().empty());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], read);
-    EXPECT_EQ(harness->callsStartingWith("Set_DevcInfo_AutoBaseDist"),
-              Strings{"Set_DevcInfo_AutoBaseDist(1234)"});
+    EXPECT_TRUE(harness->callsStartingWith("Set_DevcInfo_AutoBaseDist").empty());
 
     page->setEditorsEnabled(true);
     typeDistance(page, "1234.57");
     key(page, "Set")->trigger();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], 1234.57);
+    EXPECT_EQ(harness->callsStartingWith("Set_DevcInfo_AutoBaseDist"),
+              Strings{"Set_DevcInfo_AutoBaseDist(1234)"});
 }
 
 // With no distance answer the edit shows the default, "0" when the language type is 1,

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +14,27 @@
 #include <vector>
 
 namespace varnok_sim {
+
+// Credentials never reach the simulator's output: a written user name, password or a record
+// that holds one is printed as this digest ("#" and 16 hex digits), which a test compares with
+// the digest of the value it expects.
+inline bool IsCredentialKey(const std::string& key) {
+    return key.find("user") != std::string::npos || key.find("password") != std::string::npos ||
+           key.find("account") != std::string::npos || key.find("_raw") != std::string::npos;
+}
+
+inline std::string MaskedValue(const std::string& value) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : value) {
+        h = (h ^ c) * 1099511628211ull;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "#";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        out += digits[(h >> shift) & 0xF];
+    }
+    return out;
+}
 
 class SimProcess {
 public:
@@ -46,6 +68,15 @@ public:
     // The detail of each of those requests, in the same order (the rest of its line).
     std::vector<std::string> requestDetails() const;
     bool waitForRequest(const std::string& name, int timeoutMs) const;
+    // One state key a request set: the request's index in requestNames(), the key and the
+    // value it was given (a write that left the key as it was included).
+    struct Write {
+        std::size_t request = 0;
+        std::string key;
+        std::string value;
+    };
+    // Every write decoded so far, in order.
+    std::vector<Write> writes() const;
     // Every line it has printed so far, in order ("request <name> <detail>" lines included).
     std::vector<std::string> printedLines() const;
     // True once at least `count` request lines have been read.
@@ -68,6 +99,7 @@ private:
     std::vector<std::string> requests_;
     std::vector<std::string> details_;
     std::vector<std::string> printed_;
+    std::vector<Write> writes_;
     bool ended_ = false;
 };
 

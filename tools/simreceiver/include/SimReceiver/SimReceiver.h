@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnok_sim {
@@ -35,6 +36,9 @@ struct Request {
     // payload in hex, e.g. "RG C8".
     std::string detail;
     Link link = Link::Tcp;
+    // The state keys it set, decoded to their values, in order ("radio_frequency", "455.013"):
+    // a write that leaves a key as it was is listed too.
+    std::vector<std::pair<std::string, std::string>> writes;
 };
 
 class SimReceiver {
