@@ -150,9 +150,9 @@ TEST_F(LoginTest, TheDigestIsTheUsersAlone) {
     ::umask(oldMask);
 }
 
-// The README's command that provisions the password makes a file the store accepts.
-TEST_F(LoginTest, TheReadmeProvisioningCommandWritesAFileTheStoreAccepts) {
-    QFile readme(QStringLiteral(VARNOK_FIXTURES_DIR "/../../README.md"));
+// The user's guide's command that provisions the password makes a file the store accepts.
+TEST_F(LoginTest, TheGuidesProvisioningCommandWritesAFileTheStoreAccepts) {
+    QFile readme(QStringLiteral(VARNOK_FIXTURES_DIR "/../../docs/user-guide.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList commands;
     for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
@@ -161,7 +161,7 @@ TEST_F(LoginTest, TheReadmeProvisioningCommandWritesAFileTheStoreAccepts) {
             commands << line.trimmed();
         }
     }
-    ASSERT_EQ(commands.size(), 1) << "one provisioning command in the README";
+    ASSERT_EQ(commands.size(), 1) << "one provisioning command in the user's guide";
     const QString folder = QFileInfo(PasswordStore::instance().path()).absolutePath();
     QFile::remove(PasswordStore::instance().path());
 
