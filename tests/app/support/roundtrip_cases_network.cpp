@@ -148,7 +148,8 @@ const std::vector<RoundTripCase>& NetworkCases() {
 
         // An old receiver whose modem offers the source table (version 3.69 on) forwards it in
         // 't' pieces: the page fetches it through the receiver, not from the caster, shows its
-        // mount points, and a Set writes only the one the user then picks.
+        // mount points, and a Set writes only the one the user then picks. Pieces of 9 bytes cut
+        // every name, so bytes a piece wrongly carries show in the list.
         RoundTripCase sourceInT = gprs;
         sourceInT.name = "NetworkOldSourceTableThroughReceiverInTPieces";
         sourceInT.sim = {"transmit_mode=0",
@@ -164,7 +165,7 @@ const std::vector<RoundTripCase>& NetworkCases() {
                          "gprs_status=3",
                          "source_table=" VARNOK_CORPUS_DIR
                          "/ntrip-sourcetables/sapos_NI.sourcetable",
-                         "source_piece=100",
+                         "source_piece=9",
                          "source_frames=t"};
         sourceInT.shows = {
             {"lineEdit_address", "127.0.0.1"},     {"lineEdit_port", "2101"},
