@@ -3,6 +3,7 @@
 // Wi-Fi and modem tabs.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -144,6 +145,63 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprs.editMessages = {"Logged On!"};
         gprs.prepare = WaitForShown(gprs.shows);
         r.push_back(gprs);
+
+        // An old receiver whose modem offers the source table (version 3.69 on) forwards it in
+        // 't' pieces: the page fetches it through the receiver, not from the caster, shows its
+        // mount points, and a Set writes only the one the user then picks. Pieces of 9 bytes cut
+        // every name, so bytes a piece wrongly carries show in the list.
+        RoundTripCase sourceInT = gprs;
+        sourceInT.name = "NetworkOldSourceTableThroughReceiverInTPieces";
+        sourceInT.sim = {"transmit_mode=0",
+                         "gprs_version=3.69",
+                         "gprs_address=127.0.0.1",
+                         "gprs_port=2101",
+                         "gprs_protocol=1",
+                         "gprs_work_mode=1",
+                         "cors_source=MP0",
+                         "cors_user=rover1",
+                         "cors_password=secret1",
+                         "login_mode=1",
+                         "gprs_status=3",
+                         "source_table=" VARNOK_CORPUS_DIR
+                         "/ntrip-sourcetables/sapos_NI.sourcetable",
+                         "source_piece=9",
+                         "source_frames=t"};
+        sourceInT.shows = {
+            {"lineEdit_address", "127.0.0.1"},     {"lineEdit_port", "2101"},
+            {"comboBox_protocol", "Ntrip Client"}, {"comboBox_sourceList", "VRS_3_3G_NI"},
+            {"lineEdit_guestName", "rover1"},      {"lineEdit_psw", "secret1"}};
+        sourceInT.prepare = [](Driver& d) {
+            WaitForShown({{"lineEdit_address", "127.0.0.1"}, {"comboBox_sourceList", "MP0"}})(d);
+            auto* prompts = dynamic_cast<RecordingPrompts*>(Varnok::Prompts::instance());
+            ASSERT_NE(prompts, nullptr);
+            prompts->answerNextDialog([](QDialog* dialog) {
+                dialog->findChild<QRadioButton*>("radioButton_deviceNet")->setChecked(true);
+                return int(QDialog::Accepted);
+            });
+            const std::size_t writesBefore = d.sim().writes().size();
+            d.click("getsourceButton");
+            auto* box = qobject_cast<QComboBox*>(d.widget("comboBox_sourceList"));
+            ASSERT_NE(box, nullptr);
+            QWidget* get = d.widget("getsourceButton");
+            ASSERT_TRUE(Driver::waitFor([&] { return box->count() == 3 && get->isEnabled(); }))
+                << "the fetch through the receiver did not fill the list";
+            QStringList names;
+            for (int i = 0; i < box->count(); ++i) {
+                names << box->itemText(i);
+            }
+            EXPECT_EQ(names, QStringList({"VRS_3_2G_NI", "VRS_3_3G_NI", "VRS_3_4G_NI"}));
+            const std::vector<std::string> asked = d.sim().requestNames();
+            EXPECT_NE(std::find(asked.begin(), asked.end(), "Send_Gprs_GetList"), asked.end())
+                << "the list was not asked of the receiver";
+            EXPECT_EQ(d.sim().writes().size(), writesBefore) << "the fetch wrote to the receiver";
+            d.chooseText("comboBox_sourceList", "VRS_3_3G_NI");
+        };
+        sourceInT.expected = {Change("cors_source", "VRS_3_3G_NI", "the mount point picked"),
+                              Change("gprs_status", "4", "a Set logs on and waits for it")};
+        sourceInT.edit = nullptr;
+        sourceInT.edited.clear();
+        r.push_back(sourceInT);
 
         // Source and password at their 19-character fields, the user name at 49: all go back
         // whole.
