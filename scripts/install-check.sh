@@ -190,7 +190,7 @@ for lib_so in BVParse:0 BVComm:1 BVDevice:0; do
     control=$work/control-$p
     dpkg-deb -e "$(deb_of "$p")" "$control"
     grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$p has no ldconfig trigger"
-    grep -q "^lib$lib 0 $p" "$control/shlibs" || fail "$p has no shlibs entry"
+    grep -q "^lib$lib $so $p" "$control/shlibs" || fail "$p has no shlibs entry"
     for s in preinst postinst prerm postrm; do
         [ ! -e "$control/$s" ] || fail "$p has a $s script"
     done
