@@ -2,6 +2,7 @@
 // sixteen channels, their use and the spacing, read back after a set; the new protocol's lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -71,7 +72,11 @@ TEST(SimReceiverRadio, OldProtocolChannelTableIsReadAndWrittenBack) {
     EXPECT_EQ(freqs[1], 36400.0);
     EXPECT_EQ(types[2], 1);
     EXPECT_EQ(link.sim().value("channel_counts").rfind("0,36400,36401,0,0,36401,0", 0), 0u);
-    EXPECT_EQ(link.sim().requestNames()[0], "Query_Radio_ChannelList_Freq");
+    // The keep-alive (Send_200Data) may reach the line before the first query.
+    auto names = link.sim().requestNames();
+    names.erase(std::remove(names.begin(), names.end(), "Send_200Data"), names.end());
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "Query_Radio_ChannelList_Freq");
 }
 
 TEST(SimReceiverRadio, NewProtocolChannelListsOnlyWhenScripted) {
