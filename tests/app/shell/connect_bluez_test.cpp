@@ -335,31 +335,7 @@ TEST_F(ConnectBluez, SystemBluetoothConnectsAPairedReceiver) {
 TEST_F(ConnectBluez, APinRequestReachesThePromptAndARefusedLinkSaysSo) {
     const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
     // BlueZ's pairing: ask the program's agent for the PIN and check it.
-    ASSERT_TRUE(mock.addMethod(
-        device, "org.bluez.Device1", "Pair", "", "",
-        "import dbus\n"
-        "bus = self.connection  # BlueZ calls from the connection that owns its name\n"
-        "daemon = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')\n"
-        "agent = objects['/org/bluez'].default_agent\n"
-        "pin = None\n"
-        "for n in daemon.ListNames(dbus_interface='org.freedesktop.DBus'):\n"
-        "    if not n.startswith(':') or n == bus.get_unique_name():\n"
-        "        continue\n"
-        "    try:\n"
-        "        if daemon.GetConnectionUnixProcessID(n, dbus_interface='org.freedesktop.DBus')"
-        " != " +
-            std::to_string(::getpid()) +
-            ":\n"
-            "            continue\n"
-            "        pin = bus.call_blocking(n, agent, 'org.bluez.Agent1', 'RequestPinCode', 'o',"
-            " [dbus.ObjectPath(self.path)], timeout=60)\n"
-            "        break\n"
-            "    except dbus.exceptions.DBusException:\n"
-            "        continue\n"
-            "if str(pin) != '0000':\n"
-            "    raise dbus.exceptions.DBusException('wrong PIN', "
-            "name='org.bluez.Error.AuthenticationFailed')\n"
-            "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n"));
+    ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "", pairAskingPin("0000")));
     BtBindingsConfig(Varnok::LogicContext::btBindingsPath()).save({"1001"}, {kReceiverAddress});
     openPage(1);
     ui->listWidget->setCurrentRow(1);
