@@ -164,6 +164,47 @@ void Widget::stopTimer(int timerId) {
 
 void Widget::leave() {
     stopWaiting();
+    const QList<int> ids = ticks_.keys();
+    for (int id : ids) {
+        stopTicking(id);
+    }
+}
+
+int Widget::every(int periodMs, std::function<void()> tick) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("pageTick"));
+    const int id = ++lastTick_;
+    ticks_.insert(id, timer);
+    connect(timer, &QTimer::timeout, this, std::move(tick));
+    timer->start(uiMs(periodMs));
+    return id;
+}
+
+int Widget::after(int ms, std::function<void()> once) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("pageTick"));
+    timer->setSingleShot(true);
+    const int id = ++lastTick_;
+    ticks_.insert(id, timer);
+    // Forgotten before it runs, so the function may start another or stop this one.
+    connect(timer, &QTimer::timeout, this, [this, id, f = std::move(once)] {
+        stopTicking(id);
+        f();
+    });
+    timer->start(uiMs(ms));
+    return id;
+}
+
+void Widget::stopTicking(int id) {
+    QTimer* timer = ticks_.take(id);
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+bool Widget::isTicking(int id) const {
+    return ticks_.contains(id);
 }
 
 void Widget::stopWaiting() {

@@ -20,6 +20,7 @@
 #include "request_result.h"
 
 class QAction;
+class QTimer;
 
 namespace Varnok {
 
@@ -173,6 +174,12 @@ protected:
     }
     // A Set is not read back: editors off and the wait cursor for ms, then back.
     void holdEditors(int ms);
+    // The page's other timers (a status poll, a pause before a read-back), on the timer scale.
+    // Each stops when the page is left. The id is for stopTicking; ids are never 0.
+    int every(int periodMs, std::function<void()> tick);
+    int after(int ms, std::function<void()> once);
+    void stopTicking(int id);
+    bool isTicking(int id) const;
     // Stops a query or hold that is out, cuts the answers and gives back the cursor (and, when
     // a typed query or a hold was out, the editors).
     void stopWaiting();
@@ -225,6 +232,8 @@ private:
     unsigned serial_ = 0;
     int holdTimer_ = -1;
     std::vector<FieldBase*> fields_;
+    QHash<int, QTimer*> ticks_;
+    int lastTick_ = 0;
 };
 
 template <class... Args, class F>

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
 
 #include "device_manager.h"
 #include "device_observer.h"
@@ -60,7 +63,11 @@ public:
         editorsOn = on;
         Widget::setEditorsEnabled(on);
     }
+    using Widget::after;
+    using Widget::every;
     using Widget::holdEditors;
+    using Widget::isTicking;
+    using Widget::stopTicking;
 
     Varnok::Field<QString> battery{QStringLiteral("Battery Power")};
     QLineEdit* edit = nullptr;
@@ -263,6 +270,39 @@ TEST_F(TypedQueryTest, AHoldEndsOnItsTimeOrWhenThePageIsLeft) {
     EXPECT_TRUE(page->editorsOn);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(TypedQueryTest, PollsAndPausesRunOnTheScaleAndStopWhenThePageIsLeft) {
+    AskingPage* page = open();
+    Varnok::setUiScale(0.0);
+    int ticks = 0;
+    int onces = 0;
+    const int poll = page->every(1000, [&] { ++ticks; });
+    const int once = page->after(1000, [&] { ++onces; });
+    EXPECT_NE(poll, once);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return ticks >= 3 && onces == 1; }));
+    EXPECT_TRUE(page->isTicking(poll));
+    EXPECT_FALSE(page->isTicking(once));  // a pause runs once and is forgotten
+    page->stopTicking(poll);
+    const int stoppedAt = ticks;
+    // A pause that starts itself again (a read-back that retries) keeps one timer.
+    int retries = 0;
+    std::function<void()> retry = [&] {
+        if (++retries < 3) {
+            page->after(1000, retry);
+        }
+    };
+    page->after(1000, retry);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return retries == 3; }));
+    EXPECT_EQ(ticks, stoppedAt);
+
+    Varnok::setUiScale(1.0);
+    const int left = page->every(1000, [&] { ++ticks; });
+    page->after(1000, [&] { ++onces; });
+    frame->close();
+    EXPECT_FALSE(page->isTicking(left));
+    EXPECT_TRUE(page->findChildren<QTimer*>(QStringLiteral("pageTick")).isEmpty() ||
+                !page->findChildren<QTimer*>(QStringLiteral("pageTick")).first()->isActive());
 }
 
 }  // namespace
