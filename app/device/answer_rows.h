@@ -74,7 +74,7 @@ struct DeviceAnswersAccess {
     static void connectedAfterFirstAnswer(DeviceManager& m) {
         if (m.workingStatus_ == 2) {
             m.workingStatus_ = 4;
-            m.announce(2);
+            m.announce(HubEvent::WorkingStatus);
         }
     }
     static void boardChanged(DeviceManager& m) {

@@ -7,6 +7,7 @@ namespace Varnok {
 namespace {
 
 using A = DeviceAnswersAccess;
+using E = HubEvent;
 
 struct ListHeader {
     double value;
@@ -63,17 +64,20 @@ bool applyIoList(DeviceManager& m, const CopiedBytes& in) {
 }
 
 const AnswerRow kRows[] = {
-    {0x4u, copyResult<int, &ReceiverSession::Get_Gnss_ElevMask>,
-     store<unsigned int, &DeviceCache::elevMask>, 23, nullptr},
-    {0x1u, copyRecord<QX_GNSS_DIFF_TYPE_ENUM, &ReceiverSession::Get_Gnss_Diff_Type>,
-     store<int, &DeviceCache::diffType>, 42, nullptr},
-    {0x8u, copyBaseSet, store<QX_GNSS_BASE_SET_STRUCT, &DeviceCache::baseSet>, 43, nullptr},
-    {0x2u, copyResult<int, &ReceiverSession::Get_Gnss_Pdop_Mask>,
-     store<int, &DeviceCache::pdopMask>, 44, nullptr},
-    {0x200u, copyPosition, applyPosition, 34, nullptr},
-    {0x40000u, copyRecord<QX_DATA_CONFIG_LIST, &ReceiverSession::Get_Gnss_Data_Configlist>,
-     applyIoList, 67, nullptr},
-    {0x80000u, copyBaseList, applyBaseList, 68, nullptr},
+    {NEW_GNSS_FLAG_ELEV_MASK, copyResult<int, &ReceiverSession::Get_Gnss_ElevMask>,
+     store<unsigned int, &DeviceCache::elevMask>, E::ElevMask, nullptr},
+    {NEW_GNSS_FLAG_DIFF_TYPE,
+     copyRecord<QX_GNSS_DIFF_TYPE_ENUM, &ReceiverSession::Get_Gnss_Diff_Type>,
+     store<int, &DeviceCache::diffType>, E::DiffType, nullptr},
+    {NEW_GNSS_FLAG_BASE_SET, copyBaseSet, store<QX_GNSS_BASE_SET_STRUCT, &DeviceCache::baseSet>,
+     E::BasePos, nullptr},
+    {NEW_GNSS_FLAG_PDOP_MASK, copyResult<int, &ReceiverSession::Get_Gnss_Pdop_Mask>,
+     store<int, &DeviceCache::pdopMask>, E::PdopMask, nullptr},
+    {NEW_GNSS_FLAG_POSITION, copyPosition, applyPosition, E::Position, nullptr},
+    {NEW_GNSS_FLAG_IO_CONFIGS,
+     copyRecord<QX_DATA_CONFIG_LIST, &ReceiverSession::Get_Gnss_Data_Configlist>, applyIoList,
+     E::IoConfigs, nullptr},
+    {NEW_GNSS_FLAG_BASE_LIST, copyBaseList, applyBaseList, E::BasePosList, nullptr},
 };
 
 const AnswerTable kTable = tableOf(kRows);

@@ -10,6 +10,7 @@ namespace Varnok {
 namespace {
 
 using A = DeviceAnswersAccess;
+using E = HubEvent;
 
 RadioConfig& radio() {
     return RadioConfig::instance();
@@ -111,77 +112,90 @@ bool applyChannelTables(DeviceManager&, const CopiedBytes& in) {
 }
 
 const AnswerRow kRows[] = {
-    {0x80u, copyRecord<QX_RADIO_MODULE_TYPE_ENUM, &ReceiverSession::Get_Radio_Module_Type>,
-     applyModuleType, 55, afterModuleType},
-    {0x8u, copyResult<unsigned int, &ReceiverSession::Get_Radio_Air_Baud>,
+    {NEW_LINK_FLAG_RADIO_MODULE_TYPE,
+     copyRecord<QX_RADIO_MODULE_TYPE_ENUM, &ReceiverSession::Get_Radio_Module_Type>,
+     applyModuleType, E::RadioType, afterModuleType},
+    {NEW_LINK_FLAG_RADIO_AIR_BAUD, copyResult<unsigned int, &ReceiverSession::Get_Radio_Air_Baud>,
      [](DeviceManager&, const CopiedBytes& in) {
          radio().setBaud(static_cast<int>(value<unsigned int>(in)));
          return true;
      },
-     18, nullptr},
-    {0x2u, copyResult<unsigned int, &ReceiverSession::Get_Radio_Power_V2>,
+     E::RadioBaudrate, nullptr},
+    {NEW_LINK_FLAG_RADIO_POWER, copyResult<unsigned int, &ReceiverSession::Get_Radio_Power_V2>,
      [](DeviceManager&, const CopiedBytes& in) {
          radio().setPower(static_cast<int>(value<unsigned int>(in)));
          return true;
      },
-     15, nullptr},
-    {0x40u, copyResult<unsigned char, &ReceiverSession::Get_Radio_Auto_Power_On>,
-     storeIsOne<&DeviceCache::radioAutoPower>, 56, nullptr},
-    {0x1u, copyResult<float, &ReceiverSession::Get_Radio_Frequency>,
+     E::RadioPower, nullptr},
+    {NEW_LINK_FLAG_RADIO_AUTO_POWER,
+     copyResult<unsigned char, &ReceiverSession::Get_Radio_Auto_Power_On>,
+     storeIsOne<&DeviceCache::radioAutoPower>, E::RadioAutoPower, nullptr},
+    {NEW_LINK_FLAG_RADIO_FREQUENCY, copyResult<float, &ReceiverSession::Get_Radio_Frequency>,
      [](DeviceManager&, const CopiedBytes& in) {
          radio().setFrequency(static_cast<double>(value<float>(in)));
          return true;
      },
-     14, nullptr},
-    {0x4u, copyResult<unsigned int, &ReceiverSession::Get_Radio_Stepper>,
+     E::RadioFreq, nullptr},
+    {NEW_LINK_FLAG_RADIO_STEPPER, copyResult<unsigned int, &ReceiverSession::Get_Radio_Stepper>,
      [](DeviceManager&, const CopiedBytes& in) {
          radio().setStepper(static_cast<int>(value<unsigned int>(in)));
          return true;
      },
-     20, nullptr},
-    {0x10u, copyRecord<QX_RADIO_PROTOCOL_ENUM, &ReceiverSession::Get_Radio_Protocol>,
+     E::RadioFreqStep, nullptr},
+    {NEW_LINK_FLAG_RADIO_PROTOCOL,
+     copyRecord<QX_RADIO_PROTOCOL_ENUM, &ReceiverSession::Get_Radio_Protocol>,
      [](DeviceManager&, const CopiedBytes& in) {
          radio().setProtocol(value<QX_RADIO_PROTOCOL_ENUM>(in));
          return true;
      },
-     13, nullptr},
-    {0x100u, copyRecord<QX_RADIO_POWER_STATUS_ENUM, &ReceiverSession::Get_Radio_Power_Status>,
-     store<int, &DeviceCache::radioPowerStatus>, 57, nullptr},
-    {0x400000u, copyResult<unsigned char, &ReceiverSession::Get_Radio_FEC>,
+     E::RadioProtocol, nullptr},
+    {NEW_LINK_FLAG_RADIO_POWER_STATUS,
+     copyRecord<QX_RADIO_POWER_STATUS_ENUM, &ReceiverSession::Get_Radio_Power_Status>,
+     store<int, &DeviceCache::radioPowerStatus>, E::RadioPowerStatus, nullptr},
+    {NEW_LINK_FLAG_RADIO_FEC, copyResult<unsigned char, &ReceiverSession::Get_Radio_FEC>,
      [](DeviceManager&, const CopiedBytes& in) {
          radio().setFecOn(value<unsigned char>(in) != 0);
          return true;
      },
-     21, nullptr},
-    {0x800000u, copyWithLengths<QX_RADIO_CALLSIGN_STRUCT, &ReceiverSession::Get_Radio_Callsign>,
-     applyCallsign, 22, nullptr},
-    {0x200000u, copyResult<unsigned char, &ReceiverSession::Get_Radio_Sensitivity>,
+     E::RadioFec, nullptr},
+    {NEW_LINK_FLAG_RADIO_CALLSIGN,
+     copyWithLengths<QX_RADIO_CALLSIGN_STRUCT, &ReceiverSession::Get_Radio_Callsign>, applyCallsign,
+     E::RadioCallsign, nullptr},
+    {NEW_LINK_FLAG_RADIO_SENSITIVITY,
+     copyResult<unsigned char, &ReceiverSession::Get_Radio_Sensitivity>,
      [](DeviceManager&, const CopiedBytes& in) {
          radio().setSensitivity(RadioConfig::sensitivityChoice(value<unsigned char>(in)));
          return true;
      },
-     19, nullptr},
-    {0x40000u, copyChannelList, applyChannelList, 0, nullptr},
-    {0x80000u, copyChannelTables, applyChannelTables, 0, nullptr},
-    {0x1000u, copyRecord<QX_NETLINK_STATUS_STRUCT, &ReceiverSession::Get_NetLink_Status>,
-     store<QX_NETLINK_STATUS_STRUCT, &DeviceCache::netLinkStatus>, 8, nullptr},
-    {0x800u, copyRecord<QX_NETLINK_SERVER_TYPE_ENUM, &ReceiverSession::Get_NetLink_Server_Type>,
-     store<int, &DeviceCache::serverType>, 60, nullptr},
-    {0x400u, copyRecord<QX_IP_ADDRESS_STRUCT, &ReceiverSession::Get_NetLink_Address>,
-     store<QX_IP_ADDRESS_STRUCT, &DeviceCache::serverAddress>, 61, nullptr},
-    {0x8000u, copyRecord<QX_CORS_DATA_SOURCE_STRUCT, &ReceiverSession::Get_NetLink_Data_Source>,
-     store<QX_CORS_DATA_SOURCE_STRUCT, &DeviceCache::dataSource>, 62, nullptr},
-    {0x10000u, copyRecord<QX_ACCOUNT_STRUCT, &ReceiverSession::Get_NetLink_Account>,
-     store<QX_ACCOUNT_STRUCT, &DeviceCache::account>, 63, nullptr},
-    {0x4000u, copyResult<unsigned char, &ReceiverSession::Get_NetLink_Auto_Open>,
+     E::RadioSensitive, nullptr},
+    {NEW_LINK_FLAG_RADIO_CHANNELS, copyChannelList, applyChannelList, E::None, nullptr},
+    {NEW_LINK_FLAG_RADIO_CHANNELS_ALL, copyChannelTables, applyChannelTables, E::None, nullptr},
+    {NEW_LINK_FLAG_NET_STATUS,
+     copyRecord<QX_NETLINK_STATUS_STRUCT, &ReceiverSession::Get_NetLink_Status>,
+     store<QX_NETLINK_STATUS_STRUCT, &DeviceCache::netLinkStatus>, E::WirelessStatus, nullptr},
+    {NEW_LINK_FLAG_NET_SERVER_TYPE,
+     copyRecord<QX_NETLINK_SERVER_TYPE_ENUM, &ReceiverSession::Get_NetLink_Server_Type>,
+     store<int, &DeviceCache::serverType>, E::ServerType, nullptr},
+    {NEW_LINK_FLAG_NET_ADDRESS,
+     copyRecord<QX_IP_ADDRESS_STRUCT, &ReceiverSession::Get_NetLink_Address>,
+     store<QX_IP_ADDRESS_STRUCT, &DeviceCache::serverAddress>, E::ServerAddress, nullptr},
+    {NEW_LINK_FLAG_NET_DATA_SOURCE,
+     copyRecord<QX_CORS_DATA_SOURCE_STRUCT, &ReceiverSession::Get_NetLink_Data_Source>,
+     store<QX_CORS_DATA_SOURCE_STRUCT, &DeviceCache::dataSource>, E::ServerDataSource, nullptr},
+    {NEW_LINK_FLAG_NET_ACCOUNT,
+     copyRecord<QX_ACCOUNT_STRUCT, &ReceiverSession::Get_NetLink_Account>,
+     store<QX_ACCOUNT_STRUCT, &DeviceCache::account>, E::ServerAccount, nullptr},
+    {NEW_LINK_FLAG_NET_AUTO_OPEN,
+     copyResult<unsigned char, &ReceiverSession::Get_NetLink_Auto_Open>,
      [](DeviceManager& m, const CopiedBytes& in) {
          A::cache(m).loginMode = value<unsigned char>(in) != 0 ? 1 : 0;
          return true;
      },
-     10, nullptr},
-    {0x2000u, copySourcePiece, applySourcePiece, 12, nullptr},
-    {0x20000u, copyRecord<QX_DATALINK_MODE_ENUM, &ReceiverSession::Get_DataLink_Mode>,
-     store<int, &DeviceCache::dataLinkMode>, 64, nullptr},
+     E::LoginMode, nullptr},
+    {NEW_LINK_FLAG_NET_SOURCE_LIST, copySourcePiece, applySourcePiece, E::SourceTable, nullptr},
+    {NEW_LINK_FLAG_DATALINK_MODE,
+     copyRecord<QX_DATALINK_MODE_ENUM, &ReceiverSession::Get_DataLink_Mode>,
+     store<int, &DeviceCache::dataLinkMode>, E::DataLinkMode, nullptr},
 };
 
 const AnswerTable kTable = tableOf(kRows);

@@ -7,6 +7,10 @@ namespace Varnok {
 namespace {
 
 using A = DeviceAnswersAccess;
+using E = HubEvent;
+
+// The base configuration row runs on every answer of the category.
+constexpr std::uint32_t kEveryAnswer = 0xFFFFFFFFu;
 
 // The GPRS version comes with the radio's information and range.
 struct GprsVersionAnswer {
@@ -62,7 +66,7 @@ void afterDeviceInfo(DeviceManager& m) {
         return;
     }
     A::setWorkingStatus(m, m.deviceType() == 2 ? 4 : 3);
-    m.announce(2);
+    m.announce(HubEvent::WorkingStatus);
     if (ReceiverSession* s = A::session(m)) {
         s->ReSetGnsMd(static_cast<MAINBD_OEM_TYPE>(board));
     }
@@ -80,11 +84,11 @@ bool applyGprsVersion(DeviceManager& m, const CopiedBytes& in) {
     const GprsVersionAnswer a = takeBytes<GprsVersionAnswer>(in);
     DeviceCache& c = A::cache(m);
     c.gprsVersion = a.version;
-    m.announce(6);
+    m.announce(HubEvent::GprsVersion);
     c.radioInfo = a.info;
-    m.announce(16);
+    m.announce(HubEvent::RadioInfo);
     c.radioRange = a.range;
-    m.announce(17);
+    m.announce(HubEvent::RadioFreqRange);
     if (A::workingStatus(m) == 3) {
         A::setWorkingStatus(m, 4);
         if (m.deviceType() == 4) {
@@ -92,7 +96,7 @@ bool applyGprsVersion(DeviceManager& m, const CopiedBytes& in) {
                 s->Set_DevcInfo_StrtTp(2);
             }
         }
-        m.announce(2);
+        m.announce(HubEvent::WorkingStatus);
     }
     return false;
 }
@@ -141,51 +145,51 @@ void copyRadioFrequency(ReceiverSession& s, CopiedBytes& out) {
 bool applyRadioFrequency(DeviceManager& m, const CopiedBytes& in) {
     const RadioFrequencyAnswer a = takeBytes<RadioFrequencyAnswer>(in);
     A::cache(m).radioFrequency = a.mhz;
-    m.announce(14);
+    m.announce(HubEvent::RadioFreq);
     A::cache(m).transmitMode = a.mode;
-    m.announce(13);
+    m.announce(HubEvent::RadioProtocol);
     return false;
 }
 
 template <class T, void (ReceiverSession::*Get)(T&), auto Field>
-constexpr AnswerRow enumRow(std::uint32_t bit, int event) {
+constexpr AnswerRow enumRow(std::uint32_t bit, HubEvent event) {
     return {bit, copyRecord<T, Get>, store<T, Field>, event, nullptr};
 }
 
 const AnswerRow kRows[] = {
     // Every answer: the base configuration, copied while the session's record is valid.
-    {0xFFFFFFFFu, copyBaseConfig, applyBaseConfig, 0, nullptr},
-    {0x80000000u, copyDeviceInfo, applyDeviceInfo, 4, afterDeviceInfo},
-    {0x400u, copyRecord<Static_Point, &ReceiverSession::Get_Static_Point>,
-     store<Static_Point, &DeviceCache::staticPoint>, 5, nullptr},
-    {0x40000000u, copyResult<int, &ReceiverSession::Get_Battery_Grd>,
-     store<int, &DeviceCache::batteryGrade>, 1, nullptr},
-    {0x20000000u, copyWithLengths<WirelessInfo, &ReceiverSession::GetInfo_Gprs_Info>, applyWireless,
-     7, nullptr},
-    {0x1000000u, copyGprsVersion, applyGprsVersion, 6, nullptr},
-    {0x8000000u, copyResult<gprs_status, &ReceiverSession::GetInfo_Gprs_Status>,
-     store<int, &DeviceCache::gprsStatus>, 8, nullptr},
-    {0x100000u, copyResult<gprs_ero, &ReceiverSession::GetInfo_Gprs_Eroinfo>,
-     store<int, &DeviceCache::gprsError>, 9, nullptr},
-    {0x400000u, copyResult<int, &ReceiverSession::GetInfo_Gprs_CosMdl>,
-     store<int, &DeviceCache::loginMode>, 10, nullptr},
-    {0x10000u, copyCors, applyCors, 11, nullptr},
-    {0x2000000u, copyRadioFrequency, applyRadioFrequency, 14, nullptr},
-    {0x4000u, copyResult<Radio_Power, &ReceiverSession::Get_Radio_Power>,
-     store<int, &DeviceCache::radioPower>, 15, nullptr},
-    {0x8000u, copyResult<Radio_Baudrate, &ReceiverSession::Get_Radio_Baudrate>,
-     store<int, &DeviceCache::radioBaud>, 18, nullptr},
+    {kEveryAnswer, copyBaseConfig, applyBaseConfig, E::None, nullptr},
+    {OLD_FLAG_DEVICE_INFO, copyDeviceInfo, applyDeviceInfo, E::DeviceInfo, afterDeviceInfo},
+    {OLD_FLAG_FB, copyRecord<Static_Point, &ReceiverSession::Get_Static_Point>,
+     store<Static_Point, &DeviceCache::staticPoint>, E::StaticPointInfo, nullptr},
+    {OLD_FLAG_BATTERY, copyResult<int, &ReceiverSession::Get_Battery_Grd>,
+     store<int, &DeviceCache::batteryGrade>, E::BatteryLife, nullptr},
+    {OLD_VI_NETWORK, copyWithLengths<WirelessInfo, &ReceiverSession::GetInfo_Gprs_Info>,
+     applyWireless, E::WirelessParamters, nullptr},
+    {OLD_VI_MODEM_VERSION, copyGprsVersion, applyGprsVersion, E::GprsVersion, nullptr},
+    {OLD_VI_GPRS_STATUS, copyResult<gprs_status, &ReceiverSession::GetInfo_Gprs_Status>,
+     store<int, &DeviceCache::gprsStatus>, E::WirelessStatus, nullptr},
+    {OLD_VI_GPRS_ERROR, copyResult<gprs_ero, &ReceiverSession::GetInfo_Gprs_Eroinfo>,
+     store<int, &DeviceCache::gprsError>, E::WirelessError, nullptr},
+    {OLD_VI_CORS_MODE, copyResult<int, &ReceiverSession::GetInfo_Gprs_CosMdl>,
+     store<int, &DeviceCache::loginMode>, E::LoginMode, nullptr},
+    {OLD_VI_AUTO_LOGIN, copyCors, applyCors, E::CorsInfo, nullptr},
+    {OLD_VI_RADIO_FREQ, copyRadioFrequency, applyRadioFrequency, E::RadioFreq, nullptr},
+    {OLD_VI_RADIO_POWER, copyResult<Radio_Power, &ReceiverSession::Get_Radio_Power>,
+     store<int, &DeviceCache::radioPower>, E::RadioPower, nullptr},
+    {OLD_VI_AIR_BAUD, copyResult<Radio_Baudrate, &ReceiverSession::Get_Radio_Baudrate>,
+     store<int, &DeviceCache::radioBaud>, E::RadioBaudrate, nullptr},
     enumRow<Rdo_Sensitv, &ReceiverSession::Get_Radio_Sensitivity, &DeviceCache::radioSensitivity>(
-        0x800u, 19),
+        OLD_VI_SENSITIVITY, E::RadioSensitive),
     enumRow<Channel_Space, &ReceiverSession::Get_Radio_ChannelSpace, &DeviceCache::channelSpace>(
-        0x40u, 20),
-    {0x10u, copyRecord<bool, &ReceiverSession::Get_Radio_FEC>, store<bool, &DeviceCache::radioFec>,
-     21, nullptr},
-    {0x20u, copyWithLengths<Radio_Callsign, &ReceiverSession::Get_Radio_Callsign>, applyCallsign,
-     22, nullptr},
-    {0x1000u, copySourcePiece, applySourcePiece, 12, nullptr},
-    {0x200u, [](ReceiverSession&, CopiedBytes&) {},
-     [](DeviceManager&, const CopiedBytes&) { return true; }, 29, nullptr},
+        OLD_VI_SPACING, E::RadioFreqStep),
+    {OLD_VI_FEC, copyRecord<bool, &ReceiverSession::Get_Radio_FEC>,
+     store<bool, &DeviceCache::radioFec>, E::RadioFec, nullptr},
+    {OLD_VI_CALLSIGN, copyWithLengths<Radio_Callsign, &ReceiverSession::Get_Radio_Callsign>,
+     applyCallsign, E::RadioCallsign, nullptr},
+    {OLD_FLAG_GPRS_LIST, copySourcePiece, applySourcePiece, E::SourceTable, nullptr},
+    {OLD_FLAG_CLOSE_ACK, [](ReceiverSession&, CopiedBytes&) {},
+     [](DeviceManager&, const CopiedBytes&) { return true; }, E::DeviceClosed, nullptr},
 };
 
 const AnswerTable kTable = tableOf(kRows);

@@ -15,6 +15,7 @@ namespace Varnok {
 namespace {
 
 using A = DeviceAnswersAccess;
+using E = HubEvent;
 
 // The session keeps pieces of at most 55 bytes but its readers may copy one more; a larger,
 // zeroed buffer takes whatever they copy, and the length is held to it.
@@ -45,8 +46,12 @@ bool endDirectory(DeviceManager& m, const CopiedBytes&) {
 bool applyFilePiece(DeviceManager& m, const CopiedBytes& in) {
     A::cache(m).staticFileLength = static_cast<int>(in.size());
     StaticFileDownload& download = A::staticDownload(m);
-    if (download.isOpen() && !in.empty() && !download.write(in.data(), in.size())) {
-        LogicContext::log(QStringLiteral("Static file: a data piece could not be written"));
+    // Told once per file: every later piece of a failing file fails too.
+    const bool failedBefore = download.failed();
+    if (download.isOpen() && !in.empty() && !download.write(in.data(), in.size()) &&
+        !failedBefore) {
+        m.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                          "Static file: a part of the data could not be written."));
     }
     return true;
 }
@@ -156,21 +161,25 @@ bool applyNmeaConfigs(DeviceManager& m, const CopiedBytes& in) {
 }
 
 const AnswerRow kRows[] = {
-    {0x2u | 0x4u, copyPiece<&ReceiverSession::Get_Static_FileDir>, applyDirectoryPiece, 0, nullptr},
-    {0x4u, copyNothing, endDirectory, 31, nullptr},
-    {0x8u | 0x10u, copyPiece<&ReceiverSession::Get_Read_Static_File>, applyFilePiece, 33, nullptr},
-    {0x10u, copyNothing, endFile, 32, nullptr},
-    {0x20u, copyAntennaType, applyAntennaType, 0, nullptr},
-    {0x40u, copyPiece<&ReceiverSession::Get_BasePosition_List>, appendBaseListPiece, 0, nullptr},
-    {0x80u, copyPiece<&ReceiverSession::Get_BasePosition_List>, endBaseList, 68, nullptr},
-    {0x100u, copyDifference, applyDifference, 69, nullptr},
-    {0x400u, copyList<double, &ReceiverSession::Get_Radio_ChannelList_Freq>, applyChannelFreqs, 71,
-     nullptr},
-    {0x200u, copyList<int, &ReceiverSession::Get_Radio_ChannelList_Type>, applyChannelTypes, 70,
-     nullptr},
-    {0x800u, copyNmeaConfigs, applyNmeaConfigs, 72, nullptr},
-    {0x1000u, copyRecord<bool, &ReceiverSession::GetStaticStatus>,
-     store<bool, &DeviceCache::staticStatus>, 39, nullptr},
+    {OLD_EX_FLAG_FM_FULL | OLD_EX_FLAG_FM, copyPiece<&ReceiverSession::Get_Static_FileDir>,
+     applyDirectoryPiece, E::None, nullptr},
+    {OLD_EX_FLAG_FM, copyNothing, endDirectory, E::StaticFileDir, nullptr},
+    {OLD_EX_FLAG_FW_FULL | OLD_EX_FLAG_FW, copyPiece<&ReceiverSession::Get_Read_Static_File>,
+     applyFilePiece, E::StaticFileLength, nullptr},
+    {OLD_EX_FLAG_FW, copyNothing, endFile, E::StaticFileData, nullptr},
+    {OLD_EX_FLAG_FT, copyAntennaType, applyAntennaType, E::None, nullptr},
+    {OLD_EX_FLAG_FJ_FULL, copyPiece<&ReceiverSession::Get_BasePosition_List>, appendBaseListPiece,
+     E::None, nullptr},
+    {OLD_EX_FLAG_FJ, copyPiece<&ReceiverSession::Get_BasePosition_List>, endBaseList,
+     E::BasePosList, nullptr},
+    {OLD_EX_FLAG_FK, copyDifference, applyDifference, E::BasePosDifference, nullptr},
+    {OLD_VI_CHANNEL_FREQS, copyList<double, &ReceiverSession::Get_Radio_ChannelList_Freq>,
+     applyChannelFreqs, E::ChannelFreqs, nullptr},
+    {OLD_VI_CHANNEL_TYPES, copyList<int, &ReceiverSession::Get_Radio_ChannelList_Type>,
+     applyChannelTypes, E::ChannelTypes, nullptr},
+    {OLD_EX_FLAG_RC, copyNmeaConfigs, applyNmeaConfigs, E::NmeaConfigs, nullptr},
+    {OLD_EX_FLAG_FC, copyRecord<bool, &ReceiverSession::GetStaticStatus>,
+     store<bool, &DeviceCache::staticStatus>, E::FileRecordStatus, nullptr},
 };
 
 const AnswerTable kTable = tableOf(kRows);
@@ -197,8 +206,8 @@ bool DeviceManager::openStaticFileDownload(std::uint32_t file, const char* local
         return false;
     }
     if (!staticDownload_.open(localPath)) {
-        LogicContext::log(QStringLiteral("Static file: cannot open ") +
-                          QString::fromUtf8(localPath ? localPath : ""));
+        reportFailure(QT_TR_NOOP("Static file: %1 cannot be opened."),
+                      QString::fromUtf8(localPath ? localPath : ""));
         return false;
     }
     const std::string header = staticFileHeader(
@@ -206,7 +215,7 @@ bool DeviceManager::openStaticFileDownload(std::uint32_t file, const char* local
         dateText ? dateText : "", DeviceRecord::model(cache_.deviceInfo));
     if (!staticDownload_.write(header.data(), header.size())) {
         staticDownload_.close();
-        LogicContext::log(QStringLiteral("Static file: cannot write the header"));
+        reportFailure(QT_TR_NOOP("Static file: the header could not be written."));
         return false;
     }
     receiver_->Send_Read_Static_File(file);

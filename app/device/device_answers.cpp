@@ -13,6 +13,7 @@ struct Response {
 };
 
 using A = DeviceAnswersAccess;
+using E = HubEvent;
 
 }  // namespace
 
@@ -32,14 +33,14 @@ namespace {
 
 // Category 1, position.
 const AnswerRow kPositionRows[] = {
-    {0x4000000u, copyResult<unsigned int, &ReceiverSession::GetInfo_Gnss_ElevMask>,
-     store<unsigned int, &DeviceCache::elevMask>, 23, nullptr},
-    {0x10000000u, copyPosition, applyPosition, 34, nullptr},
+    {GNSS_FLAG_ELEV_MASK, copyResult<unsigned int, &ReceiverSession::GetInfo_Gnss_ElevMask>,
+     store<unsigned int, &DeviceCache::elevMask>, E::ElevMask, nullptr},
+    {GNSS_FLAG_POSITION, copyPosition, applyPosition, E::Position, nullptr},
 };
 
 // Category 4, system.
 const AnswerRow kSystemRows[] = {
-    {0x80000000u,
+    {NEW_SYS_FLAG_RESPONSE,
      [](ReceiverSession& s, CopiedBytes& out) {
          Response r{};
          s.Get_Cmd_Setting_Response(r.status, r.commandId);
@@ -51,76 +52,93 @@ const AnswerRow kSystemRows[] = {
          A::cache(m).responseCommandId = r.commandId;
          return true;
      },
-     35,
+     E::DeviceResponse,
      [](DeviceManager& m) {
          if (A::cache(m).responseCommandId == 0x303 && A::cache(m).responseStatus == 1) {
-             m.announce(29);
+             m.announce(HubEvent::DeviceClosed);
          }
      }},
-    {0x1u, copyResult<int, &ReceiverSession::Get_Battery_Grd>,
-     store<int, &DeviceCache::batteryGrade>, 1, nullptr},
-    {0x4u,
+    {NEW_SYS_FLAG_BATTERY, copyResult<int, &ReceiverSession::Get_Battery_Grd>,
+     store<int, &DeviceCache::batteryGrade>, E::BatteryLife, nullptr},
+    {NEW_SYS_FLAG_FIRMWARE_INFO,
      copyRecord<QX_SYSTEM_FIRMWARE_VERSION_STRUCT, &ReceiverSession::Get_System_Firmware_Info>,
      [](DeviceManager& m, const CopiedBytes& in) {
          A::cache(m).firmwareInfo = takeBytes<QX_SYSTEM_FIRMWARE_VERSION_STRUCT>(in);
          m.parseFirmwareVersion();
          return true;
      },
-     36, nullptr},
-    {0x2u, copyRecord<QX_SYSTEM_HARDWARE_INFO_STRUCT, &ReceiverSession::Get_System_Hardware_Info>,
+     E::FirmwareInfo, nullptr},
+    {NEW_SYS_FLAG_HARDWARE_INFO,
+     copyRecord<QX_SYSTEM_HARDWARE_INFO_STRUCT, &ReceiverSession::Get_System_Hardware_Info>,
      [](DeviceManager& m, const CopiedBytes& in) {
          A::markFirstAnswer(m);
          A::cache(m).hardwareInfo = takeBytes<QX_SYSTEM_HARDWARE_INFO_STRUCT>(in);
          return true;
      },
-     37, A::connectedAfterFirstAnswer},
-    {0x40u, copyRecord<QX_FILE_RECORD_STATUS_ENUM, &ReceiverSession::Get_File_Record_Status>,
-     store<QX_FILE_RECORD_STATUS_ENUM, &DeviceCache::fileRecordStatus>, 39, nullptr},
-    {0x20u, copyResult<unsigned char, &ReceiverSession::Get_File_Record_Auto_Open>,
-     store<unsigned char, &DeviceCache::fileRecordAutoOpen>, 40, nullptr},
-    {0x10u, copyRecord<QX_FILE_RECORD_CONFIG_STRUCT, &ReceiverSession::Get_File_Record_Param>,
-     store<QX_FILE_RECORD_CONFIG_STRUCT, &DeviceCache::fileRecordParam>, 41, nullptr},
-    {0x80u, copyRecord<QX_COM_BAUD_ENUM, &ReceiverSession::Get_Com_Baudrate>,
-     store<QX_COM_BAUD_ENUM, &DeviceCache::comBaud>, 65, nullptr},
+     E::HardwareInfo, A::connectedAfterFirstAnswer},
+    {NEW_SYS_FLAG_FILE_RECORD_STATUS,
+     copyRecord<QX_FILE_RECORD_STATUS_ENUM, &ReceiverSession::Get_File_Record_Status>,
+     store<QX_FILE_RECORD_STATUS_ENUM, &DeviceCache::fileRecordStatus>, E::FileRecordStatus,
+     nullptr},
+    {NEW_SYS_FLAG_FILE_RECORD_AUTO,
+     copyResult<unsigned char, &ReceiverSession::Get_File_Record_Auto_Open>,
+     store<unsigned char, &DeviceCache::fileRecordAutoOpen>, E::FileRecordAutoOpen, nullptr},
+    {NEW_SYS_FLAG_FILE_RECORD_PARAM,
+     copyRecord<QX_FILE_RECORD_CONFIG_STRUCT, &ReceiverSession::Get_File_Record_Param>,
+     store<QX_FILE_RECORD_CONFIG_STRUCT, &DeviceCache::fileRecordParam>, E::FileRecordParam,
+     nullptr},
+    {NEW_SYS_FLAG_COM_BAUD, copyRecord<QX_COM_BAUD_ENUM, &ReceiverSession::Get_Com_Baudrate>,
+     store<QX_COM_BAUD_ENUM, &DeviceCache::comBaud>, E::ComBaud, nullptr},
 };
 
 // Category 5, wireless: tested in this order.
 const AnswerRow kWirelessRows[] = {
-    {0x2u, copyRecord<QX_WIFI_MODE_ENUM, &ReceiverSession::Get_WIFI_Mode>,
-     store<QX_WIFI_MODE_ENUM, &DeviceCache::wifiMode>, 45, nullptr},
-    {0x4u, copyRecord<QX_WIFI_PARA_AP_STRUCT, &ReceiverSession::Get_WIFI_Param_AP>,
-     store<QX_WIFI_PARA_AP_STRUCT, &DeviceCache::wifiParams>, 46, nullptr},
-    {0x8u, copyRecord<QX_WIFI_POWER_STATUS_ENUM, &ReceiverSession::Get_WIFI_Power_Status>,
-     store<QX_WIFI_POWER_STATUS_ENUM, &DeviceCache::wifiStatus>, 47, nullptr},
-    {0x1u, copyResult<unsigned char, &ReceiverSession::Get_WIFI_Auto_Open>,
-     storeFlag<&DeviceCache::wifiAutoOpen>, 48, nullptr},
-    {0x800u, copyResult<unsigned char, &ReceiverSession::Get_WIFI_Share>,
+    {NEW_WLS_FLAG_WIFI_MODE, copyRecord<QX_WIFI_MODE_ENUM, &ReceiverSession::Get_WIFI_Mode>,
+     store<QX_WIFI_MODE_ENUM, &DeviceCache::wifiMode>, E::WifiMode, nullptr},
+    {NEW_WLS_FLAG_WIFI_AP, copyRecord<QX_WIFI_PARA_AP_STRUCT, &ReceiverSession::Get_WIFI_Param_AP>,
+     store<QX_WIFI_PARA_AP_STRUCT, &DeviceCache::wifiParams>, E::WifiParams, nullptr},
+    {NEW_WLS_FLAG_WIFI_POWER_STATUS,
+     copyRecord<QX_WIFI_POWER_STATUS_ENUM, &ReceiverSession::Get_WIFI_Power_Status>,
+     store<QX_WIFI_POWER_STATUS_ENUM, &DeviceCache::wifiStatus>, E::WifiStatus, nullptr},
+    {NEW_WLS_FLAG_WIFI_AUTO_OPEN, copyResult<unsigned char, &ReceiverSession::Get_WIFI_Auto_Open>,
+     storeFlag<&DeviceCache::wifiAutoOpen>, E::WifiAutoPower, nullptr},
+    {NEW_WLS_FLAG_WIFI_SHARE, copyResult<unsigned char, &ReceiverSession::Get_WIFI_Share>,
      [](DeviceManager& m, const CopiedBytes& in) {
          A::setWifiShareAnswered(m);
          A::cache(m).wifiShare = takeBytes<unsigned char>(in) == 1;
          return true;
      },
-     73, nullptr},
-    {0x1000u, copyResult<unsigned char, &ReceiverSession::Get_WIFI_Share_Auto>,
-     storeIsOne<&DeviceCache::wifiAutoShare>, 74, nullptr},
-    {0x10u, copyRecord<QX_MODEM_DIAL_PARA_STRUCT, &ReceiverSession::Get_Modem_Dial_Param>,
-     store<QX_MODEM_DIAL_PARA_STRUCT, &DeviceCache::dialParams>, 49, nullptr},
-    {0x100u, copyRecord<QX_MODEM_POWER_STATUS_ENUM, &ReceiverSession::Get_Modem_Power_Status>,
-     store<QX_MODEM_POWER_STATUS_ENUM, &DeviceCache::modemPowerStatus>, 50, nullptr},
-    {0x80u, copyResult<unsigned char, &ReceiverSession::Get_Modem_Auto_Power_On>,
-     storeFlag<&DeviceCache::modemAutoPower>, 51, nullptr},
-    {0x20u, copyRecord<QX_MODEM_DIAL_STATUS_STRUCT, &ReceiverSession::Get_Modem_Dial_Status>,
-     store<QX_MODEM_DIAL_STATUS_STRUCT, &DeviceCache::modemDialStatus>, 52, nullptr},
-    {0x40u, copyResult<unsigned char, &ReceiverSession::Get_Modem_Auto_Dial>,
-     storeFlag<&DeviceCache::modemAutoDial>, 53, nullptr},
-    {0x400u, copyRecord<QX_MODEM_BAND_MODE_ENUM, &ReceiverSession::Get_Modem_Band_Mode>,
-     store<QX_MODEM_BAND_MODE_ENUM, &DeviceCache::modemBandMode>, 54, nullptr},
-    {0x2000u, copyRecord<QX_MODEM_WORK_MODE_ENUM, &ReceiverSession::Get_Modem_Work_Mode>,
-     store<QX_MODEM_WORK_MODE_ENUM, &DeviceCache::modemWorkMode>, 75, nullptr},
-    {0x8000u, copyRecord<QX_MODEM_CSD_STATUS_STRUCT, &ReceiverSession::Get_Modem_CSD_Status>,
-     store<QX_MODEM_CSD_STATUS_STRUCT, &DeviceCache::csdStatus>, 76, nullptr},
-    {0x4000u, copyRecord<QX_MODEM_CSD_PARA_STRUCT, &ReceiverSession::Get_Modem_CSD_Param>,
-     store<QX_MODEM_CSD_PARA_STRUCT, &DeviceCache::csdParams>, 77, nullptr},
+     E::WifiShare, nullptr},
+    {NEW_WLS_FLAG_WIFI_SHARE_AUTO, copyResult<unsigned char, &ReceiverSession::Get_WIFI_Share_Auto>,
+     storeIsOne<&DeviceCache::wifiAutoShare>, E::WifiAutoShare, nullptr},
+    {NEW_WLS_FLAG_MODEM_DIAL_PARAM,
+     copyRecord<QX_MODEM_DIAL_PARA_STRUCT, &ReceiverSession::Get_Modem_Dial_Param>,
+     store<QX_MODEM_DIAL_PARA_STRUCT, &DeviceCache::dialParams>, E::DialParams, nullptr},
+    {NEW_WLS_FLAG_MODEM_POWER_STATUS,
+     copyRecord<QX_MODEM_POWER_STATUS_ENUM, &ReceiverSession::Get_Modem_Power_Status>,
+     store<QX_MODEM_POWER_STATUS_ENUM, &DeviceCache::modemPowerStatus>, E::ModemPowerStatus,
+     nullptr},
+    {NEW_WLS_FLAG_MODEM_AUTO_POWER,
+     copyResult<unsigned char, &ReceiverSession::Get_Modem_Auto_Power_On>,
+     storeFlag<&DeviceCache::modemAutoPower>, E::ModemAutoPower, nullptr},
+    {NEW_WLS_FLAG_MODEM_DIAL_STATUS,
+     copyRecord<QX_MODEM_DIAL_STATUS_STRUCT, &ReceiverSession::Get_Modem_Dial_Status>,
+     store<QX_MODEM_DIAL_STATUS_STRUCT, &DeviceCache::modemDialStatus>, E::ModemDialStatus,
+     nullptr},
+    {NEW_WLS_FLAG_MODEM_AUTO_DIAL, copyResult<unsigned char, &ReceiverSession::Get_Modem_Auto_Dial>,
+     storeFlag<&DeviceCache::modemAutoDial>, E::ModemAutoDial, nullptr},
+    {NEW_WLS_FLAG_MODEM_BAND_MODE,
+     copyRecord<QX_MODEM_BAND_MODE_ENUM, &ReceiverSession::Get_Modem_Band_Mode>,
+     store<QX_MODEM_BAND_MODE_ENUM, &DeviceCache::modemBandMode>, E::ModemBandMode, nullptr},
+    {NEW_WLS_FLAG_MODEM_WORK_MODE,
+     copyRecord<QX_MODEM_WORK_MODE_ENUM, &ReceiverSession::Get_Modem_Work_Mode>,
+     store<QX_MODEM_WORK_MODE_ENUM, &DeviceCache::modemWorkMode>, E::ModemWorkMode, nullptr},
+    {NEW_WLS_FLAG_CSD_STATUS,
+     copyRecord<QX_MODEM_CSD_STATUS_STRUCT, &ReceiverSession::Get_Modem_CSD_Status>,
+     store<QX_MODEM_CSD_STATUS_STRUCT, &DeviceCache::csdStatus>, E::CsdStatus, nullptr},
+    {NEW_WLS_FLAG_CSD_PARAM,
+     copyRecord<QX_MODEM_CSD_PARA_STRUCT, &ReceiverSession::Get_Modem_CSD_Param>,
+     store<QX_MODEM_CSD_PARA_STRUCT, &DeviceCache::csdParams>, E::CsdParams, nullptr},
 };
 
 const AnswerTable kPositionTable = tableOf(kPositionRows);
@@ -128,8 +146,8 @@ const AnswerTable kSystemTable = tableOf(kSystemRows);
 const AnswerTable kWirelessTable = tableOf(kWirelessRows);
 
 const ConnectionRow kConnectionRows[] = {
-    {true, 27, A::boardChanged},
-    {false, 28, nullptr},
+    {true, E::BoardChanged, A::boardChanged},
+    {false, E::BoardKept, nullptr},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hub_event.h"
 #include "receiver_session.h"
 
 namespace Varnok {
@@ -20,7 +21,7 @@ struct AnswerRow {
     void (*copyOut)(ReceiverSession& session, CopiedBytes& out);
     // Writes the cache; false when the event is not to be announced.
     bool (*apply)(DeviceManager& manager, const CopiedBytes& in);
-    int event;
+    HubEvent event;
     void (*then)(DeviceManager& manager);
 };
 
@@ -32,7 +33,7 @@ struct AnswerTable {
 // The status callback's rows: the flag, the event, what follows.
 struct ConnectionRow {
     bool changed;
-    int event;
+    HubEvent event;
     void (*then)(DeviceManager& manager);
 };
 

@@ -7,6 +7,7 @@
 
 #include "device_answers.h"
 #include "device_observer.h"
+#include "logic_context.h"
 #include "record_view.h"
 
 namespace Varnok {
@@ -88,9 +89,21 @@ void DeviceManager::setReceiverId(const QString& id) {
     receiverId_ = id;
 }
 
-void DeviceManager::announce(int code) {
-    eventCode_ = code;
-    DeviceObserver::instance()->notifyEvent(code);
+void DeviceManager::announce(HubEvent event) {
+    eventCode_ = toCode(event);
+    DeviceObserver::instance()->notifyEvent(event);
+}
+
+void DeviceManager::reportFailure(const char* text, const QString& arg) {
+    QString logged = QString::fromUtf8(text);
+    QString shown = tr(text);
+    if (logged.contains(QLatin1String("%1"))) {
+        logged = logged.arg(arg);
+        shown = shown.arg(arg);
+    }
+    LogicContext::log(logged);
+    lastFailure_ = shown;
+    announce(HubEvent::RequestFailed);
 }
 
 void DeviceManager::announceCurrentEvent() {
@@ -169,7 +182,7 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
         return false;
     }
     setWorkingStatus(1);
-    announce(2);
+    announce(HubEvent::WorkingStatus);
     recreateReceiver();
     applyReceiverType();
 
@@ -225,7 +238,7 @@ void DeviceManager::onOpened(std::uint64_t attempt, bool opened) {
         return;
     }
     if (!finishConnect(opened)) {
-        announce(30);
+        announce(HubEvent::ConnectionFailed);
     }
 }
 
@@ -237,7 +250,7 @@ bool DeviceManager::finishConnect(bool opened) {
         } else {
             setWorkingStatus(4);
         }
-        announce(2);
+        announce(HubEvent::WorkingStatus);
         return true;
     }
     if (autoBaud_) {
@@ -289,8 +302,8 @@ void DeviceManager::retryWithNextBaudrate() {
         // Nothing left to try: the port is closed and the pages learn the status first, so a
         // later connect is accepted.
         retryTimer_.stop();
-        announce(2);
-        announce(30);
+        announce(HubEvent::WorkingStatus);
+        announce(HubEvent::ConnectionFailed);
         return;
     }
     connectDevice(kind_, port_, bauds_.first(), block_, sockPort_);
@@ -308,17 +321,17 @@ bool DeviceManager::closePort() {
         // The open still runs; it is closed when it returns, and this returns at once.
         ++attempt_;
         setWorkingStatus(0);
-        announce(2);
+        announce(HubEvent::WorkingStatus);
         return true;
     }
     setWorkingStatus(5);
-    announce(2);
+    announce(HubEvent::WorkingStatus);
     bool result = true;
     if (receiver_ && receiver_->IsPortOpen()) {
         result = receiver_->Port_Close();
     }
     setWorkingStatus(0);
-    announce(2);
+    announce(HubEvent::WorkingStatus);
     return result;
 }
 
@@ -345,7 +358,7 @@ void DeviceManager::setComBaudrate(int baud) {
         receiver_->Set_Com_Baudrate(static_cast<Com_Baudrate>(code));
     }
     if (baud != baudRate_) {
-        announce(66);
+        announce(HubEvent::ComBaudSet);
     }
 }
 
@@ -507,7 +520,7 @@ void DeviceManager::onLinkLost(std::uint64_t generation) {
     }
     closePort();
     // While connecting the attempt ends at once; once connected the pages learn of the loss.
-    announce(status == 4 ? kLinkLostEvent : 30);
+    announce(status == 4 ? HubEvent::LinkLost : HubEvent::ConnectionFailed);
 }
 
 void DeviceManager::applyAnswers() {

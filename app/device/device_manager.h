@@ -17,6 +17,7 @@
 
 #include "base_position_list.h"
 #include "handover_queue.h"
+#include "hub_event.h"
 #include "source_list_collector.h"
 #include "static_files.h"
 #include "receiver_session.h"
@@ -157,8 +158,6 @@ public:
         std::function<std::unique_ptr<ReceiverSession>(GNSS_MANUFACTURER, MAINBD_OEM_TYPE)>;
 
     static constexpr int kStatusCategory = -1;
-    // The event announced after a lost link closed the connection (DeviceObserver::linkLost).
-    static constexpr int kLinkLostEvent = 78;
     static constexpr int kConnectTimeoutMs = 4000;
 
     static DeviceManager* instance();
@@ -196,9 +195,16 @@ public:
     int workingStatus() const { return workingStatus_; }
     int eventCode() const { return eventCode_; }
     int baudRate() const { return baudRate_; }
-    // Stores the code, then has the hub emit its signal.
-    void announce(int code);
+    // Stores the event's code, then has the hub emit its signal.
+    void announce(HubEvent event);
+    // The same for a bare code (tests and tools replay codes).
+    void announce(int code) { announce(static_cast<HubEvent>(code)); }
     void announceCurrentEvent();
+    // A request or answer failed: logs the text, keeps it translated for the pages and
+    // announces requestFailed. text is marked with QT_TR_NOOP; its %1, if any, takes arg.
+    void reportFailure(const char* text, const QString& arg = QString());
+    // The message of the last failure announced.
+    QString lastFailure() const { return lastFailure_; }
 
     // ---- Predicates.
     bool isNewProtocolReceiver() const { return deviceType_ == 1; }
@@ -632,7 +638,7 @@ private:
     int deviceType_ = 0;
     int boardType_ = 0;
     int workingStatus_ = 0;
-    int eventCode_ = 24;
+    int eventCode_ = toCode(HubEvent::Initial);
     int kind_ = 0;
     unsigned char port_ = 0;
     int baudRate_ = 9600;
@@ -643,6 +649,7 @@ private:
     bool retryArmed_ = false;
     bool firstAnswer_ = false;
     QString receiverId_;
+    QString lastFailure_;
 
     bool firmwareFlag_ = false;
     CapabilityFlags flags_;

@@ -15,97 +15,143 @@ R read(Dm m, R (DeviceManager::*get)() const) {
     return m ? (m->*get)() : R{};
 }
 
+using E = HubEvent;
+
 struct EventRow {
-    int code;
+    HubEvent event;
     void (*emitFor)(DeviceObserver& o, Dm m);
 };
 
-// Codes 0, 3, 24-26, 38, 66 and those above 78 have no row: they emit nothing.
+// Events without a row (None, Initial, ComBaudSet and codes no event has) emit nothing.
 const EventRow kEvents[] = {
-    {1, [](DeviceObserver& o, Dm m) { emit o.batteryLife(read(m, &DeviceManager::batteryGrade)); }},
-    {2,
+    {E::BatteryLife,
+     [](DeviceObserver& o, Dm m) { emit o.batteryLife(read(m, &DeviceManager::batteryGrade)); }},
+    {E::WorkingStatus,
      [](DeviceObserver& o, Dm m) { emit o.workingStatus(read(m, &DeviceManager::workingStatus)); }},
-    {4, [](DeviceObserver& o, Dm) { emit o.deviceInfo(); }},
-    {5, [](DeviceObserver& o, Dm) { emit o.staticPointInfo(); }},
-    {6, [](DeviceObserver& o, Dm) { emit o.gprsVersion(); }},
-    {7, [](DeviceObserver& o, Dm) { emit o.wirelessParamters(); }},
-    {8, [](DeviceObserver& o, Dm) { emit o.wirelessStatus(); }},
-    {9, [](DeviceObserver& o, Dm) { emit o.wirelessError(); }},
-    {10, [](DeviceObserver& o, Dm) { emit o.loginMode(); }},
-    {11, [](DeviceObserver& o, Dm) { emit o.corsInfo(); }},
-    {12, [](DeviceObserver& o, Dm) { emit o.sourceTable(); }},
-    {13, [](DeviceObserver& o, Dm) { emit o.radioProtocol(); }},
-    {14, [](DeviceObserver& o, Dm) { emit o.radioFreq(); }},
-    {15, [](DeviceObserver& o, Dm) { emit o.radioPower(); }},
-    {16, [](DeviceObserver& o, Dm) { emit o.radioInfo(); }},
-    {17, [](DeviceObserver& o, Dm) { emit o.radioFreqRange(); }},
-    {18, [](DeviceObserver& o, Dm) { emit o.radioBaudrate(); }},
-    {19, [](DeviceObserver& o, Dm) { emit o.radioSensitive(); }},
-    {20, [](DeviceObserver& o, Dm) { emit o.radioFreqStep(); }},
-    {21, [](DeviceObserver& o, Dm) { emit o.radioFEC(); }},
-    {22, [](DeviceObserver& o, Dm) { emit o.radioCallsign(); }},
-    {23, [](DeviceObserver& o, Dm) { emit o.elevMask(); }},
-    {27, [](DeviceObserver& o, Dm) { emit o.oemTypeChanged(true); }},
-    {28, [](DeviceObserver& o, Dm) { emit o.oemTypeChanged(false); }},
-    {29, [](DeviceObserver& o, Dm) { emit o.deviceClosed(); }},
-    {30, [](DeviceObserver& o, Dm) { emit o.connectionFailed(); }},
-    {31, [](DeviceObserver& o, Dm) { emit o.staticFileDir(); }},
-    {32, [](DeviceObserver& o, Dm) { emit o.staticFileData(); }},
-    {33, [](DeviceObserver& o,
-            Dm m) { emit o.staticFileLength(read(m, &DeviceManager::staticFileLength)); }},
-    {34, [](DeviceObserver& o, Dm) { emit o.position(); }},
-    {35,
+    {E::DeviceInfo, [](DeviceObserver& o, Dm) { emit o.deviceInfo(); }},
+    {E::StaticPointInfo, [](DeviceObserver& o, Dm) { emit o.staticPointInfo(); }},
+    {E::GprsVersion, [](DeviceObserver& o, Dm) { emit o.gprsVersion(); }},
+    {E::WirelessParamters, [](DeviceObserver& o, Dm) { emit o.wirelessParamters(); }},
+    {E::WirelessStatus, [](DeviceObserver& o, Dm) { emit o.wirelessStatus(); }},
+    {E::WirelessError, [](DeviceObserver& o, Dm) { emit o.wirelessError(); }},
+    {E::LoginMode,
+     [](DeviceObserver& o, Dm m) {
+         emit o.loginMode();
+         emit o.loginModeValue(read(m, &DeviceManager::loginMode));
+     }},
+    {E::CorsInfo, [](DeviceObserver& o, Dm) { emit o.corsInfo(); }},
+    {E::SourceTable, [](DeviceObserver& o, Dm) { emit o.sourceTable(); }},
+    {E::RadioProtocol, [](DeviceObserver& o, Dm) { emit o.radioProtocol(); }},
+    {E::RadioFreq, [](DeviceObserver& o, Dm) { emit o.radioFreq(); }},
+    {E::RadioPower, [](DeviceObserver& o, Dm) { emit o.radioPower(); }},
+    {E::RadioInfo, [](DeviceObserver& o, Dm) { emit o.radioInfo(); }},
+    {E::RadioFreqRange, [](DeviceObserver& o, Dm) { emit o.radioFreqRange(); }},
+    {E::RadioBaudrate, [](DeviceObserver& o, Dm) { emit o.radioBaudrate(); }},
+    {E::RadioSensitive, [](DeviceObserver& o, Dm) { emit o.radioSensitive(); }},
+    {E::RadioFreqStep, [](DeviceObserver& o, Dm) { emit o.radioFreqStep(); }},
+    {E::RadioFec, [](DeviceObserver& o, Dm) { emit o.radioFEC(); }},
+    {E::RadioCallsign, [](DeviceObserver& o, Dm) { emit o.radioCallsign(); }},
+    {E::ElevMask,
+     [](DeviceObserver& o, Dm m) {
+         emit o.elevMask();
+         emit o.elevMaskValue(read(m, &DeviceManager::elevMask));
+     }},
+    {E::BoardChanged, [](DeviceObserver& o, Dm) { emit o.oemTypeChanged(true); }},
+    {E::BoardKept, [](DeviceObserver& o, Dm) { emit o.oemTypeChanged(false); }},
+    {E::DeviceClosed, [](DeviceObserver& o, Dm) { emit o.deviceClosed(); }},
+    {E::ConnectionFailed, [](DeviceObserver& o, Dm) { emit o.connectionFailed(); }},
+    {E::StaticFileDir, [](DeviceObserver& o, Dm) { emit o.staticFileDir(); }},
+    {E::StaticFileData, [](DeviceObserver& o, Dm) { emit o.staticFileData(); }},
+    {E::StaticFileLength,
+     [](DeviceObserver& o, Dm m) {
+         emit o.staticFileLength(read(m, &DeviceManager::staticFileLength));
+     }},
+    {E::Position, [](DeviceObserver& o, Dm) { emit o.position(); }},
+    {E::DeviceResponse,
      [](DeviceObserver& o, Dm m) {
          emit o.deviceResponse(read(m, &DeviceManager::responseCommandId),
                                read(m, &DeviceManager::responseStatus));
      }},
-    {36, [](DeviceObserver& o, Dm) { emit o.firmwareInfo(); }},
-    {37, [](DeviceObserver& o, Dm) { emit o.hardwareInfo(); }},
-    {39, [](DeviceObserver& o, Dm) { emit o.fileRecordStatus(); }},
-    {40, [](DeviceObserver& o,
-            Dm m) { emit o.fileRecordAutoOpen(read(m, &DeviceManager::fileRecordAutoOpen)); }},
-    {41, [](DeviceObserver& o, Dm) { emit o.fileRecordParam(); }},
-    {42, [](DeviceObserver& o, Dm) { emit o.diffType(); }},
-    {43, [](DeviceObserver& o, Dm) { emit o.basePos(); }},
-    {44, [](DeviceObserver& o, Dm m) { emit o.pdopMask(read(m, &DeviceManager::pdopMask)); }},
-    {45, [](DeviceObserver& o, Dm) { emit o.wifiMode(); }},
-    {46, [](DeviceObserver& o, Dm) { emit o.wifiParams(); }},
-    {47, [](DeviceObserver& o, Dm) { emit o.wifiStatus(); }},
-    {48,
+    {E::FirmwareInfo, [](DeviceObserver& o, Dm) { emit o.firmwareInfo(); }},
+    {E::HardwareInfo, [](DeviceObserver& o, Dm) { emit o.hardwareInfo(); }},
+    {E::FileRecordStatus, [](DeviceObserver& o, Dm) { emit o.fileRecordStatus(); }},
+    {E::FileRecordAutoOpen,
+     [](DeviceObserver& o, Dm m) {
+         emit o.fileRecordAutoOpen(read(m, &DeviceManager::fileRecordAutoOpen));
+     }},
+    {E::FileRecordParam, [](DeviceObserver& o, Dm) { emit o.fileRecordParam(); }},
+    {E::DiffType,
+     [](DeviceObserver& o, Dm m) {
+         emit o.diffType();
+         emit o.diffTypeValue(read(m, &DeviceManager::diffType));
+     }},
+    {E::BasePos, [](DeviceObserver& o, Dm) { emit o.basePos(); }},
+    {E::PdopMask,
+     [](DeviceObserver& o, Dm m) { emit o.pdopMask(read(m, &DeviceManager::pdopMask)); }},
+    {E::WifiMode, [](DeviceObserver& o, Dm) { emit o.wifiMode(); }},
+    {E::WifiParams, [](DeviceObserver& o, Dm) { emit o.wifiParams(); }},
+    {E::WifiStatus, [](DeviceObserver& o, Dm) { emit o.wifiStatus(); }},
+    {E::WifiAutoPower,
      [](DeviceObserver& o, Dm m) { emit o.wifiAutoPower(read(m, &DeviceManager::wifiAutoOpen)); }},
-    {49, [](DeviceObserver& o, Dm) { emit o.dialParams(); }},
-    {50, [](DeviceObserver& o, Dm) { emit o.modemPowerStatus(); }},
-    {51, [](DeviceObserver& o,
-            Dm m) { emit o.modemAutoPower(read(m, &DeviceManager::modemAutoPower)); }},
-    {52, [](DeviceObserver& o, Dm) { emit o.modemDialStatus(); }},
-    {53,
+    {E::DialParams, [](DeviceObserver& o, Dm) { emit o.dialParams(); }},
+    {E::ModemPowerStatus,
+     [](DeviceObserver& o, Dm m) {
+         emit o.modemPowerStatus();
+         emit o.modemPowerStatusValue(read(m, &DeviceManager::modemPowerStatus));
+     }},
+    {E::ModemAutoPower,
+     [](DeviceObserver& o, Dm m) {
+         emit o.modemAutoPower(read(m, &DeviceManager::modemAutoPower));
+     }},
+    {E::ModemDialStatus, [](DeviceObserver& o, Dm) { emit o.modemDialStatus(); }},
+    {E::ModemAutoDial,
      [](DeviceObserver& o, Dm m) { emit o.modemAutoDial(read(m, &DeviceManager::modemAutoDial)); }},
-    {54, [](DeviceObserver& o, Dm) { emit o.modemBandMode(); }},
-    {55,
+    {E::ModemBandMode, [](DeviceObserver& o, Dm) { emit o.modemBandMode(); }},
+    {E::RadioType,
      [](DeviceObserver& o, Dm m) { emit o.radioType(read(m, &DeviceManager::radioModuleType)); }},
-    {56, [](DeviceObserver& o,
-            Dm m) { emit o.radioAutoPower(read(m, &DeviceManager::radioAutoPower) != 0); }},
-    {57, [](DeviceObserver& o, Dm) { emit o.radioPowerStatus(); }},
-    {58, [](DeviceObserver& o, Dm) { emit o.radioChannelList(); }},
-    {59, [](DeviceObserver& o, Dm) { emit o.radioChannelListAll(); }},
-    {60, [](DeviceObserver& o, Dm) { emit o.serverType(); }},
-    {61, [](DeviceObserver& o, Dm) { emit o.serverAddress(); }},
-    {62, [](DeviceObserver& o, Dm) { emit o.serverDataSource(); }},
-    {63, [](DeviceObserver& o, Dm) { emit o.serverAccount(); }},
-    {64, [](DeviceObserver& o, Dm) { emit o.dataLinkMode(); }},
-    {65, [](DeviceObserver& o, Dm) { emit o.comBaud(); }},
-    {67, [](DeviceObserver& o, Dm) { emit o.ioConfigs(); }},
-    {68, [](DeviceObserver& o, Dm) { emit o.basePosList(); }},
-    {69, [](DeviceObserver& o, Dm) { emit o.basePosDifference(); }},
-    {70, [](DeviceObserver& o, Dm) { emit o.channelTypes(); }},
-    {71, [](DeviceObserver& o, Dm) { emit o.channelFreqs(); }},
-    {72, [](DeviceObserver& o, Dm) { emit o.nmeaConfigs(); }},
-    {73, [](DeviceObserver& o, Dm) { emit o.wifiShare(); }},
-    {74, [](DeviceObserver& o, Dm) { emit o.wifiAutoShare(); }},
-    {75, [](DeviceObserver& o, Dm) { emit o.modemWorkMode(); }},
-    {76, [](DeviceObserver& o, Dm) { emit o.csdStatus(); }},
-    {77, [](DeviceObserver& o, Dm) { emit o.csdParams(); }},
-    {78, [](DeviceObserver& o, Dm) { emit o.linkLost(); }},
+    {E::RadioAutoPower,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioAutoPower(read(m, &DeviceManager::radioAutoPower) != 0);
+     }},
+    {E::RadioPowerStatus,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioPowerStatus();
+         emit o.radioPowerStatusValue(read(m, &DeviceManager::radioPowerStatus));
+     }},
+    {E::RadioChannelList, [](DeviceObserver& o, Dm) { emit o.radioChannelList(); }},
+    {E::RadioChannelListAll, [](DeviceObserver& o, Dm) { emit o.radioChannelListAll(); }},
+    {E::ServerType, [](DeviceObserver& o, Dm) { emit o.serverType(); }},
+    {E::ServerAddress, [](DeviceObserver& o, Dm) { emit o.serverAddress(); }},
+    {E::ServerDataSource, [](DeviceObserver& o, Dm) { emit o.serverDataSource(); }},
+    {E::ServerAccount, [](DeviceObserver& o, Dm) { emit o.serverAccount(); }},
+    {E::DataLinkMode,
+     [](DeviceObserver& o, Dm m) {
+         emit o.dataLinkMode();
+         emit o.dataLinkModeValue(read(m, &DeviceManager::dataLinkMode));
+     }},
+    {E::ComBaud,
+     [](DeviceObserver& o, Dm m) {
+         emit o.comBaud();
+         emit o.comBaudValue(read(m, &DeviceManager::comBaudrate));
+     }},
+    {E::IoConfigs, [](DeviceObserver& o, Dm) { emit o.ioConfigs(); }},
+    {E::BasePosList, [](DeviceObserver& o, Dm) { emit o.basePosList(); }},
+    {E::BasePosDifference,
+     [](DeviceObserver& o, Dm m) {
+         emit o.basePosDifference();
+         emit o.basePosDifferenceValue(read(m, &DeviceManager::basePosDifference));
+     }},
+    {E::ChannelTypes, [](DeviceObserver& o, Dm) { emit o.channelTypes(); }},
+    {E::ChannelFreqs, [](DeviceObserver& o, Dm) { emit o.channelFreqs(); }},
+    {E::NmeaConfigs, [](DeviceObserver& o, Dm) { emit o.nmeaConfigs(); }},
+    {E::WifiShare, [](DeviceObserver& o, Dm) { emit o.wifiShare(); }},
+    {E::WifiAutoShare, [](DeviceObserver& o, Dm) { emit o.wifiAutoShare(); }},
+    {E::ModemWorkMode, [](DeviceObserver& o, Dm) { emit o.modemWorkMode(); }},
+    {E::CsdStatus, [](DeviceObserver& o, Dm) { emit o.csdStatus(); }},
+    {E::CsdParams, [](DeviceObserver& o, Dm) { emit o.csdParams(); }},
+    {E::LinkLost, [](DeviceObserver& o, Dm) { emit o.linkLost(); }},
+    {E::RequestFailed,
+     [](DeviceObserver& o, Dm m) { emit o.requestFailed(read(m, &DeviceManager::lastFailure)); }},
 };
 
 }  // namespace
@@ -130,8 +176,12 @@ DeviceObserver* DeviceObserver::existingInstance() {
 }
 
 void DeviceObserver::notifyEvent(int code) {
+    notifyEvent(static_cast<HubEvent>(code));
+}
+
+void DeviceObserver::notifyEvent(HubEvent event) {
     for (const EventRow& row : kEvents) {
-        if (row.code == code) {
+        if (row.event == event) {
             row.emitFor(*this, DeviceManager::existingInstance());
             return;
         }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include "hub_event.h"
 
 namespace Varnok {
 
@@ -15,7 +18,9 @@ public:
     static DeviceObserver* existingInstance();
     ~DeviceObserver() override;
 
-    // Emits the signal of code, its argument read from the device manager now.
+    // Emits the signal of the event, its argument read from the device manager now.
+    void notifyEvent(HubEvent event);
+    // The same for a stored event code; codes no event has emit nothing.
     void notifyEvent(int code);
 
 signals:
@@ -94,6 +99,19 @@ signals:
     void modemWorkMode();
     void csdStatus();
     void csdParams();
+    // A request or answer of the device layer failed; message says what, for the user.
+    void requestFailed(const QString& message);
+
+    // Beside their signals above, the answers' values as the device manager holds them when
+    // the answer is announced (the pages may take the value here rather than ask for it).
+    void loginModeValue(int mode);
+    void elevMaskValue(int mask);
+    void diffTypeValue(int type);
+    void modemPowerStatusValue(int status);
+    void radioPowerStatusValue(int status);
+    void dataLinkModeValue(int mode);
+    void comBaudValue(int code);
+    void basePosDifferenceValue(double distance);
 
 private:
     DeviceObserver();

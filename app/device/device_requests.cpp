@@ -78,12 +78,13 @@ bool DeviceManager::powerOffReceiver() {
         }
         // A full queue: wait for a slot to come free, then ask again.
         if (left() == 0 || !s->Wait_Room(1, left())) {
-            LogicContext::log(QStringLiteral("Power off not sent: the command queue stayed full"));
+            reportFailure(
+                QT_TR_NOOP("Power Off Receiver was not sent: the command queue stayed full."));
             return false;
         }
     }
     if (!s->Wait_Written(left())) {
-        LogicContext::log(QStringLiteral("Power off not written before the close"));
+        reportFailure(QT_TR_NOOP("Power Off Receiver was not written to the receiver in time."));
         return false;
     }
     return true;
@@ -255,11 +256,12 @@ bool DeviceManager::passThroughOnExit() {
     const std::uint64_t refused = s->Refused_Requests();
     sendQxMdl(true);
     if (s->Refused_Requests() != refused) {
-        LogicContext::log(QStringLiteral("Pass-through not sent: the command queue was full"));
+        reportFailure(
+            QT_TR_NOOP("Activate Pass-Through was not sent: the command queue was full."));
         return false;
     }
     if (!s->Wait_Written(kPowerOffWaitMs)) {
-        LogicContext::log(QStringLiteral("Pass-through not written before the close"));
+        reportFailure(QT_TR_NOOP("Activate Pass-Through was not written to the receiver in time."));
         return false;
     }
     return true;
@@ -364,7 +366,9 @@ bool DeviceManager::setBasePosDifference(double value) {
     }
     // Sending before this connection's list answer would replace the receiver's positions.
     if (!basePositions_.setDifference(value)) {
-        LogicContext::log(QStringLiteral("Base position difference not sent: no list answer yet"));
+        reportFailure(
+            QT_TR_NOOP("Base position distance not sent: the receiver's base position list has not "
+                       "been read yet."));
         return false;
     }
     receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());
@@ -909,7 +913,7 @@ RequestResult DeviceManager::sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_EN
     });
     // Announced outside the batch: a page answering at once must not join it.
     if (result == RequestResult::Accepted && comBaud && *comBaud != baudRate_) {
-        announce(66);  // no signal of its own
+        announce(HubEvent::ComBaudSet);
     }
     return result;
 }
@@ -937,7 +941,8 @@ bool DeviceManager::clearBasePositionList() {
         return true;
     }
     if (!basePositions_.clear()) {
-        LogicContext::log(QStringLiteral("Base position list not cleared: no list answer yet"));
+        reportFailure(QT_TR_NOOP(
+            "Base position list not cleared: the receiver's list has not been read yet."));
         return false;
     }
     receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());
@@ -950,7 +955,7 @@ bool DeviceManager::removeBasePosition(int index) {
     }
     if (index < 0) {
         // No row chosen: nothing to remove on either protocol.
-        LogicContext::log(QStringLiteral("Base position %1 not removed").arg(index));
+        reportFailure(QT_TR_NOOP("Base position not removed: no row chosen."));
         return false;
     }
     if (deviceType_ != 1) {
@@ -958,7 +963,8 @@ bool DeviceManager::removeBasePosition(int index) {
         return true;
     }
     if (!basePositions_.remove(index)) {
-        LogicContext::log(QStringLiteral("Base position %1 not removed").arg(index));
+        reportFailure(QT_TR_NOOP("Base position %1 not removed: it is not in the receiver's list."),
+                      QString::number(index + 1));
         return false;
     }
     receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());
@@ -974,7 +980,8 @@ bool DeviceManager::addBasePosition(double latitude, double longitude, double he
         return true;
     }
     if (!basePositions_.add(latitude, longitude, height)) {
-        LogicContext::log(QStringLiteral("Base position not added: no list answer or no room"));
+        reportFailure(QT_TR_NOOP(
+            "Base position not added: the receiver's list has not been read yet or is full."));
         return false;
     }
     receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());

@@ -144,6 +144,7 @@ bool StaticFileDownload::open(const char* path) {
     }
     file_ = std::fopen(path, "ab+");
     written_ = 0;
+    failed_ = false;
     return file_ != nullptr;
 }
 
@@ -153,6 +154,9 @@ bool StaticFileDownload::write(const void* data, std::size_t count) {
     }
     const std::size_t n = std::fwrite(data, 1, count, file_);
     written_ += n;
+    if (n != count) {
+        failed_ = true;
+    }
     return n == count;
 }
 

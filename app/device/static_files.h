@@ -80,10 +80,13 @@ public:
     void close();
     // Bytes written since the file was opened.
     std::size_t written() const { return written_; }
+    // A write of this file fell short.
+    bool failed() const { return failed_; }
 
 private:
     std::FILE* file_ = nullptr;
     std::size_t written_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace Varnok

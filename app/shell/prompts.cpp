@@ -7,6 +7,7 @@ namespace Varnok {
 namespace {
 Prompts g_realPrompts;
 Prompts* g_prompts = nullptr;
+std::uint64_t g_asked = 0;
 
 QMessageBox::Icon iconOf(Prompts::Kind kind) {
     switch (kind) {
@@ -35,7 +36,12 @@ int Prompts::exec(QDialog* dialog) {
 }
 
 Prompts* Prompts::instance() {
+    ++g_asked;
     return g_prompts ? g_prompts : &g_realPrompts;
+}
+
+std::uint64_t Prompts::asked() {
+    return g_asked;
 }
 
 void Prompts::setInstance(Prompts* prompts) {

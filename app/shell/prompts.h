@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <cstdint>
+
 class QDialog;
 class QWidget;
 
@@ -24,6 +26,9 @@ public:
     virtual int exec(QDialog* dialog);
 
     static Prompts* instance();
+    // How many times the prompts were asked for (each message and dialog asks once), so a
+    // late message can see that something was said in the meantime.
+    static std::uint64_t asked();
     // Replaces the prompts (null puts the real ones back); the caller keeps ownership.
     static void setInstance(Prompts* prompts);
 };

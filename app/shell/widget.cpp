@@ -9,13 +9,17 @@
 #include "device_manager.h"
 #include "field.h"
 #include "device_observer.h"
+#include "father_widget.h"
 #include "logic_context.h"
 #include "prompts.h"
 #include "timer_scale.h"
 
 namespace Varnok {
 
-Widget::Widget(QWidget* parent) : QWidget(parent) {}
+Widget::Widget(QWidget* parent) : QWidget(parent) {
+    connect(DeviceObserver::instance(), &DeviceObserver::requestFailed, this,
+            &Widget::onRequestFailed);
+}
 
 Widget::~Widget() {
     cutAnswers();
@@ -82,6 +86,32 @@ bool Widget::tellRequest(RequestResult result) {
             return false;
     }
     return false;
+}
+
+void Widget::onRequestFailed(const QString& message) {
+    if (!isPageShown()) {
+        return;
+    }
+    const std::uint64_t asked = Prompts::asked();
+    // Looked at once the request's caller has returned: it may have spoken already.
+    QTimer::singleShot(0, this, [this, message, asked] {
+        if (Prompts::asked() == asked && isPageShown()) {
+            showWarning(this, tr("Warning"), message);
+        }
+    });
+}
+
+bool Widget::isPageShown() const {
+    if (!isVisible()) {
+        return false;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<FatherWidget*>(top)) {
+            return frame->currentPage() == this;
+        }
+    }
+    // A page on its own, without the frame.
+    return isWindow();
 }
 
 void Widget::endWaits() {

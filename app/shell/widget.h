@@ -216,6 +216,10 @@ private:
     void tellBusy();
     void tellNoSession();
     void endWaits();
+    // A failure of the device layer: told once, on the page the user sees, unless that page
+    // has already said something since (its own word on the request that failed).
+    void onRequestFailed(const QString& message);
+    bool isPageShown() const;
 
     ValueHash values_;
     bool waitCursor_ = false;

@@ -109,7 +109,7 @@ constexpr uint32_t OLD_FLAG_BUBBLE = 0x00000001u;         // FF: tilt-sensor inf
 constexpr uint32_t OLD_FLAG_STATIC_TIME = 0x00000080u;    // FH: static recording times
 constexpr uint32_t OLD_FLAG_FIRMWARE_DB = 0x00000100u;    // VY: firmware debug record
 constexpr uint32_t OLD_FLAG_CLOSE_ACK = 0x00000200u;      // ST: close acknowledgement
-constexpr uint32_t OLD_FLAG_FB = 0x00000400u;             // FB reply
+constexpr uint32_t OLD_FLAG_FB = 0x00000400u;             // FB: static point
 constexpr uint32_t OLD_FLAG_GPRS_LIST = 0x00001000u;      // VM: GPRS list
 constexpr uint32_t OLD_FLAG_GPRS_DIFF = 0x00002000u;      // RX: GPRS differential information
 constexpr uint32_t OLD_FLAG_SX = 0x00040000u;             // SX reply
@@ -150,6 +150,65 @@ constexpr uint32_t OLD_EX_FLAG_FJ = 0x00000080u;
 constexpr uint32_t OLD_EX_FLAG_FK = 0x00000100u;
 constexpr uint32_t OLD_EX_FLAG_RC = 0x00000800u;
 constexpr uint32_t OLD_EX_FLAG_FC = 0x00001000u;
+
+// Flag bits of category 3 (new protocol: GNSS settings).
+constexpr uint32_t NEW_GNSS_FLAG_DIFF_TYPE = 0x00000001u;   // differential data type
+constexpr uint32_t NEW_GNSS_FLAG_PDOP_MASK = 0x00000002u;   // PDOP mask
+constexpr uint32_t NEW_GNSS_FLAG_ELEV_MASK = 0x00000004u;   // elevation mask
+constexpr uint32_t NEW_GNSS_FLAG_BASE_SET = 0x00000008u;    // base position set
+constexpr uint32_t NEW_GNSS_FLAG_POSITION = 0x00000200u;    // position
+constexpr uint32_t NEW_GNSS_FLAG_IO_CONFIGS = 0x00040000u;  // data configuration list
+constexpr uint32_t NEW_GNSS_FLAG_BASE_LIST = 0x00080000u;   // base position list
+
+// Flag bits of category 4 (new protocol: system, serial port and file recording).
+constexpr uint32_t NEW_SYS_FLAG_BATTERY = 0x00000001u;             // battery grade
+constexpr uint32_t NEW_SYS_FLAG_HARDWARE_INFO = 0x00000002u;       // hardware information
+constexpr uint32_t NEW_SYS_FLAG_FIRMWARE_INFO = 0x00000004u;       // firmware information
+constexpr uint32_t NEW_SYS_FLAG_FILE_RECORD_PARAM = 0x00000010u;   // file-record parameters
+constexpr uint32_t NEW_SYS_FLAG_FILE_RECORD_AUTO = 0x00000020u;    // file-record auto open
+constexpr uint32_t NEW_SYS_FLAG_FILE_RECORD_STATUS = 0x00000040u;  // file-record status
+constexpr uint32_t NEW_SYS_FLAG_COM_BAUD = 0x00000080u;            // serial-port baud rate
+constexpr uint32_t NEW_SYS_FLAG_RESPONSE = 0x80000000u;            // command-setting response
+
+// Flag bits of category 5 (new protocol: Wi-Fi and modem).
+constexpr uint32_t NEW_WLS_FLAG_WIFI_AUTO_OPEN = 0x00000001u;
+constexpr uint32_t NEW_WLS_FLAG_WIFI_MODE = 0x00000002u;
+constexpr uint32_t NEW_WLS_FLAG_WIFI_AP = 0x00000004u;  // access-point parameters
+constexpr uint32_t NEW_WLS_FLAG_WIFI_POWER_STATUS = 0x00000008u;
+constexpr uint32_t NEW_WLS_FLAG_MODEM_DIAL_PARAM = 0x00000010u;
+constexpr uint32_t NEW_WLS_FLAG_MODEM_DIAL_STATUS = 0x00000020u;
+constexpr uint32_t NEW_WLS_FLAG_MODEM_AUTO_DIAL = 0x00000040u;
+constexpr uint32_t NEW_WLS_FLAG_MODEM_AUTO_POWER = 0x00000080u;
+constexpr uint32_t NEW_WLS_FLAG_MODEM_POWER_STATUS = 0x00000100u;
+constexpr uint32_t NEW_WLS_FLAG_MODEM_BAND_MODE = 0x00000400u;
+constexpr uint32_t NEW_WLS_FLAG_WIFI_SHARE = 0x00000800u;
+constexpr uint32_t NEW_WLS_FLAG_WIFI_SHARE_AUTO = 0x00001000u;
+constexpr uint32_t NEW_WLS_FLAG_MODEM_WORK_MODE = 0x00002000u;
+constexpr uint32_t NEW_WLS_FLAG_CSD_PARAM = 0x00004000u;
+constexpr uint32_t NEW_WLS_FLAG_CSD_STATUS = 0x00008000u;
+
+// Flag bits of category 6 (new protocol: radio, network link and data link).
+constexpr uint32_t NEW_LINK_FLAG_RADIO_FREQUENCY = 0x00000001u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_POWER = 0x00000002u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_STEPPER = 0x00000004u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_AIR_BAUD = 0x00000008u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_PROTOCOL = 0x00000010u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_AUTO_POWER = 0x00000040u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_MODULE_TYPE = 0x00000080u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_POWER_STATUS = 0x00000100u;
+constexpr uint32_t NEW_LINK_FLAG_NET_ADDRESS = 0x00000400u;
+constexpr uint32_t NEW_LINK_FLAG_NET_SERVER_TYPE = 0x00000800u;
+constexpr uint32_t NEW_LINK_FLAG_NET_STATUS = 0x00001000u;
+constexpr uint32_t NEW_LINK_FLAG_NET_SOURCE_LIST = 0x00002000u;  // a source-table piece
+constexpr uint32_t NEW_LINK_FLAG_NET_AUTO_OPEN = 0x00004000u;
+constexpr uint32_t NEW_LINK_FLAG_NET_DATA_SOURCE = 0x00008000u;
+constexpr uint32_t NEW_LINK_FLAG_NET_ACCOUNT = 0x00010000u;
+constexpr uint32_t NEW_LINK_FLAG_DATALINK_MODE = 0x00020000u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_CHANNELS = 0x00040000u;      // channel list
+constexpr uint32_t NEW_LINK_FLAG_RADIO_CHANNELS_ALL = 0x00080000u;  // the three channel tables
+constexpr uint32_t NEW_LINK_FLAG_RADIO_SENSITIVITY = 0x00200000u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_FEC = 0x00400000u;
+constexpr uint32_t NEW_LINK_FLAG_RADIO_CALLSIGN = 0x00800000u;
 
 #pragma pack(push, 1)
 

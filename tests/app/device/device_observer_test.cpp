@@ -1,6 +1,7 @@
 // The hub: each event code emits exactly its signal, with its argument read at emission.
 #include <map>
 
+#include "device_answers.h"
 #include "device_test_support.h"
 
 namespace varnok_test {
@@ -25,6 +26,7 @@ TEST_F(Hub, EveryCodeFromZeroToEightyEmitsExactlyItsSignal) {
     cache.radioModuleType = 5;
     cache.radioAutoPower = true;
     DeviceManagerTestAccess::setWorkingStatus(*dm, 3);
+    dm->reportFailure("Disk full");
 
     const std::map<int, std::string> expected = {
         {1, "batteryLife(6)"},
@@ -99,8 +101,9 @@ TEST_F(Hub, EveryCodeFromZeroToEightyEmitsExactlyItsSignal) {
         {76, "csdStatus()"},
         {77, "csdParams()"},
         {78, "linkLost()"},
+        {79, "requestFailed(Disk full)"},
     };
-    EXPECT_EQ(expected.size(), 72u);
+    EXPECT_EQ(expected.size(), 73u);
     for (int code = -1; code <= 80; ++code) {
         SCOPED_TRACE(code);
         hub->clear();
@@ -134,7 +137,67 @@ TEST_F(Hub, TheHubDeclaresTheSignalsNoCodeEmits) {
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
         count += mo->method(i).methodType() == QMetaMethod::Signal ? 1 : 0;
     }
-    EXPECT_EQ(count, 74);
+    EXPECT_EQ(count, 83);
+}
+
+// Beside its own signal an event with a value-carrying signal sends what the cache holds, and
+// no other event sends it.
+TEST_F(Hub, ValueSignalsCarryTheCachedValueBesideTheirEvent) {
+    auto& cache = DeviceManagerTestAccess::cache(*dm);
+    cache.loginMode = 1;
+    cache.elevMask = 15;
+    cache.diffType = 6;
+    cache.modemPowerStatus = 2;
+    cache.radioPowerStatus = 3;
+    cache.dataLinkMode = 4;
+    cache.comBaud = 9;
+    const std::map<int, std::pair<std::string, std::string>> expected = {
+        {10, {"loginMode()", "loginModeValue(1)"}},
+        {23, {"elevMask()", "elevMaskValue(15)"}},
+        {42, {"diffType()", "diffTypeValue(6)"}},
+        {50, {"modemPowerStatus()", "modemPowerStatusValue(2)"}},
+        {57, {"radioPowerStatus()", "radioPowerStatusValue(3)"}},
+        {64, {"dataLinkMode()", "dataLinkModeValue(4)"}},
+        {65, {"comBaud()", "comBaudValue(9)"}},
+        {69, {"basePosDifference()", "basePosDifferenceValue(0)"}},
+    };
+    for (int code = 0; code <= 80; ++code) {
+        SCOPED_TRACE(code);
+        hub->clear();
+        dm->announce(code);
+        auto it = expected.find(code);
+        if (it == expected.end()) {
+            EXPECT_TRUE(hub->values().empty());
+        } else {
+            EXPECT_EQ(hub->events(), std::vector<std::string>{it->second.first});
+            EXPECT_EQ(hub->values(), std::vector<std::string>{it->second.second});
+        }
+    }
+}
+
+// An answer row that names an event the hub has no signal for would be announced in silence.
+TEST_F(Hub, EveryEventTheAnswerRowsNameEmitsOneSignal) {
+    using Varnok::HubEvent;
+    std::vector<HubEvent> events;
+    for (int category : {MSG_GNSS_DATA, MSG_OLD_REPLY, MSG_NEW_CLASS_3, MSG_NEW_CLASS_4,
+                         MSG_NEW_CLASS_5, MSG_NEW_CLASS_6, MSG_OLD_REPLY_EX}) {
+        const Varnok::AnswerTable* table = Varnok::DeviceAnswers::table(category);
+        ASSERT_NE(table, nullptr) << category;
+        for (std::size_t i = 0; i < table->count; ++i) {
+            EXPECT_NE(table->rows[i].bit, 0u) << category << " row " << i;
+            events.push_back(table->rows[i].event);
+        }
+    }
+    for (bool changed : {true, false}) {
+        events.push_back(Varnok::DeviceAnswers::connectionRow(changed).event);
+    }
+    for (HubEvent e : events) {
+        SCOPED_TRACE(Varnok::toCode(e));
+        hub->clear();
+        dm->announce(e);
+        EXPECT_EQ(dm->eventCode(), Varnok::toCode(e));
+        EXPECT_EQ(hub->events().size(), e == HubEvent::None ? 0u : 1u);
+    }
 }
 
 // A page: counts the hub's signals in its slots.

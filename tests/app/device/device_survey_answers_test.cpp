@@ -157,6 +157,11 @@ TEST_F(SurveyAnswers, AFileThatCannotBeOpenedAsksForNothing) {
     EXPECT_FALSE(dm->openStaticFileDownload(1, nullptr, "d"));
     EXPECT_TRUE(fake.script->linesStartingWith("Send_Read_Static_File").empty());
     EXPECT_FALSE(dm->staticFileState().isOpen());
+    // Each refusal reaches the pages, naming the path.
+    EXPECT_EQ(hub->events(),
+              (Strings{"requestFailed(Static file: " + missing + " cannot be opened.)",
+                       "requestFailed(Static file:  cannot be opened.)"}));
+    hub->clear();
     // Pieces that come anyway are announced and written nowhere.
     scriptPiece("Get_Read_Static_File", Bytes(10, 'x'));
     fire(0x8u | 0x10u);

@@ -64,11 +64,16 @@ int HubRecorder::qt_metacall(QMetaObject::Call call, int id, void** args) {
             }
             if (m.parameterType(p) == QMetaType::Bool) {
                 text += *static_cast<bool*>(args[p + 1]) ? "true" : "false";
+            } else if (m.parameterType(p) == QMetaType::QString) {
+                text += static_cast<const QString*>(args[p + 1])->toStdString();
+            } else if (m.parameterType(p) == QMetaType::Double) {
+                text += QString::number(*static_cast<double*>(args[p + 1])).toStdString();
             } else {
                 text += std::to_string(*static_cast<int*>(args[p + 1]));
             }
         }
-        events_.push_back(text + ")");
+        const bool value = m.name().endsWith("Value");
+        (value ? values_ : events_).push_back(text + ")");
     }
     return -1;
 }

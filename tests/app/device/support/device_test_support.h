@@ -46,14 +46,22 @@ public:
     explicit HubRecorder(QObject* hub);
     int qt_metacall(QMetaObject::Call call, int id, void** args) override;
 
+    // The signals of the Part's list, in emission order.
     std::vector<std::string> events() const { return events_; }
+    // The value-carrying signals beside them ("...Value"), kept apart so that the sequences
+    // of events stay those of the Part.
+    std::vector<std::string> values() const { return values_; }
     // The events whose name is name.
     std::vector<std::string> named(const std::string& name) const;
-    void clear() { events_.clear(); }
+    void clear() {
+        events_.clear();
+        values_.clear();
+    }
 
 private:
     std::vector<QMetaMethod> signals_;
     std::vector<std::string> events_;
+    std::vector<std::string> values_;
 };
 
 // A device manager over fake sessions, with the hub's signals recorded. The singletons are
