@@ -336,6 +336,15 @@ public:
     RequestResult deleteStaticFile(unsigned int index);
     RequestResult setRadioChannelFreq(int channel, double mhz, Channel_Space space);
     RequestResult setRadioChannelType(int channel, Rdo_Channel_Type type);
+    // One channel of an old-protocol receiver's channel table as a Set writes it.
+    struct RadioChannelWrite {
+        int channel = 0;
+        double mhz = 0.0;
+        std::optional<Rdo_Channel_Type> type;  // left out when none
+    };
+    // Each channel's frequency, then its use where it has one, in the order given: one request.
+    RequestResult setRadioChannels(const std::vector<RadioChannelWrite>& channels,
+                                   Channel_Space space);
     RequestResult setRadioChannel0Enabled(bool on);
     RequestResult sendRadioPowerOn(bool on);
     RequestResult sendModemWorkMode(unsigned short mode);
@@ -463,6 +472,8 @@ public:
 
     // ---- Radio channel lists.
     RequestResult queryRadioChannelList(bool withSpacing, bool withTypes);
+    // A new-protocol receiver's radio module type and channel lists, as one request.
+    RequestResult queryRadioChannelTables();
     // The old receiver tells its radio's type and capabilities with the modem version.
     RequestResult queryRadioInfo();
     std::vector<int> channelTypes() const { return cache_.channelTypes; }

@@ -221,6 +221,18 @@ RequestResult DeviceManager::setRadioChannelType(int channel, Rdo_Channel_Type t
     return request([&](ReceiverSession* s) { s->Set_Radio_Channel_Type(channel, type); });
 }
 
+RequestResult DeviceManager::setRadioChannels(const std::vector<RadioChannelWrite>& channels,
+                                             Channel_Space space) {
+    return request([&](ReceiverSession* s) {
+        for (const RadioChannelWrite& c : channels) {
+            s->Set_Radio_Channel_Freq(c.channel, c.mhz, space);
+            if (c.type) {
+                s->Set_Radio_Channel_Type(c.channel, *c.type);
+            }
+        }
+    });
+}
+
 RequestResult DeviceManager::setRadioChannel0Enabled(bool on) {
     return request([&](ReceiverSession* s) { s->Set_Radio_Channel0_Enabled(on); });
 }
@@ -1077,6 +1089,14 @@ RequestResult DeviceManager::queryRadioInfo() {
         if (deviceType_ != 1) {
             s->Send_Gprs_Version();
         }
+    });
+}
+
+RequestResult DeviceManager::queryRadioChannelTables() {
+    // The two requests join this one batch.
+    return request([&](ReceiverSession*) {
+        queryRadioModuleType();
+        queryRadioChannelList(false, false);
     });
 }
 

@@ -75,7 +75,8 @@ void Application::init() {
 }
 
 void Application::connectDeviceClosed() {
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(deviceClosed()), SLOT(onDeviceClosed()));
+    connect(DeviceObserver::instance(), &DeviceObserver::deviceClosed, this,
+            &Application::onDeviceClosed, Qt::QueuedConnection);
 }
 
 QStringList Application::installTranslators(const QString& dir, const QString& locale) {

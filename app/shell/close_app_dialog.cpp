@@ -1,5 +1,7 @@
 #include "close_app_dialog.h"
 
+#include <QPushButton>
+
 #include "ui_close_app_dialog.h"
 
 namespace Varnok {
@@ -7,6 +9,10 @@ namespace Varnok {
 CloseAppDialog::CloseAppDialog(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::CloseAppDialog>()) {
     ui_->setupUi(this);
+    connect(ui_->pushButton_ok, &QPushButton::clicked, this,
+            &CloseAppDialog::on_pushButton_ok_clicked);
+    connect(ui_->pushButton_cancel, &QPushButton::clicked, this,
+            &CloseAppDialog::on_pushButton_cancel_clicked);
     setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
 }
 

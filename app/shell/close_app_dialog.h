@@ -20,11 +20,11 @@ public:
     // 1 power off, 2 pass-through, 0 exit only.
     int choice() const;
 
-private slots:
+private:
+    // Connected by pointer in the constructor.
     void on_pushButton_ok_clicked();
     void on_pushButton_cancel_clicked();
 
-private:
     std::unique_ptr<Ui::CloseAppDialog> ui_;
 };
 

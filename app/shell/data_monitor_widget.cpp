@@ -1,35 +1,33 @@
 #include "data_monitor_widget.h"
 
-#include <QTimerEvent>
+#include <QPushButton>
 
 #include "device_manager.h"
 #include "ui_data_monitor_widget.h"
-#include "timer_scale.h"
 
 namespace Varnok {
 
 DataMonitorWidget::DataMonitorWidget(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::DataMonitorWidgetClass>()) {
     ui_->setupUi(this);
+    connect(ui_->pbStart, &QPushButton::clicked, this, &DataMonitorWidget::on_pbStart_clicked);
+    connect(ui_->pbStop, &QPushButton::clicked, this, &DataMonitorWidget::on_pbStop_clicked);
 }
 
 DataMonitorWidget::~DataMonitorWidget() = default;
 
-int DataMonitorWidget::beginPause(bool on) {
-    DeviceManager::instance()->setComDataMonitor(on);
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    return startTimer(uiMs(kPauseMs));
+void DataMonitorWidget::sendSwitch(bool on) {
+    // The switch is not read back: the buttons rest for the pause.
+    holdEditors(kPauseMs);
+    request([on] { return DeviceManager::instance()->setComDataMonitor(on); });
 }
 
 void DataMonitorWidget::on_pbStart_clicked() {
-    stopTimer(startTimer_);
-    startTimer_ = beginPause(true);
+    sendSwitch(true);
 }
 
 void DataMonitorWidget::on_pbStop_clicked() {
-    stopTimer(stopTimer_);
-    stopTimer_ = beginPause(false);
+    sendSwitch(false);
 }
 
 void DataMonitorWidget::setEditorsEnabled(bool enabled) {
@@ -38,25 +36,8 @@ void DataMonitorWidget::setEditorsEnabled(bool enabled) {
     Widget::setEditorsEnabled(enabled);
 }
 
-void DataMonitorWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id != startTimer_ && id != stopTimer_) {
-        Widget::timerEvent(event);
-        return;
-    }
-    stopTimer(id);
-    startTimer_ = -1;
-    stopTimer_ = -1;
-    setWaitCursor(false);
-    setEditorsEnabled(true);
-}
-
 void DataMonitorWidget::deactivate() {
-    stopTimer(startTimer_);
-    stopTimer(stopTimer_);
-    startTimer_ = -1;
-    stopTimer_ = -1;
-    setWaitCursor(false);
+    stopWaiting();
     setEditorsEnabled(true);
 }
 

@@ -22,21 +22,16 @@ public:
 
     void setEditorsEnabled(bool enabled) override;
     void deactivate() override;
-    bool pausing() const { return startTimer_ > 0 || stopTimer_ > 0; }
-
-private slots:
-    void on_pbStart_clicked();
-    void on_pbStop_clicked();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    // The pause after a switch holds the wait cursor, and only it does.
+    bool pausing() const { return holdsWaitCursor(); }
 
 private:
-    int beginPause(bool on);
+    // Connected by pointer in the constructor.
+    void on_pbStart_clicked();
+    void on_pbStop_clicked();
+    void sendSwitch(bool on);
 
     std::unique_ptr<Ui::DataMonitorWidgetClass> ui_;
-    int startTimer_ = -1;
-    int stopTimer_ = -1;
 };
 
 }  // namespace Varnok

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,9 +76,10 @@ FatherWidget::FatherWidget(QWidget* parent) : Widget(parent) {
     for (Widget* p : std::as_const(registry_)) {
         p->hide();
     }
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(workingStatus(int)),
-                  SLOT(onWorkingStatus(int)));
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(linkLost()), SLOT(onLinkLost()));
+    connect(DeviceObserver::instance(), &DeviceObserver::workingStatus, this,
+            &FatherWidget::onWorkingStatus, Qt::QueuedConnection);
+    connect(DeviceObserver::instance(), &DeviceObserver::linkLost, this, &FatherWidget::onLinkLost,
+            Qt::QueuedConnection);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { desktopResized(0); });
     }
@@ -97,7 +99,17 @@ QString FatherWidget::versionTitle() {
 }
 
 void FatherWidget::connectCommand(Widget* page) {
-    connect(page, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
+    // Each page class declares its own command signal, so the page base cannot name it: it is
+    // found in the page's meta-object, and a row that says it commands but has none is told.
+    const QMetaObject* meta = page->metaObject();
+    const int index = meta->indexOfSignal("command(QString)");
+    if (index < 0) {
+        qWarning("%s has no command signal", meta->className());
+        return;
+    }
+    static const QMetaMethod slot =
+        staticMetaObject.method(staticMetaObject.indexOfSlot("onCommand(QString)"));
+    connect(page, meta->method(index), this, slot);
 }
 
 void FatherWidget::createPages() {

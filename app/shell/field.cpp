@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -78,6 +79,16 @@ void FieldBase::report(const QVariant& value, int sentLength) {
             case EditorKind::SpinBox: {
                 auto* e = static_cast<QSpinBox*>(editor_.data());
                 const int v = value.toInt();
+                if (v < e->minimum() || v > e->maximum()) {
+                    provenance_ = Provenance::ReadUnshowable;
+                }
+                e->setValue(v);
+                break;
+            }
+            case EditorKind::DoubleSpinBox: {
+                auto* e = static_cast<QDoubleSpinBox*>(editor_.data());
+                const double v = value.toDouble();
+                // The spin box would clamp it: kept whole here, shown as the box can.
                 if (v < e->minimum() || v > e->maximum()) {
                     provenance_ = Provenance::ReadUnshowable;
                 }
@@ -193,6 +204,7 @@ void FieldBase::resetUnread(bool clearEditor) {
                 static_cast<QCheckBox*>(editor_.data())->setChecked(false);
                 break;
             case EditorKind::SpinBox:
+            case EditorKind::DoubleSpinBox:
             case EditorKind::None:
                 break;
         }
@@ -263,6 +275,21 @@ void FieldBase::attach(QSpinBox* editor) {
     // blocker, so what is left here is the user's.
     QObject::connect(editor, &QSpinBox::valueChanged, editor,
                      [this](int v) { edit(v, QString::number(v)); });
+}
+
+void FieldBase::attach(QDoubleSpinBox* editor) {
+    kind_ = EditorKind::DoubleSpinBox;
+    editor_ = editor;
+    if (meta_.min || meta_.max) {
+        editor->setRange(meta_.min.value_or(editor->minimum()),
+                         meta_.max.value_or(editor->maximum()));
+    }
+    if (meta_.decimals >= 0) {
+        editor->setDecimals(meta_.decimals);
+    }
+    // As for QSpinBox: the receiver's values arrive under a signal blocker.
+    QObject::connect(editor, &QDoubleSpinBox::valueChanged, editor,
+                     [this](double v) { edit(v, QString::number(v)); });
 }
 
 void FieldBinder::enlist(FieldBase& field) {

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -108,7 +109,7 @@ public:
     void resetUnread(bool clearEditor);
 
 protected:
-    enum class EditorKind { None, LineEdit, ComboBox, CheckBox, SpinBox };
+    enum class EditorKind { None, LineEdit, ComboBox, CheckBox, SpinBox, DoubleSpinBox };
 
     void report(const QVariant& value, int sentLength);
     void edit(const QVariant& value, const QString& text);
@@ -117,6 +118,7 @@ protected:
     void attach(QComboBox* editor);
     void attach(QCheckBox* editor);
     void attach(QSpinBox* editor);
+    void attach(QDoubleSpinBox* editor);
 
     // Text <-> value for line edits.
     virtual QVariant parse(const QString& text, bool* ok) const = 0;
@@ -209,6 +211,9 @@ public:
         return adopt(field, [&] { static_cast<FieldBase&>(field).attach(editor); });
     }
     FieldBinder& bind(Field<int>& field, QSpinBox* editor) {
+        return adopt(field, [&] { static_cast<FieldBase&>(field).attach(editor); });
+    }
+    FieldBinder& bind(Field<double>& field, QDoubleSpinBox* editor) {
         return adopt(field, [&] { static_cast<FieldBase&>(field).attach(editor); });
     }
 

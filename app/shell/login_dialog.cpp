@@ -1,6 +1,8 @@
 #include "login_dialog.h"
 
 #include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -27,6 +29,12 @@ QString translated(const char* text) {
 LoginDialog::LoginDialog(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::LoginDialogClass>()) {
     ui_->setupUi(this);
+    connect(ui_->pbLogin, &QPushButton::clicked, this, &LoginDialog::on_pbLogin_clicked);
+    connect(ui_->pbCancel, &QPushButton::clicked, this, &LoginDialog::on_pbCancel_clicked);
+    connect(ui_->lePsw, &QLineEdit::textChanged, this, &LoginDialog::on_lePsw_textChanged);
+    connect(ui_->leNewPsw, &QLineEdit::textChanged, this, &LoginDialog::on_leNewPsw_textChanged);
+    connect(ui_->leConfirmPsw, &QLineEdit::textChanged, this,
+            &LoginDialog::on_leConfirmPsw_textChanged);
     init();
 }
 

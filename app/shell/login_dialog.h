@@ -23,14 +23,14 @@ public:
     int mode() const { return mode_; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
+private:
+    // Connected by pointer in the constructor.
     void on_pbLogin_clicked();
     void on_pbCancel_clicked();
     void on_lePsw_textChanged(const QString& text);
     void on_leNewPsw_textChanged(const QString& text);
     void on_leConfirmPsw_textChanged(const QString& text);
 
-private:
     void init();
     void updateMode();
     void login();

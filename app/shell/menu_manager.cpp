@@ -39,8 +39,8 @@ MenuManager::MenuManager(QWidget* parent) : Widget(parent) {
     spacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout_->addWidget(spacer_);
     showDisconnectedMenu();
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(workingStatus(int)),
-                  SLOT(onWorkingStatus(int)));
+    connect(DeviceObserver::instance(), &DeviceObserver::workingStatus, this,
+            &MenuManager::onWorkingStatus, Qt::QueuedConnection);
 }
 
 void MenuManager::activate() {

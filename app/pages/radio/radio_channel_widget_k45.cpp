@@ -1,7 +1,6 @@
 #include "radio_channel_widget_k45.h"
 
 #include <QAction>
-#include <QTimerEvent>
 
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "device_manager.h"
 #include "logic_context.h"
 #include "radio_config.h"
-#include "timer_scale.h"
 #include "ui_radio_channel_widget_k45.h"
 
 namespace Varnok {
@@ -47,24 +45,14 @@ void RadioChannelWidgetK45::activate() {
 
 void RadioChannelWidgetK45::onQueryInfo() {
     ui_->tableWidget->clearContents();
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    DeviceManager* m = DeviceManager::instance();
-    m->queryRadioModuleType();
-    m->queryRadioChannelList(false, false);
-    stopTimer(queryTimer_);
-    queryTimer_ = startTimer(uiMs(kQueryMs));
+    // No answer is listened to: the whole time is waited, then what arrived is shown.
+    ask(Query(kQueryMs).untilTimeOut().warn(TimeoutWarning::Never).afterTimeOut([this](bool) {
+        showTables();
+    }),
+        [] { return DeviceManager::instance()->queryRadioChannelTables(); });
 }
 
-void RadioChannelWidgetK45::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != queryTimer_ || queryTimer_ < 1) {
-        Widget::timerEvent(event);
-        return;
-    }
-    stopTimer(queryTimer_);
-    queryTimer_ = -1;
-    setWaitCursor(false);
-    setEditorsEnabled(true);
+void RadioChannelWidgetK45::showTables() {
     if (!showBandTables() && !showSingleTable()) {
         showDefaultTables();
     }
@@ -126,12 +114,7 @@ void RadioChannelWidgetK45::setEditorsEnabled(bool enabled) {
 }
 
 void RadioChannelWidgetK45::deactivate() {
-    const bool waiting = queryTimer_ > 0;
-    stopTimer(queryTimer_);
-    queryTimer_ = -1;
-    if (waiting) {
-        setWaitCursor(false);
-    }
+    stopWaiting();
     setEditorsEnabled(true);
 }
 

@@ -5,7 +5,6 @@
 #include "widget.h"
 
 class QAction;
-class QTimerEvent;
 
 namespace Ui {
 class RadioChannelWidgetK45Class;
@@ -30,23 +29,19 @@ public:
     void setEditorsEnabled(bool enabled) override;
 
     QAction* getAction() const { return get_; }
-    bool isWaiting() const { return queryTimer_ > 0; }
 
 public slots:
     void onQueryInfo();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     void createActions();
+    void showTables();
     bool showBandTables();
     bool showSingleTable();
     bool showDefaultTables();
 
     std::unique_ptr<Ui::RadioChannelWidgetK45Class> ui_;
     QAction* get_ = nullptr;
-    int queryTimer_ = -1;
 };
 
 }  // namespace Varnok

@@ -9,18 +9,20 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QScrollArea>
-#include <QTimerEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "device_manager.h"
+#include "device_observer.h"
 #include "logic_context.h"
 #include "login_dialog.h"
 #include "password_store.h"
 #include "prompts.h"
-#include "timer_scale.h"
 
 namespace Varnok {
 
@@ -84,6 +86,18 @@ constexpr int kRxTx = 0, kRxOnly = 1, kTxOnly = 2, kNeither = 3;
 
 }  // namespace
 
+// One read of the table: the answers it waits for. The table is shown whole, once the last
+// is in; a read that ends without them all shows nothing.
+struct RadioChannelWidget_V2::TableRead {
+    bool withTypes = false;
+    bool withStep = false;
+    std::optional<std::vector<double>> counts;
+    std::optional<std::vector<int>> codes;
+    bool stepIn = false;
+
+    bool whole() const { return counts && (!withTypes || codes) && (!withStep || stepIn); }
+};
+
 RadioChannelWidget_V2::RadioChannelWidget_V2(QWidget* parent) : Widget(parent) {
     setupTable();
     createActions();
@@ -121,6 +135,7 @@ void RadioChannelWidget_V2::setupTable() {
     connect(allRx_, &QCheckBox::stateChanged, this, &RadioChannelWidget_V2::onSelectAllRX);
     connect(allTx_, &QCheckBox::stateChanged, this, &RadioChannelWidget_V2::onSelectAllTX);
 
+    FieldBinder binder(this);
     for (int ch = 0; ch < kChannels; ++ch) {
         Row& row = rows_[static_cast<size_t>(ch)];
         const int r = kHeaderRows + ch;
@@ -132,15 +147,25 @@ void RadioChannelWidget_V2::setupTable() {
         row.editor->setRange(kDefaultLower, kDefaultUpper);
         row.editor->setSingleStep(kDefaultStep);
         row.editor->installEventFilter(this);
-        connect(row.editor, &QDoubleSpinBox::valueChanged, this,
-                [this, ch](double) { onEditorChanged(ch); });
         grid_->addWidget(row.editor, r, 1);
         row.rx = new QCheckBox(tr("RX"), body);
         row.tx = new QCheckBox(tr("TX"), body);
         grid_->addWidget(row.rx, r, 2, Qt::AlignCenter);
         grid_->addWidget(row.tx, r, 3, Qt::AlignCenter);
-        connect(row.rx, &QCheckBox::stateChanged, this, &RadioChannelWidget_V2::onRXStateChanged);
-        connect(row.tx, &QCheckBox::stateChanged, this, &RadioChannelWidget_V2::onTXStateChanged);
+        binder.bind(row.frequency, row.editor).bind(row.receive, row.rx).bind(row.transmit, row.tx);
+        // After the binder's: the field holds the edit when the page looks at it.
+        connect(row.editor, &QDoubleSpinBox::valueChanged, this,
+                [this, ch](double) { onEditorChanged(ch); });
+        // The receiver's values arrive under a signal blocker: a change here is the user's,
+        // by the box itself or through its All box.
+        connect(row.rx, &QCheckBox::stateChanged, this, [this, ch](int state) {
+            rows_[static_cast<size_t>(ch)].receive.setEdited(state == Qt::Checked);
+            onRXStateChanged(state);
+        });
+        connect(row.tx, &QCheckBox::stateChanged, this, [this, ch](int state) {
+            rows_[static_cast<size_t>(ch)].transmit.setEdited(state == Qt::Checked);
+            onTXStateChanged(state);
+        });
     }
     grid_->setColumnStretch(1, 1);
     grid_->setRowStretch(kHeaderRows + kChannels, 1);
@@ -172,7 +197,8 @@ QCheckBox* RadioChannelWidget_V2::txBox(int channel) const {
 }
 
 bool RadioChannelWidget_V2::isOutsideRange(int channel) const {
-    return channel >= 0 && channel < kChannels && rows_[static_cast<size_t>(channel)].outside;
+    return channel >= 0 && channel < kChannels &&
+           rows_[static_cast<size_t>(channel)].frequency.provenance() == Provenance::ReadUnshowable;
 }
 
 // The receiver counts its channel table in 20 kHz steps on a 20 kHz radio and in 12.5 kHz
@@ -192,7 +218,6 @@ int RadioChannelWidget_V2::spacingCode() {
 }
 
 void RadioChannelWidget_V2::activate() {
-    infoAsked_ = false;
     setupForRadio();
     applyLoginState();
     onGet();
@@ -211,20 +236,20 @@ void RadioChannelWidget_V2::setupForRadio() {
         std::isfinite(info.lower) && std::isfinite(info.upper) && info.lower < info.upper;
     const double step =
         std::isfinite(info.spacing) && info.spacing > 0 ? info.spacing * 0.001 : frequencyStep();
-    filling_ = true;
     for (Row& row : rows_) {
+        // A value the new range moves is no edit.
+        const QSignalBlocker block(row.editor);
         row.editor->setRange(band ? info.lower : kDefaultLower, band ? info.upper : kDefaultUpper);
         row.editor->setSingleStep(step);
         row.rx->setVisible(types);
         row.tx->setVisible(types && transmit);
     }
-    filling_ = false;
 }
 
 void RadioChannelWidget_V2::applyLoginState() {
     const bool logged = PasswordStore::instance().isLoggedIn();
     const bool transmit = LogicContext::radioCanTransmit();
-    set_->setEnabled(logged && readComplete_ && isEnabled());
+    set_->setEnabled(logged && tableRead_ && isEnabled());
     allRx_->setEnabled(logged);
     allTx_->setEnabled(logged && transmit);
     for (Row& row : rows_) {
@@ -240,104 +265,91 @@ void RadioChannelWidget_V2::onGet() {
     // modem version asked yet) is asked for it first, or a 20 kHz radio's table would be
     // read and written in 12.5 kHz counts.
     const Radio_Info info = m->radioInfo();
-    if (!m->isNewProtocolReceiver() && info.radioType == 0 && info.wordC == 0 && !infoAsked_) {
-        infoAsked_ = true;
-        readComplete_ = false;
-        clearTable();
-        const Answer radio{SIGNAL(radioInfo()), SLOT(onRadioInfo())};
-        startQuery(kQueryMs, {radio}, [m] { m->queryRadioInfo(); });
+    if (m->isNewProtocolReceiver() || info.radioType != 0 || info.wordC != 0) {
+        readTable();
         return;
     }
-    typesExpected_ = m->hasRadioChannelTypes();
-    const bool spacing = LogicContext::radioHasChannelSpacing();
-    readComplete_ = false;
+    tableRead_ = false;
     clearTable();
-    const Answer freqs{SIGNAL(channelFreqs()), SLOT(onChannelFreqs())};
-    const Answer types{SIGNAL(channelTypes()), SLOT(onChannelTypes())};
-    const Answer step{SIGNAL(radioFreqStep()), SLOT(onFreqStep())};
-    const bool withTypes = typesExpected_;
-    auto ask = [m, spacing, withTypes] { m->queryRadioChannelList(spacing, withTypes); };
-    typesIndex_ = typesExpected_ ? 1 : -1;
-    spacingIndex_ = spacing ? (typesExpected_ ? 2 : 1) : -1;
-    if (typesExpected_ && spacing) {
-        startQuery(kQueryMs, {freqs, types, step}, ask);
-    } else if (typesExpected_) {
-        startQuery(kQueryMs, {freqs, types}, ask);
-    } else if (spacing) {
-        startQuery(kQueryMs, {freqs, step}, ask);
-    } else {
-        startQuery(kQueryMs, {freqs}, ask);
-    }
-}
-
-void RadioChannelWidget_V2::clearTable() {
-    filling_ = true;
-    allRx_->setChecked(false);
-    allTx_->setChecked(false);
-    for (Row& row : rows_) {
-        row.editor->showText(QString());
-        markInput(0, row.editor);
-        row.editor->setToolTip(QString());
-        row.rx->setChecked(false);
-        row.tx->setChecked(false);
-        row.known = row.edited = row.outside = false;
-        row.typeKnown = row.typeEdited = false;
-        row.typeRead = kNeither;
-    }
-    filling_ = false;
+    ask(Query(kQueryMs).clearShown().on(&DeviceObserver::radioInfo, [this] { onRadioInfo(); }),
+        [m] { return m->queryRadioInfo(); });
 }
 
 void RadioChannelWidget_V2::onRadioInfo() {
-    if (answerArrived(0)) {
-        setupForRadio();
-        onGet();
+    setupForRadio();
+    // Read once the type is known, or not: the table is asked for either way.
+    readTable();
+}
+
+void RadioChannelWidget_V2::readTable() {
+    DeviceManager* m = DeviceManager::instance();
+    auto read = std::make_shared<TableRead>();
+    read->withTypes = m->hasRadioChannelTypes();
+    read->withStep = LogicContext::radioHasChannelSpacing();
+    tableRead_ = false;
+    clearTable();
+    Query query(kQueryMs);
+    query.clearShown().on(&DeviceObserver::channelFreqs, [this, read] { onChannelFreqs(*read); });
+    if (read->withTypes) {
+        query.on(&DeviceObserver::channelTypes, [this, read] { onChannelTypes(*read); });
+    }
+    if (read->withStep) {
+        query.on(&DeviceObserver::radioFreqStep, [this, read] { onFreqStep(*read); });
+    }
+    ask(std::move(query),
+        [m, read] { return m->queryRadioChannelList(read->withStep, read->withTypes); });
+}
+
+void RadioChannelWidget_V2::clearTable() {
+    const QSignalBlocker blockRx(allRx_);
+    const QSignalBlocker blockTx(allTx_);
+    allRx_->setChecked(false);
+    allTx_->setChecked(false);
+    for (Row& row : rows_) {
+        const QSignalBlocker block(row.editor);
+        row.editor->showText(QString());
+        row.editor->setToolTip(QString());
     }
 }
 
-void RadioChannelWidget_V2::onFreqStep() {
-    if (spacingIndex_ >= 0 && answerArrived(spacingIndex_)) {
-        showAnswers();
-    }
+void RadioChannelWidget_V2::onChannelFreqs(TableRead& read) {
+    read.counts = DeviceManager::instance()->channelFreqs();
+    showTable(read);
 }
 
-void RadioChannelWidget_V2::onChannelTypes() {
-    if (typesIndex_ >= 0 && answerArrived(typesIndex_)) {
-        showAnswers();
-    }
+void RadioChannelWidget_V2::onChannelTypes(TableRead& read) {
+    read.codes = DeviceManager::instance()->channelTypes();
+    showTable(read);
 }
 
-void RadioChannelWidget_V2::onChannelFreqs() {
-    if (answerArrived(0)) {
-        showAnswers();
-    }
+void RadioChannelWidget_V2::onFreqStep(TableRead& read) {
+    read.stepIn = true;
+    showTable(read);
 }
 
-void RadioChannelWidget_V2::showAnswers() {
-    // The query has ended in the page base: timer stopped, answers cut, editors back.
-    filling_ = true;
-    showFrequencies();
-    if (typesExpected_) {
-        showChannelTypes();
+void RadioChannelWidget_V2::showTable(const TableRead& read) {
+    if (!read.whole()) {
+        return;
     }
-    filling_ = false;
-    readComplete_ = true;
+    // The base ends the query once this last answer has been taken.
+    showFrequencies(*read.counts);
+    if (read.codes) {
+        showChannelTypes(*read.codes);
+    }
+    tableRead_ = true;
     applyLoginState();
 }
 
-void RadioChannelWidget_V2::showFrequencies() {
+void RadioChannelWidget_V2::showFrequencies(const std::vector<double>& counts) {
     const double step = frequencyStep();
-    std::vector<double> values;
-    DeviceManager::instance()->channelFreqs(values);
-    const size_t n = std::min(values.size(), rows_.size());
+    const size_t n = std::min(counts.size(), rows_.size());
     for (size_t i = 0; i < n; ++i) {
         Row& row = rows_[i];
-        const double mhz = values[i] * step;
-        row.known = true;
-        row.received = mhz;
-        row.outside = mhz < row.editor->minimum() - 1e-9 || mhz > row.editor->maximum() + 1e-9;
-        if (row.outside) {
+        const double mhz = counts[i] * step;
+        const QSignalBlocker block(row.editor);
+        row.frequency.setReported(mhz);
+        if (row.frequency.provenance() == Provenance::ReadUnshowable) {
             // Shown as read and marked; it goes back unchanged unless the user edits it.
-            row.editor->setValue(row.editor->minimum());
             row.editor->showText(QString::number(mhz, 'f', 4));
             markKeptAsRead(row.editor);
             row.editor->setToolTip(tr("Outside the radio's range: kept as read"));
@@ -347,38 +359,29 @@ void RadioChannelWidget_V2::showFrequencies() {
     }
 }
 
-void RadioChannelWidget_V2::showChannelTypes() {
-    std::vector<int> types;
-    DeviceManager::instance()->channelTypes(types);
+void RadioChannelWidget_V2::showChannelTypes(const std::vector<int>& codes) {
     const bool transmit = LogicContext::radioCanTransmit();
     bool allRx = true;
     bool allTx = true;
-    const size_t n = std::min(types.size(), rows_.size());
+    const size_t n = std::min(codes.size(), rows_.size());
     for (size_t i = 0; i < n; ++i) {
         Row& row = rows_[i];
-        const int code = types[i];
-        row.typeKnown = true;
-        row.typeRead = code;
+        const int code = codes[i];
         const bool rx = code == kRxTx || code == kRxOnly;
-        row.rx->setChecked(rx);
+        const bool tx = code == kRxTx || code == kTxOnly;
+        row.receive.setReported(rx);
+        // Kept even where the box is hidden: a radio that cannot transmit gets it back as read.
+        row.transmit.setReported(tx);
         allRx = allRx && rx;
-        if (transmit) {
-            const bool tx = code == kRxTx || code == kTxOnly;
-            row.tx->setChecked(tx);
-            allTx = allTx && tx;
-        }
+        allTx = allTx && (!transmit || tx);
     }
-    allRx_->setChecked(allRx);
-    allTx_->setChecked(allTx);
+    setAllBox(allRx_, allRx);
+    setAllBox(allTx_, allTx);
 }
 
-int RadioChannelWidget_V2::typeCodeOf(int channel) const {
-    const Row& row = rows_[static_cast<size_t>(channel)];
-    const bool rx = row.rx->isChecked();
-    // With no TX column the user cannot see or change the transmit bit: it goes back as read.
-    const bool tx = LogicContext::radioCanTransmit()
-                        ? row.tx->isChecked()
-                        : row.typeKnown && (row.typeRead == kRxTx || row.typeRead == kTxOnly);
+int RadioChannelWidget_V2::typeCodeOf(const Row& row) const {
+    const bool rx = row.receive.toWrite().value_or(false);
+    const bool tx = row.transmit.toWrite().value_or(false);
     if (rx && tx) {
         return kRxTx;
     }
@@ -389,40 +392,35 @@ int RadioChannelWidget_V2::typeCodeOf(int channel) const {
 }
 
 void RadioChannelWidget_V2::onSet() {
-    if (!PasswordStore::instance().isLoggedIn() || !readComplete_) {
+    if (!PasswordStore::instance().isLoggedIn() || !tableRead_) {
         return;
     }
-    setWaitCursor(true);
-    setEditorsEnabled(false);
     DeviceManager* m = DeviceManager::instance();
-    const auto space = static_cast<Channel_Space>(spacingCode());
     const bool types = m->hasRadioChannelTypes();
     for (int ch = 0; ch < kChannels; ++ch) {
         // An editor still being typed in is put on the grid here, in view, before it is sent.
         snapEditor(ch);
     }
+    std::vector<DeviceManager::RadioChannelWrite> writes;
     for (int ch = 0; ch < kChannels; ++ch) {
-        Row& row = rows_[static_cast<size_t>(ch)];
-        // A row the receiver did not report and the user did not touch is left alone.
-        if (!row.known && !row.edited) {
+        const Row& row = rows_[static_cast<size_t>(ch)];
+        const std::optional<double> mhz = row.frequency.toWrite();
+        if (!mhz) {
             continue;
         }
-        const double mhz = row.edited ? row.editor->value() : row.received;
-        m->setRadioChannelFreq(ch, mhz, space);
-        row.known = true;
-        row.received = mhz;
-        row.edited = false;
-        // The boxes show the use as read unless the user changed them.
-        if (types && (row.typeKnown || row.typeEdited)) {
-            const int code = typeCodeOf(ch);
-            m->setRadioChannelType(ch, static_cast<Rdo_Channel_Type>(code));
-            row.typeRead = code;
-            row.typeKnown = true;
-            row.typeEdited = false;
+        DeviceManager::RadioChannelWrite w;
+        w.channel = ch;
+        w.mhz = *mhz;
+        // The use goes with its frequency where it was read or set.
+        if (types && (row.receive.toWrite() || row.transmit.toWrite())) {
+            w.type = static_cast<Rdo_Channel_Type>(typeCodeOf(row));
         }
+        writes.push_back(w);
     }
-    stopTimer(setTimer_);
-    setTimer_ = startTimer(uiMs(kSetMs));
+    // Not read back: the table rests for the set time.
+    holdEditors(kSetMs);
+    const auto space = static_cast<Channel_Space>(spacingCode());
+    request([m, &writes, space] { return m->setRadioChannels(writes, space); });
 }
 
 void RadioChannelWidget_V2::onLogin() {
@@ -432,60 +430,40 @@ void RadioChannelWidget_V2::onLogin() {
 }
 
 void RadioChannelWidget_V2::onEditorChanged(int channel) {
-    if (filling_) {
-        return;
-    }
     Row& row = rows_[static_cast<size_t>(channel)];
-    row.edited = true;
-    if (row.outside) {
-        row.outside = false;
-        markInput(0, row.editor);
-        row.editor->setToolTip(QString());
-    }
+    // Typed over: no longer the value kept as read.
+    row.editor->setToolTip(QString());
     row.editor->dropText();
 }
 
 void RadioChannelWidget_V2::setAllBox(QCheckBox* all, bool checked) {
-    const bool blocked = all->blockSignals(true);
+    const QSignalBlocker block(all);
     all->setChecked(checked);
-    all->blockSignals(blocked);
 }
 
 void RadioChannelWidget_V2::onRXStateChanged(int) {
     bool all = true;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        all = all && rows_[i].rx->isChecked();
-        if (!filling_ && sender() == rows_[i].rx) {
-            rows_[i].typeEdited = true;
-        }
+    for (const Row& row : rows_) {
+        all = all && row.rx->isChecked();
     }
     setAllBox(allRx_, all);
 }
 
 void RadioChannelWidget_V2::onTXStateChanged(int) {
     bool all = true;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        all = all && rows_[i].tx->isChecked();
-        if (!filling_ && sender() == rows_[i].tx) {
-            rows_[i].typeEdited = true;
-        }
+    for (const Row& row : rows_) {
+        all = all && row.tx->isChecked();
     }
     setAllBox(allTx_, all);
 }
 
 void RadioChannelWidget_V2::onSelectAllRX(int state) {
-    if (filling_) {
-        return;
-    }
     for (Row& row : rows_) {
         row.rx->setChecked(state == Qt::Checked);
     }
 }
 
 void RadioChannelWidget_V2::onSelectAllTX(int state) {
-    if (filling_) {
-        return;
-    }
     for (Row& row : rows_) {
         row.tx->setChecked(state == Qt::Checked);
     }
@@ -507,7 +485,7 @@ void RadioChannelWidget_V2::snapEditor(int channel) {
     Row& row = rows_[static_cast<size_t>(channel)];
     // Only what the user typed is moved onto the grid; a value as read stays as read.
     row.editor->interpretText();
-    if (!row.edited) {
+    if (row.frequency.provenance() != Provenance::Edited) {
         return;
     }
     double lower = 0, upper = 0, rangeStep = 0;
@@ -527,27 +505,13 @@ void RadioChannelWidget_V2::setEditorsEnabled(bool enabled) {
     if (login_) {
         login_->setEnabled(enabled);
     }
-    set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && readComplete_);
+    set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && tableRead_);
     Widget::setEditorsEnabled(enabled);
 }
 
-void RadioChannelWidget_V2::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != setTimer_ || setTimer_ < 1) {
-        Widget::timerEvent(event);
-        return;
-    }
-    stopTimer(setTimer_);
-    setTimer_ = -1;
-    setWaitCursor(false);
-    setEditorsEnabled(true);
-}
-
 void RadioChannelWidget_V2::deactivate() {
-    leave();
-    stopTimer(setTimer_);
-    setTimer_ = -1;
-    setWaitCursor(false);
-    readComplete_ = false;
+    stopWaiting();
+    tableRead_ = false;
     setEditorsEnabled(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -10,7 +11,6 @@ class QDoubleSpinBox;
 class QEvent;
 class QGridLayout;
 class QLabel;
-class QTimerEvent;
 
 namespace Varnok {
 
@@ -55,45 +55,43 @@ public slots:
     void onGet();
     void onSet();
     void onLogin();
-    void onFreqStep();
-    void onRadioInfo();
-    void onChannelTypes();
-    void onChannelFreqs();
     void onRXStateChanged(int state);
     void onTXStateChanged(int state);
     void onSelectAllRX(int state);
     void onSelectAllTX(int state);
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct Row {
         ChannelFrequencyEditor* editor = nullptr;
         QCheckBox* rx = nullptr;
         QCheckBox* tx = nullptr;
-        bool known = false;  // a frequency was read this visit
-        double received = 0.0;
-        bool edited = false;
-        bool outside = false;
-        bool typeKnown = false;  // its use was read this visit
-        bool typeEdited = false;
-        int typeRead = 3;  // the use as read; its transmit bit goes back on a radio that cannot
-                           // transmit
+        // A row the receiver did not report and the user did not touch is left out of a Set;
+        // a frequency outside the radio's range goes back as read.
+        Field<double> frequency{FieldMeta().notRequired().keepAsRead()};
+        Field<bool> receive{FieldMeta().notRequired()};
+        // On a radio that cannot transmit its box is hidden: the bit goes back as read.
+        Field<bool> transmit{FieldMeta().notRequired()};
     };
+    struct TableRead;
 
     void setupTable();
     void createActions();
     void setupForRadio();
     void applyLoginState();
+    void readTable();
+    // The answers of a read; each holds its part until the table is whole.
+    void onRadioInfo();
+    void onChannelFreqs(TableRead& read);
+    void onChannelTypes(TableRead& read);
+    void onFreqStep(TableRead& read);
     void clearTable();
-    void showAnswers();
-    void showFrequencies();
-    void showChannelTypes();
+    void showTable(const TableRead& read);
+    void showFrequencies(const std::vector<double>& counts);
+    void showChannelTypes(const std::vector<int>& codes);
     void onEditorChanged(int channel);
     void snapEditor(int channel);
     static void setAllBox(QCheckBox* all, bool checked);
-    int typeCodeOf(int channel) const;
+    int typeCodeOf(const Row& row) const;
 
     QAction* login_ = nullptr;
     QAction* set_ = nullptr;
@@ -101,18 +99,9 @@ private:
     QCheckBox* allRx_ = nullptr;
     QCheckBox* allTx_ = nullptr;
     QGridLayout* grid_ = nullptr;
-    std::array<Row, kChannels> rows_{};
-
-    int setTimer_ = -1;
-    // Which answers this read waits for, and their places in the query.
-    bool typesExpected_ = false;
-    int typesIndex_ = -1;
-    int spacingIndex_ = -1;
-    bool readComplete_ = false;
-    // This visit asked for the radio's type once already.
-    bool infoAsked_ = false;
-    // Widgets are being filled from the receiver's answers, not by the user.
-    bool filling_ = false;
+    std::array<Row, kChannels> rows_;
+    // The last read brought the whole table: only then may Set write it.
+    bool tableRead_ = false;
 };
 
 }  // namespace Varnok

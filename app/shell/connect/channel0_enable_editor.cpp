@@ -1,8 +1,10 @@
 #include "channel0_enable_editor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "connect_bauds_config.h"
@@ -43,7 +45,14 @@ Channel0EnableEditor::Channel0EnableEditor(QWidget* parent, Qt::WindowFlags flag
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(6);
     }
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(deviceInfo()), SLOT(onDeviceInfo()));
+    connect(ui_->pbConnect, &QPushButton::clicked, this,
+            &Channel0EnableEditor::on_pbConnect_clicked);
+    connect(ui_->pbBreak, &QPushButton::clicked, this, &Channel0EnableEditor::on_pbBreak_clicked);
+    connect(ui_->pbUpdate, &QPushButton::clicked, this, &Channel0EnableEditor::on_pbUpdate_clicked);
+    connect(ui_->cbAuto, &QCheckBox::stateChanged, this,
+            &Channel0EnableEditor::on_cbAuto_stateChanged);
+    connect(DeviceObserver::instance(), &DeviceObserver::deviceInfo, this,
+            &Channel0EnableEditor::onDeviceInfo, Qt::QueuedConnection);
 }
 
 Channel0EnableEditor::~Channel0EnableEditor() {

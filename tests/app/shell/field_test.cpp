@@ -2,6 +2,7 @@
 // and a new query: what it would write and what a Set stops on.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -209,6 +210,33 @@ TEST_F(FieldTest, CheckAndSpinBoxes) {
     power.setReported(4);
     EXPECT_EQ(spin->value(), 4);
     EXPECT_EQ(power.provenance(), Provenance::Read);
+}
+
+// A frequency outside the box's range: kept whole and written back as read, not clamped; a
+// programmatic fill under the blocker is no edit, the user's value is.
+TEST_F(FieldTest, DoubleSpinBoxKeepsWhatItCannotShow) {
+    Field<double> freq{FieldMeta(QStringLiteral("Channel 1")).keepAsRead().withDecimals(4)};
+    auto* spin = new QDoubleSpinBox(page.get());
+    spin->setRange(450.0, 470.0);
+    FieldBinder(page.get()).bind(freq, spin);
+    EXPECT_EQ(spin->decimals(), 4);
+
+    freq.setReported(0.0);
+    EXPECT_EQ(freq.provenance(), Provenance::ReadUnshowable);
+    EXPECT_EQ(freq.toWrite(), 0.0);
+    EXPECT_FALSE(freq.refusal());
+    EXPECT_FALSE(markedRed(spin));
+
+    freq.setReported(455.0125);
+    EXPECT_EQ(freq.provenance(), Provenance::Read);
+    EXPECT_DOUBLE_EQ(spin->value(), 455.0125);
+    spin->setValue(460.0);  // the user's step or typing
+    EXPECT_EQ(freq.provenance(), Provenance::Edited);
+    EXPECT_EQ(freq.toWrite(), 460.0);
+
+    freq.resetUnread(false);
+    EXPECT_EQ(freq.provenance(), Provenance::Unread);
+    EXPECT_FALSE(freq.toWrite());
 }
 
 // The page's own texts come before the ones naming a field, and mark every field concerned.

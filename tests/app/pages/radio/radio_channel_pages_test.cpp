@@ -112,10 +112,10 @@ TEST_F(ReceiverTablePage, AsksThenShowsTheReceiversBandTablesCountedFromOne) {
     EXPECT_EQ(harness->calls(),
               (Strings{"Send_Radio_Module_Type_Query()", "Send_Radio_Channel_List_Query()",
                        "Send_Radio_Channel_List_All_Query()"}));
-    EXPECT_TRUE(page->isWaiting());
+    EXPECT_TRUE(page->isQuerying());
     EXPECT_FALSE(page->getAction()->isEnabled());
     EXPECT_FALSE(frame->backAction()->isEnabled());
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isWaiting(); }));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     QTableWidget* t = tableOf(page);
     EXPECT_EQ(headers(t), (Strings{"High Frequency( MHz )", "Middle Frequency( MHz )",
                                    "Low Frequency( MHz )"}));
@@ -135,7 +135,7 @@ TEST_F(ReceiverTablePage, EachReportedBandTakesTheNextColumnUnderItsOwnTitle) {
     RadioConfig::instance().setChannelTable(channels(440.0, 3), 1);
     RadioConfig::instance().setChannelTable(channels(420.0, 4), 2);
     auto* page = open<RadioChannelWidgetK45>();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isWaiting(); }));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     QTableWidget* t = tableOf(page);
     EXPECT_EQ(headers(t), (Strings{"Middle Frequency( MHz )", "Low Frequency( MHz )"}));
     EXPECT_EQ(cell(t, 0, 0), "440.00");
@@ -151,7 +151,7 @@ TEST_F(ReceiverTablePage, ASingleListCountsFromZero) {
     }
     RadioConfig::instance().setChannelFrequencies(list.data(), 16);
     auto* page = open<RadioChannelWidgetK45>();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isWaiting(); }));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     QTableWidget* t = tableOf(page);
     EXPECT_EQ(headers(t), (Strings{"Frequency( MHz )"}));
     ASSERT_EQ(t->rowCount(), 16);
@@ -165,7 +165,7 @@ TEST_F(ReceiverTablePage, WithoutReceiverListsTheChannelFilesDefaults) {
     harness->connectAs(1);
     RadioConfig::instance().loadForType(7);
     auto* page = open<RadioChannelWidgetK45>();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isWaiting(); }));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     QTableWidget* t = tableOf(page);
     EXPECT_EQ(headers(t), (Strings{"High Frequency( MHz )", "Middle Frequency( MHz )",
                                    "Low Frequency( MHz )"}));
@@ -177,7 +177,7 @@ TEST_F(ReceiverTablePage, WithoutReceiverListsTheChannelFilesDefaults) {
     RadioConfig::instance().loadForType(3);
     page->getAction()->trigger();
     EXPECT_EQ(itemCount(t), 0);
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isWaiting(); }));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     EXPECT_EQ(headers(t), (Strings{"Frequency( MHz )"}));
     EXPECT_EQ(cell(t, 9, 0), "450.00");
 }
@@ -189,7 +189,7 @@ TEST_F(ReceiverTablePage, LeavingMidWaitShowsNoTableAndGivesTheCursorBack) {
     EXPECT_TRUE(page->holdsWaitCursor());
     frame->onCommand(QStringLiteral("Connection"));
     ShellHarness::deliver();
-    EXPECT_FALSE(page->isWaiting());
+    EXPECT_FALSE(page->isQuerying());
     EXPECT_FALSE(page->holdsWaitCursor());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(itemCount(tableOf(page)), 0);

@@ -400,6 +400,36 @@ TEST_F(ChannelPageV2, ASettableSpacingIsAskedAndDecidesTheStep) {
     EXPECT_EQ(RadioChannelWidget_V2::spacingCode(), 1);
 }
 
+// A Set is one request: a full queue refuses it whole, so no channel goes out, and the page
+// says so once and gives the table back at once.
+TEST_F(ChannelPageV2, AFullQueueRefusesTheWholeSetAndSaysSoOnce) {
+    connect(true, 6);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    answerFreqs();
+    answerTypes(mixedTypes());
+    page->frequencyEditor(3)->setValue(460.0);
+    harness->clearCalls();
+    harness->script().answer<bool()>("Send_Batch", [] { return true; });
+    page->setAction()->trigger();
+    ShellHarness::deliver();
+    EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
+    ASSERT_EQ(harness->prompts.shown.size(), 1u);
+    EXPECT_EQ(harness->prompts.shown[0].text, "The receiver is busy, try again.");
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_FALSE(page->holdsWaitCursor());
+    EXPECT_TRUE(page->setAction()->isEnabled());
+
+    // With room again the same Set goes whole, the edit still in it.
+    harness->script().answer<bool()>("Send_Batch", [] { return false; });
+    page->setAction()->trigger();
+    ShellHarness::deliver();
+    EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_").size(), 32u);
+    ASSERT_EQ(sent.size(), 16u);
+    EXPECT_DOUBLE_EQ(sent[3].mhz, 460.0);
+    EXPECT_EQ(harness->prompts.shown.size(), 1u);
+}
+
 TEST_F(ChannelPageV2, AnswersAfterLeavingChangeNothing) {
     connect(true, 6);
     openPage();

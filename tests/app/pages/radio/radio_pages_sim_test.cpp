@@ -172,7 +172,7 @@ TEST_F(RadioPagesOnTheSimulator, NewProtocolBandTablesAsTheReceiverReportsThem) 
     connectNewOverTcp();
     auto* page = open<RadioChannelWidgetK45>();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isWaiting(); }, kWait));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }, kWait));
     EXPECT_FALSE(requestsNamed("Send_Radio_Channel_List_All_Query").empty());
     auto* t = page->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
     ASSERT_EQ(t->columnCount(), 3);
