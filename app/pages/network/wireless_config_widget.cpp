@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QTabWidget>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include "apn_config_widget.h"
@@ -115,11 +114,6 @@ void WirelessConfigWidget::setEditorsEnabled(bool enabled) {
     get_->setEnabled(enabled);
     set_->setEnabled(enabled && powerOnFlag());
     Widget::setEditorsEnabled(enabled);
-}
-
-void WirelessConfigWidget::timerEvent(QTimerEvent* event) {
-    stopTimer(event->timerId());
-    setWaitCursor(false);
 }
 
 }  // namespace Varnok
