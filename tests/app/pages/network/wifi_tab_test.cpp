@@ -104,7 +104,9 @@ TEST_F(WifiTabTest, AnUnknownPasswordTypeIsRefusedUntilOneIsChosen) {
     wifi()->setInfo();
     EXPECT_EQ(texts(), std::vector<QString>{"Parameters invalid!"});
     EXPECT_TRUE(calls().empty());
+    // The user's choice, as the combo reports it.
     f()->cbPswType->setCurrentIndex(0);
+    emit f()->cbPswType->activated(0);
     wifi()->setInfo();
     EXPECT_EQ(count("Send_WIFI_Param_AP(&{})"), 1);
 }
