@@ -58,6 +58,15 @@ WIFIConfigWidget::WIFIConfigWidget(QWidget* parent)
 
 WIFIConfigWidget::~WIFIConfigWidget() = default;
 
+Widget* WIFIConfigWidget::keyPage() {
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (auto* page = qobject_cast<Widget*>(w)) {
+            return page;
+        }
+    }
+    return this;
+}
+
 void WIFIConfigWidget::beginOperation() {
     if (busy_++ == 0) {
         emit busy(true);
@@ -291,11 +300,11 @@ void WIFIConfigWidget::setInfo() {
     const int mode = ui_->cbHotSpot->isChecked() ? 1 : 2;
     const bool power = ui_->cbPowerOn->isChecked();
     // Unread flags are left out; the share flags go once read or clicked.
-    if (!request([&] {
-            return DeviceManager::instance()->setWifiSettings(
-                mode, std::optional<QX_WIFI_PARA_AP_STRUCT>(ap), autoOpen_.toWrite(), power,
-                share_.toWrite(), autoShare_.toWrite());
-        })) {
+    const RequestResult sent = DeviceManager::instance()->setWifiSettings(
+        mode, std::optional<QX_WIFI_PARA_AP_STRUCT>(ap), autoOpen_.toWrite(), power,
+        share_.toWrite(), autoShare_.toWrite());
+    // Said by the window, whose Set key this is, so that the key says it once.
+    if (!keyPage()->tellRequest(sent)) {
         return;
     }
     if (!isTicking(setPause_)) {

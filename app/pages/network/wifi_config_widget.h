@@ -64,6 +64,8 @@ private:
     void updateEditors(bool power, bool hotSpot);
     bool checkInput();
     void onPowerTimeout();
+    // The page that holds this tab and its soft keys.
+    Widget* keyPage();
     // Counts the running operations: busy(true) on the first, busy(false) after the last.
     void beginOperation();
     void endOperation();

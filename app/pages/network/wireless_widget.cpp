@@ -512,13 +512,14 @@ bool WirelessWidget::sendSettings() {
     // An item the receiver never answered goes out only once the user has changed it.
     const bool sourceKnown = source_.toWrite() || baseId_.toWrite();
     const bool accountKnown = user_.toWrite() || password_.toWrite();
-    return request([&] {
-        return DeviceManager::instance()->setNetLinkSettings(
-            serverType, address,
-            sourceKnown ? std::optional<QX_CORS_DATA_SOURCE_STRUCT>(source) : std::nullopt,
-            accountKnown ? std::optional<QX_ACCOUNT_STRUCT>(account) : std::nullopt,
-            autoLogin_.toWrite());
-    });
+    const RequestResult sent = DeviceManager::instance()->setNetLinkSettings(
+        serverType, address,
+        sourceKnown ? std::optional<QX_CORS_DATA_SOURCE_STRUCT>(source) : std::nullopt,
+        accountKnown ? std::optional<QX_ACCOUNT_STRUCT>(account) : std::nullopt,
+        autoLogin_.toWrite());
+    // Said by the host page, whose Set key this is, so that the key says it once.
+    Widget* host = qobject_cast<Widget*>(parentWidget());
+    return (host != nullptr ? host : this)->tellRequest(sent);
 }
 
 void WirelessWidget::startOperation() {

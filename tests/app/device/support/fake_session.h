@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +63,10 @@ public:
         }
         return std::static_pointer_cast<std::function<Sig>>(it->second);
     }
+
+    // A full session queue: every request is refused whole, nothing of it recorded.
+    std::atomic<bool> queueFull{false};
+    std::atomic<std::uint64_t> refused{0};
 
 private:
     mutable std::mutex mutex_;
@@ -163,6 +169,15 @@ public:
         return open(s.str());
     }
     bool IsPortOpen() override { return open_; }
+    std::uint64_t Refused_Requests() override { return script_->refused.load(); }
+    BatchResult Send_Batch(const std::function<void()>& calls) override {
+        if (script_->queueFull) {
+            ++script_->refused;
+            return BatchResult::Refused;
+        }
+        calls();
+        return BatchResult::Queued;
+    }
     bool Port_Close() override {
         script_->record("Port_Close()");
         open_ = false;
