@@ -328,6 +328,8 @@ public:
     RequestResult send200Data(bool on);
     RequestResult setRadioMdl(Rdo_Mdl mode);
     RequestResult sendWifiOpen(bool on);
+    // The Wi-Fi power switch and the status query after it, as one request.
+    RequestResult switchWifiPower(bool on);
     RequestResult sendModemPower(bool on);
     RequestResult sendModemDial(bool on);
     // Null asks for the address; a page zeroes the fields it does not fill.

@@ -193,6 +193,13 @@ RequestResult DeviceManager::sendWifiOpen(bool on) {
     return request([&](ReceiverSession* s) { s->Send_WIFI_Open(on); });
 }
 
+RequestResult DeviceManager::switchWifiPower(bool on) {
+    return request([&](ReceiverSession* s) {
+        s->Send_WIFI_Open(on);
+        s->Send_WIFI_Power_Status_Query();
+    });
+}
+
 RequestResult DeviceManager::sendModemPower(bool on) {
     return request([&](ReceiverSession* s) { s->Send_Modem_Power(on); });
 }

@@ -1,5 +1,7 @@
 #include "select_get_source_method.h"
 
+#include <QPushButton>
+
 #include "ui_select_get_source_method.h"
 
 namespace Varnok {
@@ -7,6 +9,10 @@ namespace Varnok {
 SelectGetSourceMethod::SelectGetSourceMethod(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::SelectGetSourceMethodClass>()) {
     ui_->setupUi(this);
+    connect(ui_->okButton, &QPushButton::clicked, this,
+            &SelectGetSourceMethod::on_okButton_clicked);
+    connect(ui_->cancelButton, &QPushButton::clicked, this,
+            &SelectGetSourceMethod::on_cancelButton_clicked);
     setWindowTitle(tr("Get source table"));
     ui_->radioButton_socket->setText(tr("Mobile Net"));
     ui_->radioButton_socket->setChecked(true);

@@ -23,11 +23,10 @@ public:
     int method() const;
     Ui::SelectGetSourceMethodClass* form() const { return ui_.get(); }
 
-public slots:
+private:
     void on_okButton_clicked();
     void on_cancelButton_clicked();
 
-private:
     std::unique_ptr<Ui::SelectGetSourceMethodClass> ui_;
 };
 

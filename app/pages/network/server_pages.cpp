@@ -30,9 +30,10 @@ ServerWidget* embedForm(Widget* page) {
     return form;
 }
 
-void connectBack(Widget* page, QWidget* parent) {
+template <class Page>
+void connectBack(Page* page, QWidget* parent) {
     if (parent != nullptr) {
-        QObject::connect(page, SIGNAL(backToConfig()), parent, SLOT(close()));
+        QObject::connect(page, &Page::backToConfig, parent, &QWidget::close);
     }
 }
 
@@ -77,6 +78,10 @@ void ServerConfig::setupTable() {
     // from their keys while filling.
     table->setSortingEnabled(false);
     connect(header, &QHeaderView::sectionClicked, this, &ServerConfig::onListSort);
+    connect(table, &QTableWidget::itemSelectionChanged, this,
+            &ServerConfig::on_tableWidget_serverConfig_itemSelectionChanged);
+    connect(table, &QTableWidget::itemDoubleClicked, this,
+            &ServerConfig::on_tableWidget_serverConfig_itemDoubleClicked);
 }
 
 void ServerConfig::activate() {

@@ -39,11 +39,11 @@ public slots:
     void onUpdateList();
 
 private slots:
-    void on_tableWidget_serverConfig_itemSelectionChanged();
-    void on_tableWidget_serverConfig_itemDoubleClicked();
     void onListSort(int column);
 
 private:
+    void on_tableWidget_serverConfig_itemSelectionChanged();
+    void on_tableWidget_serverConfig_itemDoubleClicked();
     void createActions();
     void setupTable();
     int currentKey() const;

@@ -23,6 +23,22 @@ constexpr int kTcpDirect = 3;
 ServerWidget::ServerWidget(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::ServerWidget>()) {
     ui_->setupUi(this);
+    connect(ui_->source_addButton, &QAbstractButton::clicked, this,
+            &ServerWidget::on_source_addButton_clicked);
+    connect(ui_->source_minButton, &QAbstractButton::clicked, this,
+            &ServerWidget::on_source_minButton_clicked);
+    connect(ui_->comboBox_protocol, &QComboBox::currentIndexChanged, this,
+            &ServerWidget::on_comboBox_protocol_currentIndexChanged);
+    connect(ui_->lineEdit_name, &QLineEdit::textChanged, this,
+            &ServerWidget::on_lineEdit_name_textChanged);
+    connect(ui_->lineEdit_address, &QLineEdit::textChanged, this,
+            &ServerWidget::on_lineEdit_address_textChanged);
+    connect(ui_->lineEdit_port, &QLineEdit::textChanged, this,
+            &ServerWidget::on_lineEdit_port_textChanged);
+    connect(ui_->lineEdit_BaseID, &QLineEdit::textChanged, this,
+            &ServerWidget::on_lineEdit_BaseID_textChanged);
+    connect(ui_->listWidget_source, &QListWidget::itemSelectionChanged, this,
+            &ServerWidget::on_listWidget_source_itemSelectionChanged);
     fillProtocols();
     ui_->source_minButton->setEnabled(false);
     ui_->listWidget_source->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -201,6 +217,10 @@ void ServerWidget::on_listWidget_source_itemSelectionChanged() {
 
 Source_Add::Source_Add(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Source_Add>()) {
     ui_->setupUi(this);
+    connect(ui_->lineEdit, &QLineEdit::textChanged, this, &Source_Add::on_lineEdit_textChanged);
+    connect(ui_->okButton, &QAbstractButton::clicked, this, &Source_Add::on_okButton_clicked);
+    connect(ui_->cancelButton, &QAbstractButton::clicked, this,
+            &Source_Add::on_cancelButton_clicked);
     setWindowModality(Qt::WindowModal);
     // No context-help or OK button in the title bar.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -34,7 +34,7 @@ public:
     QStringList sources() const;
     Ui::ServerWidget* form() const { return ui_.get(); }
 
-private slots:
+private:
     void on_source_addButton_clicked();
     void on_source_minButton_clicked();
     void on_comboBox_protocol_currentIndexChanged();
@@ -43,8 +43,6 @@ private slots:
     void on_lineEdit_port_textChanged();
     void on_lineEdit_BaseID_textChanged();
     void on_listWidget_source_itemSelectionChanged();
-
-private:
     void fillProtocols();
     void applyLengthLimits();
     void updateFieldStates();
@@ -64,12 +62,11 @@ public:
     QString text() const;
     Ui::Source_Add* form() const { return ui_.get(); }
 
-private slots:
+private:
     void on_lineEdit_textChanged();
     void on_okButton_clicked();
     void on_cancelButton_clicked();
 
-private:
     std::unique_ptr<Ui::Source_Add> ui_;
     QStringList sources_;
 };

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 #include <QHostAddress>
-#include <QTimerEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "client.h"
@@ -35,7 +35,10 @@ const char* const kClosedEmpty = QT_TRANSLATE_NOOP(
 }  // namespace
 
 SourceFetch::SourceFetch(QWidget* panel, Titles titles)
-    : QObject(panel), panel_(panel), titles_(titles) {}
+    : QObject(panel), panel_(panel), titles_(titles), timeout_(new QTimer(this)) {
+    timeout_->setSingleShot(true);
+    connect(timeout_, &QTimer::timeout, this, &SourceFetch::onTimeout);
+}
 
 SourceFetch::~SourceFetch() {
     cancel();
@@ -78,7 +81,7 @@ void SourceFetch::fetchBySocket(const QString& host, quint16 port) {
     pieces_.reset();
     answer_.reset();
     decoder_.resetState();
-    timer_ = startTimer(uiMs(kTimeoutMs));
+    timeout_->start(uiMs(kTimeoutMs));
     connect(client_.get(), &Client::connected, this, &SourceFetch::onSocketConnected,
             Qt::UniqueConnection);
     connect(client_.get(), &Client::connectFailed, this, &SourceFetch::onSocketConnectFailed,
@@ -177,8 +180,9 @@ void SourceFetch::onGetSourceBySocket(QString& text) {
 void SourceFetch::waitForReceiverTable() {
     stop();
     path_ = ThroughReceiver;
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(sourceTable()), SLOT(onSourceTable()));
-    timer_ = startTimer(uiMs(kTimeoutMs));
+    connect(DeviceObserver::instance(), &DeviceObserver::sourceTable, this,
+            &SourceFetch::onSourceTable, Qt::QueuedConnection);
+    timeout_->start(uiMs(kTimeoutMs));
 }
 
 void SourceFetch::requestTable() {
@@ -201,10 +205,10 @@ bool SourceFetch::fetchThroughDial(const QString& address, quint16 port) {
     path_ = ThroughDial;
     address_ = host.toIPv4Address();
     port_ = port;
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(modemDialStatus()),
-                  SLOT(onModemDialStatus()));
+    connect(DeviceObserver::instance(), &DeviceObserver::modemDialStatus, this,
+            &SourceFetch::onModemDialStatus, Qt::QueuedConnection);
     DeviceManager::instance()->queryModemDialStatus();
-    timer_ = startTimer(uiMs(kTimeoutMs));
+    timeout_->start(uiMs(kTimeoutMs));
     return true;
 }
 
@@ -213,7 +217,7 @@ void SourceFetch::onModemDialStatus() {
         return;
     }
     DeviceObserver* hub = DeviceObserver::instance();
-    disconnectSignal(hub, SIGNAL(modemDialStatus()), this);
+    disconnect(hub, &DeviceObserver::modemDialStatus, this, &SourceFetch::onModemDialStatus);
     if (DeviceManager::instance()->modemDialStatus().status != 1) {
         fail(Prompts::Warning, QT_TR_NOOP("Warning"), QT_TR_NOOP("Dial modem on first."));
         return;
@@ -222,7 +226,8 @@ void SourceFetch::onModemDialStatus() {
     record.address = address_;  // first number in the high byte, as the item carries it
     record.port = port_;
     DeviceManager::instance()->sendNetLinkAddress(&record);
-    connectQueued(hub, this, SIGNAL(sourceTable()), SLOT(onSourceTable()));
+    connect(hub, &DeviceObserver::sourceTable, this, &SourceFetch::onSourceTable,
+            Qt::QueuedConnection);
     DeviceManager::instance()->querySourceTable();
 }
 
@@ -235,9 +240,8 @@ void SourceFetch::onSourceTable() {
     succeed();
 }
 
-void SourceFetch::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != timer_ || timer_ < 1) {
-        QObject::timerEvent(event);
+void SourceFetch::onTimeout() {
+    if (path_ == Idle) {
         return;
     }
     if (path_ == BySocket) {
@@ -260,10 +264,7 @@ void SourceFetch::onQueryTimeout() {
 }
 
 void SourceFetch::stop() {
-    if (timer_ > 0) {
-        killTimer(timer_);
-    }
-    timer_ = -1;
+    timeout_->stop();
     if (client_) {
         disconnect(client_.get(), nullptr, this, nullptr);
         if (path_ == BySocket) {
@@ -271,8 +272,8 @@ void SourceFetch::stop() {
         }
     }
     if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(sourceTable()), this);
-        disconnectSignal(hub, SIGNAL(modemDialStatus()), this);
+        disconnect(hub, &DeviceObserver::sourceTable, this, &SourceFetch::onSourceTable);
+        disconnect(hub, &DeviceObserver::modemDialStatus, this, &SourceFetch::onModemDialStatus);
     }
     pieces_.reset();
     path_ = Idle;

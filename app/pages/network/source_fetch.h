@@ -12,7 +12,7 @@
 #include "source_table_pieces.h"
 
 class QComboBox;
-class QTimerEvent;
+class QTimer;
 class QWidget;
 
 namespace Varnok {
@@ -78,10 +78,8 @@ public slots:
     void onSourceTable();
     void onModemDialStatus();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
+    void onTimeout();
     void onSocketTimeout();
     void onQueryTimeout();
     void stop();
@@ -100,7 +98,8 @@ private:
     QList<QString> names_;
     quint32 address_ = 0;
     quint16 port_ = 0;
-    int timer_ = -1;
+    // The caster's 60 s, on the timer scale; single shot.
+    QTimer* timeout_ = nullptr;
 };
 
 }  // namespace Varnok

@@ -1,12 +1,10 @@
 #include "wifi_config_widget.h"
 
 #include <QMessageBox>
-#include <QTimerEvent>
 
 #include "device_manager.h"
 #include "device_observer.h"
 #include "prompts.h"
-#include "timer_scale.h"
 #include "ui_wifi_config_widget.h"
 #include "wireless_rules.h"
 
@@ -14,59 +12,59 @@ namespace Varnok {
 
 namespace R = WirelessRules;
 
-namespace {
-
-struct Pair {
-    const char* signal;
-    const char* slot;
-};
-
-const Pair kAnswers[] = {
-    {SIGNAL(wifiMode()), SLOT(onWifiMode())},
-    {SIGNAL(wifiParams()), SLOT(onWifiParams())},
-    {SIGNAL(wifiAutoPower(bool)), SLOT(onWifiAutoPower(bool))},
-    {SIGNAL(wifiShare()), SLOT(onWifiShare())},
-    {SIGNAL(wifiAutoShare()), SLOT(onWifiAutoShare())},
-};
-
-}  // namespace
-
 WIFIConfigWidget::WIFIConfigWidget(QWidget* parent)
-    : Widget(parent), ui_(std::make_unique<Ui::WIFIConfigWidgetClass>()) {
+    : Widget(parent),
+      ui_(std::make_unique<Ui::WIFIConfigWidgetClass>()),
+      // Shown whole (20 bytes) in a read-only editor.
+      ssid_(FieldMeta(tr("SSID")).length(R::kField).keepAsRead()),
+      pswType_(FieldMeta(tr("Password Type")).choice(1, tr("WPA PSK")).choice(2, tr("WPA2 PSK"))),
+      password_(FieldMeta(tr("Password")).length(R::kWifiPasswordMax)),
+      autoOpen_(FieldMeta(tr("Auto power on")).notRequired()),
+      share_(FieldMeta(tr("Internet Access")).notRequired()),
+      autoShare_(FieldMeta(tr("Auto share hot spot")).notRequired()) {
     ui_->setupUi(this);
-    // The SSID is shown whole (20 bytes) but never edited: it goes back as it came.
-    ui_->leSSID->setMaxLength(R::kField);
+    FieldBinder(this)
+        .bind(ssid_, ui_->leSSID)
+        .bind(pswType_, ui_->cbPswType)
+        .bind(password_, ui_->lePsw)
+        .bind(autoOpen_, ui_->cbWifiAuto)
+        .bind(share_, ui_->cbShareHotSpot)
+        .bind(autoShare_, ui_->cbAutoShare);
     ui_->leSSID->setEnabled(false);
-    ui_->lePsw->setMaxLength(R::kWifiPasswordMax);
     ui_->lePsw->setEchoMode(QLineEdit::Password);
     ui_->cbHotSpot->hide();
     ui_->cbAutoShare->hide();
-    {
-        const QSignalBlocker block(ui_->cbPswType);
-        ui_->cbPswType->clear();
-        ui_->cbPswType->addItem(tr("WPA PSK"), 1);
-        ui_->cbPswType->addItem(tr("WPA2 PSK"), 2);
-    }
     connect(ui_->cbHotSpot, &QCheckBox::stateChanged, this,
             &WIFIConfigWidget::onHotSpotStateChanged);
     connect(ui_->cbPowerOn, &QCheckBox::stateChanged, this,
             &WIFIConfigWidget::onPowerOnStateChanged);
     connect(ui_->cbPowerOn, &QCheckBox::clicked, this, &WIFIConfigWidget::onPowerOn);
-    connect(ui_->cbShareHotSpot, &QCheckBox::clicked, this, [this] { shareRead_ = true; });
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(wifiStatus()), SLOT(onWifiStatus()));
+    connect(ui_->cbPlainPsw, &QCheckBox::stateChanged, this,
+            &WIFIConfigWidget::on_cbPlainPsw_stateChanged);
+    connect(ui_->cbPswType, &QComboBox::currentIndexChanged, this,
+            &WIFIConfigWidget::on_cbPswType_currentIndexChanged);
+    connect(ui_->lePsw, &QLineEdit::textChanged, this, &WIFIConfigWidget::on_lePsw_textChanged);
+    DeviceObserver* hub = DeviceObserver::instance();
+    connect(hub, &DeviceObserver::wifiStatus, this, &WIFIConfigWidget::onWifiStatus,
+            Qt::QueuedConnection);
+    // The query's optional answers: taken only while it runs (see each handler).
+    connect(hub, &DeviceObserver::wifiMode, this, &WIFIConfigWidget::onWifiMode,
+            Qt::QueuedConnection);
+    connect(hub, &DeviceObserver::wifiShare, this, &WIFIConfigWidget::onWifiShare,
+            Qt::QueuedConnection);
+    connect(hub, &DeviceObserver::wifiAutoShare, this, &WIFIConfigWidget::onWifiAutoShare,
+            Qt::QueuedConnection);
 }
 
-WIFIConfigWidget::~WIFIConfigWidget() {
-    disconnectAnswers();
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(wifiStatus()), this);
-        disconnectSignal(hub, SIGNAL(modemDialStatus()), this);
+WIFIConfigWidget::~WIFIConfigWidget() = default;
+
+Widget* WIFIConfigWidget::keyPage() {
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (auto* page = qobject_cast<Widget*>(w)) {
+            return page;
+        }
     }
-}
-
-void WIFIConfigWidget::stop(int& timerId) {
-    stopTimer(timerId);
-    timerId = -1;
+    return this;
 }
 
 void WIFIConfigWidget::beginOperation() {
@@ -84,21 +82,6 @@ void WIFIConfigWidget::endOperation() {
     }
 }
 
-void WIFIConfigWidget::connectAnswers() {
-    disconnectAnswers();
-    for (const Pair& p : kAnswers) {
-        connectQueued(DeviceObserver::instance(), this, p.signal, p.slot);
-    }
-}
-
-void WIFIConfigWidget::disconnectAnswers() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        for (const Pair& p : kAnswers) {
-            disconnectSignal(hub, p.signal, this);
-        }
-    }
-}
-
 void WIFIConfigWidget::clearForm() {
     ui_->cbPowerOn->setChecked(false);
     ui_->cbHotSpot->setChecked(false);
@@ -110,91 +93,73 @@ void WIFIConfigWidget::clearForm() {
 
 void WIFIConfigWidget::queryInfo() {
     modemDialled_ = false;
-    shareRead_ = false;
-    shareAutoRead_ = false;
-    answered_ = 0;
     clearForm();
     if (!querying_) {
         beginOperation();
     }
-    connectAnswers();
     querying_ = true;
-    DeviceManager::instance()->queryWifiSettings();
-    stop(queryTimeout_);
-    queryTimeout_ = startTimer(uiMs(kQueryTimeoutMs));
+    // Complete on the access point and the auto-power flag; mode and share answers are taken
+    // while it runs.
+    ask(Query(kQueryTimeoutMs)
+            .on(&DeviceObserver::wifiParams, [this] { onWifiParams(); })
+            .on(&DeviceObserver::wifiAutoPower, [this](bool on) { onWifiAutoPower(on); }),
+        [] { return DeviceManager::instance()->queryWifiSettings(); });
 }
 
 void WIFIConfigWidget::activate() {
-    apAnswered_ = false;
-    ssid_.clear();
     ui_->cbShareHotSpot->setVisible(DeviceManager::instance()->isWifiShareSupported());
     ui_->cbAutoShare->hide();
     queryInfo();
     modemDialled_ = false;
-    disconnectSignal(DeviceObserver::instance(), SIGNAL(modemDialStatus()), this);
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(modemDialStatus()),
-                  SLOT(onModemDialStatus()));
-    stop(dialPoll_);
-    dialPoll_ = startTimer(uiMs(kDialPollMs));
+    disconnect(dialAnswers_);
+    dialAnswers_ = connect(DeviceObserver::instance(), &DeviceObserver::modemDialStatus, this,
+                           &WIFIConfigWidget::onModemDialStatus, Qt::QueuedConnection);
+    stopTicking(dialPoll_);
+    // Only asks: a modem the modem tab read as off stays off while this tab is open.
+    dialPoll_ = every(kDialPollMs, [] { DeviceManager::instance()->sendModemDialStatusQuery(); });
 }
 
 void WIFIConfigWidget::deactivate() {
-    for (int* t : {&powerPoll_, &queryTimeout_, &setTimer_, &powerTimer_, &dialPoll_}) {
-        stop(*t);
-    }
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(modemDialStatus()), this);
-    }
-    disconnectAnswers();
+    // The window gives back the cursor and the editors.
     querying_ = false;
+    leave();
+    disconnect(dialAnswers_);
     powering_ = false;
     modemDialled_ = false;
     requestedPower_ = -1;
-    apAnswered_ = false;
-    // The window gives back the cursor and the editors.
     busy_ = 0;
 }
 
-void WIFIConfigWidget::completionTest() {
-    if (!querying_ || answered_ != R::kWifiComplete) {
+void WIFIConfigWidget::onWifiMode() {
+    if (!querying_) {
         return;
     }
-    stop(queryTimeout_);
-    querying_ = false;
-    disconnectAnswers();
-    endOperation();
-}
-
-void WIFIConfigWidget::onWifiMode() {
     ui_->cbHotSpot->setChecked(DeviceManager::instance()->wifiMode() == 1);
-    completionTest();
 }
 
 void WIFIConfigWidget::onWifiParams() {
-    answered_ |= 1;
     const QX_WIFI_PARA_AP_STRUCT ap = DeviceManager::instance()->wifiParams();
-    ssid_ = R::fieldBytes(ap.ssid, R::kField);
-    apAnswered_ = true;
-    ui_->leSSID->setText(QString::fromLatin1(ssid_));
-    ui_->cbPswType->setCurrentIndex(ui_->cbPswType->findData(int(ap.value)));
-    ui_->lePsw->setText(R::fieldText(ap.password, R::kField));
-    completionTest();
+    const QByteArray ssid = R::fieldBytes(ap.ssid, R::kField);
+    ssid_.setReported(QString::fromLatin1(ssid), static_cast<int>(ssid.size()));
+    pswType_.setReported(int(ap.value));
+    const QByteArray password = R::fieldBytes(ap.password, R::kField);
+    password_.setReported(QString::fromLatin1(password), static_cast<int>(password.size()));
 }
 
 void WIFIConfigWidget::onWifiAutoPower(bool on) {
-    answered_ |= 2;
-    ui_->cbWifiAuto->setChecked(on);
-    completionTest();
+    autoOpen_.setReported(on);
 }
 
 void WIFIConfigWidget::onWifiShare() {
-    shareRead_ = true;
-    ui_->cbShareHotSpot->setChecked(DeviceManager::instance()->wifiShare() != 0);
+    if (querying_) {
+        share_.setReported(DeviceManager::instance()->wifiShare() != 0);
+    }
 }
 
 void WIFIConfigWidget::onWifiAutoShare() {
-    shareAutoRead_ = true;
-    ui_->cbAutoShare->setChecked(DeviceManager::instance()->wifiAutoShare() != 0);
+    if (querying_) {
+        autoShare_.setReported(DeviceManager::instance()->wifiAutoShare() != 0);
+    }
 }
 
 void WIFIConfigWidget::onWifiStatus() {
@@ -234,6 +199,11 @@ void WIFIConfigWidget::onHotSpotStateChanged(int state) {
 }
 
 void WIFIConfigWidget::setEditorsEnabled(bool e) {
+    // The base gives the editors back when the query ends (answered, timed out or refused).
+    if (e && querying_ && !isQuerying()) {
+        querying_ = false;
+        endOperation();
+    }
     const bool p = ui_->cbPowerOn->isChecked();
     const bool h = ui_->cbHotSpot->isChecked();
     ui_->cbPowerOn->setEnabled(e);
@@ -261,31 +231,52 @@ void WIFIConfigWidget::on_lePsw_textChanged() {
 void WIFIConfigWidget::onPowerOn(bool on) {
     ui_->lblStatus->setText(on ? tr("WIFI Status: Powering on...")
                                : tr("WIFI Status: Powering off..."));
+    if (!request([on] { return DeviceManager::instance()->switchWifiPower(on); })) {
+        // Nothing went out: the box and the line show the radio as it was.
+        ui_->cbPowerOn->setChecked(!on);
+        ui_->lblStatus->setText(R::wifiStatusText(lastStatus_));
+        return;
+    }
     if (!powering_) {
         beginOperation();
     }
     powering_ = true;
     requestedPower_ = on ? 1 : 0;
-    DeviceManager* dm = DeviceManager::instance();
-    dm->sendWifiOpen(on);
-    dm->sendWifiPowerStatusQuery();
     // One poll and one time-out, however often the box is clicked.
-    stop(powerPoll_);
-    stop(powerTimer_);
-    powerPoll_ = startTimer(uiMs(kPowerPollMs));
-    powerTimer_ = startTimer(uiMs(kPowerTimeoutMs));
+    stopTicking(powerPoll_);
+    stopTicking(powerTimer_);
+    powerPoll_ = every(kPowerPollMs, [] { DeviceManager::instance()->sendWifiPowerStatusQuery(); });
+    powerTimer_ = after(kPowerTimeoutMs, [this] { onPowerTimeout(); });
+}
+
+void WIFIConfigWidget::onPowerTimeout() {
+    powering_ = false;
+    const bool on = requestedPower_ == 1;
+    requestedPower_ = -1;
+    ui_->lblStatus->setText(R::wifiStatusText(lastStatus_));
+    if (lastStatus_ == (on ? 2 : 3)) {
+        endOperation();
+        updateEditors(on, ui_->cbHotSpot->isChecked());
+    } else {
+        // The box goes back first, so the keys come back without Set for a dead radio.
+        ui_->cbPowerOn->setChecked(!on);
+        endOperation();
+        showWarning(this, tr("Warning"),
+                    on ? tr("Failed to power on WIFI") : tr("Failed to power off WIFI"));
+    }
 }
 
 bool WIFIConfigWidget::checkInput() {
-    bool ok = apAnswered_;
-    if (ui_->cbPswType->currentIndex() < 0) {
-        markInput(1, ui_->cbPswType);
+    // An access point never read has no SSID to send back.
+    bool ok = ssid_.provenance() != Provenance::Unread;
+    if (pswType_.refusal()) {
+        pswType_.mark(true);
         ok = false;
     }
     const QString password = ui_->lePsw->text();
-    if (password.size() < R::kWifiPasswordMin ||
+    if (password_.provenance() == Provenance::Unread || password.size() < R::kWifiPasswordMin ||
         !R::isPrintableAscii(password, R::kWifiPasswordMax)) {
-        markInput(1, ui_->lePsw);
+        password_.mark(true);
         ok = false;
     }
     return ok;
@@ -297,60 +288,30 @@ void WIFIConfigWidget::setInfo() {
                                      tr("Parameters invalid!"), QMessageBox::Ok);
         return;
     }
+    // A password read longer than the editor holds is not sent cut.
+    if (const std::optional<Refusal> r = refusalOf({&ssid_, &pswType_, &password_})) {
+        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), r->text,
+                                     QMessageBox::Ok);
+        return;
+    }
     const QX_WIFI_PARA_AP_STRUCT ap =
-        R::apRecord(ssid_, ui_->cbPswType->currentData().toInt(), ui_->lePsw->text());
+        R::apRecord(ssid_.toWrite().value_or(QString()).toLatin1(), pswType_.toWrite().value_or(0),
+                    password_.toWrite().value_or(QString()));
     const int mode = ui_->cbHotSpot->isChecked() ? 1 : 2;
-    if (setTimer_ < 1) {
+    const bool power = ui_->cbPowerOn->isChecked();
+    // Unread flags are left out; the share flags go once read or clicked.
+    const RequestResult sent = DeviceManager::instance()->setWifiSettings(
+        mode, std::optional<QX_WIFI_PARA_AP_STRUCT>(ap), autoOpen_.toWrite(), power,
+        share_.toWrite(), autoShare_.toWrite());
+    // Said by the window, whose Set key this is, so that the key says it once.
+    if (!keyPage()->tellRequest(sent)) {
+        return;
+    }
+    if (!isTicking(setPause_)) {
         beginOperation();
     }
-    DeviceManager::instance()->setWifiSettings(
-        mode, std::optional<QX_WIFI_PARA_AP_STRUCT>(ap),
-        std::optional<bool>(ui_->cbWifiAuto->isChecked()), ui_->cbPowerOn->isChecked(),
-        // The share flags go out once read, or the share box once the user clicked it.
-        shareRead_ ? std::optional<bool>(ui_->cbShareHotSpot->isChecked()) : std::nullopt,
-        shareAutoRead_ ? std::optional<bool>(ui_->cbAutoShare->isChecked()) : std::nullopt);
-    stop(setTimer_);
-    setTimer_ = startTimer(uiMs(kSetTimeoutMs));
-}
-
-void WIFIConfigWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    DeviceManager* dm = DeviceManager::instance();
-    if (id == powerPoll_) {
-        dm->sendWifiPowerStatusQuery();
-    } else if (id == powerTimer_) {
-        stop(powerTimer_);
-        powering_ = false;
-        const bool on = requestedPower_ == 1;
-        requestedPower_ = -1;
-        ui_->lblStatus->setText(R::wifiStatusText(lastStatus_));
-        if (lastStatus_ == (on ? 2 : 3)) {
-            endOperation();
-            updateEditors(on, ui_->cbHotSpot->isChecked());
-        } else {
-            // The box goes back first, so the keys come back without Set for a dead radio.
-            ui_->cbPowerOn->setChecked(!on);
-            endOperation();
-            showWarning(this, tr("Warning"),
-                        on ? tr("Failed to power on WIFI") : tr("Failed to power off WIFI"));
-        }
-    } else if (id == queryTimeout_) {
-        stop(queryTimeout_);
-        querying_ = false;
-        disconnectAnswers();
-        endOperation();
-        if (answered_ == 0) {
-            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-        }
-    } else if (id == setTimer_) {
-        stop(setTimer_);
-        endOperation();
-    } else if (id == dialPoll_) {
-        // Only asks: a modem the modem tab read as off stays off while this tab is open.
-        dm->sendModemDialStatusQuery();
-    } else {
-        Widget::timerEvent(event);
-    }
+    stopTicking(setPause_);
+    setPause_ = after(kSetTimeoutMs, [this] { endOperation(); });
 }
 
 }  // namespace Varnok

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QByteArray>
+#include <QMetaObject>
 
 #include <memory>
 
+#include "field.h"
 #include "widget.h"
 
 namespace Ui {
@@ -54,45 +55,40 @@ public slots:
     void onPowerOnStateChanged(int state);
     void onPowerOn(bool on);
 
-private slots:
+private:
     void on_cbPlainPsw_stateChanged(int state);
     void on_cbPswType_currentIndexChanged();
     void on_lePsw_textChanged();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
     void clearForm();
-    void connectAnswers();
-    void disconnectAnswers();
-    void completionTest();
     void updateEditors(bool power, bool hotSpot);
     bool checkInput();
+    void onPowerTimeout();
+    // The page that holds this tab and its soft keys.
+    Widget* keyPage();
     // Counts the running operations: busy(true) on the first, busy(false) after the last.
     void beginOperation();
     void endOperation();
-    void stop(int& timerId);
 
     std::unique_ptr<Ui::WIFIConfigWidgetClass> ui_;
-    int answered_ = 0;
+    // The SSID is never edited: it goes back byte for byte as the receiver gave it.
+    Field<QString> ssid_;
+    Field<int> pswType_;
+    Field<QString> password_;
+    Field<bool> autoOpen_;
+    Field<bool> share_;
+    Field<bool> autoShare_;
     bool querying_ = false;
     bool powering_ = false;
     bool modemDialled_ = false;
     int requestedPower_ = -1;
     int lastStatus_ = 0;
     int busy_ = 0;
-    // The SSID exactly as the receiver last gave it, sent back unchanged.
-    QByteArray ssid_;
-    bool apAnswered_ = false;
-    // The share flags answered (or the box clicked) since the query: only then written.
-    bool shareRead_ = false;
-    bool shareAutoRead_ = false;
-    int powerPoll_ = -1;
-    int queryTimeout_ = -1;
-    int setTimer_ = -1;
-    int powerTimer_ = -1;
-    int dialPoll_ = -1;
+    int powerPoll_ = 0;
+    int powerTimer_ = 0;
+    int setPause_ = 0;
+    int dialPoll_ = 0;
+    QMetaObject::Connection dialAnswers_;
 };
 
 }  // namespace Varnok

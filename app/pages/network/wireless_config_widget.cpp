@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QTabWidget>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include "apn_config_widget.h"
@@ -51,11 +50,18 @@ Widget* WirelessConfigWidget::tab(int index) const {
 }
 
 void WirelessConfigWidget::onQueryInfo() {
-    if (index_ == 0) {
-        wifi_->queryInfo();
-    } else if (index_ == 1) {
-        apn_->queryInfo();
-    }
+    // Queued behind the Get key's own check for a refused request, so that a refusal of the
+    // tab's query is said once, by the tab.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (index_ == 0) {
+                wifi_->queryInfo();
+            } else if (index_ == 1) {
+                apn_->queryInfo();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void WirelessConfigWidget::onSetInfo() {
@@ -115,11 +121,6 @@ void WirelessConfigWidget::setEditorsEnabled(bool enabled) {
     get_->setEnabled(enabled);
     set_->setEnabled(enabled && powerOnFlag());
     Widget::setEditorsEnabled(enabled);
-}
-
-void WirelessConfigWidget::timerEvent(QTimerEvent* event) {
-    stopTimer(event->timerId());
-    setWaitCursor(false);
 }
 
 }  // namespace Varnok

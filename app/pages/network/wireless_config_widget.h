@@ -38,9 +38,6 @@ public slots:
     void onOperationBusy(bool busy);
     void onPowerOn(bool on);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     void createActions();
     void buildTabs();

@@ -60,8 +60,6 @@ enum ModemAnswer {
 constexpr int modemCompleteMask(bool csdSupported) {
     return csdSupported ? 127 : 79;
 }
-// Wi-Fi answer bits: 1 access point, 2 auto power.
-constexpr int kWifiComplete = 3;
 
 // The dial to send at Set: 0 (off) when the modem is up, else 1 (on).
 int dialDirection(bool csdMode, int dialStatus, int csdStatus);

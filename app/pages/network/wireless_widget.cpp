@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimerEvent>
 #include <QToolButton>
 
 #include "device_manager.h"
@@ -14,7 +13,6 @@
 #include "net_server_config.h"
 #include "prompts.h"
 #include "source_fetch.h"
-#include "timer_scale.h"
 #include "ui_wireless_widget.h"
 
 namespace Varnok {
@@ -23,37 +21,36 @@ namespace LF = LinkFields;
 
 namespace {
 
-struct ServerAnswer {
-    const char* signal;
-    const char* slot;
-};
-
-const ServerAnswer kAnswers[] = {
-    {SIGNAL(serverType()), SLOT(onServerType())},
-    {SIGNAL(serverAddress()), SLOT(onServerAddress())},
-    {SIGNAL(serverDataSource()), SLOT(onServerDataSource())},
-    {SIGNAL(serverAccount()), SLOT(onServerAccount())},
-    {SIGNAL(loginMode()), SLOT(onLoginMode())},
-};
-
 const char kNewServer[] = "<New>";
 
 }  // namespace
 
 WirelessWidget::WirelessWidget(QWidget* parent)
-    : Widget(parent), ui_(std::make_unique<Ui::WirelessWidgetClass>()) {
+    : Widget(parent),
+      ui_(std::make_unique<Ui::WirelessWidgetClass>()),
+      source_(FieldMeta(tr("Source")).notRequired()),
+      baseId_(FieldMeta(tr("BaseID")).notRequired()),
+      user_(FieldMeta(tr("User Name")).notRequired()),
+      password_(FieldMeta(tr("Password")).notRequired()),
+      autoLogin_(FieldMeta(tr("Auto Login")).notRequired()) {
     ui_->setupUi(this);
+    ui_->cbServer->setEditable(true);
+    ui_->cbSource->setEditable(true);
+    // The texts stay uncapped: what the receiver or the store holds shows whole, and Set
+    // refuses what its field cannot take instead of sending it cut.
+    FieldBinder(this)
+        .bind(source_, ui_->cbSource->lineEdit())
+        .bind(baseId_, ui_->leBaseID)
+        .bind(user_, ui_->leUserName)
+        .bind(password_, ui_->lePsw)
+        .bind(autoLogin_, ui_->cbAutoLogin);
     ui_->tbGetSource->hide();
     fetch_ = new SourceFetch(this, SourceFetch::NewPanel);
     connect(fetch_, &SourceFetch::finished, this, &WirelessWidget::onFetchFinished);
-    ui_->cbServer->setEditable(true);
-    ui_->cbSource->setEditable(true);
     ui_->leUserName->clear();
     ui_->lePsw->clear();
     ui_->lePort->setValidator(LogicContext::validator(3, -1, -1, this));
     ui_->leAddress->setMaxLength(15);
-    // The texts stay uncapped: what the receiver or the store holds shows whole, and Set
-    // refuses what its field cannot take instead of sending it cut.
     ui_->cbServer->lineEdit()->setMaxLength(64);
     connect(ui_->cbProtocol, &QComboBox::currentIndexChanged, this,
             &WirelessWidget::onProtocolChanged);
@@ -61,11 +58,23 @@ WirelessWidget::WirelessWidget(QWidget* parent)
     connect(ui_->cbServer, &QComboBox::editTextChanged, this, &WirelessWidget::onServerEdited);
     connect(ui_->cbSource->lineEdit(), &QLineEdit::editingFinished, this,
             &WirelessWidget::onSourceEdit);
+    // A source picked from the list is the user's as much as one typed.
+    connect(ui_->cbSource, &QComboBox::activated, this,
+            [this](int index) { source_.setEdited(ui_->cbSource->itemText(index)); });
+    connect(ui_->leAddress, &QLineEdit::textChanged, this,
+            &WirelessWidget::on_leAddress_textChanged);
+    connect(ui_->lePort, &QLineEdit::textChanged, this, &WirelessWidget::on_lePort_textChanged);
+    connect(ui_->cbSource, &QComboBox::currentIndexChanged, this,
+            &WirelessWidget::on_cbSource_currentIndexChanged);
+    connect(ui_->leBaseID, &QLineEdit::textChanged, this, &WirelessWidget::on_leBaseID_textChanged);
+    connect(ui_->leUserName, &QLineEdit::textChanged, this,
+            &WirelessWidget::on_leUserName_textChanged);
+    connect(ui_->lePsw, &QLineEdit::textChanged, this, &WirelessWidget::on_lePsw_textChanged);
+    connect(ui_->tbGetSource, &QToolButton::clicked, this, &WirelessWidget::on_tbGetSource_clicked);
 }
 
 WirelessWidget::~WirelessWidget() {
     fetch_->cancel();
-    connectServerSignals(false);
 }
 
 int WirelessWidget::toStoredProtocol(int serverType) {
@@ -88,19 +97,6 @@ void WirelessWidget::end() {
     }
 }
 
-void WirelessWidget::connectServerSignals(bool on) {
-    DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
-    if (!hub) {
-        return;
-    }
-    for (const ServerAnswer& a : kAnswers) {
-        disconnectSignal(hub, a.signal, this);
-        if (on) {
-            connectQueued(hub, this, a.signal, a.slot);
-        }
-    }
-}
-
 void WirelessWidget::clearEditors() {
     {
         const QSignalBlocker blockProtocol(ui_->cbProtocol);
@@ -114,6 +110,28 @@ void WirelessWidget::clearEditors() {
     ui_->cbSource->setCurrentIndex(-1);
     ui_->cbAutoLogin->setChecked(false);
     ui_->cbSave->setChecked(false);
+    // What was read is no longer shown.
+    resetFields(false);
+}
+
+void WirelessWidget::asEdit(const std::function<void()>& change) {
+    const QString source = ui_->cbSource->currentText();
+    const QString baseId = ui_->leBaseID->text();
+    const QString user = ui_->leUserName->text();
+    const QString password = ui_->lePsw->text();
+    change();
+    if (ui_->cbSource->currentText() != source) {
+        source_.setEdited(ui_->cbSource->currentText());
+    }
+    if (ui_->leBaseID->text() != baseId) {
+        baseId_.setEdited(ui_->leBaseID->text());
+    }
+    if (ui_->leUserName->text() != user) {
+        user_.setEdited(ui_->leUserName->text());
+    }
+    if (ui_->lePsw->text() != password) {
+        password_.setEdited(ui_->lePsw->text());
+    }
 }
 
 void WirelessWidget::clearServerFields() {
@@ -172,44 +190,24 @@ void WirelessWidget::refreshChoices() {
 
 void WirelessWidget::activate() {
     refreshChoices();
-    received_ = 0;
-    if (queryTimer_ > 0) {
-        stopTimer(queryTimer_);
-        queryTimer_ = -1;
-        end();
-    }
-    begin();
-    connectServerSignals(true);
     clearEditors();
-    DeviceManager::instance()->queryNetLinkSettings();
-    queryTimer_ = startTimer(uiMs(kQueryMs));
-}
-
-void WirelessWidget::endQuery() {
-    stopTimer(queryTimer_);
-    queryTimer_ = -1;
-    connectServerSignals(false);
-    // What the editors of an unanswered item show now is not the receiver's: Set leaves the
-    // item out unless the user changes it.
-    unread_ = {ui_->cbSource->currentText(), ui_->leUserName->text(), ui_->lePsw->text(),
-               ui_->leBaseID->text(), ui_->cbAutoLogin->isChecked()};
-    end();
-}
-
-void WirelessWidget::answered(int bit) {
-    received_ |= bit;
-    if (received_ == kAllAnswers && queryTimer_ > 0) {
-        endQuery();
+    if (!querying_) {
+        begin();
     }
+    querying_ = true;
+    ask(Query(kQueryMs)
+            .on(&DeviceObserver::serverType, [this] { onServerType(); })
+            .on(&DeviceObserver::serverAddress, [this] { onServerAddress(); })
+            .on(&DeviceObserver::serverDataSource, [this] { onServerDataSource(); })
+            .on(&DeviceObserver::serverAccount, [this] { onServerAccount(); })
+            .on(&DeviceObserver::loginMode, [this] { onLoginMode(); }),
+        [] { return DeviceManager::instance()->queryNetLinkSettings(); });
 }
 
 void WirelessWidget::deactivate() {
-    if (queryTimer_ > 0) {
-        stopTimer(queryTimer_);
-        queryTimer_ = -1;
-    }
     endOperation();
-    connectServerSignals(false);
+    querying_ = false;
+    leave();
     if (running_ > 0) {
         running_ = 0;
         emit busy(false);
@@ -217,6 +215,11 @@ void WirelessWidget::deactivate() {
 }
 
 void WirelessWidget::setEditorsEnabled(bool enabled) {
+    // The base gives the editors back when the query ends (answered, timed out or refused).
+    if (enabled && querying_ && !isQuerying()) {
+        querying_ = false;
+        end();
+    }
     enabled_ = enabled;
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui_->cbServer, ui_->leAddress, ui_->lePort, ui_->leBaseID, ui_->cbSource,
@@ -255,12 +258,14 @@ void WirelessWidget::onProtocolChanged(int index) {
 
 void WirelessWidget::onServerChanged(int index) {
     markInput(0, ui_->cbServer);
-    if (index >= 0 && index < ui_->cbServer->count() &&
-        ui_->cbServer->itemData(index).toInt() >= 0) {
-        loadServer(ui_->cbServer->itemData(index).toInt());
-    } else {
-        clearServerFields();
-    }
+    asEdit([this, index] {
+        if (index >= 0 && index < ui_->cbServer->count() &&
+            ui_->cbServer->itemData(index).toInt() >= 0) {
+            loadServer(ui_->cbServer->itemData(index).toInt());
+        } else {
+            clearServerFields();
+        }
+    });
 }
 
 void WirelessWidget::onServerEdited(const QString& text) {
@@ -270,7 +275,7 @@ void WirelessWidget::onServerEdited(const QString& text) {
     if (index >= 0) {
         const int key = ui_->cbServer->itemData(index).toInt();
         if (key >= 0) {
-            loadServer(key);
+            asEdit([this, key] { loadServer(key); });
         }
     }
 }
@@ -310,7 +315,7 @@ void WirelessWidget::onSourceEdit() {
     const QString text = ui_->cbSource->lineEdit()->text();
     if (!text.isEmpty() &&
         ui_->cbSource->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        ui_->cbSource->addItem(text);
+        asEdit([this, &text] { ui_->cbSource->addItem(text); });
     }
 }
 
@@ -341,7 +346,6 @@ void WirelessWidget::onServerType() {
     if (index >= 0) {
         ui_->cbProtocol->setCurrentIndex(index);
     }
-    answered(kTypeBit);
 }
 
 void WirelessWidget::onServerAddress() {
@@ -349,7 +353,6 @@ void WirelessWidget::onServerAddress() {
     DeviceManager::instance()->serverAddress(a);
     ui_->leAddress->setText(LF::addressText(a));
     ui_->lePort->setText(QString::number(a.port));
-    answered(kAddressBit);
 }
 
 void WirelessWidget::onServerDataSource() {
@@ -358,24 +361,25 @@ void WirelessWidget::onServerDataSource() {
     const QString text = LF::dataSourceText(s);
     const LF::ServerTypeFields f = LF::serverTypeFields(currentType());
     if (f.baseId) {
-        ui_->leBaseID->setText(text);
-    } else if (f.sourceList) {
-        addSourceItem(text, true);
+        baseId_.setReported(text);
+    } else {
+        if (f.sourceList) {
+            addSourceItem(text, true);
+        }
+        // Kept (in the hidden source too) so that a Set sends the item back.
+        source_.setReported(text);
     }
-    answered(kSourceBit);
 }
 
 void WirelessWidget::onServerAccount() {
     QX_ACCOUNT_STRUCT a{};
     DeviceManager::instance()->serverAccount(a);
-    ui_->leUserName->setText(LF::accountUser(a));
-    ui_->lePsw->setText(LF::accountPassword(a));
-    answered(kAccountBit);
+    user_.setReported(LF::accountUser(a));
+    password_.setReported(LF::accountPassword(a));
 }
 
 void WirelessWidget::onLoginMode() {
-    ui_->cbAutoLogin->setChecked(DeviceManager::instance()->loginMode() != 0);
-    answered(kLoginBit);
+    autoLogin_.setReported(DeviceManager::instance()->loginMode() != 0);
 }
 
 // ---- Set.
@@ -487,11 +491,12 @@ void WirelessWidget::setInfo() {
     if (ui_->cbSave->isChecked() && !saveServer(server)) {
         return;
     }
-    sendSettings();
-    startOperation();
+    if (sendSettings()) {
+        startOperation();
+    }
 }
 
-void WirelessWidget::sendSettings() {
+bool WirelessWidget::sendSettings() {
     const int type = currentType();
     QX_IP_ADDRESS_STRUCT address{};
     QX_CORS_DATA_SOURCE_STRUCT source{};
@@ -505,34 +510,30 @@ void WirelessWidget::sendSettings() {
     LF::buildAccount(ui_->leUserName->text(), ui_->lePsw->text(), account);
     const unsigned short serverType = static_cast<unsigned short>(type);
     // An item the receiver never answered goes out only once the user has changed it.
-    const bool sourceRead = (received_ & kSourceBit) != 0 ||
-                            ui_->cbSource->currentText() != unread_.source ||
-                            ui_->leBaseID->text() != unread_.baseId;
-    const bool accountRead = (received_ & kAccountBit) != 0 ||
-                             ui_->leUserName->text() != unread_.user ||
-                             ui_->lePsw->text() != unread_.password;
-    const bool loginRead =
-        (received_ & kLoginBit) != 0 || ui_->cbAutoLogin->isChecked() != unread_.autoLogin;
-    DeviceManager::instance()->setNetLinkSettings(
+    const bool sourceKnown = source_.toWrite() || baseId_.toWrite();
+    const bool accountKnown = user_.toWrite() || password_.toWrite();
+    const RequestResult sent = DeviceManager::instance()->setNetLinkSettings(
         serverType, address,
-        sourceRead ? std::optional<QX_CORS_DATA_SOURCE_STRUCT>(source) : std::nullopt,
-        accountRead ? std::optional<QX_ACCOUNT_STRUCT>(account) : std::nullopt,
-        loginRead ? std::optional<bool>(ui_->cbAutoLogin->isChecked()) : std::nullopt);
+        sourceKnown ? std::optional<QX_CORS_DATA_SOURCE_STRUCT>(source) : std::nullopt,
+        accountKnown ? std::optional<QX_ACCOUNT_STRUCT>(account) : std::nullopt,
+        autoLogin_.toWrite());
+    // Said by the host page, whose Set key this is, so that the key says it once.
+    Widget* host = qobject_cast<Widget*>(parentWidget());
+    return (host != nullptr ? host : this)->tellRequest(sent);
 }
 
 void WirelessWidget::startOperation() {
     endOperation();
     state_ = 1;
-    pauseTimer_ = startTimer(uiMs(kPauseMs));
+    pause_ = after(kPauseMs, [this] { endOperation(); });
     begin();
 }
 
 void WirelessWidget::endOperation() {
     // A fetch chosen but not started yet holds no busy state.
-    const bool started = fetchStartTimer_ < 1;
-    for (int* id : {&pauseTimer_, &fetchStartTimer_, &connectTimer_}) {
-        stopTimer(*id);
-        *id = -1;
+    const bool started = !isTicking(fetchStart_);
+    for (int id : {pause_, fetchStart_, connect_}) {
+        stopTicking(id);
     }
     fetch_->cancel();
     if (state_ == 0) {
@@ -579,13 +580,17 @@ void WirelessWidget::chooseSourceMethod() {
     }
     endOperation();
     state_ = method == 1 ? kFetchThroughReceiver : kFetchBySocket;
-    fetchStartTimer_ = startTimer(uiMs(kFetchStartMs));
+    fetchStart_ = after(kFetchStartMs, [this] { startFetch(); });
 }
 
 void WirelessWidget::startFetch() {
     begin();
     if (state_ == kFetchBySocket) {
-        connectTimer_ = startTimer(uiMs(kFetchConnectMs));
+        connect_ = after(kFetchConnectMs, [this] {
+            const quint16 port = static_cast<quint16>(LF::portValue(ui_->lePort->text()));
+            // A refused connection ends through finished(false).
+            fetch_->fetchBySocket(ui_->leAddress->text().trimmed(), port);
+        });
         return;
     }
     const quint16 port = static_cast<quint16>(LF::portValue(ui_->lePort->text()));
@@ -598,40 +603,8 @@ void WirelessWidget::startFetch() {
 void WirelessWidget::onFetchFinished(bool ok) {
     endOperation();
     if (ok) {
-        SourceFetch::fillSourceList(ui_->cbSource, fetch_->names(), false);
+        asEdit([this] { SourceFetch::fillSourceList(ui_->cbSource, fetch_->names(), false); });
     }
-}
-
-void WirelessWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id > 0 && id == queryTimer_) {
-        const bool none = received_ == 0;
-        endQuery();
-        if (none) {
-            Prompts::instance()->message(this, Prompts::Warning, tr("Warning"),
-                                         tr("Failed to get parameters!"), QMessageBox::Ok);
-        }
-        return;
-    }
-    if (id > 0 && id == pauseTimer_) {
-        endOperation();
-        return;
-    }
-    if (id > 0 && id == fetchStartTimer_) {
-        stopTimer(fetchStartTimer_);
-        fetchStartTimer_ = -1;
-        startFetch();
-        return;
-    }
-    if (id > 0 && id == connectTimer_) {
-        stopTimer(connectTimer_);
-        connectTimer_ = -1;
-        const quint16 port = static_cast<quint16>(LF::portValue(ui_->lePort->text()));
-        // A refused connection ends through finished(false).
-        fetch_->fetchBySocket(ui_->leAddress->text().trimmed(), port);
-        return;
-    }
-    Widget::timerEvent(event);
 }
 
 }  // namespace Varnok

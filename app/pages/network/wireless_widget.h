@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "BVParse/Em_NewRecords.h"
+#include "field.h"
 #include "widget.h"
 
 struct NetServer;
@@ -24,13 +26,6 @@ class WirelessWidget : public Widget {
 public:
     static constexpr int kQueryMs = 3000;
     static constexpr int kPauseMs = 2000;
-    // Received-answers bits.
-    static constexpr int kTypeBit = 1;
-    static constexpr int kAddressBit = 2;
-    static constexpr int kSourceBit = 4;
-    static constexpr int kAccountBit = 8;
-    static constexpr int kLoginBit = 16;
-    static constexpr int kAllAnswers = 31;
     // Operation states of the source-table fetch.
     static constexpr int kFetchThroughReceiver = 3;
     static constexpr int kFetchBySocket = 4;
@@ -52,11 +47,10 @@ public:
 
     Ui::WirelessWidgetClass* form() const { return ui_.get(); }
     int operationState() const { return state_; }
+    // The query, the pause after a Set or a fetch about to start.
     bool anyTimerRunning() const {
-        return queryTimer_ > 0 || pauseTimer_ > 0 || fetchStartTimer_ > 0 || connectTimer_ > 0;
+        return isQuerying() || isTicking(pause_) || isTicking(fetchStart_) || isTicking(connect_);
     }
-    int queryTimerId() const { return queryTimer_; }
-    int pauseTimerId() const { return pauseTimer_; }
     SourceFetch* sourceFetch() const { return fetch_; }
 
 signals:
@@ -67,37 +61,35 @@ public slots:
     void onServerChanged(int index);
     void onServerEdited(const QString& text);
     void onSourceEdit();
+    void onServerType();
+    void onServerAddress();
+    void onServerDataSource();
+    void onServerAccount();
+    void onLoginMode();
+    void onFetchFinished(bool ok);
+
+private:
     void on_leAddress_textChanged();
     void on_lePort_textChanged();
     void on_cbSource_currentIndexChanged();
     void on_leBaseID_textChanged();
     void on_leUserName_textChanged();
     void on_lePsw_textChanged();
-    void onServerType();
-    void onServerAddress();
-    void onServerDataSource();
-    void onServerAccount();
-    void onLoginMode();
     void on_tbGetSource_clicked();
-    void onFetchFinished(bool ok);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
     void refreshChoices();
-    void connectServerSignals(bool on);
-    void answered(int bit);
-    void endQuery();
     void clearServerFields();
     void loadServer(int key);
+    // Runs a change the user asked for (a server chosen or cleared); the texts it changed
+    // count as the user's.
+    void asEdit(const std::function<void()>& change);
     void addSourceItem(const QString& name, bool select);
     int currentType() const;
     bool checkInput();
     bool checkLengths();
     NetServer serverFromEditors() const;
     bool saveServer(NetServer& server);
-    void sendSettings();
+    bool sendSettings();
     void startOperation();
     void endOperation();
     void begin();
@@ -107,23 +99,20 @@ private:
     void startFetch();
 
     std::unique_ptr<Ui::WirelessWidgetClass> ui_;
-    int received_ = 0;
-    // The editors of the items when the query ended, for those it did not answer.
-    struct Unread {
-        QString source;
-        QString user;
-        QString password;
-        QString baseId;
-        bool autoLogin = false;
-    } unread_;
-    int queryTimer_ = -1;
-    int pauseTimer_ = -1;
+    // Unread items are left out of a Set until the user changes them.
+    Field<QString> source_;
+    Field<QString> baseId_;
+    Field<QString> user_;
+    Field<QString> password_;
+    Field<bool> autoLogin_;
+    bool querying_ = false;
     int state_ = 0;
     int running_ = 0;
     bool enabled_ = true;
     SourceFetch* fetch_ = nullptr;
-    int fetchStartTimer_ = -1;
-    int connectTimer_ = -1;
+    int pause_ = 0;
+    int fetchStart_ = 0;
+    int connect_ = 0;
 };
 
 }  // namespace Varnok

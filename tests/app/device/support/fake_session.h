@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +63,10 @@ public:
         }
         return std::static_pointer_cast<std::function<Sig>>(it->second);
     }
+
+    // A full session queue: every request is refused whole, nothing of it recorded.
+    std::atomic<bool> queueFull{false};
+    std::atomic<std::uint64_t> refused{0};
 
 private:
     mutable std::mutex mutex_;
@@ -163,17 +169,18 @@ public:
         return open(s.str());
     }
     bool IsPortOpen() override { return open_; }
-    // A scripted "Send_Batch" answering true refuses the batch whole, as a full queue does:
-    // none of its calls is made, and the refusal counts once.
+    // A full queue refuses every batch whole: none of its calls is made, and the refusal counts
+    // once. Set by script->queueFull, or per batch by a scripted "Send_Batch" answering true.
+    std::uint64_t Refused_Requests() override { return script_->refused.load(); }
     BatchResult Send_Batch(const std::function<void()>& calls) override {
-        if (auto fn = script_->find<bool()>("Send_Batch"); fn && (*fn)()) {
-            ++refused_;
+        const auto fn = script_->find<bool()>("Send_Batch");
+        if (script_->queueFull || (fn && (*fn)())) {
+            ++script_->refused;
             return BatchResult::Refused;
         }
         calls();
         return BatchResult::Queued;
     }
-    std::uint64_t Refused_Requests() override { return refused_; }
     bool Port_Close() override {
         script_->record("Port_Close()");
         open_ = false;
@@ -227,7 +234,6 @@ private:
     std::shared_ptr<FakeScript> script_;
     const _CALLBACKS_RECEIVER* callbacks_ = nullptr;
     bool open_ = false;
-    std::uint64_t refused_ = 0;
 };
 
 // A factory for DeviceManager that makes FakeSessions over one script and keeps the latest.

@@ -98,7 +98,7 @@ protected:
             [page] {
                 return !page->querying() && !page->holdsWaitCursor() &&
                        page->radioPanel()->runningOperations() == 0 &&
-                       page->netPanel()->queryTimerId() < 0 && page->netPanel()->pauseTimerId() < 0;
+                       !page->netPanel()->anyTimerRunning();
             },
             kWait);
     }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QAbstractEventDispatcher>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -173,6 +175,22 @@ inline void fireTimer(QObject* target, int id) {
     }
     QTimerEvent e(id);
     QCoreApplication::sendEvent(target, &e);
+}
+
+// The query time-out the page base runs on the page (its one object timer); 0 when none.
+inline int queryTimerOf(QObject* page) {
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(page);
+    return timers.isEmpty() ? 0 : timers.first().timerId;
+}
+
+// The page's pauses and polls on the timer scale run out now.
+inline void firePageTicks(QObject* page) {
+    for (QTimer* t : page->findChildren<QTimer*>(QStringLiteral("pageTick"))) {
+        if (t->isActive()) {
+            t->start(0);
+        }
+    }
+    QCoreApplication::processEvents();
 }
 
 inline QAction* actionNamed(Varnok::Widget* page, const QString& text) {

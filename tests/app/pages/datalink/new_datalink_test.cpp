@@ -65,8 +65,8 @@ protected:
         if (page->radioPanel()->queryTimerId() > 0) {
             fireTimer(page->radioPanel(), page->radioPanel()->queryTimerId());
         }
-        if (page->netPanel()->queryTimerId() > 0) {
-            fireTimer(page->netPanel(), page->netPanel()->queryTimerId());
+        if (page->netPanel()->isQuerying()) {
+            fireTimer(page->netPanel(), queryTimerOf(page->netPanel()));
         }
         h.deliver();
     }
@@ -535,7 +535,7 @@ TEST_F(NewNetLink, AnswersFillTheEditorsAndMissingLoginModeEndsSilently) {
     rx.source(source);
     rx.account(account);
     EXPECT_TRUE(overrideCursorSet());
-    fireTimer(net, net->queryTimerId());
+    fireTimer(net, queryTimerOf(net));
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_FALSE(overrideCursorSet());
     EXPECT_EQ(f->cbProtocol->currentText(), "Ntrip Client");
@@ -579,7 +579,7 @@ TEST_F(NewNetLink, UnansweredItemsAreLeftOutUntilEdited) {
     rx.serverType(2);
     rx.address(address(0xC0A80114u, 2101));
     rx.source(source);
-    fireTimer(net, net->queryTimerId());
+    fireTimer(net, queryTimerOf(net));
     EXPECT_TRUE(h.prompts.shown.empty());
     h.clearCalls();
     action(page_, "Set")->trigger();
@@ -587,8 +587,9 @@ TEST_F(NewNetLink, UnansweredItemsAreLeftOutUntilEdited) {
     EXPECT_EQ(calls("Send_"), (std::vector<std::string>{
                                   "Send_DataLink_Mode(&3)", "Send_NetLink_Server_Type(&2)",
                                   "Send_NetLink_Address(&{})", "Send_NetLink_Data_Source(&{})"}));
-    fireTimer(net, net->pauseTimerId());
+    firePageTicks(net);
     f->leUserName->setText("rover");
+    emit f->leUserName->textEdited("rover");  // as typed
     f->cbAutoLogin->click();
     h.clearCalls();
     action(page_, "Set")->trigger();
@@ -600,7 +601,7 @@ TEST_F(NewNetLink, UnansweredItemsAreLeftOutUntilEdited) {
 
 TEST_F(NewNetLink, NoAnswerWarns) {
     WirelessWidget* net = openNet();
-    fireTimer(net, net->queryTimerId());
+    fireTimer(net, queryTimerOf(net));
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Failed to get parameters!"});
 }
 
@@ -624,7 +625,7 @@ TEST_F(NewNetLink, SetSendsExactRecordsAndSavesTheServer) {
                                                               sentAccount = *a;
                                                       });
     WirelessWidget* net = openNet();
-    fireTimer(net, net->queryTimerId());
+    fireTimer(net, queryTimerOf(net));
     h.prompts.shown.clear();
     auto* f = net->form();
     f->cbServer->setEditText("caster");
@@ -632,10 +633,14 @@ TEST_F(NewNetLink, SetSendsExactRecordsAndSavesTheServer) {
     f->cbProtocol->setCurrentIndex(f->cbProtocol->findData(2));
     f->leAddress->setText("192.168.1.20");
     f->lePort->setText("2101");
+    // Typed, as the editors report a user's typing.
     f->cbSource->setEditText("MP1");
+    emit f->cbSource->lineEdit()->textEdited("MP1");
     f->cbSource->lineEdit()->editingFinished();
     f->leUserName->setText("u-secret");
+    emit f->leUserName->textEdited("u-secret");
     f->lePsw->setText("p-secret");
+    emit f->lePsw->textEdited("p-secret");
     h.clearCalls();
     action(page_, "Set")->trigger();
     EXPECT_TRUE(h.prompts.shown.empty());
@@ -653,7 +658,7 @@ TEST_F(NewNetLink, SetSendsExactRecordsAndSavesTheServer) {
     EXPECT_EQ(sentAccount.user[8], 0);
     EXPECT_EQ(net->operationState(), 1);
     EXPECT_FALSE(action(page_, "Set")->isEnabled());
-    fireTimer(net, net->pauseTimerId());
+    firePageTicks(net);
     EXPECT_TRUE(action(page_, "Set")->isEnabled());
     // Saved once, with its source.
     QStringList names;
@@ -668,7 +673,7 @@ TEST_F(NewNetLink, SetSendsExactRecordsAndSavesTheServer) {
 
 TEST_F(NewNetLink, BadInputIsMarkedAndNothingIsSent) {
     WirelessWidget* net = openNet();
-    fireTimer(net, net->queryTimerId());
+    fireTimer(net, queryTimerOf(net));
     auto* f = net->form();
     struct Row {
         const char* name;
@@ -728,7 +733,7 @@ TEST_F(NewNetLink, TextsOverTheirFieldAreRefusedNeverCutIntoTheStore) {
                 sentSource = *d;
         });
     WirelessWidget* net = openNet();
-    fireTimer(net, net->queryTimerId());
+    fireTimer(net, queryTimerOf(net));
     h.prompts.shown.clear();
     auto* f = net->form();
     f->cbServer->setCurrentIndex(f->cbServer->findText("caster"));
@@ -779,7 +784,7 @@ TEST_F(NewNetLink, RenamingOntoAnotherServerIsRefused) {
         store.addServer(s);
     }
     WirelessWidget* net = openNet();
-    fireTimer(net, net->queryTimerId());
+    fireTimer(net, queryTimerOf(net));
     auto* f = net->form();
     f->cbServer->setCurrentIndex(f->cbServer->findText("alpha"));
     EXPECT_EQ(f->leAddress->text(), "10.0.0.1");

@@ -101,11 +101,13 @@ TEST_F(WirelessEndToEnd, WifiTabShowsTheReceiverAndItsSetArrivesAsExactBytes) {
     ASSERT_TRUE(window()->setAction()->isEnabled());
 
     f->lePsw->setText("p-secret");
+    emit f->lePsw->textEdited("p-secret");  // as typed
     window()->setAction()->trigger();
     ASSERT_TRUE(sim.waitForRequest("Send_WIFI_Param_AP", kWaitMs));
     ASSERT_TRUE(waitFor([&] { return !window()->holdsWaitCursor(); }));
     // Read back: the receiver keeps what arrived, byte for byte.
     window()->getAction()->trigger();
+    ShellHarness::deliver();  // the tab's query starts after the key's own check
     ASSERT_TRUE(waitFor([&] { return !wifi()->querying(); }));
     EXPECT_EQ(f->leSSID->text(), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(f->lePsw->text(), "p-secret");
@@ -168,6 +170,7 @@ TEST_F(WirelessEndToEnd, ModemSetDialsOnAndEndsAtTheReceiversStatus) {
     // The receiver kept the record as it arrived.
     Varnok::setUiScale(1.0);
     window()->getAction()->trigger();
+    ShellHarness::deliver();  // the tab's query starts after the key's own check
     ASSERT_TRUE(waitFor([&] { return !apn()->querying(); }));
     EXPECT_EQ(apn()->form()->leAPN->text(), "apn.example");
     EXPECT_EQ(apn()->form()->leDialNum->text(), "*99#");

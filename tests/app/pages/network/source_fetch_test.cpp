@@ -748,7 +748,7 @@ protected:
         rx.mode(3);
         net = page->netPanel();
         ASSERT_EQ(page->shownPanel(), net);
-        fireTimer(net, net->queryTimerId());  // the settings query ends unanswered
+        fireTimer(net, queryTimerOf(net));  // the settings query ends unanswered
         h.deliver();
         f = net->form();
         f->cbProtocol->setCurrentIndex(f->cbProtocol->findData(2));

@@ -104,7 +104,9 @@ TEST_F(WifiTabTest, AnUnknownPasswordTypeIsRefusedUntilOneIsChosen) {
     wifi()->setInfo();
     EXPECT_EQ(texts(), std::vector<QString>{"Parameters invalid!"});
     EXPECT_TRUE(calls().empty());
+    // The user's choice, as the combo reports it.
     f()->cbPswType->setCurrentIndex(0);
+    emit f()->cbPswType->activated(0);
     wifi()->setInfo();
     EXPECT_EQ(count("Send_WIFI_Param_AP(&{})"), 1);
 }
@@ -159,6 +161,50 @@ TEST_F(WifiTabTest, SetWithPowerOffSendsNothingAndIsBusyForItsPause) {
     EXPECT_TRUE(calls().empty() ||
                 calls() == std::vector<std::string>{"Send_Modem_Dial_Status_Query()"});
     EXPECT_EQ(count("Send_WIFI_Param_AP(&{})"), 0);
+}
+
+// With the session's queue full, a Set of several commands (the Set key's batch, the power
+// switch with its status query) is refused whole: nothing of it reaches the session, and it is
+// said once, at once, with the keys given back and the power box as it was.
+TEST_F(WifiTabTest, ASetRefusedByAFullQueueSendsNothingAndSaysSoOnce) {
+    connect();
+    open();
+    answerQuery();
+    const auto sends = [this] {
+        int n = 0;
+        for (const std::string& c : calls()) {
+            n += c.rfind("Send_", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    harness->script().queueFull = true;
+    harness->clearCalls();
+    setKey()->trigger();
+    ShellHarness::deliver();
+    EXPECT_EQ(sends(), 0);
+    EXPECT_EQ(texts(), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_FALSE(window()->holdsWaitCursor());
+    EXPECT_TRUE(setKey()->isEnabled());
+    EXPECT_EQ(wifi()->busyCount(), 0);
+
+    harness->prompts.shown.clear();
+    f()->cbPowerOn->click();
+    ShellHarness::deliver();
+    EXPECT_EQ(sends(), 0);
+    EXPECT_EQ(texts(), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_TRUE(f()->cbPowerOn->isChecked());
+    EXPECT_FALSE(wifi()->powering());
+    EXPECT_EQ(f()->lblStatus->text(), "WIFI Status: On");
+
+    // A Get refused by the window's key is said once too.
+    harness->prompts.shown.clear();
+    window()->getAction()->trigger();
+    ShellHarness::deliver();
+    EXPECT_EQ(sends(), 0);
+    EXPECT_EQ(texts(), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_FALSE(wifi()->querying());
+    EXPECT_FALSE(window()->holdsWaitCursor());
+    harness->script().queueFull = false;
 }
 
 TEST_F(WifiTabTest, PowerOnNotConfirmedRevertsTheBoxAndWarns) {

@@ -32,6 +32,7 @@ TEST_F(WirelessWindowTest, GetOnTheModemTabQueriesTheModemOnly) {
     ShellHarness::deliver();
     harness->clearCalls();
     window()->onQueryInfo();
+    ShellHarness::deliver();
     const std::vector<std::string> c = calls();
     ASSERT_FALSE(c.empty());
     for (const std::string& call : c) {
