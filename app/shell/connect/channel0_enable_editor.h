@@ -32,11 +32,13 @@ public:
     ConnectingProgress* progress() const { return progress_; }
     int result() const { return result_; }
 
-public slots:
+    // The form's buttons and box, joined in the constructor.
     void on_pbConnect_clicked();
     void on_pbBreak_clicked();
     void on_pbUpdate_clicked();
     void on_cbAuto_stateChanged(int state);
+
+public slots:
     void onDeviceInfo();
     void exec();
     void onConnectingCanceled();
