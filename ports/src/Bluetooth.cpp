@@ -205,6 +205,18 @@ int Bluetooth::ForgetDevice(std::uint64_t address) {
     return code == kPairUnknownDevice ? 0 : code;
 }
 
+void Bluetooth::CancelPairing() {
+    if (backend_) {
+        backend_->cancelPairing(true);
+    }
+}
+
+void Bluetooth::AllowPairing() {
+    if (backend_) {
+        backend_->cancelPairing(false);
+    }
+}
+
 int Bluetooth::BindResultCode(int error) {
     switch (error) {
         case 0:

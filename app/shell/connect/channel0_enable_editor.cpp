@@ -1,10 +1,8 @@
 #include "channel0_enable_editor.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QPushButton>
 #include <QTimer>
 
 #include "connect_bauds_config.h"
@@ -32,6 +30,12 @@ Channel0EnableEditor::Channel0EnableEditor(QWidget* parent, Qt::WindowFlags flag
     : QWidget(parent, flags), ui_(std::make_unique<Ui::Channel0EnableEditorClass>()) {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     ui_->setupUi(this);
+    connect(ui_->pbConnect, &QPushButton::clicked, this,
+            &Channel0EnableEditor::on_pbConnect_clicked);
+    connect(ui_->pbBreak, &QPushButton::clicked, this, &Channel0EnableEditor::on_pbBreak_clicked);
+    connect(ui_->pbUpdate, &QPushButton::clicked, this, &Channel0EnableEditor::on_pbUpdate_clicked);
+    connect(ui_->cbAuto, &QCheckBox::stateChanged, this,
+            &Channel0EnableEditor::on_cbAuto_stateChanged);
     ConnectBaudsConfig config(LogicContext::connectBaudsPath());
     for (int baud : config.bauds()) {
         ui_->cbBaud->addItem(tr("%1 b/s").arg(baud), baud);
@@ -45,12 +49,6 @@ Channel0EnableEditor::Channel0EnableEditor(QWidget* parent, Qt::WindowFlags flag
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(6);
     }
-    connect(ui_->pbConnect, &QPushButton::clicked, this,
-            &Channel0EnableEditor::on_pbConnect_clicked);
-    connect(ui_->pbBreak, &QPushButton::clicked, this, &Channel0EnableEditor::on_pbBreak_clicked);
-    connect(ui_->pbUpdate, &QPushButton::clicked, this, &Channel0EnableEditor::on_pbUpdate_clicked);
-    connect(ui_->cbAuto, &QCheckBox::stateChanged, this,
-            &Channel0EnableEditor::on_cbAuto_stateChanged);
     connect(DeviceObserver::instance(), &DeviceObserver::deviceInfo, this,
             &Channel0EnableEditor::onDeviceInfo, Qt::QueuedConnection);
 }

@@ -32,7 +32,7 @@ public:
     ConnectingProgress* progress() const { return progress_; }
     int result() const { return result_; }
 
-    // The form's buttons, connected by pointer in the constructor.
+    // The form's buttons and box, joined in the constructor.
     void on_pbConnect_clicked();
     void on_pbBreak_clicked();
     void on_pbUpdate_clicked();

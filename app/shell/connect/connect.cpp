@@ -19,8 +19,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "BVComm/Bluetooth.h"
 #include "BVComm/IThreadTask.h"
@@ -58,6 +62,8 @@ constexpr int kSysBt = 101;
 constexpr int kSearchMs = Bluetooth::kDefaultSearchMs;
 constexpr int kPinTimeoutMs = 30000;
 constexpr int kPinMaxLength = 16;
+// How much longer than its prompt a pairing waits for the PIN to come back.
+constexpr int kPinAnswerGraceMs = 5000;
 // Fast test timers still leave the port list's scan a breather.
 constexpr int kPortPollMinMs = 50;
 const char kGnssPrefix[] = "GNSS-";
@@ -203,6 +209,119 @@ void selectByData(QComboBox* box, const QVariant& data) {
 
 }  // namespace
 
+// Carries a PIN request of a pairing on the worker to the page's prompt and the answer back.
+// The worker waits for the answer, bounded by the prompt's own close, and gives up at a cancel.
+class Connect::PinBridge : public std::enable_shared_from_this<Connect::PinBridge> {
+public:
+    explicit PinBridge(Connect* page) : page_(page) {}
+
+    // GUI thread, before a pairing starts.
+    void arm() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = false;
+        waitMs_ = uiMs(kPinTimeoutMs) + kPinAnswerGraceMs;
+    }
+    // Any thread: a request waiting gives up, later ones are refused.
+    void cancel() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            cancelled_ = true;
+        }
+        answered_.notify_all();
+    }
+
+    // The pairing's thread.
+    bool ask(const std::wstring& name, std::string& pin) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (cancelled_) {
+            return false;
+        }
+        const std::uint64_t id = ++asked_;
+        waiting_ = true;
+        const auto bound = std::chrono::milliseconds(waitMs_);
+        lock.unlock();
+        std::weak_ptr<PinBridge> self = weak_from_this();
+        const QString text = QString::fromStdWString(name);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id, text] {
+                if (const std::shared_ptr<PinBridge> bridge = self.lock()) {
+                    bridge->prompt(id, text);
+                }
+            },
+            Qt::QueuedConnection);
+        lock.lock();
+        const bool answered =
+            answered_.wait_for(lock, bound, [&] { return cancelled_ || answeredId_ == id; });
+        waiting_ = false;
+        const bool given = answered && !cancelled_ && answeredId_ == id && given_;
+        if (given) {
+            pin.swap(answer_);
+        }
+        std::fill(answer_.begin(), answer_.end(), '\0');
+        answer_.clear();
+        return given;
+    }
+
+private:
+    // GUI thread: the prompt, unless the pairing stopped waiting meanwhile.
+    void prompt(std::uint64_t id, const QString& name) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (cancelled_ || !waiting_ || id != asked_) {
+                return;
+            }
+        }
+        std::string answer;
+        const bool given = page_ && page_->askPin(name, answer);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (waiting_ && id == asked_ && !cancelled_) {
+                answeredId_ = id;
+                given_ = given;
+                answer_.swap(answer);
+            }
+        }
+        answered_.notify_all();
+        std::fill(answer.begin(), answer.end(), '\0');
+    }
+
+    QPointer<Connect> page_;  // GUI thread only
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    bool cancelled_ = false;
+    bool waiting_ = false;
+    int waitMs_ = kPinTimeoutMs + kPinAnswerGraceMs;
+    std::uint64_t asked_ = 0;
+    std::uint64_t answeredId_ = 0;
+    bool given_ = false;
+    std::string answer_;
+};
+
+// A pairing, run by the worker: its code is read once it finished. Stop makes it give up.
+class Connect::PairTask : public Brevan2011::BVComm::IThreadTask {
+public:
+    std::function<int()> job;
+    Bluetooth* bluetooth = nullptr;
+    std::shared_ptr<PinBridge> pins;
+    std::atomic<int> code{0};
+
+    bool Start() override {
+        if (!job || bluetooth == nullptr) {
+            return false;
+        }
+        code = Bluetooth::kGeneralFailure;
+        pins->arm();
+        bluetooth->AllowPairing();
+        return true;
+    }
+    void Run() override { code = job(); }
+    void Stop() override {
+        pins->cancel();
+        bluetooth->CancelPairing();
+    }
+};
+
 // The blocking part of a connection, run by the worker; its result is read once it finished.
 class Connect::OpenTask : public Brevan2011::BVComm::IThreadTask {
 public:
@@ -221,6 +340,22 @@ Connect::Connect(QWidget* parent)
       bindings_(std::make_unique<BtBindingsConfig>(LogicContext::btBindingsPath())),
       methods_(LogicContext::connectMethodsPath()) {
     ui_->setupUi(this);
+    pins_ = std::make_shared<PinBridge>(this);
+    connect(ui_->comboBox_connect, &QComboBox::currentIndexChanged, this,
+            &Connect::on_comboBox_connect_currentIndexChanged);
+    connect(ui_->comboBox_manufacture, &QComboBox::currentIndexChanged, this,
+            &Connect::on_comboBox_manufacture_currentIndexChanged);
+    connect(ui_->comboBox_port, &QComboBox::currentIndexChanged, this,
+            &Connect::on_comboBox_port_currentIndexChanged);
+    connect(ui_->cbDeviceType, &QComboBox::currentIndexChanged, this,
+            &Connect::on_cbDeviceType_currentIndexChanged);
+    connect(ui_->cbAuto, &QCheckBox::stateChanged, this, &Connect::on_cbAuto_stateChanged);
+    connect(ui_->leIP, &QLineEdit::textChanged, this, &Connect::on_leIP_textChanged);
+    connect(ui_->lePort, &QLineEdit::textChanged, this, &Connect::on_lePort_textChanged);
+    connect(ui_->cbServer, &QComboBox::currentIndexChanged, this,
+            &Connect::on_cbServer_currentIndexChanged);
+    connect(ui_->cbServer, &QComboBox::editTextChanged, this,
+            &Connect::on_cbServer_editTextChanged);
     createActions();
     breakAction_->setEnabled(false);
     ui_->toolButton->hide();
@@ -241,7 +376,7 @@ Connect::Connect(QWidget* parent)
 
     g_page.store(this);
     if (parent != nullptr) {
-        connect(this, SIGNAL(backToMenu()), parent, SLOT(close()));
+        connect(this, &Connect::backToMenu, parent, &QWidget::close);
     }
 }
 
@@ -263,6 +398,7 @@ Connect::~Connect() {
                 (void)bluetooth_.release();
             }
             (void)openTask_.release();
+            (void)pairTask_.release();
         }
     }
     delete worker_;
@@ -649,6 +785,9 @@ void Connect::onConnect() {
     if (!validateInputs()) {
         return;
     }
+    if (isPairing()) {
+        return;  // one attempt at a time
+    }
     ensureProgress();
     if (method_ != kSysBt) {
         runConnection();
@@ -661,10 +800,24 @@ void Connect::onConnect() {
         reportResult(result_);
         return;
     }
+    // A binding pairs on the worker first and goes on from onBound.
+    if (!isPairing()) {
+        startAttempt();
+    }
+    runProgress();
+}
+
+void Connect::startAttempt() {
     result_ = kStarted;
     joinAttemptSignals();
     QTimer::singleShot(uiMs(kExecDelayMs), this, &Connect::exec);
+}
+
+void Connect::runProgress() {
+    inProgressLoop_ = true;
     execDialog(progress_);
+    inProgressLoop_ = false;
+    runPairAgain();
 }
 
 void Connect::runConnection() {
@@ -707,9 +860,6 @@ void Connect::prepareConnection() {
     }
     if (method_ == 1) {
         result_ = bindSelectedDevice();
-        if (result_ == 0) {
-            markBoundRow();
-        }
     }
 }
 
@@ -815,11 +965,21 @@ void Connect::onConnectionFailed() {
 }
 
 void Connect::onConnectingTimedOut() {
+    if (isPairing()) {
+        // The receiver never finished pairing: said as a pairing that got no answer.
+        std::function<void(int)> done = std::exchange(pairDone_, nullptr);
+        cancelPairing();
+        done(Bluetooth::kTimedOut);
+        return;
+    }
     result_ = kFailed;
     reportResult(kFailed);
 }
 
 void Connect::onConnectingCanceled() {
+    if (isPairing()) {
+        cancelPairing();
+    }
     takeOpens(false);
     if (DeviceManager::instance()->workingStatus() != 4) {
         result_ = kRefused;
@@ -963,6 +1123,22 @@ void Connect::takeOpens(bool on) {
 }
 
 void Connect::onWorkerFinished() {
+    if (lastJob_ == Job::Pair) {
+        // Each run's result is taken once, whichever report of the thread's end comes first.
+        if (worker_->isTaskRunning() || pairRunsTaken_ == pairRuns_) {
+            return;
+        }
+        pairRunsTaken_ = pairRuns_;
+        const int code = pairTask_->code.load();
+        pairTask_->job = nullptr;
+        std::function<void(int)> done = std::exchange(pairDone_, nullptr);
+        if (done) {
+            done(code);
+        } else if (code == 0 && bluetooth_) {
+            bluetooth_->DeleteBluetooth();  // a cancelled attempt leaves no binding behind
+        }
+        return;
+    }
     if (lastJob_ != Job::Open || !openDone_ || worker_->isTaskRunning()) {
         return;
     }
@@ -1153,12 +1329,70 @@ int Connect::bindSelectedDevice() {
     if (item == nullptr || !bluetooth_) {
         return kNoDevice;
     }
-    const quint64 address = item->data(kAddressRole).toULongLong();
-    // Pairing may take a while and ask for a PIN.
-    setWaitCursor(true);
-    const int code = bluetooth_->BindBluetooth(address, static_cast<unsigned int>(comPort_), 0);
-    setWaitCursor(false);
-    return code;
+    return startBinding(item->data(kAddressRole).toULongLong());
+}
+
+int Connect::startBinding(quint64 address) {
+    Bluetooth* bluetooth = bluetooth_.get();
+    const unsigned int com = static_cast<unsigned int>(comPort_);
+    // Pairing may take a while and ask for a PIN: the worker does it.
+    const bool started = startPairing(
+        [bluetooth, address, com] { return bluetooth->BindBluetooth(address, com, 0); },
+        [this](int code) { onBound(code); });
+    if (!started) {
+        showWarning(this, tr("Warning"), tr("The receiver is busy, try again."));
+        return kRefused;
+    }
+    return kStarted;
+}
+
+void Connect::onBound(int code) {
+    if (code != 0) {
+        // The dialog goes first; its cancel sets result 2, which must not hide the failure.
+        if (progress_ != nullptr) {
+            progress_->cancel();
+        }
+        result_ = code;
+        reportResult(code);
+        return;
+    }
+    if (method_ == kZorBt) {
+        markBoundRow();
+    }
+    startAttempt();
+}
+
+bool Connect::startPairing(std::function<int()> job, std::function<void(int)> done) {
+    ensureWorker();
+    ensureBluetooth();
+    if (!bluetooth_ || worker_->isTaskRunning()) {
+        return false;
+    }
+    if (!pairTask_) {
+        pairTask_ = std::make_unique<PairTask>();
+        pairTask_->pins = pins_;
+    }
+    pairTask_->bluetooth = bluetooth_.get();
+    pairTask_->job = std::move(job);
+    lastJob_ = Job::Pair;
+    if (!worker_->startTask(pairTask_.get())) {
+        pairTask_->job = nullptr;
+        return false;
+    }
+    ++pairRuns_;
+    pairDone_ = std::move(done);
+    return true;
+}
+
+void Connect::cancelPairing() {
+    pairDone_ = nullptr;  // a late result is dropped
+    pins_->cancel();
+    if (pinDialog_ != nullptr) {
+        pinDialog_->reject();
+    }
+    if (worker_ != nullptr && lastJob_ == Job::Pair) {
+        worker_->stopTask();
+    }
 }
 
 void Connect::markBoundRow() {
@@ -1209,9 +1443,9 @@ void Connect::ensureBluetooth() {
     if (!bluetooth_) {
         return;
     }
-    QPointer<Connect> page(this);
-    bluetooth_->SetPinCallback([page](const std::wstring& name, std::string& pin) {
-        return page && page->askPin(QString::fromStdWString(name), pin);
+    // Asked on the worker that pairs: the prompt runs on this thread.
+    bluetooth_->SetPinCallback([pins = pins_](const std::wstring& name, std::string& pin) {
+        return pins->ask(name, pin);
     });
 }
 
@@ -1225,7 +1459,7 @@ void Connect::connectListSignals() {
 }
 
 void Connect::stopSearchForConnection() {
-    if (worker_ == nullptr || !worker_->isTaskRunning()) {
+    if (worker_ == nullptr || lastJob_ != Job::Search || !worker_->isTaskRunning()) {
         return;
     }
     // The radio stops searching before it connects or pairs; the stopped search says nothing.
@@ -1292,11 +1526,7 @@ int Connect::bindPairedDevice() {
         }
         return kStarted;
     }
-    setWaitCursor(true);
-    const int code = bluetooth_->BindBluetooth(item->data(kAddressRole).toULongLong(),
-                                               static_cast<unsigned int>(comPort_), 0);
-    setWaitCursor(false);
-    return code;
+    return startBinding(item->data(kAddressRole).toULongLong());
 }
 
 bool Connect::offerPairAgain(const QString& failure) {
@@ -1314,13 +1544,42 @@ bool Connect::offerPairAgain(const QString& failure) {
     if (answer != QMessageBox::Yes) {
         return true;
     }
-    const quint64 address = item->data(kAddressRole).toULongLong();
-    setWaitCursor(true);
-    int code = bluetooth_->ForgetDevice(address);
-    if (code == 0) {
-        code = bluetooth_->BindBluetooth(address, static_cast<unsigned int>(comPort_), 0);
+    // On the worker, under the progress dialog, once the one of this attempt has closed.
+    pairAgainAddress_ = item->data(kAddressRole).toULongLong();
+    if (!inProgressLoop_) {
+        runPairAgain();
     }
-    setWaitCursor(false);
+    return true;
+}
+
+void Connect::runPairAgain() {
+    if (pairAgainAddress_ == 0 || !bluetooth_) {
+        return;
+    }
+    const quint64 address = std::exchange(pairAgainAddress_, 0);
+    Bluetooth* bluetooth = bluetooth_.get();
+    const unsigned int com = static_cast<unsigned int>(comPort_);
+    const bool started = startPairing(
+        [bluetooth, address, com] {
+            int code = bluetooth->ForgetDevice(address);
+            if (code == 0) {
+                code = bluetooth->BindBluetooth(address, com, 0);
+            }
+            return code;
+        },
+        [this](int code) { onPairedAgain(code); });
+    if (!started) {
+        showWarning(this, tr("Warning"), tr("The receiver is busy, try again."));
+        return;
+    }
+    ensureProgress();
+    runProgress();
+}
+
+void Connect::onPairedAgain(int code) {
+    if (progress_ != nullptr) {
+        progress_->cancel();
+    }
     if (code == 0) {
         Prompts::instance()->message(this, Prompts::Information, tr("Information"),
                                      tr("The receiver was forgotten and paired again: connect "
@@ -1334,7 +1593,6 @@ bool Connect::offerPairAgain(const QString& failure) {
     if (method_ == kSysBt) {
         loadPairedDevices();
     }
-    return true;
 }
 
 bool Connect::askPin(const QString& name, std::string& pin) {
@@ -1355,7 +1613,9 @@ bool Connect::askPin(const QString& name, std::string& pin) {
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // The receiver waits for the answer only so long.
     QTimer::singleShot(uiMs(kPinTimeoutMs), &dialog, &QDialog::reject);
+    pinDialog_ = &dialog;
     const bool accepted = execDialog(&dialog) == QDialog::Accepted;
+    pinDialog_ = nullptr;
     const QString text = edit->text();
     edit->clear();
     if (!accepted || text.isEmpty()) {

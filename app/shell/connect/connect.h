@@ -14,6 +14,7 @@
 #include "widget.h"
 
 class QAction;
+class QDialog;
 class QListWidgetItem;
 class QProcess;
 class QTimer;
@@ -106,10 +107,23 @@ public:
     // Station bookkeeping after a station device connects; false when the user refuses.
     bool rememberStation(const QString& receiverId);
     // Asks for a receiver's PIN while it is paired (the prompt closes itself after a while);
-    // false when the user gives none.
+    // false when the user gives none. GUI thread; a pairing on the worker asks through here.
     bool askPin(const QString& name, std::string& pin);
+    // Whether a pairing (with its search, or a forget and pair again) is under way.
+    bool isPairing() const { return static_cast<bool>(pairDone_); }
     void rememberBinding();
     void addFoundDevice(const QString& name, quint64 address);
+
+    // The form's editors, joined in the constructor.
+    void on_comboBox_connect_currentIndexChanged(int index);
+    void on_comboBox_manufacture_currentIndexChanged(int index);
+    void on_comboBox_port_currentIndexChanged(int index);
+    void on_cbDeviceType_currentIndexChanged(int index);
+    void on_cbAuto_stateChanged(int state);
+    void on_leIP_textChanged(const QString& text);
+    void on_lePort_textChanged(const QString& text);
+    void on_cbServer_currentIndexChanged(int index);
+    void on_cbServer_editTextChanged(const QString& text);
 
 signals:
     void backToMenu();
@@ -120,15 +134,6 @@ public slots:
     void onConnectionFailed();
     void onConnect();
     void onDisConn();
-    void on_comboBox_connect_currentIndexChanged(int index);
-    void on_comboBox_manufacture_currentIndexChanged(int index);
-    void on_comboBox_port_currentIndexChanged(int index);
-    void on_cbDeviceType_currentIndexChanged(int index);
-    void on_cbAuto_stateChanged(int state);
-    void on_leIP_textChanged(const QString& text);
-    void on_lePort_textChanged(const QString& text);
-    void on_cbServer_currentIndexChanged(int index);
-    void on_cbServer_editTextChanged(const QString& text);
     void exec();
     void onSearch();
     void onStop();
@@ -179,6 +184,21 @@ private:
     // False when there is nothing to offer (the failure is then shown as it is).
     bool offerPairAgain(const QString& failure);
     void fillPorts(const QMap<int, SerialDevice>& devices);
+    // Binds the receiver to the COM number on the worker, pairing it first when it asks to be;
+    // the attempt goes on in onBound. kStarted, or the result that ends the attempt.
+    int startBinding(quint64 address);
+    void onBound(int code);
+    // Runs job on the worker; done gets its code on this thread unless the pairing is
+    // cancelled first. False when the worker is busy.
+    bool startPairing(std::function<int()> job, std::function<void(int)> done);
+    // Ends a pairing at once: its PIN prompt closes and its late result is dropped.
+    void cancelPairing();
+    // The connect after the checks: the device manager's part under the progress dialog.
+    void startAttempt();
+    // The progress dialog's modal loop; a forget-and-pair-again asked for inside it runs after.
+    void runProgress();
+    void runPairAgain();
+    void onPairedAgain(int code);
     void ensureWorker();
     // Runs the device manager's opens of this attempt on the page's worker.
     void takeOpens(bool on);
@@ -210,11 +230,21 @@ private:
     bool portsListed_ = false;
     QTimer* portTimer_ = nullptr;
     QString failureText_;
-    // What the worker runs besides a search: a port's open.
+    // What the worker runs besides a search: a port's open, a pairing.
     class OpenTask;
     std::unique_ptr<OpenTask> openTask_;
     std::function<void(bool)> openDone_;
-    enum class Job { None, Search, Open };
+    class PairTask;
+    class PinBridge;
+    std::unique_ptr<PairTask> pairTask_;
+    std::shared_ptr<PinBridge> pins_;
+    std::function<void(int)> pairDone_;
+    std::uint64_t pairRuns_ = 0;
+    std::uint64_t pairRunsTaken_ = 0;
+    QDialog* pinDialog_ = nullptr;  // the PIN prompt while it is shown
+    bool inProgressLoop_ = false;
+    quint64 pairAgainAddress_ = 0;  // asked for while the progress dialog ran
+    enum class Job { None, Search, Open, Pair };
     Job lastJob_ = Job::None;  // the worker's current or last task
 };
 

@@ -94,6 +94,11 @@ public:
     // pairs afresh: 0, else an error code as BindBluetooth gives.
     int ForgetDevice(std::uint64_t address);
 
+    // Any thread: a pairing under way, or begun before AllowPairing, ends with 1244 at once.
+    void CancelPairing();
+    // Lets pairings run again after CancelPairing.
+    void AllowPairing();
+
     // The length of later searches.
     void SetSearchTime(int milliseconds);
     void SetPinCallback(PinCallback callback) { pinCallback_ = std::move(callback); }

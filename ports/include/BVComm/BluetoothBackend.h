@@ -111,6 +111,9 @@ public:
         (void)pin;
         return kPairUnknownDevice;
     }
+    // Any thread: while set, a pair() under way or begun later gives up soon with 1244 (a search
+    // for the device ends too).
+    virtual void cancelPairing(bool cancelled) { (void)cancelled; }
     // Makes the platform forget the device and its pairing; 0, kPairUnknownDevice when it does
     // not know the device, else a code as pair() gives.
     virtual int forget(std::uint64_t address) {

@@ -39,6 +39,8 @@ constexpr const char* kAgentCapability = "KeyboardOnly";
 constexpr std::uint64_t kCallTimeoutUs = 3'000'000;
 // Longer than the program's own wait for a PIN, so a late answer still reaches BlueZ.
 constexpr std::uint64_t kPairTimeoutUs = 90'000'000;
+// How often a pairing that waits looks whether it was cancelled.
+constexpr std::uint64_t kPairPollUs = 50'000;
 constexpr int kDefaultSearchMs = 10000;
 constexpr std::size_t kMaxPinLength = 16;
 constexpr unsigned long kMaxPasskey = 999999;
@@ -1001,7 +1003,25 @@ public:
         return 0;
     }
 
+    void cancelPairing(bool cancelled) override {
+        pairCancelled_ = cancelled;
+        if (!cancelled) {
+            return;
+        }
+        std::shared_ptr<Lookup> lookup;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            lookup = rediscovery_;
+        }
+        if (lookup) {
+            lookup->cancel();
+        }
+    }
+
     int pair(std::uint64_t address, const BluetoothPinRequest& pin) override {
+        if (pairCancelled_) {
+            return kNotAuthenticated;
+        }
         Bus bus;
         Agent agent;
         Snapshot snapshot;
@@ -1013,6 +1033,9 @@ public:
             if (const int r = readSnapshot(bus.get(), snapshot, error); r < 0) {
                 return unreachableCode(r, error);
             }
+        }
+        if (pairCancelled_) {
+            return kNotAuthenticated;
         }
         const BluezObject* device = snapshot.device(address);
         if (device == nullptr) {
@@ -1064,7 +1087,16 @@ public:
                 break;
             }
             if (r == 0) {
-                r = sd_bus_wait(bus.get(), UINT64_MAX);
+                if (pairCancelled_) {
+                    // BlueZ is told, but not waited for: the user has gone on.
+                    (void)sd_bus_call_method_async(bus.get(), nullptr, kService,
+                                                   device->path.c_str(), kDeviceInterface,
+                                                   "CancelPairing", nullptr, nullptr, "");
+                    (void)sd_bus_flush(bus.get());
+                    state.code = kNotAuthenticated;
+                    break;
+                }
+                r = sd_bus_wait(bus.get(), kPairPollUs);
                 if (r < 0 && r != -EINTR) {
                     state.code = kGeneralFailure;
                     break;
@@ -1082,15 +1114,25 @@ private:
     // BlueZ forgets a device found but not paired soon after a search: search for it again,
     // for a bounded time. True when it was seen.
     bool rediscover(std::uint64_t address) {
-        auto lookup = std::make_unique<Lookup>();
+        auto lookup = std::make_shared<Lookup>();
         if (lookup->begin(std::min(searchMs_.load(), kRediscoverMs)) != 0) {
             return false;
+        }
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            rediscovery_ = lookup;
+        }
+        // A cancel that came before the lookup could be reached.
+        if (pairCancelled_) {
+            lookup->cancel();
         }
         bool seen = false;
         BluetoothLookupResult result;
         while (!seen && lookup->next(result) == 0) {
             seen = result.address == address;
         }
+        std::lock_guard<std::mutex> guard(mutex_);
+        rediscovery_.reset();
         return seen;
     }
 
@@ -1102,6 +1144,8 @@ private:
     std::atomic<int> searchMs_{kDefaultSearchMs};
     std::mutex mutex_;
     std::shared_ptr<Lookup> lookup_;
+    std::shared_ptr<Lookup> rediscovery_;  // the pairing's search, for a cancel
+    std::atomic<bool> pairCancelled_{false};
 };
 
 }  // namespace

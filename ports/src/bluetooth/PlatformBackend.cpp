@@ -94,6 +94,12 @@ public:
         return pick()->pair(address, pin);
     }
     int forget(std::uint64_t address) override { return pick()->forget(address); }
+    void cancelPairing(bool cancelled) override {
+        if (dbus_) {
+            dbus_->cancelPairing(cancelled);
+        }
+        hci_->cancelPairing(cancelled);
+    }
 
 private:
     // The kernel has an adapter that the raw side cannot use, and BlueZ is not there to: the

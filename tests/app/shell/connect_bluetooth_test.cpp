@@ -69,6 +69,11 @@ protected:
                    ui->listWidget->item(0)->data(Connect::kStateRole).toInt() == 0;
         });
     }
+    // Presses Connect and waits until the worker's pairing has come back to the page.
+    void pressConnect() {
+        page->connectAction()->trigger();
+        EXPECT_TRUE(ShellHarness::waitFor([this] { return !page->isPairing(); }));
+    }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
         for (const auto& s : h.prompts.shown) {
@@ -146,7 +151,7 @@ TEST_F(ConnectBluetooth, TheSelectedRowIsBoundAndRemembered) {
     // A keyboard move, not a click.
     ui->listWidget->setCurrentRow(2);
     EXPECT_EQ(page->currentRow(), 2);
-    page->connectAction()->trigger();
+    pressConnect();
     ASSERT_EQ(state_->binds.size(), 1u);
     EXPECT_EQ(state_->binds[0].address, 0x2u);
     EXPECT_EQ(state_->binds[0].index, static_cast<unsigned>(page->comPort()));
@@ -156,7 +161,7 @@ TEST_F(ConnectBluetooth, TheSelectedRowIsBoundAndRemembered) {
     // A found receiver not yet remembered goes in front.
     page->addFoundDevice("GNSS-W", 0x9);
     ui->listWidget->setCurrentRow(ui->listWidget->count() - 1);
-    page->connectAction()->trigger();
+    pressConnect();
     EXPECT_EQ(remembered(), (QList<quint64>{0x9, 0x2, 0x1, 0x3}));
 }
 
@@ -168,13 +173,13 @@ TEST_F(ConnectBluetooth, TheKernelRefusingASerialDeviceNoLongerFailsTheBinding) 
         h.prompts.shown.clear();
         openPage({"X", "Y"}, {0x1, 0x2});
         ui->listWidget->setCurrentRow(2);
-        page->connectAction()->trigger();
+        pressConnect();
         EXPECT_TRUE(texts().empty()) << texts().front();
         EXPECT_EQ(remembered(), (QList<quint64>{0x2, 0x1}));
         std::uint64_t address = 0;
         EXPECT_TRUE(Brevan2011::BVComm::BluetoothPortAddress(page->comPort(), &address));
         EXPECT_EQ(address, 0x2u);
-        EXPECT_FALSE(h.prompts.dialogsRun.empty()) << "the connection went on";
+        EXPECT_EQ(page->result(), Connect::kStarted) << "the connection went on";
         h.prompts.dialogsRun.clear();
         delete page;
         page = nullptr;
@@ -198,11 +203,14 @@ TEST_F(ConnectBluetooth, PairingFailuresAreReportedAndNothingIsRemembered) {
         state_->pairResult = c.code;
         h.prompts.shown.clear();
         ui->listWidget->setCurrentRow(2);
-        page->connectAction()->trigger();
+        pressConnect();
         EXPECT_EQ(texts(), std::vector<std::string>{c.text});
         EXPECT_EQ(remembered(), (QList<quint64>{0x1, 0x2}));
     }
-    EXPECT_TRUE(h.prompts.dialogsRun.empty());
+    // The progress dialog only: no PIN was asked.
+    for (const QString& name : h.prompts.dialogsRun) {
+        EXPECT_EQ(name, QStringLiteral("ConnectingProgress"));
+    }
 }
 
 TEST_F(ConnectBluetooth, TheReceiversPinIsAskedAndAnswered) {
@@ -239,12 +247,15 @@ TEST_F(ConnectBluetooth, TheReceiversPinIsAskedAndAnswered) {
         h.prompts.shown.clear();
         h.prompts.dialogsRun.clear();
         state_->pinsGiven.clear();
+        // The progress dialog first, left at once: the worker pairs and asks on its own.
+        h.prompts.answerNextDialog([](QDialog*) { return int(QDialog::Rejected); });
         h.prompts.answerNextDialog(c.answer);
         ui->listWidget->setCurrentRow(1);
-        page->connectAction()->trigger();
+        pressConnect();
         EXPECT_EQ(state_->pinsGiven, std::vector<std::string>{c.given});
-        ASSERT_FALSE(h.prompts.dialogsRun.empty());
-        EXPECT_EQ(h.prompts.dialogsRun.front(), QStringLiteral("BluetoothPinDialog"));
+        EXPECT_EQ(h.prompts.dialogsRun,
+                  (std::vector<QString>{QStringLiteral("ConnectingProgress"),
+                                        QStringLiteral("BluetoothPinDialog")}));
         EXPECT_EQ(texts(), c.texts);
     }
 }
@@ -260,6 +271,7 @@ TEST_F(ConnectBluetooth, AConnectionDuringASearchStopsTheSearchFirst) {
     // A double click on the found receiver while the radio still searches.
     ui->listWidget->setCurrentRow(1);
     page->onItemDoubleClicked(ui->listWidget->item(1));
+    ASSERT_TRUE(ShellHarness::waitFor([this] { return !page->isPairing(); }));
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         const auto& e = state_->events;
@@ -295,7 +307,7 @@ TEST_F(ConnectBluetooth, SystemBluetoothListsThePairedReceivers) {
     EXPECT_EQ(rows(), (QStringList{"Phone (7002)", "GNSS-7001 (7001)"}));
     EXPECT_EQ(ui->listWidget->currentRow(), 1);
     ui->listWidget->setCurrentRow(2);
-    page->connectAction()->trigger();
+    pressConnect();
     ASSERT_EQ(state_->binds.size(), 1u);
     EXPECT_EQ(state_->binds[0].address, 0x7001u);
     EXPECT_EQ(remembered(), QList<quint64>{}) << "the remembered list is ZOR BT's";

@@ -2,6 +2,7 @@
 // landed session over the platform Bluetooth backend, against python3-dbusmock's BlueZ on a
 // private system bus; the RFCOMM link is a socketpair relayed to varnok-simreceiver.
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <thread>
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,14 +104,17 @@ std::string pythonLiteral(const std::string& code) {
 // port opened (-1 when no open was seen running beside the event loop: it blocked it).
 class StallProbe {
 public:
-    StallProbe() {
+    // By default the probe watches while a port opens; watched() may name another phase.
+    explicit StallProbe(std::function<bool()> watched =
+                            [] { return Varnok::DeviceManager::instance()->isOpening(); })
+        : watched_(std::move(watched)) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
     }
     void start() {
         clock_.start();
         last_ = 0;
-        wasOpening_ = false;
+        wasOpening_ = watched_();  // a phase already under way counts from here
         longest_ = -1;
         timer_.start();
     }
@@ -122,13 +127,14 @@ public:
 private:
     void beat() {
         const qint64 now = clock_.elapsed();
-        const bool opening = Varnok::DeviceManager::instance()->isOpening();
+        const bool opening = watched_();
         if (opening || wasOpening_) {
             longest_ = std::max(longest_, wasOpening_ ? now - last_ : qint64{0});
         }
         wasOpening_ = opening;
         last_ = now;
     }
+    std::function<bool()> watched_;
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
@@ -341,13 +347,14 @@ TEST_F(ConnectBluez, APinRequestReachesThePromptAndARefusedLinkSaysSo) {
     ui->listWidget->setCurrentRow(1);
     refuse = ECONNREFUSED;
     QString asked;
+    // The progress dialog runs while the worker pairs; the PIN prompt comes up over it.
+    h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
     h.prompts.answerNextDialog([&asked](QDialog* d) {
         const auto labels = d->findChildren<QLabel*>();
         asked = labels.isEmpty() ? QString() : labels.first()->text();
         d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
         return int(QDialog::Accepted);
     });
-    h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
     page->connectAction()->trigger();
     EXPECT_EQ(asked, QStringLiteral("GNSS-1001 asks for its PIN:"));
     EXPECT_TRUE(paired(kReceiver)) << mock.log();
@@ -419,6 +426,8 @@ TEST_F(ConnectBluez, AStaleBondIsForgottenAndPairedAgainWithTheProgramsAgent) {
     // The receiver was reset: its link key no longer matches and it refuses the link.
     refuse = EACCES;
     h.prompts.shown.clear();
+    // The connect's progress, then that of the pairing again, with the PIN prompt over it.
+    h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
     h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
     h.prompts.answerNextDialog([](QDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
@@ -477,6 +486,86 @@ TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
         dm->closePort();
         relay.cut();
         sim.stop();
+    }
+
+    {
+        SCOPED_TRACE("a pairing that waits on its PIN");
+        startSim({"protocol=old", "serial=BT0066"});
+        const char* const address = "00:02:5B:00:10:06";
+        const std::string device = mock.addDevice(kAdapter, address, "GNSS-1006");
+        // BlueZ takes a while to reach the receiver before it asks for the PIN.
+        ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
+                                   "import time\ntime.sleep(0.5)\n" + pairAskingPin("0000")));
+        BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
+            .save({"1006"}, {0x00025B001006ULL});
+        openPage(1);
+        ui->listWidget->setCurrentRow(1);
+        // Watched until the port begins to open: the pairing and what leads to it.
+        StallProbe pairing([dm] { return dm->workingStatus() == 0 && !dm->isOpening(); });
+        // The user takes a moment to type the PIN; the progress dialog runs for real.
+        const auto answer = [](QDialog* d) {
+            if (d->objectName() != QStringLiteral("BluetoothPinDialog")) {
+                return d->exec();
+            }
+            QEventLoop typing;
+            QTimer::singleShot(300, &typing, &QEventLoop::quit);
+            typing.exec();
+            d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
+            return int(QDialog::Accepted);
+        };
+        h.prompts.shown.clear();
+        h.prompts.answerNextDialog(answer);
+        h.prompts.answerNextDialog(answer);
+        pairing.start();
+        page->connectAction()->trigger();
+        const qint64 stall = pairing.stop();
+        std::printf("GUI stall, pairing that waits on its PIN: %lld ms\n",
+                    static_cast<long long>(stall));
+        EXPECT_EQ(texts(), std::vector<std::string>{"Successfully connected"}) << mock.log();
+        EXPECT_TRUE(paired(address)) << mock.log();
+        EXPECT_GE(stall, 0);
+        EXPECT_LT(stall, kMaxStallMs);
+        dm->closePort();
+        relay.cut();
+        sim.stop();
+    }
+
+    {
+        SCOPED_TRACE("a pairing cancelled while its PIN is asked");
+        const char* const address = "00:02:5B:00:10:07";
+        const std::string device = mock.addDevice(kAdapter, address, "GNSS-1007");
+        ASSERT_TRUE(
+            mock.addMethod(device, "org.bluez.Device1", "Pair", "", "", pairAskingPin("0000")));
+        BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
+            .save({"1007"}, {0x00025B001007ULL});
+        openPage(1);
+        ui->listWidget->setCurrentRow(1);
+        QElapsedTimer sinceCancel;
+        qint64 cancelToClose = -1;
+        // The user leaves the PIN prompt open and cancels the progress dialog instead.
+        h.prompts.answerNextDialog([&](QDialog* d) {
+            const int r = d->exec();
+            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            return r;
+        });
+        h.prompts.answerNextDialog([&](QDialog* d) {
+            QTimer::singleShot(300, d, [&] {
+                sinceCancel.start();
+                page->progress()->cancel();
+            });
+            return d->exec();
+        });
+        h.prompts.shown.clear();
+        page->connectAction()->trigger();
+        EXPECT_GE(cancelToClose, 0) << "the PIN was being asked when the user cancelled";
+        EXPECT_LT(cancelToClose, kCancelAnswerMs) << "Cancel ends the pairing at once";
+        EXPECT_FALSE(page->isPairing());
+        // The worker gives up at once; its late result is dropped without a word.
+        EXPECT_TRUE(ShellHarness::waitFor([this] { return !page->worker()->isTaskRunning(); }));
+        ShellHarness::deliver();
+        EXPECT_TRUE(texts().empty()) << texts().front();
+        EXPECT_FALSE(paired(address)) << mock.log();
+        EXPECT_EQ(dm->workingStatus(), 0);
     }
 
     {
