@@ -521,6 +521,72 @@ TEST_F(BluezMock, AForgottenReceiverIsFoundAgainAndPairedThroughTheProgramsAgent
     }
 }
 
+// A pairing cancelled from another thread gives up at once: while it searches for a receiver
+// BlueZ has forgotten, and while BlueZ still works on Pair after the PIN was given.
+TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    {
+        SCOPED_TRACE("while it searches for the receiver");
+        ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+        makeBluetooth();
+        bt->SetSearchTime(20000);  // the search for it would take its whole 10 s
+        bt->AllowPairing();
+        std::promise<Clock::time_point> returned;
+        int code = -2;
+        std::thread binder([&] {
+            code = bt->BindBluetooth(0x00025B008008ULL, 3, 0);
+            returned.set_value(Clock::now());
+        });
+        const bool searching = MockBluez::waitFor([this] { return discovering(); }, 10s);
+        const Clock::time_point cancelled = Clock::now();
+        bt->CancelPairing();
+        const Clock::time_point end = returned.get_future().get();
+        binder.join();
+        EXPECT_TRUE(searching) << mock.log();
+        EXPECT_EQ(code, Bluetooth::kNotAuthenticated);
+        EXPECT_LT(end - cancelled, 5s);
+        EXPECT_FALSE(Brevan2011::BVComm::BluetoothPortAddress(3, nullptr));
+        EXPECT_FALSE(discovering()) << "the search for it ended";
+    }
+    {
+        SCOPED_TRACE("while BlueZ pairs");
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
+        const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:50:05", "GNSS-5005");
+        std::string slowPair = pairAskingPin("1234");
+        slowPair.insert(slowPair.find("self.PairDevice("), "import time\ntime.sleep(3)\n");
+        ASSERT_TRUE(mock.addMethod(device, kDeviceInterface, "Pair", "", "", slowPair));
+        makeBluetooth();
+        bt->AllowPairing();
+        std::promise<void> asked;
+        bt->SetPinCallback([&](const std::wstring&, std::string& pin) {
+            pin = "1234";
+            asked.set_value();
+            return true;
+        });
+        std::promise<Clock::time_point> returned;
+        int code = -2;
+        std::thread binder([&] {
+            code = bt->BindBluetooth(0x00025B005005ULL, 3, 0);
+            returned.set_value(Clock::now());
+        });
+        std::future<Clock::time_point> end = returned.get_future();
+        const bool wasAsked = asked.get_future().wait_for(20s) == std::future_status::ready;
+        const Clock::time_point cancelled = Clock::now();
+        bt->CancelPairing();
+        const Clock::time_point ended = end.get();
+        binder.join();
+        EXPECT_TRUE(wasAsked) << mock.log();
+        EXPECT_EQ(code, Bluetooth::kNotAuthenticated);
+        // Before BlueZ would have answered: the user has gone on.
+        EXPECT_LT(ended - cancelled, 2s);
+        EXPECT_FALSE(Brevan2011::BVComm::BluetoothPortAddress(3, nullptr));
+        // Allowed again, the next pairing is not refused for the cancel before.
+        bt->AllowPairing();
+    }
+}
+
 TEST_F(BluezMock, ThePairedListKeepsSerialPortDevicesWhateverTheirName) {
     ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
     const std::string receiver = mock.addDevice(kAdapter, "00:02:5B:00:10:01", "Rover 12");

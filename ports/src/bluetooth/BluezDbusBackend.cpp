@@ -1080,6 +1080,7 @@ public:
             state.done = true;
             state.code = kGeneralFailure;
         }
+        bool cancelled = false;
         while (!state.done) {
             r = sd_bus_process(bus.get(), nullptr);
             if (r < 0) {
@@ -1092,7 +1093,7 @@ public:
                     (void)sd_bus_call_method_async(bus.get(), nullptr, kService,
                                                    device->path.c_str(), kDeviceInterface,
                                                    "CancelPairing", nullptr, nullptr, "");
-                    (void)sd_bus_flush(bus.get());
+                    cancelled = true;
                     state.code = kNotAuthenticated;
                     break;
                 }
@@ -1104,6 +1105,14 @@ public:
             }
         }
         pending.reset();
+        if (cancelled) {
+            // Not waited for either; BlueZ drops the agent with this connection anyway.
+            (void)sd_bus_call_method_async(bus.get(), nullptr, kService, "/org/bluez",
+                                           "org.bluez.AgentManager1", "UnregisterAgent", nullptr,
+                                           nullptr, "o", kAgentPath);
+            (void)sd_bus_flush(bus.get());
+            return state.code;
+        }
         BusError unregisterError;
         call(bus.get(), "/org/bluez", "org.bluez.AgentManager1", "UnregisterAgent", unregisterError,
              nullptr, [](sd_bus_message* m) { return sd_bus_message_append(m, "o", kAgentPath); });
