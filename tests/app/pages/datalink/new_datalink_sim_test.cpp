@@ -190,10 +190,16 @@ TEST_F(NewDataLinkOnTheSimulator, NetworkSetIsReadBackAsSent) {
     f->cbProtocol->setCurrentIndex(f->cbProtocol->findData(2));
     f->leAddress->setText("192.168.1.20");
     f->lePort->setText("2101");
+    // Typed and clicked, as the editors report the user's changes.
     f->cbSource->setEditText("MP1");
+    emit f->cbSource->lineEdit()->textEdited("MP1");
     f->leUserName->setText("u-secret");
+    emit f->leUserName->textEdited("u-secret");
     f->lePsw->setText("p-secret");
-    f->cbAutoLogin->setChecked(true);
+    emit f->lePsw->textEdited("p-secret");
+    if (!f->cbAutoLogin->isChecked()) {
+        f->cbAutoLogin->click();
+    }
     page->setAction()->trigger();
     ASSERT_TRUE(sim.waitForRequest("Send_NetLink_Auto_Open", static_cast<int>(kWait.count())));
     ASSERT_TRUE(idle(page));
