@@ -49,9 +49,6 @@ int sentenceDataTypeCode(int sentence) {
 }
 
 int mapTypeCode(int rate) {
-    if (rate > kRawListCode && rate <= kRawListCode + 0xFFFF) {
-        return rate - kRawListCode;
-    }
     static const int kCodes[][2] = {
         {1, 6}, {2, 7}, {3, 9}, {4, 10}, {5, 11}, {6, 12}, {11, 8}, {13, 5}, {255, 2},
     };
@@ -61,6 +58,21 @@ int mapTypeCode(int rate) {
         }
     }
     return 1;
+}
+
+int comBaudCode(int baud) {
+    switch (baud) {
+        case 19200:
+            return 1;
+        case 38400:
+            return 2;
+        case 57600:
+            return 3;
+        case 115200:
+            return 4;
+        default:
+            return 0;
+    }
 }
 
 double roundChannelFrequency(float mhz) {

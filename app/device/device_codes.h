@@ -20,9 +20,10 @@ char indexToLetter(int n);
 // Sentence identifier of the NMEA page to the new protocol's data-type code; 1 when unknown.
 int sentenceDataTypeCode(int sentence);
 // Rate identifier of the NMEA page to the new protocol's frequency code; 1 when unknown.
-// A rate carrying kRawListCode is a list code the page had no name for: it goes back as is.
-constexpr int kRawListCode = 0x10000;
 int mapTypeCode(int rate);
+// A serial baud rate to the old protocol's port code: 19200 -> 1, 38400 -> 2, 57600 -> 3,
+// 115200 -> 4, any other -> 0.
+int comBaudCode(int baud);
 
 // A channel frequency of the new protocol, given as the bits of a float, rounded to four
 // decimals: in float, + 0.00005 and x 10000, truncated, then x 0.0001 in double.

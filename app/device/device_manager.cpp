@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "device_answers.h"
+#include "device_codes.h"
 #include "device_observer.h"
 #include "logic_context.h"
 #include "record_view.h"
@@ -336,26 +337,8 @@ bool DeviceManager::closePort() {
 }
 
 void DeviceManager::setComBaudrate(int baud) {
-    int code = 0;
-    switch (baud) {
-        case 19200:
-            code = 1;
-            break;
-        case 38400:
-            code = 2;
-            break;
-        case 57600:
-            code = 3;
-            break;
-        case 115200:
-            code = 4;
-            break;
-        default:
-            code = 0;
-            break;
-    }
     if (receiver_) {
-        receiver_->Set_Com_Baudrate(static_cast<Com_Baudrate>(code));
+        receiver_->Set_Com_Baudrate(static_cast<Com_Baudrate>(DeviceCodes::comBaudCode(baud)));
     }
     if (baud != baudRate_) {
         announce(HubEvent::ComBaudSet);

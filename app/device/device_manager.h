@@ -376,6 +376,8 @@ public:
     RequestResult queryRadioChannelSpacing();
     RequestResult startStaticRecord();
     RequestResult stopStaticRecord();
+    // Starts (on) or stops the static recording, then asks its status, as one request.
+    RequestResult switchStaticRecord(bool on);
     RequestResult queryNmeaOutputConfigs();
     RequestResult queryDeviceInfo();
     RequestResult queryFileRecordSettings();
@@ -467,7 +469,18 @@ public:
     double basePosDifference() const { return basePositions_.difference(); }
 
     // ---- NMEA and position output.
+    // One sentence of the NMEA output: its rate identifier or, on the new protocol, the
+    // frequency code the receiver reported for a rate no identifier names, sent back as it came.
+    struct NmeaOutputEntry {
+        int sentence = 0;
+        int rate = 0;
+        std::optional<int> frequencyCode;
+    };
     RequestResult setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector);
+    // The sentences' rates, then the serial port's baud rate (as setComBaudrate), as one
+    // request; either is left out when it has no value.
+    RequestResult setNmeaOutput(const std::optional<std::vector<NmeaOutputEntry>>& list, bool keep,
+                                int selector, std::optional<int> comBaud);
     RequestResult startPositionOutput();
     RequestResult stopPositionOutput();
     void nmeaOutputConfigs(NMEAConfigList& out) const { out = cache_.nmeaConfigs; }

@@ -456,6 +456,18 @@ RequestResult DeviceManager::stopStaticRecord() {
     });
 }
 
+RequestResult DeviceManager::switchStaticRecord(bool on) {
+    // The inner requests join this one's batch.
+    return request([&](ReceiverSession*) {
+        if (on) {
+            startStaticRecord();
+        } else {
+            stopStaticRecord();
+        }
+        queryStaticStatus();
+    });
+}
+
 RequestResult DeviceManager::queryNmeaOutputConfigs() {
     return request([&](ReceiverSession* s) {
         if (deviceType_ == 1) {
@@ -1010,36 +1022,56 @@ bool DeviceManager::addBasePosition(double latitude, double longitude, double he
 // ---- NMEA and position output.
 
 RequestResult DeviceManager::setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector) {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Set_Velta_NMEA(list, selector, keep);
-            return;
+    std::vector<NmeaOutputEntry> entries;
+    entries.reserve(list.size());
+    for (const _set_nmea& e : list) {
+        entries.push_back({e.Nmea_Id, e.Rate_Id, std::nullopt});
+    }
+    return setNmeaOutput(entries, keep, selector, std::nullopt);
+}
+
+RequestResult DeviceManager::setNmeaOutput(const std::optional<std::vector<NmeaOutputEntry>>& list,
+                                           bool keep, int selector, std::optional<int> comBaud) {
+    const RequestResult result = request([&](ReceiverSession* s) {
+        if (list && deviceType_ != 1) {
+            std::vector<_set_nmea> rates;
+            rates.reserve(list->size());
+            for (const NmeaOutputEntry& e : *list) {
+                rates.push_back({e.sentence, e.rate});
+            }
+            s->Set_Velta_NMEA(rates, selector, keep);
+        } else if (list && !list->empty()) {
+            std::vector<DataFreq> freqs;
+            freqs.reserve(list->size());
+            for (const NmeaOutputEntry& e : *list) {
+                const int code = e.frequencyCode.value_or(DeviceCodes::mapTypeCode(e.rate));
+                freqs.push_back(
+                    {static_cast<std::uint16_t>(DeviceCodes::sentenceDataTypeCode(e.sentence)),
+                     static_cast<std::uint16_t>(code)});
+            }
+            switch (selector) {
+                case 1:
+                    s->Send_Gnss_Data_Freq(freqs, io(1));
+                    break;
+                case 2:
+                    s->Send_Gnss_Data_Freq(freqs, io(4));
+                    break;
+                case 3:
+                    s->Send_Gnss_Data_Freq(freqs, io(4));
+                    s->Send_Gnss_Data_Freq(freqs, io(1));
+                    break;
+                default:
+                    break;
+            }
         }
-        std::vector<DataFreq> freqs;
-        freqs.reserve(list.size());
-        for (const _set_nmea& e : list) {
-            freqs.push_back(
-                {static_cast<std::uint16_t>(DeviceCodes::sentenceDataTypeCode(e.Nmea_Id)),
-                 static_cast<std::uint16_t>(DeviceCodes::mapTypeCode(e.Rate_Id))});
-        }
-        if (freqs.empty()) {
-            return;
-        }
-        switch (selector) {
-            case 1:
-                s->Send_Gnss_Data_Freq(freqs, io(1));
-                break;
-            case 2:
-                s->Send_Gnss_Data_Freq(freqs, io(4));
-                break;
-            case 3:
-                s->Send_Gnss_Data_Freq(freqs, io(4));
-                s->Send_Gnss_Data_Freq(freqs, io(1));
-                break;
-            default:
-                break;
+        if (comBaud) {
+            s->Set_Com_Baudrate(static_cast<Com_Baudrate>(DeviceCodes::comBaudCode(*comBaud)));
         }
     });
+    if (result == RequestResult::Accepted && comBaud && *comBaud != baudRate_) {
+        announce(66);
+    }
+    return result;
 }
 
 namespace {

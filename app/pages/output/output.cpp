@@ -3,14 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTimerEvent>
 
-#include "device_codes.h"
 #include "device_manager.h"
 #include "device_observer.h"
 #include "prompts.h"
 #include "record_view.h"
-#include "timer_scale.h"
 #include "ui_output.h"
 
 namespace Varnok {
@@ -37,7 +34,9 @@ Output::Output(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Outpu
     connect(pickAll_, &QAction::triggered, this, &Output::onPickAll);
     connect(accept_, &QAction::triggered, this, &Output::onAccept);
     connect(stop_, &QAction::triggered, this, &Output::onStop);
+    connect(ui_->checkBox, &QCheckBox::stateChanged, this, &Output::on_checkBox_stateChanged);
     fillFixedCombos();
+    FieldBinder(this).bind(baud_, ui_->comboBox_baudrate).bind(method_, ui_->cbMethods);
     ui_->checkBox->setChecked(false);
     ui_->cbMethods->setEnabled(false);
     ui_->scrollArea->setEnabled(false);
@@ -46,7 +45,7 @@ Output::Output(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Outpu
 
 Output::~Output() = default;
 
-int Output::rateOfListCode(int code) {
+std::optional<int> Output::rateOfListCode(int code) {
     switch (code) {
         case 2:
             return 255;
@@ -71,7 +70,10 @@ int Output::rateOfListCode(int code) {
             return 0;
         default:
             // A code without a name is kept as read, so Accept sends it back unchanged.
-            return code > 0 && code <= 0xFFFF ? DeviceCodes::kRawListCode + code : 0;
+            if (code > 0 && code <= 0xFFFF) {
+                return std::nullopt;
+            }
+            return 0;
     }
 }
 
@@ -114,12 +116,6 @@ void Output::fillFixedCombos() {
     ui_->cbMethods->addItem(tr("Cable"), 1);
     ui_->cbMethods->addItem(tr("Both"), 3);
     ui_->cbMethods->setCurrentIndex(2);
-    // Only a rate the user picks, or one read as a code the write gives back, goes out.
-    connect(ui_->cbMethods, &QComboBox::activated, this, [this] { markInput(0, ui_->cbMethods); });
-    connect(ui_->comboBox_baudrate, &QComboBox::activated, this, [this] {
-        baudEdited_ = true;
-        markInput(0, ui_->comboBox_baudrate);
-    });
 }
 
 void Output::selectBaud(int baud) {
@@ -127,11 +123,15 @@ void Output::selectBaud(int baud) {
 }
 
 void Output::takeReadBaud(int baud, bool writable) {
-    selectBaud(baud);
-    baudEdited_ = false;
-    baudWritable_ = writable;
     readBaud_ = writable ? baud : 0;
-    markInput(writable ? 0 : 1, ui_->comboBox_baudrate);
+    if (writable) {
+        baud_.setReported(baud);
+        return;
+    }
+    // Only a rate the user picks goes out.
+    baud_.resetUnread(false);
+    selectBaud(baud);
+    baud_.mark(true);
 }
 
 void Output::on_checkBox_stateChanged(int state) {
@@ -190,27 +190,19 @@ void Output::buildRows() {
 void Output::activate() {
     DeviceManager* dm = DeviceManager::instance();
     // The handheld's own rate, shown until the receiver's is read; never written unless chosen.
+    resetFields(false);
     selectBaud(dm->baudRate());
-    baudEdited_ = false;
-    baudWritable_ = false;
     readBaud_ = 0;
-    markInput(0, ui_->comboBox_baudrate);
     buildRows();
     if (dm->hasNmeaOutputQuery()) {
-        stopTimer(startDelayTimer_);
-        startDelayTimer_ = startTimer(uiMs(kStartDelayMs));
+        // Stopped with the page, so a page left at once asks nothing.
+        after(kStartDelayMs, [this] { onQueryInfo(); });
     }
 }
 
 void Output::deactivate() {
     // Nothing of a hidden page may ask or write later.
-    stopTimer(startDelayTimer_);
-    stopTimer(setTimer_);
-    stopTimer(stopTimer_);
-    startDelayTimer_ = -1;
-    setTimer_ = -1;
-    stopTimer_ = -1;
-    leave();
+    stopWaiting();
     setEditorsEnabled(true);
 }
 
@@ -221,19 +213,15 @@ void Output::onQueryInfo() {
         row.rate->setCurrentIndex(-1);
     }
     ui_->comboBox_baudrate->setCurrentIndex(-1);
-    markInput(0, ui_->comboBox_baudrate);
-    baudEdited_ = false;
-    baudWritable_ = false;
     readBaud_ = 0;
-    startQuery(kQueryMs,
-               {{SIGNAL(nmeaConfigs()), SLOT(onNMEAConfigs())},
-                {SIGNAL(ioConfigs()), SLOT(onIOConfigs())},
-                {SIGNAL(comBaud()), SLOT(onComBaud())}},
-               [] { DeviceManager::instance()->queryNmeaOutputConfigs(); });
-}
-
-void Output::queryTimedOut(unsigned) {
-    // The new protocol's wait always ends here; a silent receiver leaves the rows cleared.
+    // The new protocol's wait always ends at the time-out, and a silent receiver leaves the
+    // rows cleared: no message either way.
+    ask(Query(kQueryMs)
+            .warn(TimeoutWarning::Never)
+            .on(&DeviceObserver::nmeaConfigs, [this] { onNMEAConfigs(); })
+            .on(&DeviceObserver::ioConfigs, [this] { onIOConfigs(); })
+            .on(&DeviceObserver::comBaud, [this] { onComBaud(); }),
+        [] { return DeviceManager::instance()->queryNmeaOutputConfigs(); });
 }
 
 void Output::dropReadItem(Row& row) {
@@ -244,17 +232,16 @@ void Output::dropReadItem(Row& row) {
     }
 }
 
-void Output::applyRate(Row& row, int rate, int readCode) {
+void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int asRead) {
     dropReadItem(row);
-    int index = row.rate->findData(rate);
-    if (index < 0 && rate != 0) {
+    int index = rate ? row.rate->findData(*rate) : -1;
+    if (index < 0 && on) {
         // A rate no item carries is shown by its code and sent back unchanged.
-        row.rate->addItem(tr("Code %1").arg(readCode), rate);
+        row.rate->addItem(tr("Code %1").arg(code), asRead);
         index = row.rate->count() - 1;
         row.rate->setItemData(index, true, kReadItemRole);
     }
     row.rate->setCurrentIndex(index);
-    const bool on = rate != 0;
     row.box->setChecked(on);
     row.rate->setEnabled(on);
 }
@@ -267,15 +254,12 @@ void Output::onNMEAConfigs() {
     const bool known = list.port >= 0 && list.port <= 4;
     takeReadBaud(known ? baudOfCode(list.port) : 0, known);
     // An output code no item carries is shown as none: Accept must not write "Both" for it.
-    const int method = ui_->cbMethods->findData(list.value);
-    ui_->cbMethods->setCurrentIndex(method);
-    readMethod_ = list.value;
-    markInput(method >= 0 ? 0 : 1, ui_->cbMethods);
+    method_.setReported(list.value);
     bool any = false;
     for (const NmeaRate& pair : list.messages) {
         for (Row& row : rows_) {
             if (row.id == pair.Nmea_Id) {
-                applyRate(row, pair.Rate_Id, pair.Rate_Id);
+                applyRate(row, pair.Rate_Id, pair.Rate_Id != 0, pair.Rate_Id, pair.Rate_Id);
             }
         }
         any = any || pair.Rate_Id != 0;
@@ -293,13 +277,15 @@ void Output::onIOConfigs() {
     bool any = false;
     for (std::size_t id = 0; id < DataConfigList::kCodes; ++id) {
         const int code = DataConfigList::code(list, id);
-        const int rate = rateOfListCode(code);
+        const std::optional<int> rate = rateOfListCode(code);
+        const bool on = !rate || *rate != 0;
         for (Row& row : rows_) {
             if (row.id == static_cast<int>(id)) {
-                applyRate(row, rate, code);
+                // An added item carries the list code itself, which a write sends back as is.
+                applyRate(row, rate, on, code, code);
             }
         }
-        any = any || rate != 0;
+        any = any || on;
     }
     ui_->checkBox->setChecked(any);
     setEditorsEnabled(isQuerying() ? false : true);
@@ -319,17 +305,21 @@ bool Output::collectRates() {
     const bool newProtocol = DeviceManager::instance()->isNewProtocolReceiver();
     for (Row& row : rows_) {
         const bool checked = row.box->isChecked();
-        int rate = 0;
+        DeviceManager::NmeaOutputEntry entry{row.id, 0, std::nullopt};
         if (checked) {
-            rate = row.rate->currentIndex() >= 0 ? row.rate->currentData().toInt() : 0;
-            if (row.rate->currentIndex() < 0) {
+            const int index = row.rate->currentIndex();
+            if (index < 0) {
                 markInput(1, row.rate);
                 complete = false;
+            } else if (newProtocol && row.rate->itemData(index, kReadItemRole).toBool()) {
+                entry.frequencyCode = row.rate->currentData().toInt();
+            } else {
+                entry.rate = row.rate->currentData().toInt();
             }
             selected_ = true;
         }
         if (newProtocol || checked) {
-            rates_.push_back(NmeaRate{row.id, rate});
+            rates_.push_back(entry);
         }
     }
     return complete;
@@ -338,6 +328,9 @@ bool Output::collectRates() {
 void Output::onAccept() {
     const bool complete = collectRates();
     DeviceManager* dm = DeviceManager::instance();
+    std::optional<std::vector<DeviceManager::NmeaOutputEntry>> rates;
+    bool reboot = false;
+    int output = 0;
     if (ui_->checkBox->isChecked()) {
         if (!selected_) {
             Prompts::instance()->message(this, Prompts::Warning, tr("Varnok"),
@@ -349,61 +342,70 @@ void Output::onAccept() {
                                          tr("Please enter parameters."), QMessageBox::Ok);
             return;
         }
-        if (ui_->cbMethods->currentIndex() < 0) {
-            markInput(1, ui_->cbMethods);
-            Prompts::instance()->message(
-                this, Prompts::Warning, tr("Warning"),
-                tr("Output Method: the receiver reports %1, which no item carries. Choose one "
-                   "to set it.")
-                    .arg(readMethod_),
-                QMessageBox::Ok);
+        if (const std::optional<Refusal> r = refusalOf({&method_})) {
+            Prompts::instance()->message(this, Prompts::Warning, tr("Warning"), r->text,
+                                         QMessageBox::Ok);
             return;
         }
-        bool reboot = false;
+        if (ui_->cbMethods->currentIndex() < 0) {
+            markInput(1, ui_->cbMethods);
+            Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
+                                         tr("Please enter parameters."), QMessageBox::Ok);
+            return;
+        }
+        output = method_.toWrite().value_or(ui_->cbMethods->currentData().toInt());
         if (dm->isOldProtocolReceiver()) {
             reboot = Prompts::instance()->message(this, Prompts::Question, tr("Varnok"),
                                                   tr("Output selected data after reboot?"),
                                                   QMessageBox::Yes | QMessageBox::No) ==
                      QMessageBox::Yes;
         }
-        dm->setNmeaOutput(rates_, reboot, ui_->cbMethods->currentData().toInt());
+        rates = rates_;
     }
     // The port's rate goes out only when it was read or chosen: a logger on that port
     // would go deaf at another rate.
-    const bool writeBaud =
-        ui_->comboBox_baudrate->currentIndex() >= 0 && (baudEdited_ || baudWritable_);
-    if (writeBaud) {
-        dm->setComBaudrate(ui_->comboBox_baudrate->currentData().toInt());
-        sentBaud_ = ui_->comboBox_baudrate->currentData().toInt();
-    } else {
-        sentBaud_ = 0;
-        if (!ui_->checkBox->isChecked()) {
-            markInput(1, ui_->comboBox_baudrate);
-            Prompts::instance()->message(
-                this, Prompts::Warning, tr("Warning"),
-                tr("Baudrate was not read from the receiver: choose one to write it."),
-                QMessageBox::Ok);
-            return;
+    const std::optional<int> baud = baud_.toWrite();
+    if (!baud && !rates) {
+        if (const std::optional<Refusal> r = refusalOf({&baud_})) {
+            Prompts::instance()->message(this, Prompts::Warning, tr("Warning"), r->text,
+                                         QMessageBox::Ok);
         }
+        return;
     }
+    // One request: the rates and the port's rate go out together or not at all.
+    if (!request([&] { return dm->setNmeaOutput(rates, reboot, output, baud); })) {
+        return;
+    }
+    sentBaud_ = baud.value_or(0);
     setWaitCursor(true);
     setEditorsEnabled(false);
-    stopTimer(setTimer_);
-    setTimer_ = startTimer(uiMs(kSetMs));
+    after(kSetMs, [this] {
+        onSetTimeout();
+        DeviceManager* manager = DeviceManager::instance();
+        // The rate read written back changes nothing, whatever rate the link runs at.
+        if (manager->isSerialConnection() && sentBaud_ != 0 && sentBaud_ != readBaud_ &&
+            sentBaud_ != manager->baudRate()) {
+            showWarning(this, tr("Warning"),
+                        tr("Serial port's baud rate has been changed, reconnect if you want to "
+                           "continue using it."));
+        }
+    });
 }
 
 void Output::onStop() {
     setWaitCursor(true);
     setEditorsEnabled(false);
     collectRates();
-    for (NmeaRate& r : rates_) {
-        r.Rate_Id = 0;
+    for (DeviceManager::NmeaOutputEntry& r : rates_) {
+        r.rate = 0;
+        r.frequencyCode.reset();
     }
     DeviceManager* dm = DeviceManager::instance();
     const int output = dm->isOldProtocolReceiver() ? 3 : ui_->cbMethods->currentData().toInt();
-    dm->setNmeaOutput(rates_, false, output);
-    stopTimer(stopTimer_);
-    stopTimer_ = startTimer(uiMs(kStopMs));
+    if (!request([&] { return dm->setNmeaOutput(rates_, false, output, std::nullopt); })) {
+        return;
+    }
+    after(kStopMs, [this] { onSetTimeout(); });
 }
 
 void Output::onSetTimeout() {
@@ -415,37 +417,6 @@ void Output::onPickAll() {
     for (Row& row : rows_) {
         row.box->click();
     }
-}
-
-void Output::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id == setTimer_ && setTimer_ > 0) {
-        stopTimer(setTimer_);
-        setTimer_ = -1;
-        onSetTimeout();
-        DeviceManager* dm = DeviceManager::instance();
-        // The rate read written back changes nothing, whatever rate the link runs at.
-        if (dm->isSerialConnection() && sentBaud_ != 0 && sentBaud_ != readBaud_ &&
-            sentBaud_ != dm->baudRate()) {
-            showWarning(this, tr("Warning"),
-                        tr("Serial port's baud rate has been changed, reconnect if you want to "
-                           "continue using it."));
-        }
-        return;
-    }
-    if (id == stopTimer_ && stopTimer_ > 0) {
-        stopTimer(stopTimer_);
-        stopTimer_ = -1;
-        onSetTimeout();
-        return;
-    }
-    if (id == startDelayTimer_ && startDelayTimer_ > 0) {
-        stopTimer(startDelayTimer_);
-        startDelayTimer_ = -1;
-        onQueryInfo();
-        return;
-    }
-    Widget::timerEvent(event);
 }
 
 }  // namespace Varnok

@@ -3,9 +3,12 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BVParse/Em_GnssTypes.h"
+#include "device_manager.h"
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -38,8 +41,9 @@ public:
     void deactivate() override;
     void setEditorsEnabled(bool on) override;
 
-    // A data-configuration list code as the rate combos' data (0 for none).
-    static int rateOfListCode(int code);
+    // A data-configuration list code as the rate combos' data (0 for off); none for a code
+    // that no rate identifier names.
+    static std::optional<int> rateOfListCode(int code);
     // The receiver's port code of the new protocol as a baud rate.
     static int baudOfComCode(int code);
     // The old protocol's baud code as a baud rate.
@@ -53,14 +57,11 @@ public slots:
     void onNMEAConfigs();
     void onComBaud();
     void onIOConfigs();
-    void on_checkBox_stateChanged(int state);
     void onSetTimeout();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-    void queryTimedOut(unsigned receivedMask) override;
-
 private:
+    void on_checkBox_stateChanged(int state);
+
     struct Row {
         QCheckBox* box = nullptr;
         QComboBox* rate = nullptr;
@@ -69,11 +70,12 @@ private:
 
     void fillFixedCombos();
     void buildRows();
-    // readCode: the receiver's own code, named on an item added for a rate no item carries.
-    void applyRate(Row& row, int rate, int readCode);
+    // Shows a row's rate: the item carrying rate, or (rate none or no item carries it) one
+    // added that names the receiver's code and carries asRead, what a write sends back for it.
+    void applyRate(Row& row, std::optional<int> rate, bool on, int code, int asRead);
     void dropReadItem(Row& row);
     // A baud rate the receiver reported (0: none the box can show); writable when a write of
-    // it gives the receiver back the code it reported.
+    // it gives the receiver back the code it reported. Otherwise the rate stays unread.
     void takeReadBaud(int baud, bool writable);
     // False when a checked row has neither a chosen nor a reported rate.
     bool collectRates();
@@ -84,18 +86,15 @@ private:
     QAction* accept_ = nullptr;
     QAction* stop_ = nullptr;
     std::vector<Row> rows_;
-    std::vector<NmeaRate> rates_;
+    std::vector<DeviceManager::NmeaOutputEntry> rates_;
     bool selected_ = false;
-    bool baudEdited_ = false;
-    bool baudWritable_ = false;
+    Field<int> baud_{FieldMeta(tr("Baudrate"))};
+    // "Both" is shown until the receiver's output is read, and written as shown.
+    Field<int> method_{FieldMeta(tr("Output Method")).notRequired()};
     // The rate the last Accept wrote (0: none).
     int sentBaud_ = 0;
-    int readMethod_ = 0;  // the old receiver's output code, named when no item carries it
     // The rate read from the receiver in this visit (0: none).
     int readBaud_ = 0;
-    int setTimer_ = -1;
-    int stopTimer_ = -1;
-    int startDelayTimer_ = -1;
 };
 
 }  // namespace Varnok

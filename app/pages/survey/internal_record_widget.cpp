@@ -4,16 +4,14 @@
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLocale>
-#include <QTimerEvent>
 
 #include <cmath>
-#include <cstring>
+#include <optional>
 
 #include "device_manager.h"
 #include "device_observer.h"
 #include "prompts.h"
 #include "record_view.h"
-#include "timer_scale.h"
 #include "ui_internal_record_widget.h"
 
 namespace Varnok {
@@ -52,16 +50,30 @@ InternalRecordWidget::InternalRecordWidget(QWidget* parent)
     connect(set_, &QAction::triggered, this, &InternalRecordWidget::onSetInfo);
     connect(start_, &QAction::triggered, this, &InternalRecordWidget::onStartSample);
     connect(stop_, &QAction::triggered, this, &InternalRecordWidget::onStopSample);
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(fileRecordStatus()),
-                  SLOT(onFileRecordStatus()));
+    // Status answers come from the polls as well as from a query.
+    connect(DeviceObserver::instance(), &DeviceObserver::fileRecordStatus, this,
+            &InternalRecordWidget::onFileRecordStatus, Qt::QueuedConnection);
     for (const Interval& i : kIntervals) {
         ui_->cbInterval->addItem(tr(i.text), i.code);
     }
+    FieldBinder(this)
+        .bind(session_, ui_->leDataLogSession)
+        .bind(interval_, ui_->cbInterval)
+        .bind(mask_, ui_->leMask)
+        .bind(autoOpen_, ui_->cbAuto);
+    addField(&record_);
+    // The page's own ranges: a value outside them is refused with the page's own text.
     ui_->leMask->setValidator(new QIntValidator(0, 90, ui_->leMask));
     auto* session = new QDoubleValidator(kMinSession, kMaxSession, 2, ui_->leDataLogSession);
     session->setNotation(QDoubleValidator::StandardNotation);
     session->setLocale(QLocale::c());
     ui_->leDataLogSession->setValidator(session);
+    connect(ui_->leDataLogSession, &QLineEdit::textChanged, this,
+            &InternalRecordWidget::on_leDataLogSession_textChanged);
+    connect(ui_->cbInterval, &QComboBox::currentIndexChanged, this,
+            &InternalRecordWidget::on_cbInterval_currentIndexChanged);
+    connect(ui_->leMask, &QLineEdit::textChanged, this,
+            &InternalRecordWidget::on_leMask_textChanged);
 }
 
 InternalRecordWidget::~InternalRecordWidget() = default;
@@ -81,155 +93,121 @@ QString InternalRecordWidget::statusText(int status) {
 
 void InternalRecordWidget::activate() {
     onQueryInfo();
-    stopTimer(statusTimer_);
-    statusTimer_ = startTimer(uiMs(kStatusMs));
-}
-
-void InternalRecordWidget::stopAllTimers() {
-    stopTimer(statusTimer_);
-    stopTimer(setTimer_);
-    statusTimer_ = -1;
-    setTimer_ = -1;
+    stopTicking(statusPoll_);
+    statusPoll_ = every(kStatusMs, [] { DeviceManager::instance()->sendFileRecordStatusQuery(); });
 }
 
 void InternalRecordWidget::deactivate() {
-    stopAllTimers();
-    finishQuery();
-    setting_ = false;
-    setWaitCursor(false);
+    stopTicking(statusPoll_);
+    stopTicking(setHold_);
+    stopWaiting();
     setEditorsEnabled(true);
 }
 
-void InternalRecordWidget::joinQueryAnswers(bool on) {
-    DeviceObserver* hub = DeviceObserver::instance();
-    const char* const answers[][2] = {
-        {SIGNAL(fileRecordAutoOpen(bool)), SLOT(onFileRecordAutoOpen(bool))},
-        {SIGNAL(fileRecordParam()), SLOT(onFileRecordParam())},
-        {SIGNAL(elevMask()), SLOT(onElevmask())},
-    };
-    for (const auto& a : answers) {
-        disconnectSignal(hub, a[0], this);
-        if (on) {
-            connectQueued(hub, this, a[0], a[1]);
-        }
-    }
-}
-
 void InternalRecordWidget::onQueryInfo() {
-    answerMask_ = 0;
-    ui_->cbAuto->setChecked(false);
     ui_->lblStatus->clear();
-    ui_->leDataLogSession->clear();
-    ui_->leMask->clear();
-    ui_->cbInterval->setCurrentIndex(-1);
-    stopTimer(queryTimer_);
-    queryTimer_ = startTimer(uiMs(kQueryMs));
-    setEditorsEnabled(false);
-    setWaitCursor(true);
-    // The status answer stays joined from construction; the other three only for the query.
-    joinQueryAnswers(true);
-    DeviceManager::instance()->queryFileRecordSettings();
-}
-
-void InternalRecordWidget::markAnswer(int bit) {
-    answerMask_ |= bit;
-    if (isQuerying() && answerMask_ == 15) {
-        finishQuery();
-        setEditorsEnabled(true);
+    // The status answer stays joined from construction; here it only counts for the query.
+    ask(Query(kQueryMs)
+            .clearShown()
+            .on(&DeviceObserver::fileRecordStatus, [] {})
+            .on(&DeviceObserver::fileRecordAutoOpen, [this](bool on) { onFileRecordAutoOpen(on); })
+            .on(&DeviceObserver::fileRecordParam, [this] { onFileRecordParam(); })
+            .on(&DeviceObserver::elevMask, [this] { onElevmask(); }),
+        [] { return DeviceManager::instance()->queryFileRecordSettings(); });
+    if (isQuerying()) {
+        // Now that the wait runs, a recording receiver's page holds Back too.
+        setEditorsEnabled(false);
     }
-}
-
-void InternalRecordWidget::finishQuery() {
-    joinQueryAnswers(false);
-    stopTimer(queryTimer_);
-    queryTimer_ = -1;
-    setWaitCursor(false);
 }
 
 void InternalRecordWidget::onFileRecordStatus() {
     recordingStatus_ = DeviceManager::instance()->fileRecordStatus();
     ui_->lblStatus->setText(tr("Status: %1").arg(statusText(recordingStatus_)));
-    if (!isQuerying() && !setting_) {
+    if (!isQuerying() && !isSetting()) {
         // The actions follow the recording state after every poll.
         setEditorsEnabled(true);
     }
-    markAnswer(1);
 }
 
 void InternalRecordWidget::onFileRecordAutoOpen(bool on) {
-    ui_->cbAuto->setChecked(on);
-    markAnswer(2);
+    autoOpen_.setReported(on);
 }
 
 void InternalRecordWidget::onFileRecordParam() {
     const QX_FILE_RECORD_CONFIG_STRUCT param = DeviceManager::instance()->fileRecordParam();
-    const std::uint32_t minutes = FileRecordConfig::sessionMinutes(param);
-    const std::uint16_t code = FileRecordConfig::intervalCode(param);
-    ui_->leDataLogSession->setText(QString::number(minutes));
-    ui_->cbInterval->setCurrentIndex(ui_->cbInterval->findData(int(code)));
-    markAnswer(4);
+    record_.setReported(
+        QByteArray(reinterpret_cast<const char*>(&param), static_cast<int>(sizeof param)));
+    session_.setReported(double(FileRecordConfig::sessionMinutes(param)));
+    interval_.setReported(int(FileRecordConfig::intervalCode(param)));
 }
 
 void InternalRecordWidget::onElevmask() {
-    ui_->leMask->setText(QString::number(DeviceManager::instance()->elevMask()));
-    markAnswer(8);
+    mask_.setReported(DeviceManager::instance()->elevMask());
 }
 
 void InternalRecordWidget::onSetInfo() {
     setFocus();
     // The write sends the receiver's whole parameter record and its auto-open flag back: both
     // must have been read, or zeros and a guess would go out.
-    if ((answerMask_ & 6) != 6) {
+    const std::optional<bool> autoOpen = autoOpen_.toWrite();
+    if (!record_.toWrite() || !autoOpen) {
         Prompts::instance()->message(
             this, Prompts::Critical, tr("Error"),
             tr("Recording parameters were not read from the receiver: press Get and try again."),
             QMessageBox::Ok);
         return;
     }
-    bool ok = true;
-    auto need = [&ok, this](bool present, QWidget* editor) {
-        if (!present) {
-            markInput(1, editor);
-            ok = false;
+    const std::optional<double> minutes = session_.toWrite();
+    const std::optional<int> interval = interval_.toWrite();
+    const std::optional<int> mask = mask_.toWrite();
+    // An interval code no item carries counts as missing, as an empty field does.
+    const auto missing = [](const FieldBase& f, bool hasValue) {
+        const std::optional<Refusal> r = f.refusal();
+        const bool gone = !hasValue || (r && r->kind == Refusal::Unshowable);
+        if (gone) {
+            f.mark(true);
         }
+        return gone;
     };
-    need(!ui_->leDataLogSession->text().isEmpty(), ui_->leDataLogSession);
-    need(ui_->cbInterval->currentIndex() >= 0, ui_->cbInterval);
-    need(!ui_->leMask->text().isEmpty(), ui_->leMask);
-    if (!ok) {
+    bool anyMissing = missing(session_, minutes.has_value());
+    anyMissing = missing(interval_, interval.has_value()) || anyMissing;
+    anyMissing = missing(mask_, mask.has_value()) || anyMissing;
+    if (anyMissing) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Please enter parameters."), QMessageBox::Ok);
         return;
     }
-    bool number = false;
-    const double minutes = QLocale::c().toDouble(ui_->leDataLogSession->text(), &number);
-    if (!number || minutes > kMaxSession || minutes < kMinSession) {
-        markInput(1, ui_->leDataLogSession);
+    if (*minutes > kMaxSession || *minutes < kMinSession) {
+        session_.mark(true);
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Data log session should be between 10 and 1440 minutes."),
                                      QMessageBox::Ok);
         return;
     }
-    bool maskNumber = false;
-    const unsigned maskValue = ui_->leMask->text().toUInt(&maskNumber);
-    if (!maskNumber || maskValue > 90) {
-        markInput(1, ui_->leMask);
+    if (*mask < 0 || *mask > 90) {
+        mask_.mark(true);
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Elevation Mask should be between 0 and 90 degrees."),
                                      QMessageBox::Ok);
         return;
     }
-    setting_ = true;
     // Whole minutes, as the receiver keeps them: 10.5 goes out as 11, never as 0.
-    const unsigned session = static_cast<unsigned>(std::lround(minutes));
-    const unsigned interval = ui_->cbInterval->currentData().toUInt() & 0xFF;
-    const unsigned mask = maskValue;
-    const bool autoOpen = ui_->cbAuto->isChecked();
+    const unsigned session = static_cast<unsigned>(std::lround(*minutes));
+    const unsigned code = static_cast<unsigned>(*interval) & 0xFF;
+    const unsigned elevation = static_cast<unsigned>(*mask);
+    stopTicking(setHold_);
+    setHold_ = after(kSetMs, [this] {
+        setWaitCursor(false);
+        setEditorsEnabled(true);
+    });
     setWaitCursor(true);
     setEditorsEnabled(false);
-    DeviceManager::instance()->setFileRecordSettings(0, session, interval, mask, autoOpen);
-    stopTimer(setTimer_);
-    setTimer_ = startTimer(uiMs(kSetMs));
+    if (!request([&] {
+            return DeviceManager::instance()->setFileRecordSettings(0, session, code, elevation,
+                                                                    *autoOpen);
+        })) {
+        stopTicking(setHold_);
+    }
 }
 
 void InternalRecordWidget::onStartSample() {
@@ -237,7 +215,7 @@ void InternalRecordWidget::onStartSample() {
     if (Prompts::instance()->message(this, Prompts::Question, tr("Collect"),
                                      tr("Start collecting ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        DeviceManager::instance()->startStaticRecord();
+        request([] { return DeviceManager::instance()->startStaticRecord(); });
     }
 }
 
@@ -245,7 +223,7 @@ void InternalRecordWidget::onStopSample() {
     if (Prompts::instance()->message(this, Prompts::Question, tr("Collect"),
                                      tr("Stop collecting ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        DeviceManager::instance()->stopStaticRecord();
+        request([] { return DeviceManager::instance()->stopStaticRecord(); });
     }
 }
 
@@ -260,7 +238,7 @@ void InternalRecordWidget::setEditorsEnabled(bool on) {
     set_->setEnabled(editable);
     start_->setEnabled(editable);
     stop_->setEnabled(on && recording);
-    const bool idle = !isQuerying() && !setting_;
+    const bool idle = !isQuerying() && !isSetting();
     Widget::setEditorsEnabled(on || (recording && idle));
 }
 
@@ -274,31 +252,6 @@ void InternalRecordWidget::on_cbInterval_currentIndexChanged() {
 
 void InternalRecordWidget::on_leMask_textChanged() {
     markInput(0, ui_->leMask);
-}
-
-void InternalRecordWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id == statusTimer_ && statusTimer_ > 0) {
-        DeviceManager::instance()->sendFileRecordStatusQuery();
-        return;
-    }
-    if (id == setTimer_ && setTimer_ > 0) {
-        stopTimer(setTimer_);
-        setTimer_ = -1;
-        setting_ = false;
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-        return;
-    }
-    if (id == queryTimer_ && queryTimer_ > 0) {
-        finishQuery();
-        if (answerMask_ == 0) {
-            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-        }
-        setEditorsEnabled(true);
-        return;
-    }
-    Widget::timerEvent(event);
 }
 
 }  // namespace Varnok

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <memory>
 
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -31,7 +34,6 @@ public:
     bool hasSipAction() const override { return true; }
 
     static QString statusText(int status);
-    bool isQuerying() const { return queryTimer_ > 0; }
 
 public slots:
     void onQueryInfo();
@@ -42,18 +44,12 @@ public slots:
     void onFileRecordAutoOpen(bool on);
     void onFileRecordParam();
     void onElevmask();
+
+private:
     void on_leDataLogSession_textChanged();
     void on_cbInterval_currentIndexChanged();
     void on_leMask_textChanged();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    void stopAllTimers();
-    void joinQueryAnswers(bool on);
-    void markAnswer(int bit);
-    void finishQuery();
+    bool isSetting() const { return isTicking(setHold_); }
 
     std::unique_ptr<Ui::InternalRecordWidgetClass> ui_;
     QAction* get_ = nullptr;
@@ -61,11 +57,15 @@ private:
     QAction* start_ = nullptr;
     QAction* stop_ = nullptr;
     int recordingStatus_ = 2;
-    int statusTimer_ = -1;
-    int queryTimer_ = -1;
-    int answerMask_ = 0;
-    int setTimer_ = -1;
-    bool setting_ = false;
+    Field<double> session_{FieldMeta(tr("Data Log Session"))};
+    Field<int> interval_{FieldMeta(tr("Sample Interval"))};
+    Field<int> mask_{FieldMeta(tr("Elevation Mask"))};
+    Field<bool> autoOpen_{FieldMeta(tr("Auto Open"))};
+    // The receiver's whole parameter record as read: a Set writes it back with the session
+    // and interval changed, so it must have been read.
+    Field<QByteArray> record_{FieldMeta(tr("Recording parameters"))};
+    int statusPoll_ = 0;
+    int setHold_ = 0;
 };
 
 }  // namespace Varnok

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDoubleValidator>
-#include <QIntValidator>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTimer>
-#include <QTimerEvent>
+
+#include <initializer_list>
+#include <vector>
 
 #include "antenna_type_config.h"
 #include "device_manager.h"
@@ -56,10 +58,6 @@ void fill(QComboBox* box, const Item (&items)[N]) {
     }
 }
 
-void select(QComboBox* box, int value) {
-    box->setCurrentIndex(box->findData(value));
-}
-
 }  // namespace
 
 Static::Static(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::StaticMode>()) {
@@ -73,24 +71,28 @@ Static::Static(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Stati
     connect(start_, &QAction::triggered, this, &Static::onBegin);
     connect(stop_, &QAction::triggered, this, &Static::onEnd);
 
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(fileRecordStatus()),
-                  SLOT(onFileRecordStatus()));
+    connect(DeviceObserver::instance(), &DeviceObserver::fileRecordStatus, this,
+            &Static::onFileRecordStatus, Qt::QueuedConnection);
     connect(ui_->checkBox_advance, &QCheckBox::stateChanged, this, &Static::onCheckBoxAdvance);
+    connect(ui_->pbLoader, &QPushButton::clicked, this, &Static::on_pbLoader_clicked);
+    connect(ui_->comboBox_record_method, &QComboBox::currentIndexChanged, this,
+            &Static::on_comboBox_record_method_currentIndexChanged);
+    connect(ui_->comboBox_record_period, &QComboBox::currentIndexChanged, this,
+            &Static::on_comboBox_record_period_currentIndexChanged);
+    connect(ui_->comboBox_sample_gap, &QComboBox::currentIndexChanged, this,
+            &Static::on_comboBox_sample_gap_currentIndexChanged);
+    connect(ui_->lineEdit_Point, &QLineEdit::textChanged, this,
+            &Static::on_lineEdit_Point_textChanged);
+    connect(ui_->comboBox_antenna_type, &QComboBox::currentIndexChanged, this,
+            &Static::on_comboBox_antenna_type_currentIndexChanged);
+    connect(ui_->comboBox_survey_to, &QComboBox::currentIndexChanged, this,
+            &Static::on_comboBox_survey_to_currentIndexChanged);
+    connect(ui_->lineEdit_antenna_height, &QLineEdit::textChanged, this,
+            &Static::on_lineEdit_antenna_height_textChanged);
+    connect(ui_->leMask, &QLineEdit::textChanged, this, &Static::on_leMask_textChanged);
 
     ui_->lineEdit_memory->setReadOnly(true);
     ui_->lineEdit_memory->setEnabled(false);
-    ui_->leMask->setValidator(new QIntValidator(0, 90, ui_->leMask));
-    // The receiver keeps at most 32 name bytes, one per Latin-1 character.
-    ui_->lineEdit_Point->setMaxLength(static_cast<int>(StaticPointSettings::kMaxName));
-    ui_->lineEdit_Point->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[\\x{0020}-\\x{007E}\\x{00A0}-\\x{00FF}]{0,32}")),
-        ui_->lineEdit_Point));
-    auto* height = new QDoubleValidator(-1000.0, 1000.0, 4, ui_->lineEdit_antenna_height);
-    height->setNotation(QDoubleValidator::StandardNotation);
-    height->setLocale(QLocale::c());
-    ui_->lineEdit_antenna_height->setValidator(height);
-    connect(ui_->lineEdit_antenna_height, &QLineEdit::textEdited, this,
-            [this] { heightEdited_ = true; });
 
     fill(ui_->comboBox_record_method, kModes);
     fill(ui_->comboBox_record_period, kSessions);
@@ -104,6 +106,27 @@ Static::Static(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Stati
         ui_->comboBox_antenna_type->addItem(names.at(i), types.at(i));
         antennaCodes_.insert(AntennaTypeConfig::antennaCode(types.at(i)), types.at(i));
     }
+    FieldBinder(this)
+        .bind(mode_, ui_->comboBox_record_method)
+        .bind(session_, ui_->comboBox_record_period)
+        .bind(interval_, ui_->comboBox_sample_gap)
+        .bind(mask_, ui_->leMask)
+        .bind(name_, ui_->lineEdit_Point)
+        .bind(antenna_, ui_->comboBox_antenna_type)
+        .bind(height_, ui_->lineEdit_antenna_height)
+        .bind(surveyTo_, ui_->comboBox_survey_to);
+    static_assert(StaticPointSettings::kMaxName == 32, "the name field's length");
+    ui_->lineEdit_Point->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x{0020}-\\x{007E}\\x{00A0}-\\x{00FF}]{0,32}")),
+        ui_->lineEdit_Point));
+    // Four decimals: a height the receiver reports beyond them is shown rounded and marked.
+    auto* height = new QDoubleValidator(-1000.0, 1000.0, 4, ui_->lineEdit_antenna_height);
+    height->setNotation(QDoubleValidator::StandardNotation);
+    height->setLocale(QLocale::c());
+    ui_->lineEdit_antenna_height->setValidator(height);
+    statusPoll_ = new QTimer(this);
+    connect(statusPoll_, &QTimer::timeout, this,
+            [] { DeviceManager::instance()->queryStaticStatus(); });
     ui_->checkBox_advance->setChecked(false);
     setAntennaRowsEnabled(false);
     // No page lists the receiver's files yet.
@@ -144,190 +167,169 @@ void Static::setAntennaRowsEnabled(bool on) {
     ui_->comboBox_survey_to->setEnabled(on);
 }
 
-void Static::joinAnswers() {
-    cutAnswerSignals();
-    DeviceObserver* hub = DeviceObserver::instance();
-    connectQueued(hub, this, SIGNAL(deviceInfo()), SLOT(onDeviceInfo()));
-    connectQueued(hub, this, SIGNAL(staticPointInfo()), SLOT(onStaticPointInfo()));
-}
-
-void Static::cutAnswerSignals() {
-    DeviceObserver* hub = DeviceObserver::instance();
-    disconnectSignal(hub, SIGNAL(deviceInfo()), this);
-    disconnectSignal(hub, SIGNAL(staticPointInfo()), this);
-}
-
 void Static::activate() {
-    recording_ = false;
-    statusKnown_ = false;
-    statusWaited_ = false;
+    recording_.reset();
     showStatus();
-    stopTimer(statusWaitTimer_);
-    statusWaitTimer_ = startTimer(uiMs(kQueryMs));
+    stopTicking(statusWait_);
+    statusWait_ = after(kQueryMs, [this] {
+        if (!recording_) {
+            showStatus();
+            setEditorsEnabled(!isQuerying() && set_->isEnabled());
+        }
+    });
     DeviceManager* dm = DeviceManager::instance();
 
     QStringList names;
     QList<int> values;
     dm->staticRateNames(names, values);
-    ui_->comboBox_sample_gap->clear();
-    for (int i = 0; i < names.size() && i < values.size(); ++i) {
-        ui_->comboBox_sample_gap->addItem(
-            QCoreApplication::translate("Static", names.at(i).toUtf8().constData()), values.at(i));
+    {
+        const QSignalBlocker block(ui_->comboBox_sample_gap);
+        ui_->comboBox_sample_gap->clear();
+        for (int i = 0; i < names.size() && i < values.size(); ++i) {
+            ui_->comboBox_sample_gap->addItem(
+                QCoreApplication::translate("Static", names.at(i).toUtf8().constData()),
+                values.at(i));
+        }
     }
 
     setAntennaRowsVisible(dm->isStaticRecordingConfigurable());
     ui_->pbLoader->setVisible(dm->isStaticFileDownloadable());
 
-    joinAnswers();
-    onDeviceInfo();
+    // Listens for the whole visit; the cached record shows at once. No settings query.
+    ask(Query()
+            .untilTimeOut()
+            .onCached(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
+            .on(&DeviceObserver::staticPointInfo, [this] { onStaticPointInfo(); }),
+        [] {});
     setEditorsEnabled(true);
 
-    // One status timer, whatever the number of visits; it keeps polling while hidden.
-    stopTimer(statusTimer_);
-    statusTimer_ = startTimer(uiMs(kStatusMs));
+    // One status poll, whatever the number of visits; it keeps polling while hidden.
+    statusPoll_->start(uiMs(kStatusMs));
 }
 
 void Static::deactivate() {
-    cutAnswerSignals();
-    leave();
+    stopWaiting();
     setEditorsEnabled(true);
 }
 
 void Static::clearFields() {
-    ui_->comboBox_record_method->setCurrentIndex(-1);
-    ui_->comboBox_record_period->setCurrentIndex(-1);
-    ui_->comboBox_sample_gap->setCurrentIndex(-1);
-    ui_->comboBox_antenna_type->setCurrentIndex(-1);
-    ui_->comboBox_survey_to->setCurrentIndex(-1);
-    ui_->lineEdit_Point->clear();
-    ui_->lineEdit_antenna_height->clear();
-    heightRead_ = false;
-    heightEdited_ = false;
+    // The mask and the memory keep their text.
+    for (FieldBase* f : std::initializer_list<FieldBase*>{&mode_, &session_, &interval_, &name_,
+                                                          &antenna_, &height_, &surveyTo_}) {
+        f->resetUnread(true);
+    }
 }
 
 void Static::sendCommand() {
-    cutAnswerSignals();
-    clearFields();
-    DeviceManager* dm = DeviceManager::instance();
-    auto requests = [this, dm] {
-        dm->queryFileRecordSettings();
-        if (antennaParameters()) {
-            dm->queryStaticPoint();
-        }
-    };
-    if (antennaParameters()) {
-        startQuery(kQueryMs,
-                   {{SIGNAL(deviceInfo()), SLOT(onDeviceInfo())},
-                    {SIGNAL(staticPointInfo()), SLOT(onStaticPointInfo())}},
-                   requests);
-    } else {
-        startQuery(kQueryMs, {{SIGNAL(deviceInfo()), SLOT(onDeviceInfo())}}, requests);
+    const bool point = antennaParameters();
+    Query query(kQueryMs);
+    query.on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); });
+    if (point) {
+        query.on(&DeviceObserver::staticPointInfo, [this] { onStaticPointInfo(); });
     }
+    clearFields();
+    ask(std::move(query), [point] {
+        DeviceManager* dm = DeviceManager::instance();
+        const RequestResult r = dm->queryFileRecordSettings();
+        if (r != RequestResult::Accepted || !point) {
+            return r;
+        }
+        return dm->queryStaticPoint();
+    });
 }
 
 void Static::onDeviceInfo() {
     const DEVICE_STR& d = *DeviceManager::instance()->deviceInfo();
     using R = DeviceRecord;
-    // An unknown mode selects nothing, so "Set" never writes a mode the receiver did not have.
-    select(ui_->comboBox_record_method, R::byteAt(d, R::DataLogMode));
-    select(ui_->comboBox_record_period, R::byteAt(d, R::SessionLength));
-    select(ui_->comboBox_sample_gap, R::byteAt(d, R::SampleInterval));
+    // An unknown code selects nothing, so "Set" never writes a value the receiver did not have.
+    mode_.setReported(R::byteAt(d, R::DataLogMode));
+    session_.setReported(R::byteAt(d, R::SessionLength));
+    interval_.setReported(R::byteAt(d, R::SampleInterval));
     ui_->lineEdit_memory->setText(memoryText(R::byteAt(d, R::MemoryCode)));
-    ui_->leMask->setText(QString::number(R::byteAt(d, R::RecordElevMask)));
-    answerArrived(0);
+    mask_.setReported(R::byteAt(d, R::RecordElevMask));
 }
 
 void Static::onStaticPointInfo() {
     const StaticPointSettings point = DeviceManager::instance()->staticPointSettings();
-    ui_->lineEdit_Point->setText(
-        QString::fromLatin1(point.name.data(), static_cast<int>(point.name.size())));
+    name_.setReported(QString::fromLatin1(point.name.data(), static_cast<int>(point.name.size())),
+                      static_cast<int>(point.name.size()));
+    height_.setReported(double(point.height));
     // A height the validator cannot take as shown (a tiny or huge float) is shown in fixed
     // notation; what is shown but not the value read is marked, and Set sends the value read
     // until the user types another.
-    QString height = QStringLiteral("%1").arg(double(point.height));
+    QLineEdit* shown = ui_->lineEdit_antenna_height;
+    QString text = shown->text();
     int at = 0;
-    if (ui_->lineEdit_antenna_height->validator()->validate(height, at) != QValidator::Acceptable) {
-        height = QString::number(double(point.height), 'f', 4);
+    if (shown->validator()->validate(text, at) != QValidator::Acceptable) {
+        const QSignalBlocker block(shown);
+        shown->setText(QString::number(double(point.height), 'f', 4));
     }
-    ui_->lineEdit_antenna_height->setText(height);
-    readHeight_ = point.height;
-    heightRead_ = true;
-    heightEdited_ = false;
-    if (QLocale::c().toFloat(height) != point.height) {
-        markInput(1, ui_->lineEdit_antenna_height);
+    if (QLocale::c().toFloat(shown->text()) != point.height) {
+        height_.mark(true);
     }
     QString code =
         QString::fromLatin1(point.antennaCode.data(), static_cast<int>(point.antennaCode.size()));
     if (code.isEmpty() || !antennaCodes_.contains(code)) {
         code = AntennaTypeConfig::antennaCode(point.antennaType);
     }
-    select(ui_->comboBox_antenna_type, antennaCodes_.value(code, 0));
-    select(ui_->comboBox_survey_to, point.heightReference);
-    answerArrived(1);
+    antenna_.setReported(antennaCodes_.value(code, 0));
+    surveyTo_.setReported(point.heightReference);
 }
 
-bool Static::checkInputs() {
-    bool ok = true;
-    auto need = [&ok, this](bool present, QWidget* editor) {
-        if (!present) {
-            markInput(1, editor);
-            ok = false;
-        }
-    };
-    need(ui_->comboBox_record_method->currentIndex() >= 0, ui_->comboBox_record_method);
-    need(ui_->comboBox_record_period->currentIndex() >= 0, ui_->comboBox_record_period);
-    need(ui_->comboBox_sample_gap->currentIndex() >= 0, ui_->comboBox_sample_gap);
+bool Static::markMissing() {
+    std::vector<const FieldBase*> fields = {&mode_, &session_, &interval_, &mask_};
     if (antennaParameters()) {
-        need(!ui_->lineEdit_Point->text().isEmpty(), ui_->lineEdit_Point);
-        need(ui_->comboBox_antenna_type->currentIndex() >= 0, ui_->comboBox_antenna_type);
-        need(ui_->comboBox_survey_to->currentIndex() >= 0, ui_->comboBox_survey_to);
-        // A height that is no number counts as missing rather than going out as 0 m.
-        const bool asRead = heightRead_ && !heightEdited_;
-        need(asRead || (!ui_->lineEdit_antenna_height->text().isEmpty() &&
-                        ui_->lineEdit_antenna_height->hasAcceptableInput()),
-             ui_->lineEdit_antenna_height);
+        fields.insert(fields.end(), {&name_, &antenna_, &surveyTo_, &height_});
     }
-    need(!ui_->leMask->text().isEmpty(), ui_->leMask);
-    return ok;
+    bool any = false;
+    for (const FieldBase* f : fields) {
+        // A mask beyond 90 has its own message; any other refusal counts as missing.
+        const std::optional<Refusal> r = f->refusal();
+        if (r && r->kind != Refusal::OutOfRange) {
+            f->mark(true);
+            any = true;
+        }
+    }
+    return any;
 }
 
 void Static::setInfo() {
     setFocus();
-    if (!checkInputs()) {
+    const std::optional<int> mode = mode_.toWrite();
+    const std::optional<int> session = session_.toWrite();
+    const std::optional<int> interval = interval_.toWrite();
+    const std::optional<int> mask = mask_.toWrite();
+    if (markMissing() || !mode || !session || !interval || !mask) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Please enter parameters."), QMessageBox::Ok);
         return;
     }
     // The validator lets "95" stand while typing; the receiver takes 0 to 90.
-    if (ui_->leMask->text().toUInt() > 90) {
-        markInput(1, ui_->leMask);
+    if (*mask < 0 || *mask > 90) {
+        mask_.mark(true);
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Elevation Mask should be between 0 and 90 degrees."),
                                      QMessageBox::Ok);
         return;
     }
-    setWaitCursor(true);
-    setEditorsEnabled(false);
+    const unsigned m = static_cast<unsigned>(*mode) & 0xFF;
+    const unsigned s = static_cast<unsigned>(*session) & 0xFF;
+    const unsigned i = static_cast<unsigned>(*interval) & 0xFF;
+    const unsigned k = static_cast<unsigned>(*mask);
     DeviceManager* dm = DeviceManager::instance();
-    const unsigned mode = ui_->comboBox_record_method->currentData().toUInt() & 0xFF;
-    const unsigned session = ui_->comboBox_record_period->currentData().toUInt() & 0xFF;
-    const unsigned interval = ui_->comboBox_sample_gap->currentData().toUInt() & 0xFF;
-    const unsigned mask = ui_->leMask->text().toUInt();
+    holdEditors(kSetMs);
     if (!antennaParameters()) {
-        dm->setFileRecordSettings(mode, session, interval, mask, false);
-    } else {
-        StaticPointSettings point;
-        const QByteArray name = ui_->lineEdit_Point->text().toLatin1();
-        point.name.assign(name.constData(), static_cast<std::size_t>(name.size()));
-        point.height = heightRead_ && !heightEdited_
-                           ? readHeight_
-                           : QLocale::c().toFloat(ui_->lineEdit_antenna_height->text());
-        point.heightReference = ui_->comboBox_survey_to->currentData().toInt();
-        point.antennaType = ui_->comboBox_antenna_type->currentData().toInt();
-        point.antennaCode = antennaCodes_.key(point.antennaType).toLatin1().toStdString();
-        dm->setStaticSettings(mode, session, interval, mask, point);
+        request([&] { return dm->setFileRecordSettings(m, s, i, k, false); });
+        return;
     }
-    QTimer::singleShot(uiMs(kSetMs), this, &Static::onSetTimeout);
+    StaticPointSettings point;
+    const QByteArray name = name_.toWrite().value_or(QString()).toLatin1();
+    point.name.assign(name.constData(), static_cast<std::size_t>(name.size()));
+    point.height = static_cast<float>(height_.toWrite().value_or(0.0));
+    point.heightReference = surveyTo_.toWrite().value_or(0);
+    point.antennaType = antenna_.toWrite().value_or(0);
+    point.antennaCode = antennaCodes_.key(point.antennaType).toLatin1().toStdString();
+    request([&] { return dm->setStaticSettings(m, s, i, k, point); });
 }
 
 void Static::onSetTimeout() {
@@ -342,10 +344,10 @@ void Static::onBegin() {
     if (answer != QMessageBox::Yes) {
         return;
     }
-    DeviceManager* dm = DeviceManager::instance();
-    dm->startStaticRecord();
-    dm->queryStaticStatus();
-    if (!statusKnown_) {
+    if (!request([] { return DeviceManager::instance()->switchStaticRecord(true); })) {
+        return;
+    }
+    if (!recording_) {
         start_->setEnabled(false);
         stop_->setEnabled(true);
     }
@@ -358,29 +360,28 @@ void Static::onEnd() {
     if (answer != QMessageBox::Yes) {
         return;
     }
-    DeviceManager* dm = DeviceManager::instance();
-    dm->stopStaticRecord();
-    dm->queryStaticStatus();
-    if (!statusKnown_) {
+    if (!request([] { return DeviceManager::instance()->switchStaticRecord(false); })) {
+        return;
+    }
+    if (!recording_) {
         stop_->setEnabled(false);
         start_->setEnabled(true);
     }
 }
 
 void Static::showStatus() {
-    if (!statusKnown_) {
+    if (!recording_) {
         ui_->lblStatus->setText(tr("Status: unknown"));
     } else {
-        ui_->lblStatus->setText(recording_ ? tr("Status: ON") : tr("Status: OFF"));
+        ui_->lblStatus->setText(*recording_ ? tr("Status: ON") : tr("Status: OFF"));
     }
 }
 
 void Static::onFileRecordStatus() {
-    statusKnown_ = true;
-    recording_ = DeviceManager::instance()->staticStatus();
+    recording_ = DeviceManager::instance()->staticStatus() != 0;
     showStatus();
-    start_->setEnabled(!recording_);
-    stop_->setEnabled(recording_);
+    start_->setEnabled(!*recording_);
+    stop_->setEnabled(*recording_);
 }
 
 void Static::setEditorsEnabled(bool on) {
@@ -396,13 +397,13 @@ void Static::setEditorsEnabled(bool on) {
     if (!DeviceManager::instance()->hasStaticStatusQuery()) {
         start_->setEnabled(on);
         stop_->setEnabled(on);
-    } else if (!statusKnown_ && statusWaited_) {
+    } else if (!recording_ && statusWaited()) {
         // No answer in the wait: either may be needed, and each asks first.
         start_->setEnabled(on);
         stop_->setEnabled(on);
     } else {
-        start_->setEnabled(on && statusKnown_ && !recording_);
-        stop_->setEnabled(on && statusKnown_ && recording_);
+        start_->setEnabled(on && recording_ && !*recording_);
+        stop_->setEnabled(on && recording_ && *recording_);
     }
     Widget::setEditorsEnabled(on);
 }
@@ -444,24 +445,6 @@ void Static::on_leMask_textChanged() {
 
 void Static::on_pbLoader_clicked() {
     emit command(QStringLiteral("StaticFileList"));
-}
-
-void Static::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == statusTimer_ && statusTimer_ > 0) {
-        DeviceManager::instance()->queryStaticStatus();
-        return;
-    }
-    if (event->timerId() == statusWaitTimer_ && statusWaitTimer_ > 0) {
-        stopTimer(statusWaitTimer_);
-        statusWaitTimer_ = -1;
-        statusWaited_ = true;
-        if (!statusKnown_) {
-            showStatus();
-            setEditorsEnabled(!isQuerying() && set_->isEnabled());
-        }
-        return;
-    }
-    Widget::timerEvent(event);
 }
 
 }  // namespace Varnok

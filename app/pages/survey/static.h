@@ -4,10 +4,13 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+#include "field.h"
 #include "widget.h"
 
 class QAction;
+class QTimer;
 
 namespace Ui {
 class StaticMode;
@@ -50,6 +53,8 @@ public slots:
     void onCheckBoxAdvance(int state);
     void onStaticPointInfo();
     void onFileRecordStatus();
+
+private:
     void on_comboBox_record_method_currentIndexChanged();
     void on_comboBox_record_period_currentIndexChanged();
     void on_comboBox_sample_gap_currentIndexChanged();
@@ -59,37 +64,39 @@ public slots:
     void on_lineEdit_antenna_height_textChanged();
     void on_leMask_textChanged();
     void on_pbLoader_clicked();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
     void clearFields();
-    void joinAnswers();
-    void cutAnswerSignals();
     void setAntennaRowsVisible(bool on);
     void setAntennaRowsEnabled(bool on);
     bool antennaParameters() const;
-    // The field's text is there and, for the height, a number.
-    bool checkInputs();
+    // Marks every field a Set cannot take (missing, or no number for the height); true when
+    // there was one.
+    bool markMissing();
     void showStatus();
+    bool statusWaited() const { return statusWait_ != 0 && !isTicking(statusWait_); }
 
     std::unique_ptr<Ui::StaticMode> ui_;
     QAction* get_ = nullptr;
     QAction* set_ = nullptr;
     QAction* start_ = nullptr;
     QAction* stop_ = nullptr;
-    int statusTimer_ = -1;
+    Field<int> mode_{FieldMeta(tr("Data Log"))};
+    Field<int> session_{FieldMeta(tr("Data Log Session"))};
+    Field<int> interval_{FieldMeta(tr("Sample Interval"))};
+    Field<int> mask_{FieldMeta(tr("Elevation Mask")).limits(0, 90)};
+    // The receiver keeps at most 32 name bytes, one per Latin-1 character; a longer name read
+    // goes back whole.
+    Field<QString> name_{FieldMeta(tr("Point Name")).length(32).keepAsRead()};
+    Field<int> antenna_{FieldMeta(tr("Antenna Type"))};
+    // Kept as the receiver's float, so an untouched height goes back bit for bit.
+    Field<double> height_{FieldMeta(tr("Height"))};
+    Field<int> surveyTo_{FieldMeta(tr("Survey To"))};
+    // The status poll outlives the visit: the status keeps being asked while the page is hidden.
+    QTimer* statusPoll_ = nullptr;
     // Started on each visit: when it ends without a status answer the status counts as
     // unknown and Start and Stop are both offered.
-    int statusWaitTimer_ = -1;
-    bool statusWaited_ = false;
-    bool recording_ = false;
-    bool statusKnown_ = false;
-    // The height as the receiver reported it, written back while the user has not typed one.
-    bool heightRead_ = false;
-    bool heightEdited_ = false;
-    float readHeight_ = 0;
+    int statusWait_ = 0;
+    // Whether the receiver records; none until a status answer came in this visit.
+    std::optional<bool> recording_;
     // Antenna code to antenna type number.
     QHash<QString, int> antennaCodes_;
 };

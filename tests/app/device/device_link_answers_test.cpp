@@ -614,6 +614,48 @@ TEST_F(NmeaOutput, NewProtocolSendsPerSelector) {
     EXPECT_EQ(sent, (Strings{"0:(1040,9)", "0:(1040,1)"}));
 }
 
+// The optional-value form: a frequency code the receiver reported goes back as it came, the
+// port's rate follows the rates in the same request, and an item without a value stays out.
+TEST_F(NmeaOutput, OptionalFormSendsReadCodesAsTheyCameAndLeavesOutWhatHasNoValue) {
+    using Entry = Varnok::DeviceManager::NmeaOutputEntry;
+    ASSERT_TRUE(connectTcp(1));
+    const std::vector<Entry> entries = {{12, 0, 3}, {13, 1, std::nullopt}, {25, 0, 0xFFFF}};
+    const struct {
+        std::optional<std::vector<Entry>> list;
+        std::optional<int> baud;
+        Strings sent;
+    } cases[] = {
+        {entries,
+         57600,
+         {"Send_Gnss_Data_Freq(4, (1032,3)(1033,6)(1042,65535))",
+          "Send_Gnss_Data_Freq(1, (1032,3)(1033,6)(1042,65535))", "Set_Com_Baudrate(3)"}},
+        {std::nullopt, 19200, {"Set_Com_Baudrate(1)"}},
+        {entries,
+         std::nullopt,
+         {"Send_Gnss_Data_Freq(4, (1032,3)(1033,6)(1042,65535))",
+          "Send_Gnss_Data_Freq(1, (1032,3)(1033,6)(1042,65535))"}},
+        {std::nullopt, std::nullopt, {}},
+    };
+    Strings sent;
+    fake.script->answer<void(const std::vector<DataFreq>&, QX_GNSS_IO_ID_ENUM)>(
+        "Send_Gnss_Data_Freq", [&sent](const std::vector<DataFreq>& v, QX_GNSS_IO_ID_ENUM port) {
+            std::string s = "Send_Gnss_Data_Freq(" + std::to_string(port) + ", ";
+            for (const DataFreq& f : v) {
+                s += "(" + std::to_string(f.tag) + "," + std::to_string(f.rate) + ")";
+            }
+            sent.push_back(s + ")");
+        });
+    for (const auto& c : cases) {
+        fake.script->clear();
+        sent.clear();
+        EXPECT_EQ(dm->setNmeaOutput(c.list, false, 3, c.baud), Varnok::RequestResult::Accepted);
+        for (const std::string& line : fake.script->linesStartingWith("Set_Com_Baudrate")) {
+            sent.push_back(line);
+        }
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
 TEST_F(NmeaOutput, OldProtocolPassesTheListUnchanged) {
     ASSERT_TRUE(connectTcp(2));
     std::vector<std::string> sent;

@@ -41,27 +41,9 @@ TEST(CodeTables, SentenceAndRateMapsWithTheirOtherRows) {
     for (const auto& s : sentences) {
         EXPECT_EQ(C::sentenceDataTypeCode(s[0]), s[1]) << s[0];
     }
-    const int rates[][2] = {{1, 6},
-                            {2, 7},
-                            {3, 9},
-                            {4, 10},
-                            {5, 11},
-                            {6, 12},
-                            {11, 8},
-                            {13, 5},
-                            {255, 2},
-                            {0, 1},
-                            {7, 1},
-                            {10, 1},
-                            {12, 1},
-                            {-1, 1},
-                            {14, 1},
-                            {254, 1},
-                            {256, 1},
-                            {C::kRawListCode, 1},
-                            {C::kRawListCode + 3, 3},
-                            {C::kRawListCode + 0xFFFF, 0xFFFF},
-                            {C::kRawListCode + 0x10000, 1}};
+    const int rates[][2] = {{1, 6},  {2, 7},  {3, 9},   {4, 10},  {5, 11},  {6, 12},
+                            {11, 8}, {13, 5}, {255, 2}, {0, 1},   {7, 1},   {10, 1},
+                            {12, 1}, {-1, 1}, {14, 1},  {254, 1}, {256, 1}, {0x10003, 1}};
     for (const auto& r : rates) {
         EXPECT_EQ(C::mapTypeCode(r[0]), r[1]) << r[0];
     }

@@ -7,7 +7,6 @@
 
 #include <utility>
 
-#include "device_codes.h"
 #include "output.h"
 #include "survey_page_fixture.h"
 
@@ -92,10 +91,9 @@ protected:
 };
 
 TEST(OutputCodes, ListCodesAndPortCodesBecomeComboData) {
-    // A code without a name is carried raw, so it goes back as read.
-    const int raw = Varnok::DeviceCodes::kRawListCode;
-    const int codes[] = {2, 5, 6, 7, 8, 9, 10, 11, 12, 0, 1, 3, 4, 13};
-    const int rates[] = {255, 13, 1, 2, 11, 3, 4, 5, 6, 0, 0, raw + 3, raw + 4, raw + 13};
+    // A code without a name has no rate: the page keeps the code itself, to send it back.
+    const int codes[] = {2, 5, 6, 7, 8, 9, 10, 11, 12, 0, 1, 3, 4, 13, 0xFFFF, 0x10000, -1};
+    const std::optional<int> rates[] = {255, 13, 1, 2, 11, 3, 4, 5, 6, 0, 0, {}, {}, {}, {}, 0, 0};
     for (std::size_t i = 0; i < std::size(codes); ++i) {
         EXPECT_EQ(Output::rateOfListCode(codes[i]), rates[i]) << codes[i];
     }

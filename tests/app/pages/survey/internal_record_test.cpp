@@ -40,11 +40,21 @@ protected:
         std::memcpy(b + 32, &minutes, sizeof minutes);
         std::memcpy(b + 40, &code, sizeof code);
     }
-    void fill(const QString& session, const QString& interval, const QString& mask) {
-        child<QLineEdit>("leDataLogSession")->setText(session);
+    // As the user types and picks: the editors' user signals carry the edit.
+    void type(const char* name, const QString& text) {
+        QLineEdit* e = child<QLineEdit>(name);
+        e->setText(text);
+        emit e->textEdited(text);
+    }
+    void pick(const QString& interval) {
         QComboBox* box = child<QComboBox>("cbInterval");
         box->setCurrentIndex(box->findText(interval));
-        child<QLineEdit>("leMask")->setText(mask);
+        emit box->activated(box->currentIndex());
+    }
+    void fill(const QString& session, const QString& interval, const QString& mask) {
+        type("leDataLogSession", session);
+        pick(interval);
+        type("leMask", mask);
     }
 
     InternalRecordWidget* page = nullptr;
@@ -75,7 +85,9 @@ TEST_F(InternalRecordTest, SessionIsCheckedAsDecimalAndSentInWholeMinutes) {
     for (const Case& c : cases) {
         ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }));
         fill(c.session, c.interval, "15");
-        child<QCheckBox>("cbAuto")->setChecked(true);
+        if (!child<QCheckBox>("cbAuto")->isChecked()) {
+            child<QCheckBox>("cbAuto")->click();
+        }
         cache().fileRecordParam = {};
         prompts.shown.clear();
         harness->clearCalls();
@@ -125,8 +137,7 @@ TEST_F(InternalRecordTest, SetNeedsTheReadRecordAndKeepsWhatItDoesNotEdit) {
         announce(code);
     }
     ASSERT_FALSE(page->isQuerying());
-    QComboBox* interval = child<QComboBox>("cbInterval");
-    interval->setCurrentIndex(interval->findText("2 Hz"));
+    pick("2 Hz");
     prompts.shown.clear();
     harness->clearCalls();
     press(page, "Set");

@@ -44,16 +44,22 @@ protected:
         d[82] = static_cast<unsigned char>(mask);
         d[83] = static_cast<unsigned char>(memory);
     }
+    // As the user picks and types: the editors' user signals carry the edit.
     static void choose(QComboBox* box, const QString& text) {
         const int i = box->findText(text);
         ASSERT_GE(i, 0) << text.toStdString();
         box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    static void type(QLineEdit* e, const QString& text) {
+        e->setText(text);
+        emit e->textEdited(text);
     }
     void fillRecording() {
         choose(combo("comboBox_record_method"), "Auto");
         choose(combo("comboBox_record_period"), "1 week");
         choose(combo("comboBox_sample_gap"), "5 s");
-        edit("leMask")->setText("10");
+        type(edit("leMask"), "10");
     }
 
     Static* page = nullptr;
@@ -165,14 +171,14 @@ TEST_F(StaticTest, HeightBeyondTheEditorGoesBackAsRead) {
 TEST_F(StaticTest, ElevationMaskAboveNinetyIsRefused) {
     openStatic();
     fillRecording();
-    edit("leMask")->setText("95");
+    type(edit("leMask"), "95");
     harness->clearCalls();
     press(page, "Set");
     EXPECT_TRUE(calls("Set_").empty());
     EXPECT_EQ(shownTexts(),
               std::vector<QString>{"Elevation Mask should be between 0 and 90 degrees."});
     EXPECT_TRUE(isRed(edit("leMask")));
-    edit("leMask")->setText("90");
+    type(edit("leMask"), "90");
     prompts.shown.clear();
     press(page, "Set");
     EXPECT_TRUE(shownTexts().empty());
@@ -258,9 +264,9 @@ TEST_F(StaticTest, SetWithAntennaParametersSendsThePointAndItsCode) {
         });
     fillRecording();
     child<QCheckBox>("checkBox_advance")->setChecked(true);
-    edit("lineEdit_Point")->setText("PT01");
+    type(edit("lineEdit_Point"), "PT01");
     choose(combo("comboBox_antenna_type"), "K45");
-    edit("lineEdit_antenna_height")->setText("1.5");
+    type(edit("lineEdit_antenna_height"), "1.5");
     choose(combo("comboBox_survey_to"), "Slant");
     harness->clearCalls();
     press(page, "Set");
@@ -284,19 +290,18 @@ TEST_F(StaticTest, SetRefusesMissingOrUnreadableAntennaParameters) {
         bool surveyTo;
         const char* red;
     } cases[] = {
+        // First: once chosen, a box cannot be emptied again.
+        {"PT01", "1.5", false, "comboBox_survey_to"},
         {"", "1.5", true, "lineEdit_Point"},
         {"PT01", "abc", true, "lineEdit_antenna_height"},
         {"PT01", "", true, "lineEdit_antenna_height"},
-        {"PT01", "1.5", false, "comboBox_survey_to"},
     };
     for (const Case& c : cases) {
-        edit("lineEdit_Point")->setText(c.name);
-        edit("lineEdit_antenna_height")->setText(c.height);
+        type(edit("lineEdit_Point"), c.name);
+        type(edit("lineEdit_antenna_height"), c.height);
         choose(combo("comboBox_antenna_type"), "K45");
         if (c.surveyTo) {
             choose(combo("comboBox_survey_to"), "Vertical");
-        } else {
-            combo("comboBox_survey_to")->setCurrentIndex(-1);
         }
         prompts.shown.clear();
         harness->clearCalls();

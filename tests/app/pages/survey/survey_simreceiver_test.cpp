@@ -144,7 +144,9 @@ TEST_F(SurveyOnSimulator, OldBoardNmeaOutputAcceptReadsBack) {
     EXPECT_TRUE(prompts.shown.empty());
 
     baud->setCurrentIndex(baud->findData(115200));
+    emit baud->activated(baud->currentIndex());
     output->setCurrentIndex(output->findData(3));
+    emit output->activated(output->currentIndex());
     prompts.answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
     press(page, "Accept");
     ASSERT_TRUE(requested("Set_Com_Baudrate"));
@@ -166,6 +168,41 @@ TEST_F(SurveyOnSimulator, OldBoardNmeaOutputAcceptReadsBack) {
     }
 }
 
+// With the session's queue full, "Accept" (the rates and the port's rate) is refused whole:
+// the page says so once, and none of it reaches the receiver, also once the queue has drained.
+TEST_F(SurveyOnSimulator, OutputAcceptRefusedByAFullQueuePutsNothingOnTheWire) {
+    connectOld(0, {"protocol=old", "firmware=8.21", "board=2", "nmea_port=247", "nmea_output=2",
+                   "nmea_rates=4,0,0,0,0,0,0,0,0,5,0"});
+    auto* page = open<Varnok::Output>("0183OutPut");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(requested("Query_NMEA_Output_Configs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return key(page, "Accept")->isEnabled(); }, kWaitMs));
+    auto* baud = page->findChild<QComboBox*>("comboBox_baudrate");
+    baud->setCurrentIndex(baud->findData(115200));
+    emit baud->activated(baud->currentIndex());
+    const std::uint64_t refusedBefore = dm()->refusedRequests();
+    for (int i = 0; i < 45; ++i) {
+        dm()->send200Data(true);  // 100 ms each on the wire
+    }
+    ASSERT_GT(dm()->refusedRequests(), refusedBefore);
+    prompts.shown.clear();
+    prompts.answers = {QMessageBox::No};
+    press(page, "Accept");
+    ShellHarness::deliver();
+    EXPECT_EQ(shownTexts(), (std::vector<QString>{"Output selected data after reboot?",
+                                                  "The receiver is busy, try again."}));
+    EXPECT_TRUE(key(page, "Accept")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // A request taken after the queue drains reaches the wire; the refused Set never does.
+    const std::size_t batteries = count("Send_Battery");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return dm()->sendBattery() == Varnok::RequestResult::Accepted; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Send_Battery") > batteries; }, kWaitMs));
+    EXPECT_EQ(count("Set_Velta_NMEA"), 0u);
+    EXPECT_EQ(count("Set_Com_Baudrate"), 0u);
+    EXPECT_EQ(prompts.shown.size(), 2u);
+}
+
 TEST_F(SurveyOnSimulator, InternalRecordingSetThenGetThenStart) {
     connectNew({"protocol=new", "record_minutes=60", "record_code=9", "elevation_mask=5"});
     auto* page = open<Varnok::InternalRecordWidget>("Static");
@@ -178,10 +215,16 @@ TEST_F(SurveyOnSimulator, InternalRecordingSetThenGetThenStart) {
     EXPECT_EQ(session->text(), "60");
     EXPECT_EQ(interval->currentText(), "1 Hz");
 
+    // As the user types and picks.
     session->setText("30");
+    emit session->textEdited("30");
     interval->setCurrentIndex(interval->findText("10 s"));
+    emit interval->activated(interval->currentIndex());
     mask->setText("15");
-    autoOpen->setChecked(true);
+    emit mask->textEdited("15");
+    if (!autoOpen->isChecked()) {
+        autoOpen->click();
+    }
     press(page, "Set");
     ASSERT_TRUE(requested("Send_File_Record_Param"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return key(page, "Get")->isEnabled(); }, kWaitMs));
