@@ -370,6 +370,10 @@ public:
     RequestResult queryBasePosDifference();
     // False when nothing was sent (no session, or the new protocol's list not read yet).
     bool setBasePosDifference(double value);
+    // The base-position difference and, with a value, the auto-base distance, as one request.
+    // None when there is nothing to send it in (the new protocol's list not read yet).
+    std::optional<RequestResult> setBaseDistance(double difference,
+                                                 std::optional<unsigned short> autoBaseDistance);
     RequestResult queryDataLinkMode();
     RequestResult queryNetLinkStatus();
     RequestResult queryRadioBaudrates();
@@ -388,6 +392,16 @@ public:
 
     RequestResult setRtkSettings(unsigned int output, unsigned int startType, unsigned int port,
                                  unsigned int format, unsigned int mask, GNSS_FRQ rate);
+    // One Set of the old RTK page, taken whole or refused whole: an item with no value is left
+    // out; the rate goes to both rate commands; the auto-base distance and the radio module's
+    // mode follow the RTK items.
+    RequestResult setRtkSettings(std::optional<unsigned int> output,
+                                 std::optional<unsigned int> startType,
+                                 std::optional<unsigned int> port,
+                                 std::optional<unsigned int> format,
+                                 std::optional<unsigned int> mask, std::optional<GNSS_FRQ> rate,
+                                 std::optional<unsigned short> autoBaseDistance,
+                                 std::optional<Rdo_Mdl> radioMode);
     RequestResult setFileRecordSettings(unsigned int mode, unsigned int session,
                                         unsigned int interval, unsigned int mask, bool autoOpen);
     RequestResult setStaticSettings(unsigned int mode, unsigned int session, unsigned int interval,

@@ -394,6 +394,34 @@ bool DeviceManager::setBasePosDifference(double value) {
     return true;
 }
 
+std::optional<RequestResult> DeviceManager::setBaseDistance(
+    double difference, std::optional<unsigned short> autoBaseDistance) {
+    if (!receiver_) {
+        return RequestResult::NoSession;
+    }
+    if (deviceType_ == 1 && !basePositions_.answered()) {
+        // Sending before this connection's list answer would replace the receiver's positions.
+        LogicContext::log(QStringLiteral("Base position difference not sent: no list answer yet"));
+        return std::nullopt;
+    }
+    const double before = basePositions_.record().value;
+    const RequestResult result = request([&](ReceiverSession* s) {
+        if (deviceType_ != 1) {
+            s->Set_BasePosition_Difference(difference);
+        } else {
+            basePositions_.setDifference(difference);
+            s->Send_Gnss_Base_Position_list(&basePositions_.record());
+        }
+        if (autoBaseDistance) {
+            s->Set_DevcInfo_AutoBaseDist(*autoBaseDistance);
+        }
+    });
+    if (deviceType_ == 1 && result != RequestResult::Accepted) {
+        basePositions_.setDifference(before);  // not sent: the list keeps what the receiver has
+    }
+    return result;
+}
+
 RequestResult DeviceManager::queryDataLinkMode() {
     return request([&](ReceiverSession* s) {
         if (deviceType_ == 1) {
@@ -583,14 +611,41 @@ RequestResult DeviceManager::queryRadioSettings() {
 RequestResult DeviceManager::setRtkSettings(unsigned int output, unsigned int startType,
                                             unsigned int port, unsigned int format,
                                             unsigned int mask, GNSS_FRQ rate) {
+    return setRtkSettings(std::optional<unsigned int>(output), startType, port, format, mask, rate,
+                          std::nullopt, std::nullopt);
+}
+
+RequestResult DeviceManager::setRtkSettings(
+    std::optional<unsigned int> output, std::optional<unsigned int> startType,
+    std::optional<unsigned int> port, std::optional<unsigned int> format,
+    std::optional<unsigned int> mask, std::optional<GNSS_FRQ> rate,
+    std::optional<unsigned short> autoBaseDistance, std::optional<Rdo_Mdl> radioMode) {
     return request([&](ReceiverSession* s) {
-        s->Set_Gnss_ElevMask(mask);
-        s->Set_DevcInfo_OutPut(output);
-        s->Set_DevcInfo_StrtTp(startType);
-        s->Set_DevcInfo_TrsmtPort(port);
-        s->Set_DevcInfo_TrsmtFmat(format);
-        s->Set_Position_Frq(rate);
-        s->Set_Gnss_PosFrq(rate);
+        if (mask) {
+            s->Set_Gnss_ElevMask(*mask);
+        }
+        if (output) {
+            s->Set_DevcInfo_OutPut(*output);
+        }
+        if (startType) {
+            s->Set_DevcInfo_StrtTp(*startType);
+        }
+        if (port) {
+            s->Set_DevcInfo_TrsmtPort(*port);
+        }
+        if (format) {
+            s->Set_DevcInfo_TrsmtFmat(*format);
+        }
+        if (rate) {
+            s->Set_Position_Frq(*rate);
+            s->Set_Gnss_PosFrq(*rate);
+        }
+        if (autoBaseDistance) {
+            s->Set_DevcInfo_AutoBaseDist(*autoBaseDistance);
+        }
+        if (radioMode) {
+            s->Set_Radio_Mdl(*radioMode);
+        }
     });
 }
 

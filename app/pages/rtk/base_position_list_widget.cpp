@@ -3,13 +3,11 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QTableWidgetItem>
-#include <QTimerEvent>
 
 #include "device_manager.h"
 #include "device_observer.h"
 #include "logic_context.h"
 #include "prompts.h"
-#include "timer_scale.h"
 #include "ui_base_position_list_widget.h"
 
 namespace Varnok {
@@ -24,11 +22,11 @@ BasePositionListWidget::BasePositionListWidget(QWidget* parent)
     : Widget(parent), ui_(new Ui::BasePositionListWidgetClass) {
     ui_->setupUi(this);
     get_ = createAction(tr("Get"), this);
-    connect(get_, SIGNAL(triggered()), this, SLOT(onQueryList()));
+    connect(get_, &QAction::triggered, this, &BasePositionListWidget::onQueryList);
     remove_ = createAction(tr("Delete"), this);
-    connect(remove_, SIGNAL(triggered()), this, SLOT(onRemove()));
+    connect(remove_, &QAction::triggered, this, &BasePositionListWidget::onRemove);
     clear_ = createAction(tr("Clear"), this);
-    connect(clear_, SIGNAL(triggered()), this, SLOT(onClearList()));
+    connect(clear_, &QAction::triggered, this, &BasePositionListWidget::onClearList);
     QTableWidget* table = ui_->tableWidget;
     table->setHorizontalHeaderLabels({tr("B"), tr("L"), tr("H")});
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -37,41 +35,38 @@ BasePositionListWidget::BasePositionListWidget(QWidget* parent)
 }
 
 BasePositionListWidget::~BasePositionListWidget() {
-    cutAnswers();
     delete ui_;
 }
 
-void BasePositionListWidget::cutAnswers() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(basePosList()), this);
+template <class Send>
+void BasePositionListWidget::waitForList(int ms, bool askAgain, Send&& send) {
+    Query q(ms);
+    q.warn(TimeoutWarning::Never).on(&DeviceObserver::basePosList, [this] { onPosList(); });
+    if (askAgain) {
+        q.afterTimeOut([this](bool) {
+            ask(Query().on(&DeviceObserver::basePosList, [this] { onPosList(); }),
+                [] { return DeviceManager::instance()->queryBasePositionList(); });
+        });
     }
-}
-
-void BasePositionListWidget::busy(int& timer, int ms) {
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    stopTimer(timer);
-    timer = startTimer(uiMs(ms));
+    ask(std::move(q), std::forward<Send>(send));
 }
 
 void BasePositionListWidget::activate() {
     // Rows of an earlier visit may be another receiver's: a delete must name this list's rows.
     ui_->tableWidget->setRowCount(0);
-    cutAnswers();
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(basePosList()), SLOT(onPosList()));
     onQueryList();
 }
 
 void BasePositionListWidget::onQueryList() {
-    busy(queryTimer_, kQueryMs);
-    DeviceManager::instance()->queryBasePositionList();
+    waitForList(kQueryMs, false, [] { return DeviceManager::instance()->queryBasePositionList(); });
 }
 
 void BasePositionListWidget::onClearList() {
-    busy(clearTimer_, kClearMs);
-    if (!DeviceManager::instance()->clearBasePositionList()) {
-        notSent();
-    }
+    waitForList(kClearMs, true, [this] {
+        if (!DeviceManager::instance()->clearBasePositionList()) {
+            notSent();
+        }
+    });
 }
 
 void BasePositionListWidget::notSent() {
@@ -82,27 +77,17 @@ void BasePositionListWidget::notSent() {
 
 void BasePositionListWidget::onRemove() {
     const int row = ui_->tableWidget->currentRow();
-    busy(removeTimer_, kRemoveMs);
-    if (row >= 0 && row < ui_->tableWidget->rowCount()) {
-        if (!DeviceManager::instance()->removeBasePosition(row)) {
+    const bool valid = row >= 0 && row < ui_->tableWidget->rowCount();
+    waitForList(kRemoveMs, true, [this, row, valid] {
+        if (!valid) {
+            showWarning(this, tr("Error"), tr("No valid row selected."));
+        } else if (!DeviceManager::instance()->removeBasePosition(row)) {
             notSent();
         }
-    } else {
-        showWarning(this, tr("Error"), tr("No valid row selected."));
-    }
-}
-
-void BasePositionListWidget::stopTimers() {
-    for (int* timer : {&queryTimer_, &removeTimer_, &clearTimer_}) {
-        stopTimer(*timer);
-        *timer = -1;
-    }
+    });
 }
 
 void BasePositionListWidget::onPosList() {
-    stopTimers();
-    setWaitCursor(false);
-    setEditorsEnabled(true);
     QTableWidget* table = ui_->tableWidget;
     table->clearContents();
     const std::vector<BasePosition> list = DeviceManager::instance()->basePositionList();
@@ -117,21 +102,6 @@ void BasePositionListWidget::onPosList() {
     }
 }
 
-void BasePositionListWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id != queryTimer_ && id != removeTimer_ && id != clearTimer_) {
-        Widget::timerEvent(event);
-        return;
-    }
-    setWaitCursor(false);
-    setEditorsEnabled(true);
-    const bool ask = id == removeTimer_ || id == clearTimer_;
-    stopTimers();
-    if (ask) {
-        DeviceManager::instance()->queryBasePositionList();
-    }
-}
-
 void BasePositionListWidget::setEditorsEnabled(bool on) {
     ui_->tableWidget->setEnabled(on);
     get_->setEnabled(on);
@@ -141,9 +111,7 @@ void BasePositionListWidget::setEditorsEnabled(bool on) {
 }
 
 void BasePositionListWidget::deactivate() {
-    cutAnswers();
-    stopTimers();
-    setWaitCursor(false);
+    stopWaiting();
     setEditorsEnabled(true);
 }
 

@@ -32,22 +32,16 @@ public slots:
     void onClearList();
     void onPosList();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
-    void stopTimers();
-    void cutAnswers();
-    void busy(int& timer, int ms);
+    // Waits ms for the list after a request; a remove or clear that got no list asks once more.
+    template <class Send>
+    void waitForList(int ms, bool askAgain, Send&& send);
     void notSent();
 
     Ui::BasePositionListWidgetClass* ui_;
     QAction* get_;
     QAction* remove_;
     QAction* clear_;
-    int queryTimer_ = -1;
-    int removeTimer_ = -1;
-    int clearTimer_ = -1;
 };
 
 }  // namespace Varnok

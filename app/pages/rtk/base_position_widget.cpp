@@ -1,8 +1,7 @@
 #include "base_position_widget.h"
 
 #include <QAction>
-#include <QDoubleValidator>
-#include <QTimerEvent>
+#include <QLineEdit>
 
 #include <cmath>
 
@@ -11,7 +10,6 @@
 #include "device_observer.h"
 #include "logic_context.h"
 #include "prompts.h"
-#include "timer_scale.h"
 #include "ui_base_position_widget.h"
 
 namespace Varnok {
@@ -32,15 +30,21 @@ BasePositionWidget::BasePositionWidget(QWidget* parent)
     latitude_ = {ui_->leBD, ui_->leBF, ui_->leBM};
     longitude_ = {ui_->leLD, ui_->leLF, ui_->leLM};
     first_ = createAction(tr("Get"), this);
-    connect(first_, SIGNAL(triggered()), this, SLOT(onGet()));
+    connect(first_, &QAction::triggered, this, &BasePositionWidget::onGet);
     second_ = createAction(tr("Add"), this);
-    connect(second_, SIGNAL(triggered()), this, SLOT(onSet()));
-    connect(ui_->pbHere, SIGNAL(clicked()), this, SLOT(onQueryPos()));
+    connect(second_, &QAction::triggered, this, &BasePositionWidget::onSet);
+    connect(ui_->pbHere, &QPushButton::clicked, this, &BasePositionWidget::onQueryPos);
+    connect(ui_->rbDist, &QRadioButton::clicked, this, &BasePositionWidget::on_rbDist_clicked);
+    connect(ui_->rbFixPos, &QRadioButton::clicked, this, &BasePositionWidget::on_rbFixPos_clicked);
+    connect(ui_->leH, &QLineEdit::textChanged, this, &BasePositionWidget::on_leH_textChanged);
+    connect(ui_->leBD, &QLineEdit::textChanged, this, &BasePositionWidget::on_leBD_textChanged);
+    connect(ui_->leBF, &QLineEdit::textChanged, this, &BasePositionWidget::on_leBF_textChanged);
+    connect(ui_->leBM, &QLineEdit::textChanged, this, &BasePositionWidget::on_leBM_textChanged);
+    connect(ui_->leLD, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLD_textChanged);
+    connect(ui_->leLF, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLF_textChanged);
+    connect(ui_->leLM, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLM_textChanged);
 
-    auto* distance = new QDoubleValidator(0, 1000000, 5, this);
-    distance->setNotation(QDoubleValidator::StandardNotation);
-    distance->setLocale(QLocale::c());
-    ui_->leDist->setValidator(distance);
+    FieldBinder(this).bind(distance_, ui_->leDist);
     latitude_.setValidators(90, kSecondsDecimals, this);
     longitude_.setValidators(180, kSecondsDecimals, this);
     ui_->leH->setValidator(heightValidator(kSecondsDecimals, this));
@@ -48,10 +52,6 @@ BasePositionWidget::BasePositionWidget(QWidget* parent)
     longitude_.setTexts(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0.0000"));
     ui_->leH->setText(QStringLiteral("0.0000"));
     ui_->rbDist->click();
-    connect(ui_->leDist, &QLineEdit::textEdited, this, [this] {
-        distanceEdited_ = true;
-        markInput(0, ui_->leDist);
-    });
     for (QLineEdit* e :
          {ui_->leBD, ui_->leBF, ui_->leBM, ui_->leLD, ui_->leLF, ui_->leLM, ui_->leH}) {
         connect(e, &QLineEdit::textEdited, this, [this] { positionGiven_ = true; });
@@ -59,8 +59,7 @@ BasePositionWidget::BasePositionWidget(QWidget* parent)
 }
 
 BasePositionWidget::~BasePositionWidget() {
-    cutDistanceAnswers();
-    cutPosition();
+    disconnect(position_);
     delete ui_;
 }
 
@@ -93,48 +92,27 @@ void BasePositionWidget::activate() {
 }
 
 void BasePositionWidget::queryDistance() {
-    distanceRead_ = false;
-    distanceEdited_ = false;
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    cutDistanceAnswers();
-    DeviceObserver* hub = DeviceObserver::instance();
-    connectQueued(hub, this, SIGNAL(basePosDifference()), SLOT(onBasePosDifference()));
+    Query q(kDistanceMs);
+    q.warn(TimeoutWarning::Never).on(&DeviceObserver::basePosDifference, [this] {
+        onBasePosDifference();
+    });
     if (DeviceManager::instance()->isNewProtocolReceiver()) {
-        connectQueued(hub, this, SIGNAL(basePosList()), SLOT(onBasePosDifference()));
+        q.on(&DeviceObserver::basePosList, [this] { onBasePosDifference(); });
     }
-    onQueryDifference();
-}
-
-void BasePositionWidget::onQueryDifference() {
-    DeviceManager::instance()->queryBasePosDifference();
-    stopTimer(distanceTimer_);
-    distanceTimer_ = startTimer(uiMs(kDistanceMs));
-}
-
-void BasePositionWidget::cutDistanceAnswers() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(basePosDifference()), this);
-        disconnectSignal(hub, SIGNAL(basePosList()), this);
-    }
-}
-
-void BasePositionWidget::cutPosition() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(position()), this);
-    }
+    q.afterTimeOut([this](bool) {
+        // Shown as the default, marked: Set writes it only once the user has typed one.
+        const QSignalBlocker block(ui_->leDist);
+        ui_->leDist->setText(AppConfig::instance().currentType() == 1 ? QStringLiteral("0")
+                                                                      : QStringLiteral("10"));
+        distance_.mark(true);
+    });
+    ask(std::move(q), [] { return DeviceManager::instance()->queryBasePosDifference(); });
 }
 
 void BasePositionWidget::onBasePosDifference() {
-    cutDistanceAnswers();
-    stopTimer(distanceTimer_);
-    distanceTimer_ = -1;
-    setEditorsEnabled(true);
-    setWaitCursor(false);
-    distanceValue_ = DeviceManager::instance()->basePosDifference();
-    ui_->leDist->setText(QString::number(distanceValue_, 'g', 6));
-    distanceRead_ = true;
-    distanceEdited_ = false;
+    distance_.setReported(DeviceManager::instance()->basePosDifference());
+    // Either answer ends the wait.
+    endQuery();
 }
 
 void BasePositionWidget::onGet() {
@@ -145,38 +123,61 @@ void BasePositionWidget::onGet() {
     queryDistance();
 }
 
-bool BasePositionWidget::checkInputs(int m) {
-    bool ok = true;
-    if (m == SetDistance) {
-        if (!filled(ui_->leDist)) {
-            markInput(1, ui_->leDist);
-            ok = false;
-        }
-        return ok;
+void BasePositionWidget::onSet() {
+    if (second_->data().toInt() == SetDistance) {
+        setDistance();
+    } else {
+        addPosition();
     }
+}
+
+void BasePositionWidget::setDistance() {
+    if (const std::optional<Refusal> r = refusalOf({&distance_})) {
+        if (r->kind == Refusal::Empty || r->kind == Refusal::Invalid) {
+            showWarning(this, tr("Error"), tr("Parameters invalid."));
+        } else if (r->kind == Refusal::OutOfRange) {
+            Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
+                                         tr("Parameters out of range."), QMessageBox::Ok);
+        } else {
+            showWarning(this, tr("Error"), r->text);
+        }
+        return;
+    }
+    const double d = *distance_.toWrite();
+    // The auto-base distance was never read: only a typed distance is written to it.
+    std::optional<unsigned short> autoBase;
+    if (distance_.provenance() == Provenance::Edited) {
+        autoBase = static_cast<unsigned short>(d);
+    }
+    const std::optional<RequestResult> result =
+        DeviceManager::instance()->setBaseDistance(d, autoBase);
+    if (!result) {
+        showWarning(this, tr("Error"),
+                    tr("The receiver's base position list has not been read yet: nothing was "
+                       "sent."));
+        return;
+    }
+    holdEditors(kSetMs);
+    tellRequest(*result);
+}
+
+bool BasePositionWidget::refusePosition() {
+    bool empty = false;
     for (const AngleEdits* a : {&latitude_, &longitude_}) {
         if (a->incomplete()) {
             a->mark(1);
-            ok = false;
+            empty = true;
         }
     }
     if (!filled(ui_->leH)) {
         markInput(1, ui_->leH);
-        ok = false;
+        empty = true;
     }
-    return ok;
-}
-
-bool BasePositionWidget::checkRanges(int m) {
-    bool ok = true;
-    if (m == SetDistance) {
-        const double d = ui_->leDist->text().toDouble();
-        if (d < 0 || d > kMaxDistance) {
-            markInput(1, ui_->leDist);
-            ok = false;
-        }
-        return ok;
+    if (empty) {
+        showWarning(this, tr("Error"), tr("Parameters invalid."));
+        return true;
     }
+    bool outside = false;
     const struct {
         const AngleEdits* edits;
         double limit;
@@ -184,57 +185,37 @@ bool BasePositionWidget::checkRanges(int m) {
     for (const auto& a : angles) {
         if (a.edits->secondsOutOfRange()) {
             markInput(1, a.edits->seconds);
-            ok = false;
+            outside = true;
         }
         if (a.edits->magnitude() > a.limit) {
             a.edits->mark(1);
-            ok = false;
+            outside = true;
         }
     }
-    return ok;
-}
-
-void BasePositionWidget::onSet() {
-    const int m = second_->data().toInt();
-    if (!checkInputs(m)) {
-        showWarning(this, tr("Error"), tr("Parameters invalid."));
-        return;
-    }
-    if (!checkRanges(m)) {
+    if (outside) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Parameters out of range."), QMessageBox::Ok);
-        return;
+        return true;
     }
-    if (m == AddPosition && !positionGiven_) {
+    if (!positionGiven_) {
         latitude_.mark(1);
         longitude_.mark(1);
         markInput(1, ui_->leH);
         showWarning(this, tr("Error"),
                     tr("Enter the position, or get the current one, to add it: nothing was "
                        "sent."));
-        return;
+        return true;
     }
-    if (m == SetDistance && !distanceRead_ && !distanceEdited_) {
-        // The default shown after a silent receiver is not the receiver's distance.
-        markInput(1, ui_->leDist);
-        showWarning(this, tr("Error"),
-                    tr("Distance was not read from the receiver: enter it to set it."));
+    return false;
+}
+
+void BasePositionWidget::addPosition() {
+    if (refusePosition()) {
         return;
     }
     DeviceManager* dm = DeviceManager::instance();
-    bool sent = false;
-    if (m == SetDistance) {
-        const double d = distanceEdited_ ? ui_->leDist->text().toDouble() : distanceValue_;
-        sent = dm->setBasePosDifference(d);
-        // The auto-base distance was never read: only a typed distance is written to it.
-        if (sent && distanceEdited_) {
-            dm->setDevcInfoAutoBaseDist(static_cast<unsigned short>(d));
-        }
-    } else {
-        sent = dm->addBasePosition(latitude_.degreesValue(), longitude_.degreesValue(),
-                                   ui_->leH->text().toDouble());
-    }
-    if (!sent) {
+    if (!dm->addBasePosition(latitude_.degreesValue(), longitude_.degreesValue(),
+                             ui_->leH->text().toDouble())) {
         showWarning(this, tr("Error"),
                     dm->isBasePosListSupported()
                         ? tr("The receiver keeps no base positions: nothing was sent.")
@@ -242,28 +223,40 @@ void BasePositionWidget::onSet() {
                              "was sent."));
         return;
     }
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    stopTimer(setTimer_);
-    setTimer_ = startTimer(uiMs(kSetMs));
+    holdEditors(kSetMs);
 }
 
 void BasePositionWidget::onQueryPos() {
-    cutPosition();
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(position()), SLOT(onPos()));
+    endPositionWait();
+    position_ = connect(DeviceObserver::instance(), &DeviceObserver::position, this,
+                        &BasePositionWidget::onPos, Qt::QueuedConnection);
     setWaitCursor(true);
     setEditorsEnabled(false);
-    DeviceManager::instance()->startPositionOutput();
-    stopTimer(positionTimer_);
-    positionTimer_ = startTimer(uiMs(kPositionMs));
+    if (!request([] { return DeviceManager::instance()->startPositionOutput(); })) {
+        disconnect(position_);
+        return;
+    }
+    positionWait_ = after(kPositionMs, [this] {
+        positionWait_ = 0;
+        disconnect(position_);
+        // The output asked for is switched off again, as after a position.
+        DeviceManager::instance()->stopPositionOutput();
+        setWaitCursor(false);
+        setEditorsEnabled(true);
+        showWarning(this, tr("Warning"), tr("Failed to get current position."));
+    });
+}
+
+void BasePositionWidget::endPositionWait() {
+    disconnect(position_);
+    stopTicking(positionWait_);
+    positionWait_ = 0;
 }
 
 void BasePositionWidget::onPos() {
     DeviceManager* dm = DeviceManager::instance();
     dm->stopPositionOutput();
-    cutPosition();
-    stopTimer(positionTimer_);
-    positionTimer_ = -1;
+    endPositionWait();
     setEditorsEnabled(true);
     setWaitCursor(false);
     const POS_INFO p = dm->position();
@@ -271,35 +264,6 @@ void BasePositionWidget::onPos() {
     longitude_.show(p.Longitude, kSecondsDecimals);
     ui_->leH->setText(QString::number(p.Height, 'f', kSecondsDecimals));
     positionGiven_ = true;
-}
-
-void BasePositionWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id != distanceTimer_ && id != positionTimer_ && id != setTimer_) {
-        Widget::timerEvent(event);
-        return;
-    }
-    setWaitCursor(false);
-    setEditorsEnabled(true);
-    stopTimer(id);
-    if (id == distanceTimer_) {
-        distanceTimer_ = -1;
-        cutDistanceAnswers();
-        ui_->leDist->setText(AppConfig::instance().currentType() == 1 ? QStringLiteral("0")
-                                                                      : QStringLiteral("10"));
-        // Shown as the default, marked: Set writes it only once the user has typed one.
-        distanceRead_ = false;
-        distanceEdited_ = false;
-        markInput(1, ui_->leDist);
-    } else if (id == positionTimer_) {
-        positionTimer_ = -1;
-        cutPosition();
-        // The output asked for is switched off again, as after a position.
-        DeviceManager::instance()->stopPositionOutput();
-        showWarning(this, tr("Warning"), tr("Failed to get current position."));
-    } else {
-        setTimer_ = -1;
-    }
 }
 
 void BasePositionWidget::setEditorsEnabled(bool on) {
@@ -319,22 +283,14 @@ void BasePositionWidget::setEditorsEnabled(bool on) {
 
 // Leaving ends every wait, so no answer or time-out of this page acts on another.
 void BasePositionWidget::deactivate() {
-    if (positionTimer_ > 0) {
+    if (isTicking(positionWait_)) {
         // Left while waiting for a position: the output asked for goes off.
         DeviceManager::instance()->stopPositionOutput();
     }
-    for (int* timer : {&distanceTimer_, &positionTimer_, &setTimer_}) {
-        stopTimer(*timer);
-        *timer = -1;
-    }
-    cutDistanceAnswers();
-    cutPosition();
+    endPositionWait();
+    stopWaiting();
     setWaitCursor(false);
     setEditorsEnabled(true);
-}
-
-void BasePositionWidget::on_leDist_textChanged() {
-    markInput(0, ui_->leDist);
 }
 
 void BasePositionWidget::on_leH_textChanged() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "angle_edits.h"
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -41,15 +42,15 @@ signals:
     void command(const QString& page);
 
 public slots:
-    void on_rbDist_clicked(bool);
-    void on_rbFixPos_clicked(bool);
     void onGet();
     void onSet();
     void onQueryPos();
     void onPos();
-    void onQueryDifference();
     void onBasePosDifference();
-    void on_leDist_textChanged();
+
+private:
+    void on_rbDist_clicked(bool);
+    void on_rbFixPos_clicked(bool);
     void on_leH_textChanged();
     void on_leBD_textChanged();
     void on_leBF_textChanged();
@@ -57,16 +58,11 @@ public slots:
     void on_leLD_textChanged();
     void on_leLF_textChanged();
     void on_leLM_textChanged();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    bool checkInputs(int m);
-    bool checkRanges(int m);
     void queryDistance();
-    void cutDistanceAnswers();
-    void cutPosition();
+    void setDistance();
+    void addPosition();
+    bool refusePosition();
+    void endPositionWait();
 
     Ui::BasePositionWidgetClass* ui_;
     AngleEdits latitude_;
@@ -75,17 +71,12 @@ private:
     QAction* second_;
     Mode mode_ = Distance;
     bool editorsOn_ = true;
-    // The distance edit holds the receiver's answer, or the user typed into it since.
-    bool distanceRead_ = false;
-    bool distanceEdited_ = false;
-    // The answer itself: the edit shows six digits, an untouched Set sends it whole.
-    double distanceValue_ = 0;
+    Field<double> distance_{FieldMeta(tr("Distance")).limits(0, kMaxDistance)};
     // The position editors start at "0" defaults, neither read nor typed: Add waits for the
     // user's position or the current one.
     bool positionGiven_ = false;
-    int distanceTimer_ = -1;
-    int positionTimer_ = -1;
-    int setTimer_ = -1;
+    QMetaObject::Connection position_;
+    int positionWait_ = 0;
 };
 
 }  // namespace Varnok

@@ -3,18 +3,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QIntValidator>
-#include <QTimerEvent>
-
-#include <cmath>
-#include <limits>
 
 #include "device_manager.h"
 #include "device_observer.h"
 #include "logic_context.h"
 #include "prompts.h"
 #include "record_view.h"
-#include "timer_scale.h"
 #include "ui_rtk_params_widget.h"
 
 namespace Varnok {
@@ -22,26 +16,12 @@ namespace Varnok {
 namespace {
 
 constexpr int kSecondsDecimals = 4;
-constexpr int kElevBit = 1;
-constexpr int kBaseBit = 2;
-constexpr int kDiffBit = 4;
-constexpr int kPdopBit = 8;
-constexpr int kIoBit = 16;
-constexpr int kBaudBit = 32;
 constexpr int kSerialIo = 1;
 constexpr int kRadioIo = 5;
 constexpr int kNetworkIo = 6;
 constexpr int kAutoRover = 1;
 constexpr int kAutoBase = 2;
 constexpr int kManualBase = 3;
-
-bool accepted(const QLineEdit* e) {
-    return !e->text().trimmed().isEmpty() && e->hasAcceptableInput();
-}
-
-void selectData(QComboBox* box, int value) {
-    box->setCurrentIndex(box->findData(value));
-}
 
 }  // namespace
 
@@ -51,28 +31,28 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
     latitude_ = {ui_->leBD, ui_->leBF, ui_->leBM};
     longitude_ = {ui_->leLD, ui_->leLF, ui_->leLM};
     here_ = createAction(tr("Here"), this);
-    connect(here_, SIGNAL(triggered()), this, SLOT(onQueryPos()));
+    connect(here_, &QAction::triggered, this, &RTKParamsWidget::onQueryPos);
     get_ = createAction(tr("Get"), this);
-    connect(get_, SIGNAL(triggered()), this, SLOT(onQueryInfo()));
+    connect(get_, &QAction::triggered, this, &RTKParamsWidget::onQueryInfo);
     set_ = createAction(tr("Set"), this);
-    connect(set_, SIGNAL(triggered()), this, SLOT(onSetInfo()));
+    connect(set_, &QAction::triggered, this, &RTKParamsWidget::onSetInfo);
 
-    const QSignalBlocker block(ui_->cbMode);
-    ui_->cbMode->addItem(tr("Auto Base"), kAutoBase);
-    ui_->cbMode->addItem(tr("Auto Rover"), kAutoRover);
-    ui_->cbMode->addItem(tr("Manual Base"), kManualBase);
-    const struct {
-        const char* text;
-        int code;
-    } bauds[] = {{"9600", 3}, {"19200", 5}, {"38400", 6}, {"57600", 8}, {"115200", 9}};
-    for (const auto& b : bauds) {
-        ui_->cbBaud->addItem(QString::fromLatin1(b.text), b.code);
+    FieldBinder(this)
+        .bind(mode_, ui_->cbMode)
+        .bind(format_, ui_->cbFMT)
+        .bind(baud_, ui_->cbBaud)
+        .bind(elevMask_, ui_->leElevMask)
+        .bind(pdopMask_, ui_->lePdopMask)
+        .bind(height_, ui_->leH)
+        .bind(serialOut_, ui_->cbSerialPort)
+        .bind(radioOut_, ui_->cbRadio)
+        .bind(networkOut_, ui_->cbNetwork);
+    {
+        const QSignalBlocker block(ui_->cbMode);
+        ui_->cbMode->setCurrentIndex(0);
     }
-    ui_->leElevMask->setValidator(new QIntValidator(0, 90, this));
-    ui_->lePdopMask->setValidator(new QIntValidator(0, 255, this));
     latitude_.setValidators(90, kSecondsDecimals, this);
     longitude_.setValidators(180, kSecondsDecimals, this);
-    ui_->leH->setValidator(heightValidator(kSecondsDecimals, this));
     latitude_.setTexts(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0.0000"));
     longitude_.setTexts(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0.0000"));
     ui_->leH->setText(QStringLiteral("0.0000"));
@@ -80,28 +60,33 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
     more_ = new QAction(tr("More"), this);
     more_->setData(QStringLiteral("BasePosition"));
     ui_->tbMore->setDefaultAction(more_);
-    connect(more_, SIGNAL(triggered()), this, SLOT(onAutoBaseMore()));
-    for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
-        connect(ioBox(io), &QCheckBox::clicked, this,
-                [this, io](bool on) { knownOutputs_[io] = on; });
-    }
+    connect(more_, &QAction::triggered, this, &RTKParamsWidget::onAutoBaseMore);
+    connect(ui_->cbMode, &QComboBox::currentIndexChanged, this,
+            &RTKParamsWidget::on_cbMode_currentIndexChanged);
+    connect(ui_->cbFMT, &QComboBox::currentIndexChanged, this,
+            &RTKParamsWidget::on_cbFMT_currentIndexChanged);
+    connect(ui_->leBD, &QLineEdit::textChanged, this, &RTKParamsWidget::on_leBD_textChanged);
+    connect(ui_->leBF, &QLineEdit::textChanged, this, &RTKParamsWidget::on_leBF_textChanged);
+    connect(ui_->leBM, &QLineEdit::textChanged, this, &RTKParamsWidget::on_leBM_textChanged);
+    connect(ui_->leLD, &QLineEdit::textChanged, this, &RTKParamsWidget::on_leLD_textChanged);
+    connect(ui_->leLF, &QLineEdit::textChanged, this, &RTKParamsWidget::on_leLF_textChanged);
+    connect(ui_->leLM, &QLineEdit::textChanged, this, &RTKParamsWidget::on_leLM_textChanged);
     on_cbMode_currentIndexChanged(ui_->cbMode->currentIndex());
 }
 
 RTKParamsWidget::~RTKParamsWidget() {
-    cutAnswers();
-    cutPosition();
+    disconnect(position_);
     delete ui_;
 }
 
-QCheckBox* RTKParamsWidget::ioBox(int ioId) const {
+Field<bool>* RTKParamsWidget::output(int ioId) {
     switch (ioId) {
         case kSerialIo:
-            return ui_->cbSerialPort;
+            return &serialOut_;
         case kRadioIo:
-            return ui_->cbRadio;
+            return &radioOut_;
         case kNetworkIo:
-            return ui_->cbNetwork;
+            return &networkOut_;
         default:
             return nullptr;
     }
@@ -109,31 +94,6 @@ QCheckBox* RTKParamsWidget::ioBox(int ioId) const {
 
 int RTKParamsWidget::mode() const {
     return ui_->cbMode->currentIndex() < 0 ? -1 : ui_->cbMode->currentData().toInt();
-}
-
-void RTKParamsWidget::joinAnswers() {
-    DeviceObserver* hub = DeviceObserver::instance();
-    connectQueued(hub, this, SIGNAL(elevMask()), SLOT(onElevMask()));
-    connectQueued(hub, this, SIGNAL(basePos()), SLOT(onBasePos()));
-    connectQueued(hub, this, SIGNAL(diffType()), SLOT(onDiffType()));
-    connectQueued(hub, this, SIGNAL(pdopMask(int)), SLOT(onPdopMask(int)));
-    connectQueued(hub, this, SIGNAL(ioConfigs()), SLOT(onIOConfigs()));
-    connectQueued(hub, this, SIGNAL(comBaud()), SLOT(onComBaudrate()));
-}
-
-void RTKParamsWidget::cutAnswers() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        for (const char* s : {SIGNAL(elevMask()), SIGNAL(basePos()), SIGNAL(diffType()),
-                              SIGNAL(pdopMask(int)), SIGNAL(ioConfigs()), SIGNAL(comBaud())}) {
-            disconnectSignal(hub, s, this);
-        }
-    }
-}
-
-void RTKParamsWidget::cutPosition() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(position()), this);
-    }
 }
 
 void RTKParamsWidget::activate() {
@@ -156,71 +116,49 @@ void RTKParamsWidget::onQueryInfo() {
 }
 
 void RTKParamsWidget::query() {
-    setWaitCursor(true);
-    cutAnswers();
-    answerMask_ = 0;
-    readBaud_ = 0;
-    knownOutputs_.clear();
-    for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
-        ioBox(io)->setChecked(false);
+    // Everything but the port's baud is emptied until its answer.
+    for (QCheckBox* b : {ui_->cbSerialPort, ui_->cbRadio, ui_->cbNetwork}) {
+        b->setChecked(false);
     }
     ui_->cbMode->setCurrentIndex(-1);
     ui_->cbFMT->setCurrentIndex(-1);
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         e->clear();
     }
-    setEditorsEnabled(false);
-    joinAnswers();
-    DeviceManager::instance()->queryRtkSettings();
-    stopTimer(queryTimer_);
-    queryTimer_ = startTimer(uiMs(kQueryMs));
-}
-
-void RTKParamsWidget::answered(int bit) {
-    answerMask_ |= bit;
-    if (answerMask_ != kAllAnswers) {
-        return;
-    }
-    cutAnswers();
-    stopTimer(queryTimer_);
-    queryTimer_ = -1;
-    setWaitCursor(false);
-    setEditorsEnabled(true);
+    ask(Query(kQueryMs)
+            .on(&DeviceObserver::elevMask, [this] { onElevMask(); })
+            .on(&DeviceObserver::basePos, [this] { onBasePos(); })
+            .on(&DeviceObserver::diffType, [this] { onDiffType(); })
+            .on(&DeviceObserver::pdopMask, [this](int mask) { onPdopMask(mask); })
+            .on(&DeviceObserver::ioConfigs, [this] { onIOConfigs(); })
+            .on(&DeviceObserver::comBaud, [this] { onComBaudrate(); }),
+        [] { return DeviceManager::instance()->queryRtkSettings(); });
 }
 
 void RTKParamsWidget::onElevMask() {
-    ui_->leElevMask->setText(QString::number(DeviceManager::instance()->elevMask()));
-    answered(kElevBit);
+    elevMask_.setReported(DeviceManager::instance()->elevMask());
 }
 
 void RTKParamsWidget::onPdopMask(int mask) {
-    ui_->lePdopMask->setText(QString::number(mask));
-    answered(kPdopBit);
+    pdopMask_.setReported(mask);
 }
 
 void RTKParamsWidget::onDiffType() {
-    selectData(ui_->cbFMT, DeviceManager::instance()->diffType());
-    answered(kDiffBit);
+    format_.setReported(DeviceManager::instance()->diffType());
 }
 
 void RTKParamsWidget::onComBaudrate() {
-    readBaud_ = DeviceManager::instance()->comBaudrate();
-    selectData(ui_->cbBaud, readBaud_);
-    answered(kBaudBit);
+    baud_.setReported(DeviceManager::instance()->comBaudrate());
 }
 
 void RTKParamsWidget::onBasePos() {
     const QX_GNSS_BASE_SET_STRUCT set = DeviceManager::instance()->basePos();
     latitude_.show(set.lat, kSecondsDecimals);
     longitude_.show(set.lon, kSecondsDecimals);
-    showHeight(set.height);
-    const int index = ui_->cbMode->findData(static_cast<int>(set.mode));
-    if (index == ui_->cbMode->currentIndex()) {
-        on_cbMode_currentIndexChanged(index);
-    } else {
-        ui_->cbMode->setCurrentIndex(index);
-    }
-    answered(kBaseBit);
+    height_.setReported(set.height);
+    mode_.setReported(static_cast<int>(set.mode));
+    // The report changed the mode without a signal: its rows follow here.
+    on_cbMode_currentIndexChanged(ui_->cbMode->currentIndex());
 }
 
 // Each IO's own list: three lists may arrive before this runs.
@@ -229,16 +167,13 @@ void RTKParamsWidget::onIOConfigs() {
     for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
         QX_DATA_CONFIG_LIST list{};
         if (dm->ioConfigs(io, list)) {
-            const bool on = DataConfigList::outputsDifferential(list);
-            ioBox(io)->setChecked(on);
-            knownOutputs_[io] = on;
+            output(io)->setReported(DataConfigList::outputsDifferential(list));
         }
     }
-    answered(kIoBit);
 }
 
 void RTKParamsWidget::on_cbMode_currentIndexChanged(int index) {
-    markInput(0, ui_->cbMode);
+    mode_.mark(false);
     const int m = index < 0 ? -1 : ui_->cbMode->itemData(index).toInt();
     const bool format = m != kAutoRover;
     ui_->lblFMT->setVisible(format);
@@ -269,168 +204,156 @@ void RTKParamsWidget::setEditorsEnabled(bool on) {
     Widget::setEditorsEnabled(on);
 }
 
-bool RTKParamsWidget::checkInputs() {
-    bool ok = true;
-    auto mark = [this, &ok](QWidget* w) {
-        markInput(1, w);
-        ok = false;
-    };
+// The page's own two texts: anything missing, unread or not shown is "Please enter
+// parameters.", a value beyond its limits "Parameters out of range.".
+bool RTKParamsWidget::refuse() {
     const int m = mode();
-    if (m < 0) {
-        mark(ui_->cbMode);
-    }
-    if (m != kAutoRover) {
-        if (ui_->cbBaud->isVisibleTo(this) && ui_->cbBaud->currentIndex() < 0) {
-            mark(ui_->cbBaud);
-        }
-        if (ui_->cbFMT->currentIndex() < 0) {
-            mark(ui_->cbFMT);
-        }
-    } else if (ui_->cbFMT->currentIndex() < 0) {
+    const bool manual = m == kManualBase;
+    std::optional<Refusal> r;
+    if (m == kAutoRover) {
         // A checked output needs a format: never send format 0.
-        for (const auto& [io, on] : knownOutputs_) {
-            if (on && ioBox(io)->isChecked()) {
-                mark(ui_->cbFMT);
-                mark(ui_->groupBox);
-                break;
-            }
+        const bool anyOn = serialOut_.toWrite().value_or(false) ||
+                           radioOut_.toWrite().value_or(false) ||
+                           networkOut_.toWrite().value_or(false);
+        r = anyOn ? refusalOf({&mode_, &format_, &elevMask_, &pdopMask_})
+                  : refusalOf({&mode_, &elevMask_, &pdopMask_});
+        if (r && anyOn && format_.refusal()) {
+            markInput(1, ui_->groupBox);
         }
+    } else if (manual) {
+        r = refusalOf({&mode_, &format_, &baud_, &elevMask_, &pdopMask_, &height_});
+    } else {
+        r = refusalOf({&mode_, &format_, &baud_, &elevMask_, &pdopMask_});
     }
-    if (m == kManualBase) {
+    bool empty = r && r->kind != Refusal::OutOfRange;
+    bool outside = r && r->kind == Refusal::OutOfRange;
+    if (manual) {
         for (const AngleEdits* a : {&latitude_, &longitude_}) {
             if (a->incomplete()) {
                 a->mark(1);
-                ok = false;
+                empty = true;
             }
         }
-        if (!accepted(ui_->leH)) {
-            mark(ui_->leH);
+    }
+    if (!empty && manual) {
+        const struct {
+            const AngleEdits* edits;
+            double limit;
+        } angles[] = {{&latitude_, 90}, {&longitude_, 180}};
+        for (const auto& a : angles) {
+            if (a.edits->secondsOutOfRange()) {
+                markInput(1, a.edits->seconds);
+                outside = true;
+            }
+            if (a.edits->magnitude() > a.limit) {
+                a.edits->mark(1);
+                outside = true;
+            }
         }
     }
-    for (QLineEdit* e : {ui_->leElevMask, ui_->lePdopMask}) {
-        if (e->text().trimmed().isEmpty()) {
-            mark(e);
-        }
+    if (!empty && !outside) {
+        return false;
     }
-    return ok;
-}
-
-bool RTKParamsWidget::checkRanges() {
-    bool ok = true;
-    for (QLineEdit* e : {ui_->leElevMask, ui_->lePdopMask}) {
-        if (!e->hasAcceptableInput()) {
-            markInput(1, e);
-            ok = false;
-        }
-    }
-    if (mode() != kManualBase) {
-        return ok;
-    }
-    const struct {
-        const AngleEdits* edits;
-        double limit;
-    } angles[] = {{&latitude_, 90}, {&longitude_, 180}};
-    for (const auto& a : angles) {
-        if (a.edits->secondsOutOfRange()) {
-            markInput(1, a.edits->seconds);
-            ok = false;
-        }
-        if (a.edits->magnitude() > a.limit) {
-            a.edits->mark(1);
-            ok = false;
-        }
-    }
-    return ok;
+    Prompts::instance()->message(
+        this, Prompts::Critical, tr("Error"),
+        empty ? tr("Please enter parameters.") : tr("Parameters out of range."), QMessageBox::Ok);
+    return true;
 }
 
 void RTKParamsWidget::onSetInfo() {
     setFocus();
-    if (!checkInputs()) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+    if (refuse()) {
         return;
     }
-    if (!checkRanges()) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Parameters out of range."), QMessageBox::Ok);
+    // Only outputs reported or chosen go out: an unanswered IO keeps what it does.
+    std::map<int, bool> outputs;
+    for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
+        if (const std::optional<bool> on = output(io)->toWrite()) {
+            outputs[io] = *on;
+        }
+    }
+    const int m = *mode_.toWrite();
+    const bool manual = m == kManualBase;
+    const int format = format_.toWrite().value_or(0);
+    const std::optional<int> baud = baud_.toWrite();
+    // Only a rate the user chose can have moved the port away from the connection's.
+    const int chosenBaud = baud_.provenance() == Provenance::Edited ? baud.value_or(0) : 0;
+    const int baudRate =
+        chosenBaud > 0 ? ui_->cbBaud->itemText(ui_->cbBaud->findData(chosenBaud)).toInt() : 0;
+    DeviceManager* dm = DeviceManager::instance();
+    const bool taken = request([&] {
+        return dm->sendRtkSettings(m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format), baud,
+                                   static_cast<unsigned int>(*elevMask_.toWrite()),
+                                   *pdopMask_.toWrite(), manual ? latitude_.radians() : 0,
+                                   manual ? longitude_.radians() : 0,
+                                   manual ? *height_.toWrite() : 0, outputs);
+    });
+    if (!taken) {
         return;
     }
     setWaitCursor(true);
     setEditorsEnabled(false);
-    // Only outputs reported or chosen go out: an unanswered IO keeps what it does.
-    sentOutputs_.clear();
-    for (const auto& [io, known] : knownOutputs_) {
-        (void)known;
-        sentOutputs_[io] = ioBox(io)->isChecked();
-    }
-    const int m = mode();
-    const int format = ui_->cbFMT->currentIndex() < 0 ? 0 : ui_->cbFMT->currentData().toInt();
-    const int baud = ui_->cbBaud->currentIndex() < 0 ? 0 : ui_->cbBaud->currentData().toInt();
-    const bool manual = m == kManualBase;
-    sentBaud_ = baud;
-    sentBaudRate_ = baud > 0 ? ui_->cbBaud->currentText().toInt() : 0;
-    DeviceManager::instance()->sendRtkSettings(
-        m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format),
-        baud > 0 ? std::optional<int>(baud) : std::nullopt, ui_->leElevMask->text().toUInt(),
-        ui_->lePdopMask->text().toInt(), manual ? latitude_.radians() : 0,
-        manual ? longitude_.radians() : 0, manual ? height() : 0, sentOutputs_);
-    stopTimer(setTimer_);
-    setTimer_ = startTimer(uiMs(kSetMs));
-}
-
-void RTKParamsWidget::showHeight(double metres) {
-    ui_->leH->setText(QString::number(metres, 'f', kSecondsDecimals));
-    shownHeight_ = std::isfinite(metres) ? metres : std::numeric_limits<double>::quiet_NaN();
-    shownHeightText_ = ui_->leH->text();
-}
-
-double RTKParamsWidget::height() const {
-    // A reported height goes back exactly while its text stays as shown.
-    if (ui_->leH->text() == shownHeightText_ && std::isfinite(shownHeight_)) {
-        return shownHeight_;
-    }
-    return ui_->leH->text().toDouble();
+    after(kSetMs, [this, outputs, chosenBaud, baudRate] {
+        setWaitCursor(false);
+        setEditorsEnabled(true);
+        warnAfterSet(outputs, chosenBaud, baudRate);
+    });
 }
 
 void RTKParamsWidget::onQueryPos() {
-    cutPosition();
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(position()), SLOT(onPos()));
-    DeviceManager::instance()->startPositionOutput();
-    stopTimer(positionTimer_);
-    positionTimer_ = startTimer(uiMs(kPositionMs));
+    endPositionWait();
+    position_ = connect(DeviceObserver::instance(), &DeviceObserver::position, this,
+                        &RTKParamsWidget::onPos, Qt::QueuedConnection);
+    if (!request([] { return DeviceManager::instance()->startPositionOutput(); })) {
+        disconnect(position_);
+        return;
+    }
+    positionWait_ = after(kPositionMs, [this] {
+        positionWait_ = 0;
+        disconnect(position_);
+        // The output asked for is switched off again, as after a position.
+        DeviceManager::instance()->stopPositionOutput();
+        setWaitCursor(false);
+        setEditorsEnabled(true);
+        showWarning(this, tr("Warning"), tr("Failed to get current position."));
+    });
     setWaitCursor(true);
     setEditorsEnabled(false);
+}
+
+void RTKParamsWidget::endPositionWait() {
+    disconnect(position_);
+    stopTicking(positionWait_);
+    positionWait_ = 0;
 }
 
 void RTKParamsWidget::onPos() {
     DeviceManager* dm = DeviceManager::instance();
     dm->stopPositionOutput();
-    cutPosition();
-    stopTimer(positionTimer_);
-    positionTimer_ = -1;
+    endPositionWait();
     setEditorsEnabled(true);
     setWaitCursor(false);
     const POS_INFO p = dm->position();
     latitude_.show(p.Latitude, kSecondsDecimals);
     longitude_.show(p.Longitude, kSecondsDecimals);
-    showHeight(p.Height);
+    height_.setReported(p.Height);
 }
 
 void RTKParamsWidget::onAutoBaseMore() {
     emit command(more_->data().toString());
 }
 
-void RTKParamsWidget::warnAfterSet() {
+void RTKParamsWidget::warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate) {
     DeviceManager* dm = DeviceManager::instance();
     if (!dm->isSerialConnection()) {
         return;
     }
-    const auto serial = sentOutputs_.find(kSerialIo);
-    if (serial != sentOutputs_.end() && !serial->second) {
+    const auto serial = outputs.find(kSerialIo);
+    if (serial != outputs.end() && !serial->second) {
         showWarning(this, tr("Warning"),
                     tr("Serial port's output has been stopped, reconnect if you want to "
                        "continue using it."));
-    } else if (sentBaud_ > 0 && sentBaud_ != readBaud_ && sentBaudRate_ != dm->baudRate()) {
+    } else if (baud > 0 && baudRate != dm->baudRate()) {
         // Whether or not IO 1's list answered: a new rate for the port went out.
         showWarning(this, tr("Warning"),
                     tr("Serial port's baud rate has been changed, reconnect if you want to "
@@ -438,67 +361,19 @@ void RTKParamsWidget::warnAfterSet() {
     }
 }
 
-void RTKParamsWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id != queryTimer_ && id != setTimer_ && id != positionTimer_) {
-        Widget::timerEvent(event);
-        return;
-    }
-    stopTimer(id);
-    setWaitCursor(false);
-    setEditorsEnabled(true);
-    if (id == queryTimer_) {
-        queryTimer_ = -1;
-        cutAnswers();
-        if (answerMask_ == 0) {
-            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-        }
-    } else if (id == positionTimer_) {
-        positionTimer_ = -1;
-        cutPosition();
-        // The output asked for is switched off again, as after a position.
-        DeviceManager::instance()->stopPositionOutput();
-        showWarning(this, tr("Warning"), tr("Failed to get current position."));
-    } else {
-        setTimer_ = -1;
-        warnAfterSet();
-    }
-}
-
 void RTKParamsWidget::deactivate() {
-    if (positionTimer_ > 0) {
+    if (isTicking(positionWait_)) {
         // Left while waiting for a position: the output asked for goes off.
         DeviceManager::instance()->stopPositionOutput();
     }
-    for (int* timer : {&queryTimer_, &setTimer_, &positionTimer_}) {
-        stopTimer(*timer);
-        *timer = -1;
-    }
-    cutAnswers();
-    cutPosition();
+    endPositionWait();
+    stopWaiting();
     setWaitCursor(false);
     setEditorsEnabled(true);
 }
 
 void RTKParamsWidget::on_cbFMT_currentIndexChanged() {
-    markInput(0, ui_->cbFMT);
     markInput(0, ui_->groupBox);
-}
-
-void RTKParamsWidget::on_cbBaud_currentIndexChanged() {
-    markInput(0, ui_->cbBaud);
-}
-
-void RTKParamsWidget::on_leElevMask_textChanged() {
-    markInput(0, ui_->leElevMask);
-}
-
-void RTKParamsWidget::on_lePdopMask_textChanged() {
-    markInput(0, ui_->lePdopMask);
-}
-
-void RTKParamsWidget::on_leH_textChanged() {
-    markInput(0, ui_->leH);
 }
 
 void RTKParamsWidget::on_leBD_textChanged() {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <limits>
 #include <map>
 
 #include "angle_edits.h"
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -23,7 +23,6 @@ public:
     static constexpr int kQueryMs = 6000;
     static constexpr int kSetMs = 10000;
     static constexpr int kPositionMs = 5000;
-    static constexpr int kAllAnswers = 63;
 
     explicit RTKParamsWidget(QWidget* parent = nullptr);
     ~RTKParamsWidget() override;
@@ -49,35 +48,22 @@ public slots:
     void onComBaudrate();
     void onPos();
     void onAutoBaseMore();
+
+private:
     void on_cbMode_currentIndexChanged(int index);
     void on_cbFMT_currentIndexChanged();
-    void on_cbBaud_currentIndexChanged();
-    void on_leElevMask_textChanged();
-    void on_lePdopMask_textChanged();
-    void on_leH_textChanged();
     void on_leBD_textChanged();
     void on_leBF_textChanged();
     void on_leBM_textChanged();
     void on_leLD_textChanged();
     void on_leLF_textChanged();
     void on_leLM_textChanged();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
     void query();
-    void joinAnswers();
-    void cutAnswers();
-    void cutPosition();
-    void answered(int bit);
     int mode() const;
-    bool checkInputs();
-    bool checkRanges();
-    void warnAfterSet();
-    QCheckBox* ioBox(int ioId) const;
-    void showHeight(double metres);
-    double height() const;
+    bool refuse();
+    void warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate);
+    Field<bool>* output(int ioId);
+    void endPositionWait();
 
     Ui::RTKParamsWidgetClass* ui_;
     AngleEdits latitude_;
@@ -86,22 +72,27 @@ private:
     QAction* get_;
     QAction* set_;
     QAction* more_;
-    int queryTimer_ = -1;
-    int setTimer_ = -1;
-    int positionTimer_ = -1;
-    int answerMask_ = 0;
     bool editorsOn_ = true;
-    // The IOs whose output is known: reported since the last query, or clicked by the user.
-    std::map<int, bool> knownOutputs_;
-    std::map<int, bool> sentOutputs_;
-    // The baud code the last Set sent (0: none) and its rate.
-    int sentBaud_ = 0;
-    int sentBaudRate_ = 0;
-    // The port's baud code as the receiver reported it in this query (0: not read).
-    int readBaud_ = 0;
-    // The height last shown from the receiver and its text (NaN: none).
-    double shownHeight_ = std::numeric_limits<double>::quiet_NaN();
-    QString shownHeightText_;
+    Field<int> mode_{FieldMeta(tr("Mode"))
+                         .choice(2, tr("Auto Base"))
+                         .choice(1, tr("Auto Rover"))
+                         .choice(3, tr("Manual Base"))};
+    Field<int> format_{tr("Format")};
+    Field<int> baud_{FieldMeta(tr("Baud"))
+                         .choice(3, QStringLiteral("9600"))
+                         .choice(5, QStringLiteral("19200"))
+                         .choice(6, QStringLiteral("38400"))
+                         .choice(8, QStringLiteral("57600"))
+                         .choice(9, QStringLiteral("115200"))};
+    Field<int> elevMask_{FieldMeta(tr("Elevation")).limits(0, 90)};
+    Field<int> pdopMask_{FieldMeta(tr("PDOP")).limits(0, 255)};
+    Field<double> height_{FieldMeta(tr("H")).limits(-1e6, 1e6).withDecimals(4)};
+    // An IO whose list did not answer is left as it is: not read, not written.
+    Field<bool> serialOut_{FieldMeta(tr("Port")).notRequired()};
+    Field<bool> radioOut_{FieldMeta(tr("Radio")).notRequired()};
+    Field<bool> networkOut_{FieldMeta(tr("Network")).notRequired()};
+    QMetaObject::Connection position_;
+    int positionWait_ = 0;
 };
 
 }  // namespace Varnok

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "page_fixture.h"
+#include "user_input.h"
 
 namespace varnok_test {
 namespace {
@@ -144,14 +145,18 @@ TEST_F(RtkParamsTest, MissingOrUnacceptedInputIsRefused) {
         answer(Settings{});
         harness->prompts.shown.clear();
         harness->clearCalls();
-        child(page, c.field)->setText(c.text);
+        userType(child(page, c.field), c.text);
         key(page, "Set")->trigger();
         EXPECT_EQ(messages(), std::vector<QString>{c.message}) << c.field << "=" << c.text;
         EXPECT_TRUE(harness->callsStartingWith("Send_").empty()) << c.field;
     }
-    // No mode reported.
+    // No mode reported that an item carries.
+    Settings unknown;
+    unknown.mode = 9;
+    key(page, "Get")->trigger();
+    answer(unknown);
+    EXPECT_EQ(combo(page, "cbMode")->currentIndex(), -1);
     harness->prompts.shown.clear();
-    combo(page, "cbMode")->setCurrentIndex(-1);
     key(page, "Set")->trigger();
     EXPECT_EQ(messages(), std::vector<QString>{"Please enter parameters."});
 }
@@ -161,7 +166,7 @@ TEST_F(RtkParamsTest, AutoRoverSendsModeOneWithTheCachedCoordinates) {
     s.lat = -0.25;
     s.lon = 2.0;
     Varnok::Widget* page = open(s);
-    combo(page, "cbMode")->setCurrentIndex(combo(page, "cbMode")->findData(1));
+    ASSERT_TRUE(userChoose(combo(page, "cbMode"), 1));
     EXPECT_FALSE(combo(page, "cbFMT")->isVisibleTo(page));
     EXPECT_FALSE(child(page, "leBD")->isVisibleTo(page));
     captureBase();
@@ -201,7 +206,7 @@ TEST_F(RtkParamsTest, AnglesKeepTheirSignBothWays) {
         EXPECT_EQ(child(page, "leBF")->text(), c.m);
         EXPECT_EQ(child(page, "leBM")->text(), "0.0000");
         captureBase();
-        child(page, "leBD")->setText(c.d);
+        userType(child(page, "leBD"), c.d);
         key(page, "Set")->trigger();
         ASSERT_EQ(baseSends, 1) << c.d;
         EXPECT_EQ(sentBase.mode, 3);
@@ -229,8 +234,8 @@ TEST_F(RtkParamsTest, AnUntouchedManualBaseGoesBackExactly) {
     EXPECT_EQ(sentBase.lon, s.lon);
     EXPECT_EQ(sentBase.height, s.height);
     // Typing the seconds or the height over: those go out as typed, the rest as read.
-    child(page, "leBM")->setText("1.0000");
-    child(page, "leH")->setText("12.5");
+    userType(child(page, "leBM"), "1.0000");
+    userType(child(page, "leH"), "12.5");
     ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }));
     baseSends = 0;
     key(page, "Set")->trigger();
@@ -249,9 +254,9 @@ TEST_F(RtkParamsTest, CoordinatesOutOfRangeAreRefused) {
         key(page, "Get")->trigger();
         answer(Settings{});
         harness->prompts.shown.clear();
-        child(page, c.field)->setText(c.text);
-        child(page, std::string(c.field) == "leBD" ? "leBF" : "leLM")
-            ->setText(std::string(c.field) == "leBD" ? "1" : "0.5");
+        userType(child(page, c.field), c.text);
+        userType(child(page, std::string(c.field) == "leBD" ? "leBF" : "leLM"),
+                 std::string(c.field) == "leBD" ? "1" : "0.5");
         key(page, "Set")->trigger();
         EXPECT_EQ(messages(), std::vector<QString>{"Parameters out of range."}) << c.field;
     }
@@ -282,7 +287,7 @@ TEST_F(RtkParamsTest, SerialPortWarningsAfterTheSet) {
         Varnok::Widget* page = open(s, c.kind);
         ASSERT_EQ(dm()->isSerialConnection(), c.kind == 0);
         ASSERT_EQ(dm()->baudRate(), 9600);
-        combo(page, "cbBaud")->setCurrentIndex(combo(page, "cbBaud")->findText(c.baud));
+        ASSERT_TRUE(userChooseText(combo(page, "cbBaud"), c.baud));
         if (!c.portOn) {
             box(page, "cbSerialPort")->click();
         }

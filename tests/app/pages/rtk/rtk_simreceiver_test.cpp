@@ -17,6 +17,7 @@
 #include "BVComm/PortPaths.h"
 #include "SimReceiver/SimProcess.h"
 #include "page_fixture.h"
+#include "user_input.h"
 
 namespace varnok_test {
 namespace {
@@ -87,11 +88,11 @@ TEST_F(RtkSimulated, ManualBaseJustSouthOfTheEquatorReadsBackSouth) {
     EXPECT_TRUE(child<QCheckBox>(page, "cbSerialPort")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(page, "cbRadio")->isChecked());
     auto* mode = child<QComboBox>(page, "cbMode");
-    mode->setCurrentIndex(mode->findData(3));
+    ASSERT_TRUE(userChoose(mode, 3));
     const char* texts[][2] = {{"leBD", "-0"}, {"leBF", "30"}, {"leBM", "0"}, {"leLD", "120"},
                               {"leLF", "0"},  {"leLM", "0"},  {"leH", "10"}};
     for (const auto& t : texts) {
-        child(page, t[0])->setText(t[1]);
+        userType(child(page, t[0]), t[1]);
     }
     key(page, "Set")->trigger();
     EXPECT_TRUE(messages().empty());
@@ -190,18 +191,16 @@ TEST_F(RtkSimulated, OldProtocolOverAPtyInfoFillsAndRtkSettingsReadBack) {
 
     Varnok::Widget* rtk = show("RTK");
     auto choose = [&](const char* name, int value) {
-        auto* box = child<QComboBox>(rtk, name);
-        box->setCurrentIndex(box->findData(value));
-        ASSERT_GE(box->currentIndex(), 0) << name;
+        ASSERT_TRUE(userChoose(child<QComboBox>(rtk, name), value)) << name;
     };
     choose("comboBox_outPut", 1);
     choose("comboBox_startWay", 1);
     choose("comboBox_sendPort", 2);
     choose("comboBox_diffMode", 6);
     choose("comboBox_output_freq", 2);
-    child(rtk, "lineEdit_elevMask")->setText("10");
+    userType(child(rtk, "lineEdit_elevMask"), "10");
     ASSERT_TRUE(child(rtk, "leDis")->isVisibleTo(rtk));
-    child(rtk, "leDis")->setText("500");
+    userType(child(rtk, "leDis"), "500");
     key(rtk, "Set")->trigger();
     EXPECT_TRUE(messages().empty());
     ASSERT_TRUE(idle(rtk, "Get"));
@@ -243,23 +242,19 @@ TEST_F(RtkSimulated, OldProtocolRtkSetFramesInOrderAndReadBack) {
     Varnok::Widget* rtk = show("RTK");
     ASSERT_TRUE(idle(rtk, "Get"));
     auto choose = [&](const char* name, int value) {
-        auto* box = child<QComboBox>(rtk, name);
-        box->setCurrentIndex(box->findData(value));
-        ASSERT_GE(box->currentIndex(), 0) << name;
+        ASSERT_TRUE(userChoose(child<QComboBox>(rtk, name), value)) << name;
     };
     auto chooseText = [&](const char* name, const QString& text) {
-        auto* box = child<QComboBox>(rtk, name);
-        box->setCurrentIndex(box->findText(text));
-        ASSERT_GE(box->currentIndex(), 0) << name;
+        ASSERT_TRUE(userChooseText(child<QComboBox>(rtk, name), text)) << name;
     };
     choose("comboBox_outPut", 1);
     choose("comboBox_startWay", 1);
     choose("comboBox_sendPort", 1);
     choose("comboBox_diffMode", 3);
     chooseText("comboBox_output_freq", "5 Hz");
-    child(rtk, "lineEdit_elevMask")->setText("10");
+    userType(child(rtk, "lineEdit_elevMask"), "10");
     ASSERT_TRUE(child(rtk, "leDis")->isVisibleTo(rtk));
-    child(rtk, "leDis")->setText("500");
+    userType(child(rtk, "leDis"), "500");
     const std::size_t before = sim.requestDetails().size();
     key(rtk, "Set")->trigger();
     EXPECT_TRUE(messages().empty());
@@ -309,6 +304,47 @@ TEST_F(RtkSimulated, OldProtocolRtkSetFramesInOrderAndReadBack) {
     EXPECT_EQ(child<QComboBox>(rtk, "comboBox_output_freq")->currentText(), "5 Hz");
     EXPECT_EQ(child(rtk, "lineEdit_elevMask")->text(), "10");
     EXPECT_EQ(child(rtk, "leDis")->text(), "500");
+}
+
+// "Set" with the session's queue full: the whole Set (RTK items, the auto-base distance) is
+// refused as one request, none of it reaches the receiver once the queue drains, and the page
+// says so once with its editors back.
+TEST_F(RtkSimulated, OldProtocolRtkSetRefusedByAFullQueueSendsNothing) {
+    connectOldOverPty(0, {"protocol=old", "firmware=8.14", "start_mode=1"});
+    Varnok::Widget* rtk = show("RTK");
+    ASSERT_TRUE(idle(rtk, "Get"));
+    ASSERT_TRUE(userChoose(child<QComboBox>(rtk, "comboBox_sendPort"), 1));
+    ASSERT_TRUE(child(rtk, "leDis")->isVisibleTo(rtk));
+    userType(child(rtk, "leDis"), "500");
+    const std::size_t before = sim.requestDetails().size();
+    int filled = 0;
+    while (filled < 200 &&
+           dm()->setRadioChannelFreq(filled % 16, 455.05, static_cast<Channel_Space>(0)) ==
+               Varnok::RequestResult::Accepted) {
+        ++filled;
+    }
+    ASSERT_LT(filled, 200);
+    harness->prompts.shown.clear();
+    key(rtk, "Set")->trigger();
+    ShellHarness::deliver();
+    EXPECT_EQ(messages(), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_TRUE(key(rtk, "Get")->isEnabled());
+    // Everything taken goes out.
+    auto fillers = [&] {
+        int n = 0;
+        for (const std::string& name : sim.requestNames()) {
+            n += name.rfind("Set_Radio_Channel_", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return fillers() >= filled; },
+                                      std::chrono::milliseconds(kWaitMs)))
+        << fillers() << " of " << filled;
+    const Strings details = sim.requestDetails();
+    for (std::size_t i = before; i < details.size(); ++i) {
+        EXPECT_NE(details[i].rfind("SJ ", 0), 0u) << details[i];
+    }
+    EXPECT_EQ(messages().size(), 1u);
 }
 
 // The old protocol's list: the distance read, a position added south of the equator, shown

@@ -9,6 +9,7 @@
 #include "config_paths.h"
 #include "jsettings.h"
 #include "page_fixture.h"
+#include "user_input.h"
 
 namespace varnok_test {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(RtkTest, UnknownTransmitPortIsMarkedAndNamedOnSet) {
     EXPECT_EQ(messages(), std::vector<QString>{"Transmit Port: the receiver reports 7, which no "
                                                "item carries. Choose one to set it."});
     EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
-    port->setCurrentIndex(port->findData(1));
+    ASSERT_TRUE(userChoose(port, 1));
     EXPECT_NE(port->palette().color(QPalette::Base), Qt::red);
     harness->prompts.shown.clear();
     key(page, "Set")->trigger();
@@ -130,14 +131,14 @@ TEST_F(RtkTest, SetSendsInOrderAndTheDistanceWhole) {
     for (const auto& r : refused) {
         harness->prompts.shown.clear();
         harness->clearCalls();
-        child(page, "leDis")->setText(r.distance);
+        userType(child(page, "leDis"), r.distance);
         key(page, "Set")->trigger();
         EXPECT_EQ(messages(), std::vector<QString>{r.message}) << r.distance;
         EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
     }
     harness->prompts.shown.clear();
     harness->clearCalls();
-    child(page, "leDis")->setText("300");
+    userType(child(page, "leDis"), "300");
     key(page, "Set")->trigger();
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(harness->calls(), (Strings{"Set_Gnss_ElevMask(15)", "Set_DevcInfo_OutPut(1)",
