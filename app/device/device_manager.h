@@ -473,11 +473,11 @@ public:
 
     // ---- Base position list.
     RequestResult queryBasePositionList();
-    // Each returns false when nothing was sent (no receiver, or the list not read yet).
-    bool clearBasePositionList();
-    bool removeBasePosition(int index);
-    // False when nothing was sent (no session; new protocol: list not read yet, or full).
-    bool addBasePosition(double latitude, double longitude, double height);
+    // Each is one request; none when there was nothing to send (new protocol: the list not
+    // read yet, no such row, or the list full), which the hub's failure message says.
+    std::optional<RequestResult> clearBasePositionList();
+    std::optional<RequestResult> removeBasePosition(int index);
+    std::optional<RequestResult> addBasePosition(double latitude, double longitude, double height);
     std::vector<BasePosition> basePositionList() const { return basePositions_.display(); }
     void basePositionList(std::vector<BasePosition>& out) const { out = basePositions_.display(); }
     double basePosDifference() const { return basePositions_.difference(); }
@@ -698,6 +698,9 @@ private:
 
     DeviceCache cache_;
     BasePositionList basePositions_;
+    std::optional<RequestResult> editBasePositions(
+        const std::function<bool(BasePositionList&)>& edit,
+        const std::function<void(ReceiverSession*)>& oldProtocol);
     SourceListCollector sourceList_;
     // Static data files: written on the GUI thread only, as the answers are applied.
     StaticFileDirectory staticDirectory_;

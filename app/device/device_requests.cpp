@@ -1017,61 +1017,76 @@ RequestResult DeviceManager::queryBasePositionList() {
     });
 }
 
-bool DeviceManager::clearBasePositionList() {
+std::optional<RequestResult> DeviceManager::editBasePositions(
+    const std::function<bool(BasePositionList&)>& edit,
+    const std::function<void(ReceiverSession*)>& oldProtocol) {
     if (!receiver_) {
-        return false;
+        return RequestResult::NoSession;
     }
-    basePositions_.clearDisplay();
+    // A refused edit leaves the list as the receiver has it.
+    const BasePositionList before = basePositions_;
+    RequestResult result = RequestResult::Accepted;
     if (deviceType_ != 1) {
-        receiver_->Clear_BasePosition_List();
-        return true;
+        result = request(oldProtocol);
+    } else {
+        if (!edit(basePositions_)) {
+            return std::nullopt;
+        }
+        result = request(
+            [&](ReceiverSession* s) { s->Send_Gnss_Base_Position_list(&basePositions_.record()); });
     }
-    if (!basePositions_.clear()) {
-        reportFailure(QT_TR_NOOP(
-            "Base position list not cleared: the receiver's list has not been read yet."));
-        return false;
+    if (result != RequestResult::Accepted) {
+        basePositions_ = before;
     }
-    receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());
-    return true;
+    return result;
 }
 
-bool DeviceManager::removeBasePosition(int index) {
+std::optional<RequestResult> DeviceManager::clearBasePositionList() {
+    std::optional<RequestResult> result = editBasePositions(
+        [](BasePositionList& list) {
+            list.clearDisplay();
+            return list.clear();
+        },
+        [this](ReceiverSession* s) {
+            basePositions_.clearDisplay();
+            s->Clear_BasePosition_List();
+        });
+    if (!result) {
+        reportFailure(QT_TR_NOOP(
+            "Base position list not cleared: the receiver's list has not been read yet."));
+    }
+    return result;
+}
+
+std::optional<RequestResult> DeviceManager::removeBasePosition(int index) {
     if (!receiver_) {
-        return false;
+        return RequestResult::NoSession;
     }
     if (index < 0) {
         // No row chosen: nothing to remove on either protocol.
         reportFailure(QT_TR_NOOP("Base position not removed: no row chosen."));
-        return false;
+        return std::nullopt;
     }
-    if (deviceType_ != 1) {
-        receiver_->Remove_BasePos_From_List(index);
-        return true;
-    }
-    if (!basePositions_.remove(index)) {
+    std::optional<RequestResult> result = editBasePositions(
+        [index](BasePositionList& list) { return list.remove(index); },
+        [index](ReceiverSession* s) { s->Remove_BasePos_From_List(index); });
+    if (!result) {
         reportFailure(QT_TR_NOOP("Base position %1 not removed: it is not in the receiver's list."),
                       QString::number(index + 1));
-        return false;
     }
-    receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());
-    return true;
+    return result;
 }
 
-bool DeviceManager::addBasePosition(double latitude, double longitude, double height) {
-    if (!receiver_) {
-        return false;
-    }
-    if (deviceType_ != 1) {
-        receiver_->Add_BasePos_To_List(latitude, longitude, height);
-        return true;
-    }
-    if (!basePositions_.add(latitude, longitude, height)) {
+std::optional<RequestResult> DeviceManager::addBasePosition(double latitude, double longitude,
+                                                            double height) {
+    std::optional<RequestResult> result = editBasePositions(
+        [&](BasePositionList& list) { return list.add(latitude, longitude, height); },
+        [&](ReceiverSession* s) { s->Add_BasePos_To_List(latitude, longitude, height); });
+    if (!result) {
         reportFailure(QT_TR_NOOP(
             "Base position not added: the receiver's list has not been read yet or is full."));
-        return false;
     }
-    receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());
-    return true;
+    return result;
 }
 
 // ---- NMEA and position output.

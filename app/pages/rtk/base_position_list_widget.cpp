@@ -63,9 +63,12 @@ void BasePositionListWidget::onQueryList() {
 
 void BasePositionListWidget::onClearList() {
     waitForList(kClearMs, true, [this] {
-        if (!DeviceManager::instance()->clearBasePositionList()) {
+        const std::optional<RequestResult> sent = DeviceManager::instance()->clearBasePositionList();
+        if (!sent) {
             notSent();
+            return RequestResult::Accepted;
         }
+        return *sent;
     });
 }
 
@@ -81,9 +84,14 @@ void BasePositionListWidget::onRemove() {
     waitForList(kRemoveMs, true, [this, row, valid] {
         if (!valid) {
             showWarning(this, tr("Error"), tr("No valid row selected."));
-        } else if (!DeviceManager::instance()->removeBasePosition(row)) {
-            notSent();
+            return RequestResult::Accepted;
         }
+        const std::optional<RequestResult> sent = DeviceManager::instance()->removeBasePosition(row);
+        if (!sent) {
+            notSent();
+            return RequestResult::Accepted;
+        }
+        return *sent;
     });
 }
 

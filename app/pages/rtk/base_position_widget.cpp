@@ -214,13 +214,17 @@ void BasePositionWidget::addPosition() {
         return;
     }
     DeviceManager* dm = DeviceManager::instance();
-    if (!dm->addBasePosition(latitude_.degreesValue(), longitude_.degreesValue(),
-                             ui_->leH->text().toDouble())) {
+    const std::optional<RequestResult> sent = dm->addBasePosition(
+        latitude_.degreesValue(), longitude_.degreesValue(), ui_->leH->text().toDouble());
+    if (!sent) {
         showWarning(this, tr("Error"),
                     dm->isBasePosListSupported()
                         ? tr("The receiver keeps no base positions: nothing was sent.")
                         : tr("The receiver's base position list has not been read yet: nothing "
                              "was sent."));
+        return;
+    }
+    if (!tellRequest(*sent)) {
         return;
     }
     holdEditors(kSetMs);

@@ -232,9 +232,9 @@ TEST_F(BaseListOnTheFake, NewProtocolEditsSendTheWholeListAfterTheAnswerOnly) {
     EXPECT_FALSE(dm->removeBasePosition(3));
     EXPECT_FALSE(dm->removeBasePosition(-1));
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(dm->removeBasePosition(2));
-    EXPECT_TRUE(dm->addBasePosition(30.00001, 120, 2));
-    EXPECT_TRUE(dm->clearBasePositionList());
+    EXPECT_EQ(dm->removeBasePosition(2), Varnok::RequestResult::Accepted);
+    EXPECT_EQ(dm->addBasePosition(30.00001, 120, 2), Varnok::RequestResult::Accepted);
+    EXPECT_EQ(dm->clearBasePositionList(), Varnok::RequestResult::Accepted);
     dm->setBasePosDifference(9.0);
     EXPECT_EQ(sent, (Strings{"2@5/3", "2@5/3", "0@5/3", "0@9/3"}));
     EXPECT_TRUE(dm->basePositionList().empty());
