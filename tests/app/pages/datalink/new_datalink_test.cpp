@@ -62,9 +62,7 @@ protected:
     }
     // Ends whatever query a panel runs, as its time-out would.
     void settle(DataLinkWidget* page) {
-        if (page->radioPanel()->queryTimerId() > 0) {
-            fireTimer(page->radioPanel(), page->radioPanel()->queryTimerId());
-        }
+        fireOwnTimers(page->radioPanel());
         if (page->netPanel()->queryTimerId() > 0) {
             fireTimer(page->netPanel(), page->netPanel()->queryTimerId());
         }
@@ -294,7 +292,7 @@ TEST_F(NewDataLink, ApplyOnABareRadioSendsModePowerOnAndFrequencyOnly) {
                                         "Send_Radio_Frequency(&455)"}));
     // Busy until the set's time ends.
     EXPECT_FALSE(action(page_, "Set")->isEnabled());
-    fireTimer(radio, radio->setTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
     EXPECT_TRUE(action(page_, "Set")->isEnabled());
     EXPECT_FALSE(overrideCursorSet());
 }
@@ -308,7 +306,7 @@ TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters."});
     EXPECT_EQ(h.prompts.shown[0].title, "Error");
     EXPECT_TRUE(calls("Send_").empty());
-    EXPECT_EQ(radio->setTimerId(), -1);
+    EXPECT_FALSE(radio->setting());
 
     // Module 5 locks the air baud: without a reported rate none is chosen, and none is sent
     // (never a rate of 0).
@@ -338,7 +336,7 @@ TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     // No call sign answer this visit: none is sent.
     action(page_, "Set")->trigger();
     EXPECT_TRUE(sent.empty());
-    fireTimer(radio, radio->setTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 
     // Read from the radio, then the page's Ok with seventeen characters: sixteen go out.
     QX_RADIO_CALLSIGN_STRUCT c{};
@@ -366,7 +364,7 @@ TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].substr(2, 4), std::string("OLD\0", 4));
     EXPECT_EQ(sent[0][1], 10);
-    fireTimer(radio, radio->setTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 
     radio->form()->pbCallSign->click();
     h.deliver();
@@ -386,8 +384,14 @@ TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     EXPECT_EQ(sent[1][18], 0);
 }
 
+// The page's own timers and its running ticks.
 int timersOf(QObject* o) {
-    return static_cast<int>(QAbstractEventDispatcher::instance()->registeredTimers(o).size());
+    int n = static_cast<int>(QAbstractEventDispatcher::instance()->registeredTimers(o).size());
+    for (QTimer* t :
+         o->findChildren<QTimer*>(QStringLiteral("pageTick"), Qt::FindDirectChildrenOnly)) {
+        n += t->isActive() ? 1 : 0;
+    }
+    return n;
 }
 
 TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
@@ -401,7 +405,7 @@ TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
     EXPECT_FALSE(action(page_, "Set")->isEnabled());
     EXPECT_FALSE(box->isEnabled());  // busy: no second click meanwhile
     rx.powerStatus(3);
-    fireTimer(radio, radio->switchTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSwitchMs));
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_FALSE(action(page_, "Set")->isEnabled());  // a radio that is off cannot be set
     EXPECT_TRUE(action(page_, "Get")->isEnabled());
@@ -412,11 +416,11 @@ TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
     EXPECT_EQ(radio->form()->lblStatus->text(), "Power Status: Powering on...");
     EXPECT_EQ(timersOf(radio), 2);  // one poll and the check, not a second poll
     h.clearCalls();
-    fireTimer(radio, radio->pollTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kPollMs));
     EXPECT_EQ(calls("Send_Radio_Power_Status_Query").size(), 1u);
     rx.powerStatus(3);
     EXPECT_EQ(radio->form()->lblStatus->text(), "Power Status: Powering on...");
-    fireTimer(radio, radio->switchTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSwitchMs));
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Failed to power on radio"});
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(radio->form()->groupBox->isEnabled());
@@ -426,7 +430,7 @@ TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
     // On for good: the box stays checked and Set comes back.
     box->click();
     rx.powerStatus(2);
-    fireTimer(radio, radio->switchTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSwitchMs));
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(radio->form()->groupBox->isEnabled());
     EXPECT_TRUE(action(page_, "Set")->isEnabled());
