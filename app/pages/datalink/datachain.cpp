@@ -73,7 +73,9 @@ void DataChain::activate() {
     }
     resetChoice();
     joinMode(true);
-    DeviceManager::instance()->queryDataLinkMode();
+    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
+        joinMode(false);
+    }
 }
 
 void DataChain::sendCommand() {
@@ -84,8 +86,11 @@ void DataChain::sendCommand() {
     setEditorsEnabled(false);
     joinMode(true);
     radio_->setInSetting(false);
-    DeviceManager::instance()->queryDataLinkMode();
     stop(linkTick_);
+    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
+        joinMode(false);
+        return;
+    }
     linkTick_ = after(kLinkTypeTimeoutMs, [this] { onLinkTimeout(); });
 }
 
@@ -210,8 +215,10 @@ void DataChain::setInfo() {
     setEditorsEnabled(false);
     stop(setTick_);
     if (ui_->cbDataChain->currentData().toInt() == 1) {
-        radio_->setInfo();
-        setTick_ = after(kRadioSetMs, [this] { onSetTimeout(); });
+        // Refused whole: the base says so once and gives the editors back.
+        if (request([this] { return radio_->setInfo(); })) {
+            setTick_ = after(kRadioSetMs, [this] { onSetTimeout(); });
+        }
         return;
     }
     if (!net_->setInfo()) {

@@ -611,12 +611,12 @@ int DataChain_Radio::checkInput() {
     return 1;
 }
 
-void DataChain_Radio::setInfo() {
+RequestResult DataChain_Radio::setInfo() {
     const int power = ui_->comboBox_sendPower->currentText().isEmpty()
                           ? 0
                           : currentValue(ui_->comboBox_sendPower);
     const int space = spacingValue();
-    DeviceManager::instance()->setRadioSettings(
+    return DeviceManager::instance()->setRadioSettings(
         std::optional<Rdo_Mdl>(static_cast<Rdo_Mdl>(currentValue(ui_->comboBox_protocol_radio))),
         std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
         std::optional<Radio_Power>(static_cast<Radio_Power>(power)),

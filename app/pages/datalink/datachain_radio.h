@@ -47,7 +47,7 @@ public:
     bool nothingReceived() const { return answered_ == 0; }
     // 1 valid; 0 a missing value (marked); -1 a bad value (message shown).
     int checkInput();
-    void setInfo();
+    RequestResult setInfo();
     void selectProtocol(int mode);
     void setEditorsEnabled(bool enabled) override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,6 +165,17 @@ public:
         return open(s.str());
     }
     bool IsPortOpen() override { return open_; }
+    // A test scripts "Send_Batch" (bool()) false for a full queue: the request is refused
+    // whole, none of its calls is made, and the refusal is counted as the session counts it.
+    BatchResult Send_Batch(const std::function<void()>& calls) override {
+        if (auto fn = script_->find<bool()>("Send_Batch"); fn && !(*fn)()) {
+            ++refused_;
+            return BatchResult::Refused;
+        }
+        calls();
+        return BatchResult::Queued;
+    }
+    std::uint64_t Refused_Requests() override { return refused_; }
     bool Port_Close() override {
         script_->record("Port_Close()");
         open_ = false;
@@ -216,6 +229,7 @@ private:
     std::shared_ptr<FakeScript> script_;
     const _CALLBACKS_RECEIVER* callbacks_ = nullptr;
     bool open_ = false;
+    std::atomic<std::uint64_t> refused_{0};
 };
 
 // A factory for DeviceManager that makes FakeSessions over one script and keeps the latest.

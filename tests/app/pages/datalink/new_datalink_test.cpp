@@ -297,6 +297,48 @@ TEST_F(NewDataLink, ApplyOnABareRadioSendsModePowerOnAndFrequencyOnly) {
     EXPECT_FALSE(overrideCursorSet());
 }
 
+// A full queue refuses a request whole: the Set (up to ten commands) and the power switch
+// (two) put nothing on the wire, the page says so once and is free again at once.
+TEST_F(NewDataLink, AFullQueueTakesNothingOfASetAndSaysSoOnce) {
+    RadioWidget* radio = openRadio(5);
+    pickAll(radio);
+    auto* box = radio->form()->cbPowerOn;
+    ASSERT_TRUE(box->isChecked());
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    h.clearCalls();
+    h.prompts.shown.clear();
+    const std::vector<QString> busyOnce{"The receiver is busy, try again."};
+
+    action(page_, "Set")->trigger();
+    h.deliver();
+    EXPECT_TRUE(calls("Send_").empty());
+    EXPECT_EQ(shownTexts(h.prompts), busyOnce);
+    EXPECT_FALSE(radio->setting());
+    EXPECT_EQ(radio->runningOperations(), 0);
+    EXPECT_TRUE(action(page_, "Set")->isEnabled());
+    EXPECT_FALSE(overrideCursorSet());
+
+    h.prompts.shown.clear();
+    box->click();
+    h.deliver();
+    EXPECT_TRUE(calls("Send_").empty());
+    EXPECT_EQ(shownTexts(h.prompts), busyOnce);
+    EXPECT_TRUE(box->isChecked());  // nothing was sent: the box shows the radio's state
+    EXPECT_FALSE(radio->anyTimerRunning());
+    EXPECT_EQ(radio->runningOperations(), 0);
+    EXPECT_TRUE(action(page_, "Set")->isEnabled());
+
+    // Room again: the same Set goes out whole.
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    h.prompts.shown.clear();
+    action(page_, "Set")->trigger();
+    h.deliver();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Send_Radio_Frequency").size(), 1u);
+    EXPECT_EQ(calls("Send_DataLink_Mode").size(), 1u);
+    EXPECT_TRUE(radio->setting());
+}
+
 TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     RadioWidget* radio = openRadio(5);
     auto* f = radio->form();
