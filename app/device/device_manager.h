@@ -349,6 +349,8 @@ public:
                                    Channel_Space space);
     RequestResult setRadioChannel0Enabled(bool on);
     RequestResult sendRadioPowerOn(bool on);
+    // The radio switched on or off and its power status asked, as one request.
+    RequestResult switchRadioPower(bool on);
     RequestResult sendModemWorkMode(unsigned short mode);
     RequestResult sendCsdParams(const QX_MODEM_CSD_PARA_STRUCT* params);
 

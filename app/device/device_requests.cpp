@@ -248,6 +248,13 @@ RequestResult DeviceManager::sendRadioPowerOn(bool on) {
     return request([&](ReceiverSession* s) { s->Send_Radio_Power_On(on); });
 }
 
+RequestResult DeviceManager::switchRadioPower(bool on) {
+    return request([&](ReceiverSession* s) {
+        s->Send_Radio_Power_On(on);
+        s->Send_Radio_Power_Status_Query();
+    });
+}
+
 RequestResult DeviceManager::sendModemWorkMode(unsigned short mode) {
     return request([&](ReceiverSession* s) { s->Send_Modem_Work_Mode(&mode); });
 }

@@ -296,7 +296,7 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     rx.power(20);
     rx.stepper(125);
     rx.airBaud(9600);
-    varnok_test::fireTimer(page->radioPanel(), page->radioPanel()->queryTimerId());
+    varnok_test::fireOwnTimers(page->radioPanel());
     ShellHarness::deliver();
     ok &= save(frameShot(frame), dir, "datalink-new-radio");
 

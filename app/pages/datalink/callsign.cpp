@@ -12,8 +12,12 @@
 
 namespace Varnok {
 
-Callsign::Callsign(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Callsign>()) {
+Callsign::Callsign(QWidget* parent)
+    : Widget(parent),
+      ui_(std::make_unique<Ui::Callsign>()),
+      message_(FieldMeta(tr("Call sign message")).length(LinkFields::kNewCallsignChars)) {
     ui_->setupUi(this);
+    FieldBinder(this).bind(message_, ui_->lineEdit_callsign_message);
     connect(createAction(tr("Ok"), this), &QAction::triggered, this, &Callsign::onBack);
     ui_->comboBox_callsign_state->addItem(tr("On"), true);
     ui_->comboBox_callsign_state->addItem(tr("Off"), false);
@@ -26,7 +30,6 @@ Callsign::Callsign(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::C
         QRegularExpression(LinkFields::callsignMessagePattern(),
                            QRegularExpression::UseUnicodePropertiesOption),
         this);
-    ui_->lineEdit_callsign_message->setMaxLength(LinkFields::kCallsignMessageBytes);
     ui_->lineEdit_callsign_message->setValidator(messageValidator_);
     ui_->label_callsign_cut->setVisible(false);
 }
@@ -52,16 +55,15 @@ void Callsign::setParams(const ValueHash& values, Widget*) {
     ui_->lineEdit_callsign_message->setMaxLength(std::max<int>(limit, message.size()));
     ui_->comboBox_callsign_state->setCurrentIndex(ui_->comboBox_callsign_state->findData(state));
     ui_->lineEdit_callsign_interval->setText(QString::number(interval));
-    ui_->lineEdit_callsign_message->setText(message);
-    cut_ = values.value(QStringLiteral("CSCut")).toBool();
-    cutText_ = message;
-    ui_->label_callsign_cut->setVisible(cut_);
-    if (cut_) {
-        markInput(1, ui_->lineEdit_callsign_message);
+    const bool cut = values.value(QStringLiteral("CSCut")).toBool();
+    // A cut call sign was sent longer than any receiver's field holds.
+    message_.setReported(message,
+                         cut ? std::max<int>(message.size(), LinkFields::kNewCallsignChars) + 1
+                             : static_cast<int>(message.size()));
+    ui_->label_callsign_cut->setVisible(cut);
+    if (cut) {
         ui_->label_callsign_cut->setText(
             tr("The receiver's call sign is longer than %1 characters.").arg(limit));
-    } else {
-        markInput(0, ui_->lineEdit_callsign_message);
     }
 }
 
@@ -79,14 +81,14 @@ void Callsign::onBack() {
     markInput(0, ui_->lineEdit_callsign_interval);
     const int limit = messageLimit();
     // The cut text as read is not the receiver's call sign: only the user's own is sent.
-    if (message.size() > limit || (cut_ && message == cutText_)) {
-        markInput(1, ui_->lineEdit_callsign_message);
+    if (message.size() > limit || message_.provenance() == Provenance::ReadCut) {
+        message_.mark(true);
         Prompts::instance()->message(
             this, Prompts::Critical, tr("Error"),
             tr("Call sign message holds at most %1 characters!").arg(limit), QMessageBox::Ok);
         return;
     }
-    markInput(0, ui_->lineEdit_callsign_message);
+    message_.mark(false);
     ValueHash out;
     out.insert(QStringLiteral("CSState"), state.isValid() && state.toBool());
     out.insert(QStringLiteral("CSInterval"), ui_->lineEdit_callsign_interval->text().toInt());

@@ -4,6 +4,7 @@
 
 class QRegularExpressionValidator;
 
+#include "field.h"
 #include "widget.h"
 
 namespace Ui {
@@ -40,10 +41,9 @@ private:
 
     std::unique_ptr<Ui::Callsign> ui_;
     QRegularExpressionValidator* messageValidator_ = nullptr;
-    // The receiver sent a longer call sign than its field holds; this is the part kept. Ok
-    // refuses it until the user changes it.
-    bool cut_ = false;
-    QString cutText_;
+    // Holds the longest field of any receiver; a call sign the receiver sent longer than its
+    // field is read cut, and Ok refuses it until the user types over it.
+    Field<QString> message_;
 };
 
 }  // namespace Varnok

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTimerEvent>
 
 #include "datachain_net.h"
 #include "datachain_radio.h"
@@ -11,7 +10,6 @@
 #include "device_observer.h"
 #include "link_fields.h"
 #include "prompts.h"
-#include "timer_scale.h"
 #include "ui_datachain.h"
 
 namespace Varnok {
@@ -39,13 +37,14 @@ DataChain::~DataChain() {
     joinMode(false);
 }
 
-void DataChain::stop(int& timer) {
-    stopTimer(timer);
-    timer = -1;
+void DataChain::stop(int& tick) {
+    stopTicking(tick);
+    tick = 0;
 }
 
 bool DataChain::anyTimerRunning() const {
-    return linkTimer_ > 0 || netTimer_ > 0 || radioTimer_ > 0 || setTimer_ > 0;
+    return isTicking(linkTick_) || isTicking(netTick_) || isTicking(radioTick_) ||
+           isTicking(setTick_);
 }
 
 void DataChain::joinMode(bool on) {
@@ -53,10 +52,10 @@ void DataChain::joinMode(bool on) {
     if (!hub) {
         return;
     }
-    disconnect(hub, SIGNAL(radioProtocol()), this, SLOT(onRadioProtocol()));
+    disconnect(hub, &DeviceObserver::radioProtocol, this, &DataChain::onRadioProtocol);
     if (on) {
         // The answers are applied on this thread, so the slot runs as the answer lands.
-        connect(hub, SIGNAL(radioProtocol()), this, SLOT(onRadioProtocol()));
+        connect(hub, &DeviceObserver::radioProtocol, this, &DataChain::onRadioProtocol);
     }
 }
 
@@ -74,7 +73,9 @@ void DataChain::activate() {
     }
     resetChoice();
     joinMode(true);
-    DeviceManager::instance()->queryDataLinkMode();
+    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
+        joinMode(false);
+    }
 }
 
 void DataChain::sendCommand() {
@@ -85,9 +86,12 @@ void DataChain::sendCommand() {
     setEditorsEnabled(false);
     joinMode(true);
     radio_->setInSetting(false);
-    DeviceManager::instance()->queryDataLinkMode();
-    stop(linkTimer_);
-    linkTimer_ = startTimer(uiMs(kLinkTypeTimeoutMs));
+    stop(linkTick_);
+    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
+        joinMode(false);
+        return;
+    }
+    linkTick_ = after(kLinkTypeTimeoutMs, [this] { onLinkTimeout(); });
 }
 
 void DataChain::onRadioProtocol() {
@@ -100,7 +104,7 @@ void DataChain::onRadioProtocol() {
     ui_->cbDataChain->setCurrentIndex(mode != 0 ? 1 : 0);
     if (answerFlags_ == kModeBit) {
         joinMode(false);
-        stop(linkTimer_);
+        stop(linkTick_);
     }
 }
 
@@ -124,8 +128,8 @@ void DataChain::showPanel(Widget* panel) {
 }
 
 void DataChain::hidePanel() {
-    stop(netTimer_);
-    stop(radioTimer_);
+    stop(netTick_);
+    stop(radioTick_);
     radio_->connectObserverSignals(false);
     net_->connectObserverSignals(false);
     net_->stopLogonWait();
@@ -141,9 +145,9 @@ void DataChain::showNet() {
     showPanel(net_);
     net_->connectObserverSignals(false);
     radio_->setInSetting(false);
-    stop(radioTimer_);
-    stop(netTimer_);
-    netTimer_ = startTimer(uiMs(kNetQueryTimeoutMs));
+    stop(radioTick_);
+    stop(netTick_);
+    netTick_ = after(kNetQueryTimeoutMs, [this] { onNetTimeout(); });
     net_->connectObserverSignals(true);
     net_->queryInfo();
 }
@@ -156,9 +160,9 @@ void DataChain::showRadio() {
     showPanel(radio_);
     radio_->connectObserverSignals(false);
     disconnect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
-    stop(netTimer_);
-    stop(radioTimer_);
-    radioTimer_ = startTimer(uiMs(kRadioQueryTimeoutMs));
+    stop(netTick_);
+    stop(radioTick_);
+    radioTick_ = after(kRadioQueryTimeoutMs, [this] { onRadioTimeout(); });
     connect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
     radio_->connectObserverSignals(true);
     radio_->queryInfo();
@@ -167,18 +171,18 @@ void DataChain::showRadio() {
 
 void DataChain::onGotRadioData() {
     radio_->connectObserverSignals(false);
-    stop(radioTimer_);
+    stop(radioTick_);
     setWaitCursor(false);
     setEditorsEnabled(true);
 }
 
 void DataChain::onEnableNetInterface(bool on) {
     if (on) {
-        if (netTimer_ > 0) {
-            stop(netTimer_);
+        if (isTicking(netTick_)) {
+            stop(netTick_);
             net_->connectObserverSignals(false);
         }
-        stop(setTimer_);
+        stop(setTick_);
         setWaitCursor(false);
         setEditorsEnabled(true);
     } else {
@@ -209,10 +213,12 @@ void DataChain::setInfo() {
     }
     setWaitCursor(true);
     setEditorsEnabled(false);
-    stop(setTimer_);
+    stop(setTick_);
     if (ui_->cbDataChain->currentData().toInt() == 1) {
-        radio_->setInfo();
-        setTimer_ = startTimer(uiMs(kRadioSetMs));
+        // Refused whole: the base says so once and gives the editors back.
+        if (request([this] { return radio_->setInfo(); })) {
+            setTick_ = after(kRadioSetMs, [this] { onSetTimeout(); });
+        }
         return;
     }
     if (!net_->setInfo()) {
@@ -220,47 +226,43 @@ void DataChain::setInfo() {
         setEditorsEnabled(true);
         return;
     }
-    setTimer_ = startTimer(uiMs(kNetSetMs));
+    setTick_ = after(kNetSetMs, [this] { onSetTimeout(); });
 }
 
-void DataChain::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id < 1 || (id != linkTimer_ && id != netTimer_ && id != radioTimer_ && id != setTimer_)) {
-        Widget::timerEvent(event);
-        return;
-    }
-    stopTimer(id);
+void DataChain::onLinkTimeout() {
+    linkTick_ = 0;
     setWaitCursor(false);
-    if (id == linkTimer_) {
-        linkTimer_ = -1;
-        joinMode(false);
-        if (answerFlags_ != kModeBit) {
-            // No link is known: the panel of an earlier read would show values as if read.
-            hidePanel();
-            showWarning(this, tr("Warning"), tr("Failed to get data link type!"));
-            setEditorsEnabled(true);
-        }
-    } else if (id == netTimer_) {
-        netTimer_ = -1;
-        net_->connectObserverSignals(false);
-        if (net_->nothingReceived()) {
-            showWarning(this, tr("Warning"), tr("Failed to get net parameters!"));
-        }
+    joinMode(false);
+    if (answerFlags_ != kModeBit) {
+        // No link is known: the panel of an earlier read would show values as if read.
+        hidePanel();
+        showWarning(this, tr("Warning"), tr("Failed to get data link type!"));
         setEditorsEnabled(true);
-    } else if (id == radioTimer_) {
-        radioTimer_ = -1;
-        radio_->connectObserverSignals(false);
-        if (radio_->nothingReceived()) {
-            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-        }
-        setEditorsEnabled(true);
-    } else {
-        setTimer_ = -1;
-        onSetTimeout();
     }
+}
+
+void DataChain::onNetTimeout() {
+    netTick_ = 0;
+    setWaitCursor(false);
+    net_->connectObserverSignals(false);
+    if (net_->nothingReceived()) {
+        showWarning(this, tr("Warning"), tr("Failed to get net parameters!"));
+    }
+    setEditorsEnabled(true);
+}
+
+void DataChain::onRadioTimeout() {
+    radioTick_ = 0;
+    setWaitCursor(false);
+    radio_->connectObserverSignals(false);
+    if (radio_->nothingReceived()) {
+        showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
+    }
+    setEditorsEnabled(true);
 }
 
 void DataChain::onSetTimeout() {
+    setTick_ = 0;
     setWaitCursor(false);
     setEditorsEnabled(true);
     if (ui_->cbDataChain->currentIndex() >= 0 && ui_->cbDataChain->currentData().toInt() == 0) {
@@ -283,10 +285,10 @@ void DataChain::setParams(const ValueHash& values, Widget*) {
 }
 
 void DataChain::deactivate() {
-    stop(linkTimer_);
-    stop(netTimer_);
-    stop(radioTimer_);
-    stop(setTimer_);
+    stop(linkTick_);
+    stop(netTick_);
+    stop(radioTick_);
+    stop(setTick_);
     joinMode(false);
     radio_->connectObserverSignals(false);
     net_->connectObserverSignals(false);

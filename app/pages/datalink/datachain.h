@@ -61,10 +61,10 @@ public slots:
     void onSetTimeout();
     void onSetEditorEnabled(bool on);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
+    void onLinkTimeout();
+    void onNetTimeout();
+    void onRadioTimeout();
     void resetChoice();
     void joinMode(bool on);
     void showPanel(Widget* panel);
@@ -72,7 +72,7 @@ private:
     void showNet();
     void showRadio();
     int checkInput();
-    void stop(int& timer);
+    void stop(int& tick);
 
     std::unique_ptr<Ui::DataChain> ui_;
     QAction* get_ = nullptr;
@@ -80,10 +80,11 @@ private:
     DataChain_Radio* radio_ = nullptr;
     DataChain_Net* net_ = nullptr;
     QList<Widget*> shown_;
-    int linkTimer_ = -1;
-    int netTimer_ = -1;
-    int radioTimer_ = -1;
-    int setTimer_ = -1;
+    // Ticks of the page's waits (0: none runs).
+    int linkTick_ = 0;
+    int netTick_ = 0;
+    int radioTick_ = 0;
+    int setTick_ = 0;
     int answerFlags_ = 0;
     int mode_ = 0;
 };

@@ -44,8 +44,11 @@ constexpr double kEditorMax = 9999.9999;
 }  // namespace
 
 DataChain_Radio::DataChain_Radio(QWidget* parent)
-    : Widget(parent), ui_(std::make_unique<Ui::DataChain_Radio>()) {
+    : Widget(parent),
+      ui_(std::make_unique<Ui::DataChain_Radio>()),
+      fec_(FieldMeta(tr("FEC")).notRequired()) {
     ui_->setupUi(this);
+    FieldBinder(this).bind(fec_, ui_->checkBox_fec);
     fill(ui_->cbType, LF::radioBands());
     fill(ui_->comboBox_sensitivity, LF::radioSensitivities());
     fill(ui_->comboBox_freqstep, LF::radioSpacings());
@@ -72,8 +75,9 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
             &DataChain_Radio::onFreqChanged);
     connect(ui_->comboBox_signalChannel_RX, &QComboBox::currentIndexChanged, this,
             &DataChain_Radio::onChannelChanged);
+    connect(ui_->comboBox_sendPower, &QComboBox::currentIndexChanged, this,
+            &DataChain_Radio::on_comboBox_sendPower_currentIndexChanged);
     ui_->doubleSpinBox_currentFrq_RX->installEventFilter(this);
-    connect(ui_->checkBox_fec, &QCheckBox::clicked, this, [this] { fecKnown_ = true; });
 }
 
 DataChain_Radio::~DataChain_Radio() {
@@ -86,8 +90,7 @@ QPushButton* DataChain_Radio::callsignButton() const {
 
 void DataChain_Radio::setCallsign(const Radio_Callsign& callsign, bool valid) {
     callsign_ = callsign;
-    callsignValid_ = valid;
-    callsignCut_ = false;
+    callsignFrom_ = valid ? Provenance::Edited : Provenance::Unread;
 }
 
 void DataChain_Radio::clearEditors() {
@@ -103,25 +106,27 @@ void DataChain_Radio::clearEditors() {
 }
 
 void DataChain_Radio::connectObserverSignals(bool on) {
-    static const Answer answers[] = {
-        {SIGNAL(radioPower()), SLOT(onRadioPower())},
-        {SIGNAL(radioBaudrate()), SLOT(onRadioBaudrate())},
-        {SIGNAL(radioSensitive()), SLOT(onRadioSensitive())},
-        {SIGNAL(radioFreqStep()), SLOT(onRadioFreqStep())},
-        {SIGNAL(radioFEC()), SLOT(onRadioFEC())},
-        {SIGNAL(radioCallsign()), SLOT(onRadioCallsign())},
-        {SIGNAL(channelFreqs()), SLOT(onChannelFreqs())},
-        {SIGNAL(channelTypes()), SLOT(onChannelTypes())},
-        {SIGNAL(radioFreq()), SLOT(onRadioFreq())},
+    using Hub = DeviceObserver;
+    using Me = DataChain_Radio;
+    static constexpr std::pair<void (Hub::*)(), void (Me::*)()> answers[] = {
+        {&Hub::radioPower, &Me::onRadioPower},
+        {&Hub::radioBaudrate, &Me::onRadioBaudrate},
+        {&Hub::radioSensitive, &Me::onRadioSensitive},
+        {&Hub::radioFreqStep, &Me::onRadioFreqStep},
+        {&Hub::radioFEC, &Me::onRadioFEC},
+        {&Hub::radioCallsign, &Me::onRadioCallsign},
+        {&Hub::channelFreqs, &Me::onChannelFreqs},
+        {&Hub::channelTypes, &Me::onChannelTypes},
+        {&Hub::radioFreq, &Me::onRadioFreq},
     };
     DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
     if (!hub) {
         return;
     }
-    for (const Answer& a : answers) {
-        disconnectSignal(hub, a.signal, this);
+    for (const auto& [signal, slot] : answers) {
+        disconnect(hub, signal, this, slot);
         if (on) {
-            connectQueued(hub, this, a.signal, a.slot);
+            connect(hub, signal, this, slot, Qt::QueuedConnection);
         }
     }
 }
@@ -131,23 +136,16 @@ void DataChain_Radio::queryInfo() {
     const Radio_Info info = dm->radioInfo();
     fill(ui_->comboBox_protocol_radio, LF::radioProtocols(info.wordA));
 
-    const LF::RadioCaps caps = LF::radioCaps(info.wordC);
-    power_ = caps.power;
-    baudReadable_ = caps.baudReadable;
-    baudSettable_ = caps.baudSettable;
-    sensitivity_ = caps.sensitivity;
-    spacing_ = caps.spacing;
-    fec_ = caps.fec;
-    callsignFlag_ = caps.callsign;
-    ui_->label_sendPower->setVisible(power_);
-    ui_->comboBox_sendPower->setVisible(power_);
-    ui_->label_sensitivity->setVisible(sensitivity_);
-    ui_->comboBox_sensitivity->setVisible(sensitivity_);
-    ui_->label_freqstep->setVisible(spacing_);
-    ui_->comboBox_freqstep->setVisible(spacing_);
-    ui_->label_freqstepkhz->setVisible(spacing_);
-    ui_->checkBox_fec->setVisible(fec_);
-    ui_->pushButton_callsign->setVisible(callsignFlag_);
+    caps_ = LF::radioCaps(info.wordC);
+    ui_->label_sendPower->setVisible(caps_.power);
+    ui_->comboBox_sendPower->setVisible(caps_.power);
+    ui_->label_sensitivity->setVisible(caps_.sensitivity);
+    ui_->comboBox_sensitivity->setVisible(caps_.sensitivity);
+    ui_->label_freqstep->setVisible(caps_.spacing);
+    ui_->comboBox_freqstep->setVisible(caps_.spacing);
+    ui_->label_freqstepkhz->setVisible(caps_.spacing);
+    ui_->checkBox_fec->setVisible(caps_.fec);
+    ui_->pushButton_callsign->setVisible(caps_.callsign);
     channelV2_ = dm->isRadioChannelV2();
     typesReported_ = dm->hasRadioChannelTypes();
 
@@ -158,7 +156,7 @@ void DataChain_Radio::queryInfo() {
         f->setRange(0, kEditorMax);
         f->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
         ui_->lineEdit_radioRange->setText(LF::rangeText(info.lower, info.upper));
-        if (!spacing_) {
+        if (!caps_.spacing) {
             step_ = info.spacing * 0.001;
             f->setSingleStep(step_);
         }
@@ -168,25 +166,24 @@ void DataChain_Radio::queryInfo() {
     answered_ = 0;
     frequencyAsked_ = false;
     // The record is the receiver's again only once its answer is in.
-    callsignValid_ = false;
-    callsignCut_ = false;
-    fecKnown_ = false;
+    callsignFrom_ = Provenance::Unread;
+    resetFields(false);
 
     QComboBox* baud = ui_->comboBox_baudrate;
     fill(baud, LF::radioBauds(dm->deviceInfo()->byte113));
     if (baud->count() == 1) {
         baud->setCurrentIndex(0);
     }
-    baud->setEnabled(baudSettable_ && baud->count() > 1);
-    if (baudReadable_ && baud->count() > 1) {
+    baud->setEnabled(caps_.baudSettable && baud->count() > 1);
+    if (caps_.baudReadable && baud->count() > 1) {
         asked_ |= kBaudBit;
         dm->queryRadioBaudrates();
     }
-    if (sensitivity_) {
+    if (caps_.sensitivity) {
         asked_ |= kSensitivityBit;
         dm->sendRadioSensitivity();
     }
-    if (spacing_) {
+    if (caps_.spacing) {
         asked_ |= kSpacingBit;
         dm->queryRadioChannelSpacing();
     }
@@ -194,27 +191,27 @@ void DataChain_Radio::queryInfo() {
     // The mode answer's frequency code is counted in the radio's channel step, which a radio
     // with a spacing setting tells only in its spacing answer (20 kHz or 12.5 kHz): until the
     // frequency has been read again after it, none is known and Set refuses.
-    if (spacing_) {
+    if (caps_.spacing) {
         asked_ |= kFrequencyBit;
     }
-    freeFreq_ = spacing_ ? 0 : freq;
+    freeFreq_ = caps_.spacing ? 0 : freq;
     {
         QSignalBlocker block(ui_->doubleSpinBox_currentFrq_RX);
         ui_->doubleSpinBox_currentFrq_RX->setValue(freeFreq_);
     }
 
-    typeRowShown_ = !channelV2_ && RadioChannelsConfig::bandOfType(info.radioType) == 3;
-    ui_->lblType->setVisible(typeRowShown_);
-    ui_->cbType->setVisible(typeRowShown_);
+    const bool typeRow = !channelV2_ && RadioChannelsConfig::bandOfType(info.radioType) == 3;
+    ui_->lblType->setVisible(typeRow);
+    ui_->cbType->setVisible(typeRow);
     if (channelV2_) {
         asked_ |= kChannelFreqsBit;
         if (typesReported_) {
             asked_ |= kChannelTypesBit;
         }
-        dm->queryRadioChannelList(spacing_, typesReported_);
+        dm->queryRadioChannelList(caps_.spacing, typesReported_);
     } else {
         const int band = RadioChannelsConfig::bandOfFrequency(freq, info.radioType);
-        if (typeRowShown_) {
+        if (typeRow) {
             QSignalBlocker block(ui_->cbType);
             ui_->cbType->setCurrentIndex(ui_->cbType->findData(band));
         }
@@ -226,15 +223,15 @@ void DataChain_Radio::queryInfo() {
         }
         ui_->comboBox_signalChannel_RX->setCurrentIndex(-1);
     }
-    if (callsignFlag_) {
+    if (caps_.callsign) {
         asked_ |= kCallsignBit;
         dm->sendRadioCallsign();
     }
-    if (fec_) {
+    if (caps_.fec) {
         asked_ |= kFecBit;
         dm->sendRadioFec();
     }
-    if (power_) {
+    if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
         asked_ |= kPowerBit;
@@ -320,17 +317,17 @@ void DataChain_Radio::showFrequency(double f) {
 }
 
 void DataChain_Radio::onRadioFEC() {
-    ui_->checkBox_fec->setChecked(DeviceManager::instance()->radioFec() != 0);
-    fecKnown_ = true;
+    fec_.setReported(DeviceManager::instance()->radioFec() != 0);
     answer(kFecBit);
 }
 
 void DataChain_Radio::onRadioCallsign() {
     callsign_ = *DeviceManager::instance()->radioCallsign();
     // A cut call sign is shown but never written back as if it had been read.
-    callsignCut_ =
-        DeviceManager::instance()->textLengths().callsign > static_cast<int>(sizeof callsign_.text);
-    callsignValid_ = !callsignCut_;
+    callsignFrom_ =
+        DeviceManager::instance()->textLengths().callsign > static_cast<int>(sizeof callsign_.text)
+            ? Provenance::ReadCut
+            : Provenance::Read;
     answer(kCallsignBit);
 }
 
@@ -412,7 +409,7 @@ void DataChain_Radio::onFreqStepChanged(int index) {
 }
 
 void DataChain_Radio::onStepAndProChanged() {
-    if (!spacing_ || ui_->comboBox_baudrate->count() == 1) {
+    if (!caps_.spacing || ui_->comboBox_baudrate->count() == 1) {
         return;
     }
     int baud = -1;
@@ -426,7 +423,7 @@ void DataChain_Radio::onStepAndProChanged() {
 void DataChain_Radio::onProtocolChanged(int index) {
     markInput(0, ui_->comboBox_protocol_radio);
     const int value = ui_->comboBox_protocol_radio->itemData(index).toInt();
-    ui_->checkBox_fec->setVisible(index >= 0 && value == 8 && fec_);
+    ui_->checkBox_fec->setVisible(index >= 0 && value == 8 && caps_.fec);
 }
 
 void DataChain_Radio::on_comboBox_sendPower_currentIndexChanged() {
@@ -475,7 +472,7 @@ void DataChain_Radio::onChannelChanged(int index) {
         ui_->lblFreqTips->setText(LF::channelUseText(channelTypes_[static_cast<std::size_t>(v)],
                                                      LogicContext::radioCanTransmit()));
     }
-    if (v == 0 && typeRowShown_) {
+    if (v == 0 && !ui_->cbType->isHidden()) {
         {
             QSignalBlocker block(ui_->cbType);
             ui_->cbType->setCurrentIndex(-1);
@@ -573,21 +570,21 @@ int DataChain_Radio::checkInput() {
     if (ui_->comboBox_protocol_radio->currentIndex() < 0) {
         mark(ui_->comboBox_protocol_radio);
     }
-    if (power_ && ui_->comboBox_sendPower->currentIndex() < 0) {
+    if (caps_.power && ui_->comboBox_sendPower->currentIndex() < 0) {
         mark(ui_->comboBox_sendPower);
     }
     const double f = ui_->doubleSpinBox_currentFrq_RX->value();
     if (f == 0) {
         mark(ui_->doubleSpinBox_currentFrq_RX);
     }
-    if (baudSettable_ && ui_->comboBox_baudrate->currentIndex() < 0) {
+    if (caps_.baudSettable && ui_->comboBox_baudrate->currentIndex() < 0) {
         mark(ui_->comboBox_baudrate);
     }
-    if (sensitivity_ && ui_->comboBox_sensitivity->currentIndex() < 0) {
+    if (caps_.sensitivity && ui_->comboBox_sensitivity->currentIndex() < 0) {
         mark(ui_->comboBox_sensitivity);
     }
     // Without an item or the radio's own answer, a Set would switch the spacing to 12.5 kHz.
-    if (spacing_ && spacingValue() < 0) {
+    if (caps_.spacing && spacingValue() < 0) {
         mark(ui_->comboBox_freqstep);
     }
     if (missing) {
@@ -614,12 +611,12 @@ int DataChain_Radio::checkInput() {
     return 1;
 }
 
-void DataChain_Radio::setInfo() {
+RequestResult DataChain_Radio::setInfo() {
     const int power = ui_->comboBox_sendPower->currentText().isEmpty()
                           ? 0
                           : currentValue(ui_->comboBox_sendPower);
     const int space = spacingValue();
-    DeviceManager::instance()->setRadioSettings(
+    return DeviceManager::instance()->setRadioSettings(
         std::optional<Rdo_Mdl>(static_cast<Rdo_Mdl>(currentValue(ui_->comboBox_protocol_radio))),
         std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
         std::optional<Radio_Power>(static_cast<Radio_Power>(power)),
@@ -631,8 +628,7 @@ void DataChain_Radio::setInfo() {
         std::optional<Rdo_Sensitv>(
             static_cast<Rdo_Sensitv>(currentValue(ui_->comboBox_sensitivity))),
         std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space)),
-        fecKnown_ ? std::optional<bool>(ui_->checkBox_fec->isChecked()) : std::nullopt,
-        callsignValid_ ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
+        fec_.toWrite(), callsignValid() ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
 }
 
 void DataChain_Radio::setEditorsEnabled(bool enabled) {

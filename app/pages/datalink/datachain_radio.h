@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "device_manager.h"
+#include "field.h"
+#include "link_fields.h"
 #include "radio_channels_config.h"
 #include "satel_baudrate_config.h"
 #include "widget.h"
@@ -45,15 +47,17 @@ public:
     bool nothingReceived() const { return answered_ == 0; }
     // 1 valid; 0 a missing value (marked); -1 a bad value (message shown).
     int checkInput();
-    void setInfo();
+    RequestResult setInfo();
     void selectProtocol(int mode);
     void setEditorsEnabled(bool enabled) override;
 
     // The kept call sign; valid once read from the radio or handed back by Ok.
     Radio_Callsign& callsign() { return callsign_; }
-    bool callsignValid() const { return callsignValid_; }
+    bool callsignValid() const {
+        return callsignFrom_ == Provenance::Read || callsignFrom_ == Provenance::Edited;
+    }
     // The receiver's call sign was longer than the record holds.
-    bool callsignCut() const { return callsignCut_; }
+    bool callsignCut() const { return callsignFrom_ == Provenance::ReadCut; }
     void setCallsign(const Radio_Callsign& callsign, bool valid);
     bool inSetting() const { return inSetting_; }
     void setInSetting(bool on) { inSetting_ = on; }
@@ -83,13 +87,13 @@ public slots:
     void onChannelChanged(int index);
     void onFreqChanged(double f);
     void updateChannelTypeByFreq(double f);
-    void on_comboBox_sendPower_currentIndexChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void on_comboBox_sendPower_currentIndexChanged();
     void answer(unsigned bit);
     void completeQuery();
     void applySpacing(int value);
@@ -107,22 +111,16 @@ private:
     std::vector<int> channelTypes_;
     unsigned asked_ = 0;
     unsigned answered_ = 0;
-    bool power_ = false;
-    bool baudReadable_ = false;
-    bool baudSettable_ = false;
-    bool sensitivity_ = false;
-    bool spacing_ = false;
-    bool fec_ = false;
-    bool callsignFlag_ = false;
-    bool typeRowShown_ = false;
+    // What the radio's capability word offers, taken at each query.
+    LinkFields::RadioCaps caps_;
     bool channelV2_ = false;
     bool typesReported_ = false;
     bool inSetting_ = false;
-    bool callsignValid_ = false;
-    bool callsignCut_ = false;
-    // The FEC box holds the radio's value or the user's choice.
-    bool fecKnown_ = false;
+    // Written only once the radio answered or the user chose.
+    Field<bool> fec_;
     Radio_Callsign callsign_{};
+    // Unread until the radio answers; Edited once the call sign page hands one back.
+    Provenance callsignFrom_ = Provenance::Unread;
     double step_ = 0;
     // The radio's own frequency, or the one the user typed on channel 0; 0 when none is
     // known. Channel 0 shows it rather than its list entry.

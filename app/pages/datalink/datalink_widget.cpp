@@ -2,14 +2,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QTimerEvent>
 
 #include "device_manager.h"
 #include "device_observer.h"
 #include "link_fields.h"
 #include "prompts.h"
 #include "radio_widget.h"
-#include "timer_scale.h"
 #include "ui_datalink_widget.h"
 #include "wireless_widget.h"
 
@@ -47,9 +45,10 @@ void DataLinkWidget::joinMode(bool on) {
     if (!hub) {
         return;
     }
-    disconnectSignal(hub, SIGNAL(dataLinkMode()), this);
+    disconnect(hub, &DeviceObserver::dataLinkMode, this, &DataLinkWidget::onDataLinkType);
     if (on) {
-        connectQueued(hub, this, SIGNAL(dataLinkMode()), SLOT(onDataLinkType()));
+        connect(hub, &DeviceObserver::dataLinkMode, this, &DataLinkWidget::onDataLinkType,
+                Qt::QueuedConnection);
     }
 }
 
@@ -68,15 +67,18 @@ void DataLinkWidget::onQueryInfo() {
     ui_->cbWorkMode->setCurrentIndex(-1);
     net_->clearEditors();
     radio_->clearValues();
+    stopQuery();
     joinMode(true);
-    DeviceManager::instance()->queryDataLinkMode();
-    stopTimer(queryTimer_);
-    queryTimer_ = startTimer(uiMs(kQueryMs));
+    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
+        joinMode(false);
+        return;
+    }
+    queryTick_ = after(kQueryMs, [this] { onQueryTimeout(); });
 }
 
 void DataLinkWidget::stopQuery() {
-    stopTimer(queryTimer_);
-    queryTimer_ = -1;
+    stopTicking(queryTick_);
+    queryTick_ = 0;
     joinMode(false);
 }
 
@@ -150,7 +152,10 @@ void DataLinkWidget::onSetInfo() {
     if (modeIndex_ == 0) {
         net_->setInfo();
     } else if (modeIndex_ == 1) {
-        radio_->applySettings();
+        // Told here, by the page whose key sent it, so a refusal is said once.
+        if (const std::optional<RequestResult> sent = radio_->applySettings()) {
+            tellRequest(*sent);
+        }
     }
 }
 
@@ -179,12 +184,8 @@ void DataLinkWidget::setEditorsEnabled(bool enabled) {
     emit editorEnabled(enabled);
 }
 
-void DataLinkWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id < 1 || id != queryTimer_) {
-        Widget::timerEvent(event);
-        return;
-    }
+void DataLinkWidget::onQueryTimeout() {
+    queryTick_ = 0;
     stopQuery();
     hidePanel();
     setWaitCursor(false);

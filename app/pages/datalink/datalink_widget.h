@@ -40,7 +40,7 @@ public:
     Ui::DataLinkWidgetClass* form() const { return ui_.get(); }
     QAction* getAction() const { return get_; }
     QAction* setAction() const { return set_; }
-    bool querying() const { return queryTimer_ > 0; }
+    bool querying() const { return isTicking(queryTick_); }
 
     static Widget* make(QWidget* parent) { return new DataLinkWidget(parent); }
 
@@ -56,10 +56,8 @@ public slots:
     void onPowerOn(bool on);
     void onCallSign(int state, int interval, const QString& text);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
+    void onQueryTimeout();
     void joinMode(bool on);
     void showPanel(Widget* panel);
     void hidePanel();
@@ -72,7 +70,8 @@ private:
     WirelessWidget* net_ = nullptr;
     Widget* shown_ = nullptr;
     int modeIndex_ = -1;
-    int queryTimer_ = -1;
+    // The mode query's wait (0: none).
+    int queryTick_ = 0;
     bool radioPower_ = false;
     bool inSetting_ = false;
 };

@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimerEvent>
+#include <QPushButton>
 
 #include <cmath>
 #include <cstring>
@@ -18,7 +18,6 @@
 #include "prompts.h"
 #include "radio_config.h"
 #include "sip_helper.h"
-#include "timer_scale.h"
 #include "ui_radio_widget.h"
 
 namespace Varnok {
@@ -40,23 +39,6 @@ constexpr int kCallSignSupport = 7;
 // checked on Set, and a value the spin box moved to an edge would be written unseen.
 constexpr double kEditorMax = 9999.9999;
 
-struct RadioAnswer {
-    const char* signal;
-    const char* slot;
-};
-
-const RadioAnswer kAnswers[] = {
-    {SIGNAL(radioProtocol()), SLOT(onRadioProtocol())},
-    {SIGNAL(radioFreq()), SLOT(onRadioFreq())},
-    {SIGNAL(radioBaudrate()), SLOT(onRadioBaudrate())},
-    {SIGNAL(radioPower()), SLOT(onRadioPower())},
-    {SIGNAL(radioFreqStep()), SLOT(onRadioFreqStep())},
-    {SIGNAL(radioAutoPower(bool)), SLOT(onRadioAutoPower())},
-    {SIGNAL(radioSensitive()), SLOT(onRadioSensitivity())},
-    {SIGNAL(radioFEC()), SLOT(onRadioFEC())},
-    {SIGNAL(radioCallsign()), SLOT(onRadioCallSign())},
-};
-
 QString shortNumber(double v) {
     return QString::number(v, 'g', 6);
 }
@@ -71,10 +53,26 @@ RadioWidget::RadioWidget(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::RadioWidgetClass>()) {
     ui_->setupUi(this);
     initForm();
+    using W = RadioWidget;
+    connect(ui_->cbPowerOn, &QCheckBox::stateChanged, this, &W::on_cbPowerOn_stateChanged);
+    connect(ui_->cbPowerOn, &QCheckBox::clicked, this, &W::on_cbPowerOn_clicked);
+    connect(ui_->cbChannel, &QComboBox::currentIndexChanged, this,
+            &W::on_cbChannel_currentIndexChanged);
+    connect(ui_->sbFreq, &QDoubleSpinBox::valueChanged, this, &W::on_sbFreq_valueChanged);
+    connect(ui_->cbType, &QComboBox::currentIndexChanged, this, &W::on_cbType_currentIndexChanged);
+    connect(ui_->cbProtocol, &QComboBox::currentIndexChanged, this,
+            &W::on_cbProtocol_currentIndexChanged);
+    connect(ui_->cbSpacing, &QComboBox::currentIndexChanged, this,
+            &W::on_cbSpacing_currentIndexChanged);
+    connect(ui_->pbCallSign, &QPushButton::clicked, this, &W::on_pbCallSign_clicked);
+    connect(ui_->cbBaud, &QComboBox::currentIndexChanged, this, &W::on_cbBaud_currentIndexChanged);
+    connect(ui_->cbPower, &QComboBox::currentIndexChanged, this,
+            &W::on_cbPower_currentIndexChanged);
+    connect(ui_->cbSen, &QComboBox::currentIndexChanged, this, &W::on_cbSen_currentIndexChanged);
 }
 
 RadioWidget::~RadioWidget() {
-    connectRadioSignals(false);
+    joinPowerStatus(false);
 }
 
 void RadioWidget::initForm() {
@@ -97,12 +95,12 @@ void RadioWidget::initForm() {
 }
 
 bool RadioWidget::anyTimerRunning() const {
-    return queryTimer_ > 0 || pollTimer_ > 0 || switchTimer_ > 0 || setTimer_ > 0;
+    return isQuerying() || polling() || switching() || setting();
 }
 
-void RadioWidget::stop(int& timer) {
-    stopTimer(timer);
-    timer = -1;
+void RadioWidget::stop(int& tick) {
+    stopTicking(tick);
+    tick = 0;
 }
 
 void RadioWidget::begin() {
@@ -117,19 +115,16 @@ void RadioWidget::end() {
     }
 }
 
-void RadioWidget::connectRadioSignals(bool on) {
+// The power status is followed for the whole visit, not only while a query is out.
+void RadioWidget::joinPowerStatus(bool on) {
     DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
     if (!hub) {
         return;
     }
-    for (const RadioAnswer& a : kAnswers) {
-        disconnectSignal(hub, a.signal, this);
-        if (on) {
-            connectQueued(hub, this, a.signal, a.slot);
-        }
-    }
-    if (!on) {
-        disconnectSignal(hub, SIGNAL(radioType(int)), this);
+    disconnect(hub, &DeviceObserver::radioPowerStatus, this, &RadioWidget::onRadioPowerStatus);
+    if (on) {
+        connect(hub, &DeviceObserver::radioPowerStatus, this, &RadioWidget::onRadioPowerStatus,
+                Qt::QueuedConnection);
     }
 }
 
@@ -169,43 +164,48 @@ void RadioWidget::refresh() {
 
 void RadioWidget::startQuery(bool withPowerStatus) {
     if (withPowerStatus) {
-        DeviceObserver* hub = DeviceObserver::instance();
-        disconnectSignal(hub, SIGNAL(radioPowerStatus()), this);
-        connectQueued(hub, this, SIGNAL(radioPowerStatus()), SLOT(onRadioPowerStatus()));
-        powerStatusJoined_ = true;
+        joinPowerStatus(true);
     }
-    answers_ = 0;
     // The call sign goes out only when this visit read it or the call sign page handed one.
     callSign_ = QX_RADIO_CALLSIGN_STRUCT{};
-    callSignKnown_ = false;
-    callSignCut_ = false;
+    callSignFrom_ = Provenance::Unread;
     clearValues();
-    stop(queryTimer_);
-    if (querying_) {
+    if (isQuerying()) {
         end();
     }
     begin();
-    connectRadioSignals(true);
-    querying_ = true;
-    requestPending_ = true;
-    DeviceManager::instance()->queryRadioSettings();
-    queryTimer_ = startTimer(uiMs(kQueryMs));
+    // The answers only say that they came: the values are in RadioConfig, shown at the end
+    // of the wait, which always runs its full time.
+    const auto came = [] {};
+    ask(Query(kQueryMs)
+            .on(&DeviceObserver::radioProtocol, came)
+            .on(&DeviceObserver::radioFreq, came)
+            .on(&DeviceObserver::radioBaudrate, came)
+            .on(&DeviceObserver::radioPower, came)
+            .on(&DeviceObserver::radioFreqStep, came)
+            .on(&DeviceObserver::radioAutoPower, came)
+            .on(&DeviceObserver::radioSensitive, came)
+            .on(&DeviceObserver::radioFEC, came)
+            .on(&DeviceObserver::radioCallsign, [this] { onRadioCallSign(); })
+            .untilTimeOut()
+            .afterTimeOut([this](bool anyCame) {
+                end();
+                if (anyCame) {
+                    showRadioValues();
+                }
+            }),
+        [] { return DeviceManager::instance()->queryRadioSettings(); });
+    if (!isQuerying()) {
+        end();  // refused: the base has said so
+    }
 }
 
 void RadioWidget::deactivate() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(radioPowerStatus()), this);
-    }
-    powerStatusJoined_ = false;
-    stop(queryTimer_);
-    stop(setTimer_);
-    stop(pollTimer_);
-    stop(switchTimer_);
-    connectRadioSignals(false);
-    querying_ = false;
-    switching_ = false;
-    requestPending_ = false;
-    requestedPower_ = -1;
+    joinPowerStatus(false);
+    stopWaiting();
+    stop(setTick_);
+    stop(pollTick_);
+    stop(switchTick_);
     if (running_ > 0) {
         running_ = 0;
         emit busy(false);
@@ -218,7 +218,7 @@ void RadioWidget::setEditorsEnabled(bool enabled) {
 }
 
 void RadioWidget::setSettingsEnabled(bool on) {
-    if (!querying_) {
+    if (!isQuerying()) {
         ui_->groupBox->setEnabled(on);
     }
 }
@@ -226,43 +226,22 @@ void RadioWidget::setSettingsEnabled(bool on) {
 void RadioWidget::setCallSign(const QX_RADIO_CALLSIGN_STRUCT& record) {
     callSign_ = record;
     callSign_.text[sizeof callSign_.text - 1] = 0;
-    callSignKnown_ = true;
-    callSignCut_ = false;
+    callSignFrom_ = Provenance::Edited;
 }
 
-// ---- Answers: each only notes that it came; the values are in RadioConfig.
-
-void RadioWidget::onRadioProtocol() {
-    answers_ |= 1;
-}
-void RadioWidget::onRadioFreq() {
-    answers_ |= 2;
-}
-void RadioWidget::onRadioBaudrate() {
-    answers_ |= 4;
-}
-void RadioWidget::onRadioPower() {
-    answers_ |= 8;
-}
-void RadioWidget::onRadioFreqStep() {
-    answers_ |= 16;
-}
-void RadioWidget::onRadioAutoPower() {
-    answers_ |= 32;
-}
-void RadioWidget::onRadioSensitivity() {
-    answers_ |= 64;
-}
-void RadioWidget::onRadioFEC() {
-    answers_ |= 128;
-}
 void RadioWidget::onRadioCallSign() {
-    answers_ |= kCallSignBit;
+    DeviceManager::instance()->radioCallsignRecord(callSign_);
+    callSign_.text[sizeof callSign_.text - 1] = 0;
+    // A cut call sign is shown but never written back as if it had been read.
+    callSignFrom_ = DeviceManager::instance()->textLengths().callsign >
+                            static_cast<int>(sizeof callSign_.text - 1)
+                        ? Provenance::ReadCut
+                        : Provenance::Read;
 }
 
 void RadioWidget::onRadioPowerStatus() {
     powerStatus_ = DeviceManager::instance()->radioPowerStatus();
-    if (!switching_) {
+    if (!switching()) {
         QString state;
         switch (powerStatus_) {
             case 1:
@@ -280,7 +259,7 @@ void RadioWidget::onRadioPowerStatus() {
         }
         ui_->lblStatus->setText(tr("Power Status: ") + state);
     }
-    if (querying_) {
+    if (isQuerying()) {
         ui_->cbPowerOn->setChecked(powerStatus_ == 2);
     }
 }
@@ -289,24 +268,26 @@ void RadioWidget::queryPowerStatus() {
     DeviceManager::instance()->sendRadioPowerStatusQuery();
 }
 
-void RadioWidget::switchPower(bool on) {
-    DeviceManager::instance()->sendRadioPowerOn(on);
-    DeviceManager::instance()->sendRadioPowerStatusQuery();
+bool RadioWidget::switchPower(bool on) {
     // One poll and one check at a time: a second click restarts both.
-    stop(pollTimer_);
-    if (switchTimer_ > 0) {
-        stop(switchTimer_);
+    stop(pollTick_);
+    if (switching()) {
+        stop(switchTick_);
         end();
     }
-    pollTimer_ = startTimer(uiMs(kPollMs));
-    switchTimer_ = startTimer(uiMs(kSwitchMs));
+    if (!request([on] { return DeviceManager::instance()->switchRadioPower(on); })) {
+        return false;
+    }
+    pollTick_ = every(kPollMs, [] { DeviceManager::instance()->sendRadioPowerStatusQuery(); });
+    switchTick_ = after(kSwitchMs, [this, on] { switchChecked(on); });
+    return true;
 }
 
 // ---- Power check box.
 
 void RadioWidget::on_cbPowerOn_stateChanged(int state) {
     const bool on = state == Qt::Checked;
-    if (!querying_) {
+    if (!isQuerying()) {
         ui_->groupBox->setEnabled(on && ui_->cbPowerOn->isEnabled());
     }
     emit powerOn(on);
@@ -315,60 +296,32 @@ void RadioWidget::on_cbPowerOn_stateChanged(int state) {
 void RadioWidget::on_cbPowerOn_clicked(bool checked) {
     ui_->lblStatus->setText(checked ? tr("Power Status: Powering on...")
                                     : tr("Power Status: Powering off..."));
+    if (!switchPower(checked)) {
+        // Refused: nothing was sent, so the box goes back to the radio's state.
+        const QSignalBlocker block(ui_->cbPowerOn);
+        ui_->cbPowerOn->setChecked(!checked);
+        ui_->lblStatus->clear();
+        return;
+    }
     begin();
-    switching_ = true;
-    requestedPower_ = checked ? 1 : 0;
-    switchPower(checked);
 }
 
-// ---- Timers.
-
-void RadioWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    requestPending_ = false;
-    if (id > 0 && id == pollTimer_) {
-        DeviceManager::instance()->sendRadioPowerStatusQuery();
-        return;
-    }
-    if (id > 0 && id == switchTimer_) {
-        stop(switchTimer_);
-        switching_ = false;
-        const bool wantedOn = requestedPower_ == 1;
-        if (powerStatus_ == (wantedOn ? 2 : 3)) {
-            if (!querying_) {
-                ui_->groupBox->setEnabled(wantedOn && ui_->cbPowerOn->isEnabled());
-            }
-        } else {
-            Prompts::instance()->message(
-                this, Prompts::Warning, tr("Warning"),
-                wantedOn ? tr("Failed to power on radio") : tr("Failed to power off radio"),
-                QMessageBox::Ok);
-            ui_->cbPowerOn->setChecked(!wantedOn);
+// The switch's time is up: the status must show the state asked for.
+void RadioWidget::switchChecked(bool wantedOn) {
+    switchTick_ = 0;
+    if (powerStatus_ == (wantedOn ? 2 : 3)) {
+        if (!isQuerying()) {
+            ui_->groupBox->setEnabled(wantedOn && ui_->cbPowerOn->isEnabled());
         }
-        requestedPower_ = -1;
-        // Last, so the host enables its keys for the box as it now stands.
-        end();
-        return;
+    } else {
+        Prompts::instance()->message(
+            this, Prompts::Warning, tr("Warning"),
+            wantedOn ? tr("Failed to power on radio") : tr("Failed to power off radio"),
+            QMessageBox::Ok);
+        ui_->cbPowerOn->setChecked(!wantedOn);
     }
-    if (id > 0 && id == queryTimer_) {
-        stop(queryTimer_);
-        querying_ = false;
-        connectRadioSignals(false);
-        end();
-        if (answers_ == 0) {
-            Prompts::instance()->message(this, Prompts::Warning, tr("Warning"),
-                                         tr("Failed to get parameters!"), QMessageBox::Ok);
-        } else {
-            showRadioValues();
-        }
-        return;
-    }
-    if (id > 0 && id == setTimer_) {
-        stop(setTimer_);
-        end();
-        return;
-    }
-    Widget::timerEvent(event);
+    // Last, so the host enables its keys for the box as it now stands.
+    end();
 }
 
 // ---- Showing the values.
@@ -398,14 +351,6 @@ void RadioWidget::showRadioValues() {
     ui_->cbFEC->setVisible(r.support(kFecSupport) != 0);
     ui_->cbFEC->setEnabled(r.support(kFecSupport) == 2);
     ui_->pbCallSign->setVisible(r.support(kCallSignSupport) != 0);
-    if ((answers_ & kCallSignBit) != 0) {
-        DeviceManager::instance()->radioCallsignRecord(callSign_);
-        callSign_.text[sizeof callSign_.text - 1] = 0;
-        // A cut call sign is shown but never written back as if it had been read.
-        callSignCut_ = DeviceManager::instance()->textLengths().callsign >
-                       static_cast<int>(sizeof callSign_.text - 1);
-        callSignKnown_ = !callSignCut_;
-    }
     const int stepper = r.stepper() >= 1 ? r.stepper() : r.defaultStepper();
     ui_->sbFreq->setSingleStep(stepper * RadioConfig::stepperUnit() * 0.001);
     showFrequency(r.frequency());
@@ -445,7 +390,7 @@ void RadioWidget::fillTypes() {
 }
 
 void RadioWidget::finishList(QComboBox* box, int supportIndex) {
-    box->setEnabled(box->count() >= 2 && !requestPending_ &&
+    box->setEnabled(box->count() >= 2 && !setting() &&
                     RadioConfig::instance().support(supportIndex) == 2);
 }
 
@@ -755,14 +700,14 @@ int RadioWidget::checkInput() {
     return 1;
 }
 
-void RadioWidget::applySettings() {
+std::optional<RequestResult> RadioWidget::applySettings() {
     const int checked = checkInput();
     if (checked == 0) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Please enter parameters."), QMessageBox::Ok);
     }
     if (checked != 1) {
-        return;
+        return std::nullopt;
     }
     // A hidden row, or one without a choice, is left out of the batch.
     const auto data = [](QComboBox* box) -> std::optional<int> {
@@ -773,18 +718,25 @@ void RadioWidget::applySettings() {
         const std::optional<int> v = data(box);
         return v ? std::optional<unsigned int>(static_cast<unsigned int>(*v)) : std::nullopt;
     };
-    requestPending_ = true;
-    begin();
-    DeviceManager::instance()->setRadioLinkSettings(
+    const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(
         data(ui_->cbProtocol), ui_->sbFreq->value(), ui_->cbAutoPower->isChecked(),
         code(ui_->cbSpacing), code(ui_->cbBaud), code(ui_->cbPower),
         std::optional<bool>(ui_->cbFEC->isChecked()), data(ui_->cbSen),
-        callSignKnown_ ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callSign_) : std::nullopt);
-    if (setTimer_ > 0) {
-        stop(setTimer_);
+        callSignKnown() ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callSign_) : std::nullopt);
+    if (result != RequestResult::Accepted) {
+        return result;
+    }
+    // Not read back: the page stays busy for the set's time.
+    if (setting()) {
+        stop(setTick_);
         end();
     }
-    setTimer_ = startTimer(uiMs(kSetMs));
+    begin();
+    setTick_ = after(kSetMs, [this] {
+        setTick_ = 0;
+        end();
+    });
+    return result;
 }
 
 }  // namespace Varnok

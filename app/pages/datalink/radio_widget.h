@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BVParse/Em_NewRecords.h"
+#include "field.h"
+#include "request_result.h"
 #include "widget.h"
 
 class QComboBox;
@@ -27,13 +30,14 @@ public:
     static constexpr int kPollMs = 1000;
     static constexpr int kSwitchMs = 10000;
     static constexpr int kSetMs = 8000;
-    static constexpr unsigned kCallSignBit = 256;
 
     explicit RadioWidget(QWidget* parent = nullptr);
     ~RadioWidget() override;
 
     void clearValues();
-    void applySettings();
+    // Checks and sends the settings as one request. Nothing when a check refused them (the
+    // panel said why); otherwise what the session made of the request, for the page to tell.
+    std::optional<RequestResult> applySettings();
     // The record edited on the call sign page; the next set sends it.
     void setCallSign(const QX_RADIO_CALLSIGN_STRUCT& record);
     void activate() override;
@@ -43,22 +47,23 @@ public:
     bool hasBackAction() const override { return true; }
 
     void queryPowerStatus();
-    void switchPower(bool on);
+    // Switches the radio and asks its power status as one request; false when refused.
+    bool switchPower(bool on);
     void setSettingsEnabled(bool on);
-    bool hasNoAnswer() const { return answers_ == 0; }
     void refresh();
 
     Ui::RadioWidgetClass* form() const { return ui_.get(); }
     const std::vector<double>& channels() const { return channels_; }
-    bool callSignKnown() const { return callSignKnown_; }
+    bool callSignKnown() const {
+        return callSignFrom_ == Provenance::Read || callSignFrom_ == Provenance::Edited;
+    }
     // The receiver's call sign was longer than the record holds.
-    bool callSignCut() const { return callSignCut_; }
+    bool callSignCut() const { return callSignFrom_ == Provenance::ReadCut; }
     const QX_RADIO_CALLSIGN_STRUCT& callSignRecord() const { return callSign_; }
     bool anyTimerRunning() const;
-    int queryTimerId() const { return queryTimer_; }
-    int pollTimerId() const { return pollTimer_; }
-    int switchTimerId() const { return switchTimer_; }
-    int setTimerId() const { return setTimer_; }
+    bool polling() const { return isTicking(pollTick_); }
+    bool switching() const { return isTicking(switchTick_); }
+    bool setting() const { return isTicking(setTick_); }
     int runningOperations() const { return running_; }
 
 signals:
@@ -67,17 +72,12 @@ signals:
     void callSign(int state, int interval, const QString& text);
 
 public slots:
-    void onRadioProtocol();
-    void onRadioFreq();
-    void onRadioBaudrate();
-    void onRadioPower();
-    void onRadioFreqStep();
-    void onRadioAutoPower();
-    void onRadioSensitivity();
-    void onRadioFEC();
-    void onRadioCallSign();
     void onRadioPowerStatus();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     void on_cbPowerOn_stateChanged(int state);
     void on_cbPowerOn_clicked(bool checked);
     void on_cbChannel_currentIndexChanged(int index);
@@ -90,14 +90,11 @@ public slots:
     void on_cbPower_currentIndexChanged(int index);
     void on_cbSen_currentIndexChanged(int index);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void initForm();
-    void connectRadioSignals(bool on);
+    void joinPowerStatus(bool on);
     void startQuery(bool withPowerStatus);
+    void onRadioCallSign();
+    void switchChecked(bool wantedOn);
     void showRadioValues();
     void showRange(double lower, double upper);
     void fillTypes();
@@ -116,26 +113,22 @@ private:
     void snapFrequency();
     void begin();
     void end();
-    void stop(int& timer);
+    void stop(int& tick);
     int band() const;
 
     std::unique_ptr<Ui::RadioWidgetClass> ui_;
-    bool querying_ = false;
-    bool switching_ = false;
-    unsigned answers_ = 0;
-    int requestedPower_ = -1;
-    bool requestPending_ = false;
-    int queryTimer_ = -1;
-    int pollTimer_ = -1;
-    int switchTimer_ = -1;
-    int setTimer_ = -1;
+    // Ticks of the status poll, the power switch's check and the set's pause (0: none).
+    int pollTick_ = 0;
+    int switchTick_ = 0;
+    int setTick_ = 0;
+    // Busy operations (query, switch, set); the page is told when the first begins and the
+    // last ends.
     int running_ = 0;
     std::vector<double> channels_;
     int powerStatus_ = 0;
     QX_RADIO_CALLSIGN_STRUCT callSign_{};
-    bool callSignKnown_ = false;
-    bool callSignCut_ = false;
-    bool powerStatusJoined_ = false;
+    // Unread until the radio answers; Edited once the call sign page hands one back.
+    Provenance callSignFrom_ = Provenance::Unread;
     // The frequency the receiver reported at the last read, and the one channel 0 stands
     // for (the reported one, or what the user typed on it); 0 when none.
     double readFreq_ = 0;

@@ -169,12 +169,13 @@ public:
         return open(s.str());
     }
     bool IsPortOpen() override { return open_; }
-    // A full queue refuses every batch whole: none of its calls is made, and the refusal counts
-    // once. Set by script->queueFull, or per batch by a scripted "Send_Batch" answering true.
+    // A full queue refuses a batch whole: none of its calls is made, and the refusal counts as
+    // the session counts it. Set by script->queueFull, or per batch by a scripted "Send_Batch"
+    // (bool()) answering whether the queue takes it.
     std::uint64_t Refused_Requests() override { return script_->refused.load(); }
     BatchResult Send_Batch(const std::function<void()>& calls) override {
         const auto fn = script_->find<bool()>("Send_Batch");
-        if (script_->queueFull || (fn && (*fn)())) {
+        if (script_->queueFull || (fn && !(*fn)())) {
             ++script_->refused;
             return BatchResult::Refused;
         }

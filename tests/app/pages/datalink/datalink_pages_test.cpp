@@ -446,7 +446,9 @@ TEST(CallsignPage, CutCallSignIsMarkedAndOnlyATypedOneGoesBack) {
             EXPECT_EQ(note->text(), "The receiver's call sign is longer than 14 characters.");
         }
         if (!c.typed.isEmpty()) {
+            // As the user types it: a text set by the program is no edit.
             message->setText(c.typed);
+            emit message->textEdited(c.typed);
         }
         page.onBack();
         EXPECT_EQ(finished, c.handedBack);

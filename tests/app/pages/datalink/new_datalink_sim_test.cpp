@@ -549,14 +549,14 @@ TEST_F(NewRadioWriteBack, AFailedOrForeignModeReadHidesThePanelAndStopsItsPoll) 
         ASSERT_NE(f, nullptr);
         // A power switch starts the status poll.
         f->cbPowerOn->click();
-        ASSERT_GT(page->radioPanel()->pollTimerId(), 0);
+        ASSERT_TRUE(page->radioPanel()->polling());
         ASSERT_TRUE(sim.configure(c.setting));
         page->onQueryInfo();
         ASSERT_TRUE(ShellHarness::waitFor([&] { return !h.prompts.shown.empty(); }, kWait));
         EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{c.message});
         EXPECT_EQ(page->shownPanel(), nullptr);
         EXPECT_FALSE(page->radioPanel()->isVisible());
-        EXPECT_EQ(page->radioPanel()->pollTimerId(), -1);
+        EXPECT_FALSE(page->radioPanel()->polling());
         EXPECT_FALSE(page->radioPanel()->anyTimerRunning());
         h.prompts.shown.clear();
         // What the page asked for before the panel hid (its last poll, the mode read) may

@@ -15,6 +15,7 @@
 #include "radio_config.h"
 #include "register_pages.h"
 #include "shell_harness.h"
+#include "timer_scale.h"
 #include "widget.h"
 
 namespace varnok_test {
@@ -191,6 +192,27 @@ inline void firePageTicks(QObject* page) {
         }
     }
     QCoreApplication::processEvents();
+}
+
+// The page's own timers (the base's query wait), fired now as the event loop would.
+inline void fireOwnTimers(QObject* target) {
+    const auto timers =
+        QAbstractEventDispatcher::instance(target->thread())->registeredTimers(target);
+    for (const auto& t : timers) {
+        fireTimer(target, t.timerId);
+    }
+}
+
+// The page's running tick (a poll or a pause) of that period, fired now; false when none runs.
+inline bool fireTick(QObject* page, int ms) {
+    for (QTimer* t :
+         page->findChildren<QTimer*>(QStringLiteral("pageTick"), Qt::FindDirectChildrenOnly)) {
+        if (t->isActive() && t->interval() == Varnok::uiMs(ms)) {
+            fireTimer(t, t->timerId());
+            return true;
+        }
+    }
+    return false;
 }
 
 inline QAction* actionNamed(Varnok::Widget* page, const QString& text) {

@@ -62,9 +62,7 @@ protected:
     }
     // Ends whatever query a panel runs, as its time-out would.
     void settle(DataLinkWidget* page) {
-        if (page->radioPanel()->queryTimerId() > 0) {
-            fireTimer(page->radioPanel(), page->radioPanel()->queryTimerId());
-        }
+        fireOwnTimers(page->radioPanel());
         if (page->netPanel()->isQuerying()) {
             fireTimer(page->netPanel(), queryTimerOf(page->netPanel()));
         }
@@ -294,9 +292,51 @@ TEST_F(NewDataLink, ApplyOnABareRadioSendsModePowerOnAndFrequencyOnly) {
                                         "Send_Radio_Frequency(&455)"}));
     // Busy until the set's time ends.
     EXPECT_FALSE(action(page_, "Set")->isEnabled());
-    fireTimer(radio, radio->setTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
     EXPECT_TRUE(action(page_, "Set")->isEnabled());
     EXPECT_FALSE(overrideCursorSet());
+}
+
+// A full queue refuses a request whole: the Set (up to ten commands) and the power switch
+// (two) put nothing on the wire, the page says so once and is free again at once.
+TEST_F(NewDataLink, AFullQueueTakesNothingOfASetAndSaysSoOnce) {
+    RadioWidget* radio = openRadio(5);
+    pickAll(radio);
+    auto* box = radio->form()->cbPowerOn;
+    ASSERT_TRUE(box->isChecked());
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    h.clearCalls();
+    h.prompts.shown.clear();
+    const std::vector<QString> busyOnce{"The receiver is busy, try again."};
+
+    action(page_, "Set")->trigger();
+    h.deliver();
+    EXPECT_TRUE(calls("Send_").empty());
+    EXPECT_EQ(shownTexts(h.prompts), busyOnce);
+    EXPECT_FALSE(radio->setting());
+    EXPECT_EQ(radio->runningOperations(), 0);
+    EXPECT_TRUE(action(page_, "Set")->isEnabled());
+    EXPECT_FALSE(overrideCursorSet());
+
+    h.prompts.shown.clear();
+    box->click();
+    h.deliver();
+    EXPECT_TRUE(calls("Send_").empty());
+    EXPECT_EQ(shownTexts(h.prompts), busyOnce);
+    EXPECT_TRUE(box->isChecked());  // nothing was sent: the box shows the radio's state
+    EXPECT_FALSE(radio->anyTimerRunning());
+    EXPECT_EQ(radio->runningOperations(), 0);
+    EXPECT_TRUE(action(page_, "Set")->isEnabled());
+
+    // Room again: the same Set goes out whole.
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    h.prompts.shown.clear();
+    action(page_, "Set")->trigger();
+    h.deliver();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Send_Radio_Frequency").size(), 1u);
+    EXPECT_EQ(calls("Send_DataLink_Mode").size(), 1u);
+    EXPECT_TRUE(radio->setting());
 }
 
 TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
@@ -308,7 +348,7 @@ TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters."});
     EXPECT_EQ(h.prompts.shown[0].title, "Error");
     EXPECT_TRUE(calls("Send_").empty());
-    EXPECT_EQ(radio->setTimerId(), -1);
+    EXPECT_FALSE(radio->setting());
 
     // Module 5 locks the air baud: without a reported rate none is chosen, and none is sent
     // (never a rate of 0).
@@ -338,7 +378,7 @@ TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     // No call sign answer this visit: none is sent.
     action(page_, "Set")->trigger();
     EXPECT_TRUE(sent.empty());
-    fireTimer(radio, radio->setTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 
     // Read from the radio, then the page's Ok with seventeen characters: sixteen go out.
     QX_RADIO_CALLSIGN_STRUCT c{};
@@ -366,7 +406,7 @@ TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].substr(2, 4), std::string("OLD\0", 4));
     EXPECT_EQ(sent[0][1], 10);
-    fireTimer(radio, radio->setTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 
     radio->form()->pbCallSign->click();
     h.deliver();
@@ -386,8 +426,14 @@ TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     EXPECT_EQ(sent[1][18], 0);
 }
 
+// The page's own timers and its running ticks.
 int timersOf(QObject* o) {
-    return static_cast<int>(QAbstractEventDispatcher::instance()->registeredTimers(o).size());
+    int n = static_cast<int>(QAbstractEventDispatcher::instance()->registeredTimers(o).size());
+    for (QTimer* t :
+         o->findChildren<QTimer*>(QStringLiteral("pageTick"), Qt::FindDirectChildrenOnly)) {
+        n += t->isActive() ? 1 : 0;
+    }
+    return n;
 }
 
 TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
@@ -401,7 +447,7 @@ TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
     EXPECT_FALSE(action(page_, "Set")->isEnabled());
     EXPECT_FALSE(box->isEnabled());  // busy: no second click meanwhile
     rx.powerStatus(3);
-    fireTimer(radio, radio->switchTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSwitchMs));
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_FALSE(action(page_, "Set")->isEnabled());  // a radio that is off cannot be set
     EXPECT_TRUE(action(page_, "Get")->isEnabled());
@@ -412,11 +458,11 @@ TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
     EXPECT_EQ(radio->form()->lblStatus->text(), "Power Status: Powering on...");
     EXPECT_EQ(timersOf(radio), 2);  // one poll and the check, not a second poll
     h.clearCalls();
-    fireTimer(radio, radio->pollTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kPollMs));
     EXPECT_EQ(calls("Send_Radio_Power_Status_Query").size(), 1u);
     rx.powerStatus(3);
     EXPECT_EQ(radio->form()->lblStatus->text(), "Power Status: Powering on...");
-    fireTimer(radio, radio->switchTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSwitchMs));
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Failed to power on radio"});
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(radio->form()->groupBox->isEnabled());
@@ -426,7 +472,7 @@ TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
     // On for good: the box stays checked and Set comes back.
     box->click();
     rx.powerStatus(2);
-    fireTimer(radio, radio->switchTimerId());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSwitchMs));
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(radio->form()->groupBox->isEnabled());
     EXPECT_TRUE(action(page_, "Set")->isEnabled());

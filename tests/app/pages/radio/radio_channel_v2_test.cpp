@@ -410,7 +410,7 @@ TEST_F(ChannelPageV2, AFullQueueRefusesTheWholeSetAndSaysSoOnce) {
     answerTypes(mixedTypes());
     page->frequencyEditor(3)->setValue(460.0);
     harness->clearCalls();
-    harness->script().answer<bool()>("Send_Batch", [] { return true; });
+    harness->script().answer<bool()>("Send_Batch", [] { return false; });
     page->setAction()->trigger();
     ShellHarness::deliver();
     EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
@@ -421,7 +421,7 @@ TEST_F(ChannelPageV2, AFullQueueRefusesTheWholeSetAndSaysSoOnce) {
     EXPECT_TRUE(page->setAction()->isEnabled());
 
     // With room again the same Set goes whole, the edit still in it.
-    harness->script().answer<bool()>("Send_Batch", [] { return false; });
+    harness->script().answer<bool()>("Send_Batch", [] { return true; });
     page->setAction()->trigger();
     ShellHarness::deliver();
     EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_").size(), 32u);
