@@ -32,6 +32,7 @@ const char* const kNewServer = QT_TRANSLATE_NOOP("DataChain_Net", "<New>");
 DataChain_Net::DataChain_Net(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::DataChain_Net>()) {
     ui_->setupUi(this);
+    FieldBinder(this).bind(autoLogin_, ui_->checkBox_autoLog);
     ui_->lineEdit_guestName->clear();
     ui_->lineEdit_psw->clear();
     ui_->lineEdit_port->setValidator(LogicContext::validator(3, -1, -1, this));
@@ -116,7 +117,6 @@ void DataChain_Net::connectEditorSignals() {
     connect(ui_->comboBox_sourceList, &QComboBox::activated, this, touched);
     connect(ui_->lineEdit_guestName, &QLineEdit::textEdited, this, touched);
     connect(ui_->lineEdit_psw, &QLineEdit::textEdited, this, touched);
-    connect(ui_->checkBox_autoLog, &QCheckBox::clicked, this, [this] { autoLoginTouched_ = true; });
     // A text the receiver sent cut counts as the user's once edited.
     const auto edited = [this](QWidget* w) { return [this, w] { cutByReceiver_.removeAll(w); }; };
     connect(ui_->comboBox_sourceList->lineEdit(), &QLineEdit::textEdited, this,
@@ -192,7 +192,7 @@ void DataChain_Net::queryInfo() {
     ui_->comboBox_server->setCurrentIndex(-1);
     received_ = 0;
     corsTouched_ = false;
-    autoLoginTouched_ = false;
+    resetFields(false);
     DeviceManager::instance()->queryNetLinkSettings();
 }
 
@@ -437,7 +437,7 @@ void DataChain_Net::onCorsInfo() {
 }
 
 void DataChain_Net::onLoginMode() {
-    ui_->checkBox_autoLog->setChecked(DeviceManager::instance()->loginMode() >= 1);
+    autoLogin_.setReported(DeviceManager::instance()->loginMode() >= 1);
     answered(kLoginModeBit);
 }
 
@@ -675,14 +675,14 @@ bool DataChain_Net::sendSettings() {
                          cutByReceiver_.contains(ui_->lineEdit_guestName) ||
                          cutByReceiver_.contains(ui_->lineEdit_psw);
     const bool corsKnown = ((received_ & kCorsBit) != 0 || corsTouched_) && !corsCut;
-    const bool loginKnown = (received_ & kLoginModeBit) != 0 || autoLoginTouched_;
+    const std::optional<bool> autoLogin = autoLogin_.toWrite();
     // A shown base ID that arrived cut was refused above; a hidden one stays as the receiver
     // has it.
     const bool baseIdCut = cutByReceiver_.contains(ui_->lineEdit_BaseID);
     DeviceManager::instance()->setGprsSettings(
         std::optional<int>(link.workMode),
         baseIdCut ? std::nullopt : std::optional<int>(baseIdLength_), info,
-        loginKnown ? std::optional<int>(ui_->checkBox_autoLog->isChecked() ? 1 : 0) : std::nullopt,
+        autoLogin ? std::optional<int>(*autoLogin ? 1 : 0) : std::nullopt,
         corsKnown ? std::optional<cors_info>(cors) : std::nullopt);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "device_manager.h"
+#include "field.h"
 #include "widget.h"
 
 struct NetServer;
@@ -131,7 +132,8 @@ private:
     int received_ = 0;
     // Changed by the user since the query: sent even when its answer never came.
     bool corsTouched_ = false;
-    bool autoLoginTouched_ = false;
+    // The receiver's login mode: written once read or set by the user.
+    Field<bool> autoLogin_{FieldMeta(tr("Auto Login")).notRequired()};
     bool autoLoginSupported_ = false;
     bool sourceFetchSupported_ = false;
     bool hostName_ = false;
