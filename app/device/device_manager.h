@@ -439,9 +439,20 @@ public:
     // A null record is left out.
     RequestResult setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params, bool autoPower,
                                    bool autoDial, unsigned short bandMode);
-    RequestResult setModemSettings(const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params,
-                                   std::optional<bool> autoPower, std::optional<bool> autoDial,
-                                   std::optional<unsigned short> bandMode);
+    // The dial the modem tab's Set may end with: on or off, then the status query of the
+    // communication mode in use (CSD or packet data).
+    struct ModemDial {
+        bool on = false;
+        bool csd = false;
+    };
+    // One request: the communication mode, the CSD record, auto power on, auto dial, band mode,
+    // the dial record, then the dial with its status query, in this order.
+    RequestResult setModemSettings(
+        const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params, std::optional<bool> autoPower,
+        std::optional<bool> autoDial, std::optional<unsigned short> bandMode,
+        std::optional<unsigned short> workMode = std::nullopt,
+        const std::optional<QX_MODEM_CSD_PARA_STRUCT>& csd = std::nullopt,
+        std::optional<ModemDial> dial = std::nullopt);
     // A null record is left out.
     RequestResult setNetLinkSettings(const unsigned short* serverType,
                                      const QX_IP_ADDRESS_STRUCT* address,

@@ -863,8 +863,17 @@ RequestResult DeviceManager::setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* p
 
 RequestResult DeviceManager::setModemSettings(
     const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params, std::optional<bool> autoPower,
-    std::optional<bool> autoDial, std::optional<unsigned short> bandMode) {
+    std::optional<bool> autoDial, std::optional<unsigned short> bandMode,
+    std::optional<unsigned short> workMode, const std::optional<QX_MODEM_CSD_PARA_STRUCT>& csd,
+    std::optional<ModemDial> dial) {
     return request([&](ReceiverSession* s) {
+        if (workMode) {
+            const unsigned short mode = *workMode;
+            s->Send_Modem_Work_Mode(&mode);
+        }
+        if (csd) {
+            s->Send_Modem_CSD_Param(&*csd);
+        }
         if (autoPower) {
             const unsigned char power = *autoPower ? 1 : 0;
             s->Send_Modem_Auto_Power_On(&power);
@@ -879,6 +888,18 @@ RequestResult DeviceManager::setModemSettings(
         }
         if (params) {
             s->Send_Modem_Dial_Param(&*params);
+        }
+        if (dial) {
+            s->Send_Modem_Dial(dial->on);
+            if (dial->csd) {
+                s->Send_Modem_CSD_Status_Query();
+            } else {
+                // As queryModemDialStatus: a modem read as off is switched on first.
+                if (cache_.modemPowerStatus == 3) {
+                    s->Send_Modem_Power(true);
+                }
+                s->Send_Modem_Dial_Status_Query();
+            }
         }
     });
 }

@@ -1,11 +1,14 @@
 #include "apn_config_widget.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QTimerEvent>
+
+#include <vector>
 
 #include "device_observer.h"
 #include "prompts.h"
-#include "timer_scale.h"
 #include "ui_apn_config_widget.h"
 #include "wireless_rules.h"
 
@@ -13,39 +16,21 @@ namespace Varnok {
 
 namespace R = WirelessRules;
 
-namespace {
-
-struct Pair {
-    const char* signal;
-    const char* slot;
-};
-
-const Pair kAnswers[] = {
-    {SIGNAL(dialParams()), SLOT(onModemDialParam())},
-    {SIGNAL(modemAutoPower(bool)), SLOT(onModemAutoPower(bool))},
-    {SIGNAL(modemAutoDial(bool)), SLOT(onModemAutoDial(bool))},
-    {SIGNAL(modemBandMode()), SLOT(onModemBandMode())},
-    {SIGNAL(modemWorkMode()), SLOT(onModemWorkMode())},
-    {SIGNAL(csdParams()), SLOT(onCSDParams())},
-};
-
-}  // namespace
-
 APNConfigWidget::APNConfigWidget(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::APNConfigWidgetClass>()) {
     ui_->setupUi(this);
     ui_->lePsw->setEchoMode(QLineEdit::Password);
-    // Each text goes into a 20-byte field of the receiver's records.
-    for (QLineEdit* e : {ui_->leAPN, ui_->leDialNum, ui_->leCSDNum, ui_->leName, ui_->lePsw}) {
-        e->setMaxLength(R::kField);
-    }
-    ui_->cbCommMode->addItem(tr("GPRS/CDMA/WCDMA"), 1);
-    ui_->cbCommMode->addItem(tr("GSM/CSD"), 2);
-    ui_->cbWorkMode->addItem(tr("Base"), 1);
-    ui_->cbWorkMode->addItem(tr("Rover"), 0);
-    ui_->cbMode->addItem(tr("3G/2G Auto"), 3);
-    ui_->cbMode->addItem(tr("3G Only"), 2);
-    ui_->cbMode->addItem(tr("2G Only"), 1);
+    FieldBinder(this)
+        .bind(commMode_, ui_->cbCommMode)
+        .bind(workMode_, ui_->cbWorkMode)
+        .bind(band_, ui_->cbMode)
+        .bind(apn_, ui_->leAPN)
+        .bind(dialNumber_, ui_->leDialNum)
+        .bind(csdNumber_, ui_->leCSDNum)
+        .bind(user_, ui_->leName)
+        .bind(password_, ui_->lePsw)
+        .bind(autoPower_, ui_->cbAutoPowerOn)
+        .bind(autoDial_, ui_->cbAutoDial);
     for (QWidget* w :
          {static_cast<QWidget*>(ui_->lblCommMode), static_cast<QWidget*>(ui_->cbCommMode),
           static_cast<QWidget*>(ui_->lblWorkMode), static_cast<QWidget*>(ui_->cbWorkMode)}) {
@@ -53,21 +38,28 @@ APNConfigWidget::APNConfigWidget(QWidget* parent)
     }
     updateEditors(false);
     DeviceObserver* hub = DeviceObserver::instance();
-    connectQueued(hub, this, SIGNAL(modemPowerStatus()), SLOT(onModemPowerStatus()));
-    connectQueued(hub, this, SIGNAL(modemDialStatus()), SLOT(onModemDialStatus()));
+    connect(hub, &DeviceObserver::modemPowerStatus, this, &APNConfigWidget::onModemPowerStatus,
+            Qt::QueuedConnection);
+    useStatusSource(false);
     connect(ui_->cbPowerOn, &QCheckBox::stateChanged, this,
             &APNConfigWidget::onPowerOnStateChanged);
     connect(ui_->cbPowerOn, &QCheckBox::clicked, this, &APNConfigWidget::onPowerOn);
+    connect(ui_->cbPlainPsw, &QCheckBox::stateChanged, this,
+            &APNConfigWidget::on_cbPlainPsw_stateChanged);
+    connect(ui_->cbMode, &QComboBox::currentIndexChanged, this,
+            &APNConfigWidget::on_cbMode_currentIndexChanged);
+    connect(ui_->leAPN, &QLineEdit::textChanged, this, &APNConfigWidget::on_leAPN_textChanged);
+    connect(ui_->leDialNum, &QLineEdit::textChanged, this,
+            &APNConfigWidget::on_leDialNum_textChanged);
+    connect(ui_->leCSDNum, &QLineEdit::textChanged, this,
+            &APNConfigWidget::on_leCSDNum_textChanged);
+    connect(ui_->cbCommMode, &QComboBox::currentIndexChanged, this,
+            &APNConfigWidget::on_cbCommMode_currentIndexChanged);
+    connect(ui_->cbWorkMode, &QComboBox::currentIndexChanged, this,
+            &APNConfigWidget::on_cbWorkMode_currentIndexChanged);
 }
 
-APNConfigWidget::~APNConfigWidget() {
-    disconnectAnswers();
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(modemPowerStatus()), this);
-        disconnectSignal(hub, SIGNAL(modemDialStatus()), this);
-        disconnectSignal(hub, SIGNAL(csdStatus()), this);
-    }
-}
+APNConfigWidget::~APNConfigWidget() = default;
 
 bool APNConfigWidget::isCsdMode() const {
     return !ui_->cbCommMode->isHidden() && ui_->cbCommMode->currentData().toInt() == 2;
@@ -76,11 +68,6 @@ bool APNConfigWidget::isCsdMode() const {
 bool APNConfigWidget::isRover() const {
     const QVariant d = ui_->cbWorkMode->currentData();
     return d.isValid() && d.toInt() == 0;
-}
-
-void APNConfigWidget::stop(int& timerId) {
-    stopTimer(timerId);
-    timerId = -1;
 }
 
 void APNConfigWidget::beginOperation() {
@@ -98,53 +85,36 @@ void APNConfigWidget::endOperation() {
     }
 }
 
-void APNConfigWidget::connectAnswers() {
-    disconnectAnswers();
-    for (const Pair& p : kAnswers) {
-        connectQueued(DeviceObserver::instance(), this, p.signal, p.slot);
-    }
-}
-
-void APNConfigWidget::disconnectAnswers() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        for (const Pair& p : kAnswers) {
-            disconnectSignal(hub, p.signal, this);
-        }
-    }
-}
-
 void APNConfigWidget::useStatusSource(bool csd) {
+    disconnect(statusSource_);
     DeviceObserver* hub = DeviceObserver::instance();
-    disconnectSignal(hub, SIGNAL(csdStatus()), this);
-    disconnectSignal(hub, SIGNAL(modemDialStatus()), this);
-    if (csd) {
-        connectQueued(hub, this, SIGNAL(csdStatus()), SLOT(onCSDStatus()));
-    } else {
-        connectQueued(hub, this, SIGNAL(modemDialStatus()), SLOT(onModemDialStatus()));
-    }
-}
-
-void APNConfigWidget::clearForm() {
-    ui_->cbPowerOn->setChecked(false);
-    for (QLineEdit* e : {ui_->leAPN, ui_->leDialNum, ui_->leCSDNum, ui_->leName, ui_->lePsw}) {
-        e->clear();
-    }
-    ui_->cbAutoPowerOn->setChecked(false);
-    ui_->cbAutoDial->setChecked(false);
-    ui_->cbMode->setCurrentIndex(-1);
+    statusSource_ = csd ? connect(hub, &DeviceObserver::csdStatus, this,
+                                  &APNConfigWidget::onCSDStatus, Qt::QueuedConnection)
+                        : connect(hub, &DeviceObserver::modemDialStatus, this,
+                                  &APNConfigWidget::onModemDialStatus, Qt::QueuedConnection);
 }
 
 void APNConfigWidget::queryInfo() {
-    answered_ = 0;
-    clearForm();
-    if (!querying_) {
+    const bool wasQuerying = querying_;
+    querying_ = true;
+    ui_->cbPowerOn->setChecked(false);
+    if (!wasQuerying) {
         beginOperation();
     }
-    connectAnswers();
-    querying_ = true;
-    DeviceManager::instance()->queryModemSettings();
-    stop(queryTimeout_);
-    queryTimeout_ = startTimer(uiMs(kQueryTimeoutMs));
+    // The power status counts as an answer; its own slot stays joined for the tab's life.
+    Query q(kQueryTimeoutMs);
+    q.clearShown()
+        .on(&DeviceObserver::dialParams, [this] { onModemDialParam(); })
+        .on(&DeviceObserver::modemAutoPower, [this](bool on) { onModemAutoPower(on); })
+        .on(&DeviceObserver::modemAutoDial, [this](bool on) { onModemAutoDial(on); })
+        .on(&DeviceObserver::modemBandMode, [this] { onModemBandMode(); })
+        .on(&DeviceObserver::modemPowerStatus, [] {});
+    if (DeviceManager::instance()->isCsdSupported()) {
+        q.on(&DeviceObserver::modemWorkMode, [this] {
+             onModemWorkMode();
+         }).on(&DeviceObserver::csdParams, [this] { onCSDParams(); });
+    }
+    ask(std::move(q), [] { return DeviceManager::instance()->queryModemSettings(); });
 }
 
 void APNConfigWidget::activate() {
@@ -161,12 +131,12 @@ void APNConfigWidget::activate() {
 }
 
 void APNConfigWidget::deactivate() {
-    for (int* t :
-         {&powerPoll_, &dialPoll_, &dialTimeout_, &setTimer_, &queryTimeout_, &powerTimer_}) {
-        stop(*t);
+    for (int* t : {&powerPoll_, &dialPoll_, &dialTimeout_, &setTimer_, &powerTimer_}) {
+        stopTicking(*t);
+        *t = 0;
     }
-    disconnectAnswers();
     querying_ = false;
+    stopWaiting();
     requestedPower_ = -1;
     direction_ = -1;
     // A dial left behind would end at a later Set's status.
@@ -175,74 +145,46 @@ void APNConfigWidget::deactivate() {
     busy_ = 0;
 }
 
-void APNConfigWidget::completionTest() {
-    // Only a running query completes: power answers keep arriving during a power switch.
-    if (!querying_) {
-        return;
-    }
-    const int complete = R::modemCompleteMask(DeviceManager::instance()->isCsdSupported());
-    if ((answered_ & complete) != complete) {
-        return;
-    }
-    stop(queryTimeout_);
-    querying_ = false;
-    disconnectAnswers();
-    endOperation();
-}
-
 void APNConfigWidget::onModemDialParam() {
-    answered_ |= R::kDialParams;
     const QX_MODEM_DIAL_PARA_STRUCT d = DeviceManager::instance()->dialParams();
-    ui_->leAPN->setText(R::dialApn(d));
-    ui_->leDialNum->setText(R::dialNumber(d));
-    ui_->leName->setText(R::dialUser(d));
-    ui_->lePsw->setText(R::dialPassword(d));
-    completionTest();
+    apn_.setReported(R::dialApn(d));
+    dialNumber_.setReported(R::dialNumber(d));
+    user_.setReported(R::dialUser(d));
+    password_.setReported(R::dialPassword(d));
 }
 
 void APNConfigWidget::onModemAutoPower(bool on) {
-    answered_ |= R::kAutoPower;
-    ui_->cbAutoPowerOn->setChecked(on);
-    completionTest();
+    autoPower_.setReported(on);
 }
 
 void APNConfigWidget::onModemAutoDial(bool on) {
-    answered_ |= R::kAutoDial;
-    ui_->cbAutoDial->setChecked(on);
-    completionTest();
+    autoDial_.setReported(on);
 }
 
 void APNConfigWidget::onModemBandMode() {
-    answered_ |= R::kBandMode;
-    ui_->cbMode->setCurrentIndex(ui_->cbMode->findData(DeviceManager::instance()->modemBandMode()));
-    completionTest();
+    band_.setReported(DeviceManager::instance()->modemBandMode());
 }
 
 void APNConfigWidget::onModemWorkMode() {
-    answered_ |= R::kWorkMode;
     const int mode = DeviceManager::instance()->modemWorkMode();
-    ui_->cbCommMode->setCurrentIndex(ui_->cbCommMode->findData(mode));
+    commMode_.setReported(mode);
     applyCommMode(mode);
     useStatusSource(mode != 1);
-    completionTest();
 }
 
 void APNConfigWidget::onCSDParams() {
-    answered_ |= R::kCsdParams;
     const QX_MODEM_CSD_PARA_STRUCT c = DeviceManager::instance()->csdParams();
-    ui_->cbWorkMode->setCurrentIndex(ui_->cbWorkMode->findData(int(c.mode)));
-    ui_->leCSDNum->setText(R::fieldText(c.number, R::kField));
-    completionTest();
+    workMode_.setReported(int(c.mode));
+    on_cbWorkMode_currentIndexChanged(ui_->cbWorkMode->currentIndex());
+    csdNumber_.setReported(R::fieldText(c.number, R::kField));
 }
 
 void APNConfigWidget::onModemPowerStatus() {
-    answered_ |= R::kPowerStatus;
     lastPower_ = DeviceManager::instance()->modemPowerStatus();
     if (querying_) {
         ui_->lblStatus->setText(R::modemPowerText(lastPower_));
         ui_->cbPowerOn->setChecked(lastPower_ == 2);
     }
-    completionTest();
 }
 
 QString APNConfigWidget::statusLine(const QString& base, int status, int countStatus,
@@ -286,8 +228,9 @@ void APNConfigWidget::onCSDStatus() {
 }
 
 void APNConfigWidget::endDial() {
-    stop(dialPoll_);
-    stop(dialTimeout_);
+    stopTicking(dialPoll_);
+    stopTicking(dialTimeout_);
+    dialPoll_ = dialTimeout_ = 0;
     dialling_ = false;
     endOperation();
     direction_ = -1;
@@ -314,6 +257,11 @@ void APNConfigWidget::onPowerOnStateChanged(int state) {
 }
 
 void APNConfigWidget::setEditorsEnabled(bool e) {
+    // The query has ended (all answers in, its time up, or its request refused).
+    if (e && querying_ && !isQuerying()) {
+        querying_ = false;
+        endOperation();
+    }
     const bool p = ui_->cbPowerOn->isChecked();
     const bool s = DeviceManager::instance()->isCsdSupported();
     ui_->cbPowerOn->setEnabled(e);
@@ -389,63 +337,116 @@ void APNConfigWidget::onPowerOn(bool on) {
     requestedPower_ = on ? 1 : 0;
     DeviceManager* dm = DeviceManager::instance();
     dm->sendModemPowerStatusQuery();
-    stop(powerPoll_);
-    powerPoll_ = startTimer(uiMs(kPowerPollMs));
+    stopTicking(powerPoll_);
+    powerPoll_ =
+        every(kPowerPollMs, [] { DeviceManager::instance()->sendModemPowerStatusQuery(); });
     dm->sendModemPower(on);
-    stop(powerTimer_);
-    powerTimer_ = startTimer(uiMs(kPowerTimeoutMs));
+    stopTicking(powerTimer_);
+    powerTimer_ = after(kPowerTimeoutMs, [this] { powerTimedOut(); });
+}
+
+void APNConfigWidget::powerTimedOut() {
+    stopTicking(powerPoll_);
+    powerPoll_ = powerTimer_ = 0;
+    ui_->lblStatus->setText(R::modemPowerText(lastPower_));
+    const bool on = requestedPower_ == 1;
+    const int expected = on ? 2 : 3;
+    requestedPower_ = -1;
+    if (lastPower_ == expected) {
+        updateEditors(on);
+        endOperation();
+    } else {
+        ui_->cbPowerOn->setChecked(!on);
+        endOperation();
+        showWarning(this, tr("Warning"),
+                    on ? tr("Failed to power on modem") : tr("Failed to power off modem"));
+    }
 }
 
 bool APNConfigWidget::checkInput() {
     bool ok = true;
-    auto require = [this, &ok](bool good, QWidget* editor) {
+    auto require = [&ok](bool good, const FieldBase& field) {
         if (!good) {
-            markInput(1, editor);
+            field.mark(true);
             ok = false;
         }
     };
-    auto text = [](const QLineEdit* e, bool required) {
-        const QString t = e->text();
-        return (!required || !t.isEmpty()) && R::isPrintableAscii(t, R::kField);
+    // A text the user typed must fit its field as printable ASCII; one read goes back as read.
+    auto text = [](const Field<QString>& f, bool required) {
+        const QString t = f.editor() ? static_cast<QLineEdit*>(f.editor())->text() : QString();
+        if (required && t.isEmpty()) {
+            return false;
+        }
+        return f.provenance() != Provenance::Edited || R::isPrintableAscii(t, R::kField);
     };
     if (isCsdMode()) {
-        require(ui_->cbWorkMode->currentIndex() >= 0, ui_->cbWorkMode);
+        require(ui_->cbWorkMode->currentIndex() >= 0, workMode_);
         // Only a rover dials out; a base answers and needs no number.
-        require(text(ui_->leCSDNum, isRover()), ui_->leCSDNum);
+        require(text(csdNumber_, isRover()), csdNumber_);
     } else {
-        require(ui_->cbMode->currentIndex() >= 0, ui_->cbMode);
-        require(text(ui_->leAPN, true), ui_->leAPN);
-        require(text(ui_->leDialNum, true), ui_->leDialNum);
-        require(text(ui_->leName, false), ui_->leName);
-        require(text(ui_->lePsw, false), ui_->lePsw);
+        require(ui_->cbMode->currentIndex() >= 0, band_);
+        require(text(apn_, true), apn_);
+        require(text(dialNumber_, true), dialNumber_);
+        require(text(user_, false), user_);
+        require(text(password_, false), password_);
     }
     if (!ok) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Please enter parameters."), QMessageBox::Ok);
+        return false;
     }
-    return ok;
+    // Each record is written whole: a text in it never read and never typed stops the Set.
+    std::optional<Refusal> r;
+    const std::vector<const Field<QString>*> texts =
+        isCsdMode() ? std::vector<const Field<QString>*>{&csdNumber_}
+                    : std::vector<const Field<QString>*>{&dialNumber_, &user_, &password_, &apn_};
+    for (const Field<QString>* f : texts) {
+        if (f->provenance() == Provenance::Unread) {
+            r = f->refusal();
+            f->mark(true);
+            break;
+        }
+    }
+    if (r) {
+        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), r->text,
+                                     QMessageBox::Ok);
+        return false;
+    }
+    return true;
 }
 
 int APNConfigWidget::currentDirection() const {
     return R::dialDirection(isCsdMode(), lastDial_.status, lastCsd_.status);
 }
 
-void APNConfigWidget::sendSettings() {
-    DeviceManager* dm = DeviceManager::instance();
+bool APNConfigWidget::sendSettings(std::optional<DeviceManager::ModemDial> dial) {
+    std::optional<unsigned short> mode;
     if (!ui_->cbCommMode->isHidden()) {
-        dm->sendModemWorkMode(static_cast<unsigned short>(ui_->cbCommMode->currentData().toInt()));
+        if (const std::optional<int> m = commMode_.toWrite()) {
+            mode = static_cast<unsigned short>(*m);
+        }
     }
+    std::optional<QX_MODEM_CSD_PARA_STRUCT> csd;
+    std::optional<QX_MODEM_DIAL_PARA_STRUCT> record;
+    std::optional<bool> autoPower, autoDial;
+    std::optional<unsigned short> band;
     if (isCsdMode()) {
-        const QX_MODEM_CSD_PARA_STRUCT c =
-            R::csdRecord(ui_->leCSDNum->text(), ui_->cbWorkMode->currentData().toInt());
-        dm->sendCsdParams(&c);
+        csd =
+            R::csdRecord(csdNumber_.toWrite().value_or(QString()), workMode_.toWrite().value_or(0));
     } else {
-        const QX_MODEM_DIAL_PARA_STRUCT d = R::dialRecord(
-            ui_->leDialNum->text(), ui_->leName->text(), ui_->lePsw->text(), ui_->leAPN->text());
-        dm->setModemSettings(&d, ui_->cbAutoPowerOn->isChecked(), ui_->cbAutoDial->isChecked(),
-                             static_cast<unsigned short>(ui_->cbMode->currentData().toInt()));
+        record = R::dialRecord(
+            dialNumber_.toWrite().value_or(QString()), user_.toWrite().value_or(QString()),
+            password_.toWrite().value_or(QString()), apn_.toWrite().value_or(QString()));
+        autoPower = autoPower_.toWrite();
+        autoDial = autoDial_.toWrite();
+        if (const std::optional<int> b = band_.toWrite()) {
+            band = static_cast<unsigned short>(*b);
+        }
     }
-    direction_ = currentDirection();
+    return request([&] {
+        return DeviceManager::instance()->setModemSettings(record, autoPower, autoDial, band, mode,
+                                                           csd, dial);
+    });
 }
 
 void APNConfigWidget::setInfo() {
@@ -461,78 +462,47 @@ void APNConfigWidget::setInfo() {
                                      QMessageBox::Yes | QMessageBox::No);
     ui_->lblStatus->clear();
     beginOperation();
-    sendSettings();
-    DeviceManager* dm = DeviceManager::instance();
-    if (answer == QMessageBox::Yes) {
-        dm->sendModemDial(direction_ == 1);
-        if (csd) {
-            dm->queryCsdStatus();
-        } else {
-            dm->queryModemDialStatus();
-        }
+    const bool dial = answer == QMessageBox::Yes;
+    if (!sendSettings(dial ? std::optional<DeviceManager::ModemDial>(
+                                 DeviceManager::ModemDial{direction_ == 1, csd})
+                           : std::nullopt)) {
+        endOperation();
+        return;
+    }
+    direction_ = currentDirection();
+    if (dial) {
         if (dialling_) {
             endOperation();  // one dial at a time: the new one replaces it
         }
         dialling_ = true;
-        stop(dialPoll_);
-        stop(dialTimeout_);
-        dialPoll_ = startTimer(uiMs(kDialPollMs));
-        dialTimeout_ = startTimer(uiMs(kDialTimeoutMs));
+        stopTicking(dialPoll_);
+        stopTicking(dialTimeout_);
+        dialPoll_ = every(kDialPollMs, [this] {
+            if (isCsdMode()) {
+                DeviceManager::instance()->queryCsdStatus();
+            } else {
+                DeviceManager::instance()->queryModemDialStatus();
+            }
+        });
+        dialTimeout_ = after(kDialTimeoutMs, [this] { dialTimedOut(); });
     } else {
-        if (setTimer_ > 0) {
+        if (isTicking(setTimer_)) {
             endOperation();
         }
-        stop(setTimer_);
-        setTimer_ = startTimer(uiMs(kSetTimeoutMs));
+        stopTicking(setTimer_);
+        setTimer_ = after(kSetTimeoutMs, [this] {
+            setTimer_ = 0;
+            endOperation();
+        });
     }
 }
 
-void APNConfigWidget::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    DeviceManager* dm = DeviceManager::instance();
-    if (id == powerPoll_) {
-        dm->sendModemPowerStatusQuery();
-    } else if (id == powerTimer_) {
-        stop(powerPoll_);
-        stop(powerTimer_);
-        ui_->lblStatus->setText(R::modemPowerText(lastPower_));
-        const bool on = requestedPower_ == 1;
-        const int expected = on ? 2 : 3;
-        requestedPower_ = -1;
-        if (lastPower_ == expected) {
-            updateEditors(on);
-            endOperation();
-        } else {
-            ui_->cbPowerOn->setChecked(!on);
-            endOperation();
-            showWarning(this, tr("Warning"),
-                        on ? tr("Failed to power on modem") : tr("Failed to power off modem"));
-        }
-    } else if (id == dialPoll_) {
-        if (isCsdMode()) {
-            dm->queryCsdStatus();
-        } else {
-            dm->queryModemDialStatus();
-        }
-    } else if (id == dialTimeout_) {
-        const QString text = direction_ == 1 ? tr("Dial on timeout.") : tr("Dial off timeout.");
-        endDial();
-        ui_->lblStatus->clear();
-        showWarning(this, tr("Warning"), text);
-    } else if (id == queryTimeout_) {
-        stop(queryTimeout_);
-        querying_ = false;
-        disconnectAnswers();
-        endOperation();
-        if (answered_ == 0) {
-            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-        }
-    } else if (id == setTimer_) {
-        stop(setTimer_);
-        endOperation();
-    } else {
-        Widget::timerEvent(event);
-    }
+void APNConfigWidget::dialTimedOut() {
+    dialTimeout_ = 0;
+    const QString text = direction_ == 1 ? tr("Dial on timeout.") : tr("Dial off timeout.");
+    endDial();
+    ui_->lblStatus->clear();
+    showWarning(this, tr("Warning"), text);
 }
 
 }  // namespace Varnok

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QMetaObject>
+
 #include <memory>
 
 #include "device_manager.h"
+#include "field.h"
 #include "widget.h"
 
 namespace Ui {
@@ -40,7 +43,6 @@ public:
     bool querying() const { return querying_; }
     bool dialling() const { return dialling_; }
     int dialDirection() const { return direction_; }
-    int answeredMask() const { return answered_; }
     int busyCount() const { return busy_; }
 
 signals:
@@ -60,7 +62,7 @@ public slots:
     void onPowerOnStateChanged(int state);
     void onPowerOn(bool on);
 
-private slots:
+private:
     void on_cbPlainPsw_stateChanged(int state);
     void on_cbMode_currentIndexChanged();
     void on_leAPN_textChanged();
@@ -69,30 +71,39 @@ private slots:
     void on_cbCommMode_currentIndexChanged(int index);
     void on_cbWorkMode_currentIndexChanged(int index);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    void clearForm();
-    void connectAnswers();
-    void disconnectAnswers();
-    void completionTest();
     void updateEditors(bool on);
     void applyCommMode(int mode);
     // The dial or CSD status reaches the tab, as the communication mode says.
     void useStatusSource(bool csd);
     bool checkInput();
     int currentDirection() const;
-    void sendSettings();
+    // The Set and, when asked, the dial that follows it: one request; false when refused.
+    bool sendSettings(std::optional<DeviceManager::ModemDial> dial);
     void endDial();
     void beginOperation();
     void endOperation();
-    void stop(int& timerId);
+    void powerTimedOut();
+    void dialTimedOut();
     QString statusLine(const QString& base, int status, int countStatus, int errorStatus,
                        std::uint32_t count, int code) const;
 
     std::unique_ptr<Ui::APNConfigWidgetClass> ui_;
-    int answered_ = 0;
+    Field<int> commMode_{FieldMeta(tr("Communication Mode"))
+                             .choice(1, tr("GPRS/CDMA/WCDMA"))
+                             .choice(2, tr("GSM/CSD"))};
+    Field<int> workMode_{FieldMeta(tr("Work Mode")).choice(1, tr("Base")).choice(0, tr("Rover"))};
+    Field<int> band_{FieldMeta(tr("Network Mode"))
+                         .choice(3, tr("3G/2G Auto"))
+                         .choice(2, tr("3G Only"))
+                         .choice(1, tr("2G Only"))};
+    // Each text goes into a 20-byte field of the receiver's records.
+    Field<QString> apn_{FieldMeta(tr("APN")).length(20)};
+    Field<QString> dialNumber_{FieldMeta(tr("Dial Number")).length(20)};
+    Field<QString> csdNumber_{FieldMeta(tr("Dial Number")).length(20)};
+    Field<QString> user_{FieldMeta(tr("User Name")).length(20)};
+    Field<QString> password_{FieldMeta(tr("Password")).length(20)};
+    Field<bool> autoPower_{tr("Auto power on")};
+    Field<bool> autoDial_{tr("Auto Dial")};
     bool querying_ = false;
     bool dialling_ = false;
     int requestedPower_ = -1;
@@ -101,12 +112,13 @@ private:
     QX_MODEM_DIAL_STATUS_STRUCT lastDial_{};
     QX_MODEM_CSD_STATUS_STRUCT lastCsd_{};
     int busy_ = 0;
-    int powerPoll_ = -1;
-    int dialPoll_ = -1;
-    int dialTimeout_ = -1;
-    int setTimer_ = -1;
-    int queryTimeout_ = -1;
-    int powerTimer_ = -1;
+    QMetaObject::Connection statusSource_;
+    // Page ticks; 0 when not running.
+    int powerPoll_ = 0;
+    int dialPoll_ = 0;
+    int dialTimeout_ = 0;
+    int setTimer_ = 0;
+    int powerTimer_ = 0;
 };
 
 }  // namespace Varnok

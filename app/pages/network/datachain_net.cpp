@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -16,7 +16,6 @@
 #include "net_server_config.h"
 #include "prompts.h"
 #include "source_fetch.h"
-#include "timer_scale.h"
 #include "ui_datachain_net.h"
 #include "valid_check_config.h"
 
@@ -33,6 +32,7 @@ const char* const kNewServer = QT_TRANSLATE_NOOP("DataChain_Net", "<New>");
 DataChain_Net::DataChain_Net(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::DataChain_Net>()) {
     ui_->setupUi(this);
+    FieldBinder(this).bind(autoLogin_, ui_->checkBox_autoLog);
     ui_->lineEdit_guestName->clear();
     ui_->lineEdit_psw->clear();
     ui_->lineEdit_port->setValidator(LogicContext::validator(3, -1, -1, this));
@@ -101,13 +101,22 @@ void DataChain_Net::connectEditorSignals() {
             &DataChain_Net::onSourceListTextChanged);
     connect(ui_->comboBox_sourceList->lineEdit(), &QLineEdit::editingFinished, this,
             &DataChain_Net::onSourceEditFinished);
+    connect(ui_->comboBox_server, &QComboBox::editTextChanged, this,
+            &DataChain_Net::on_comboBox_server_editTextChanged);
+    connect(ui_->lineEdit_address, &QLineEdit::textChanged, this,
+            &DataChain_Net::on_lineEdit_address_textChanged);
+    connect(ui_->lineEdit_port, &QLineEdit::textChanged, this,
+            &DataChain_Net::on_lineEdit_port_textChanged);
+    connect(ui_->lineEdit_BaseID, &QLineEdit::textChanged, this,
+            &DataChain_Net::on_lineEdit_BaseID_textChanged);
+    connect(ui_->getsourceButton, &QAbstractButton::clicked, this,
+            &DataChain_Net::on_getsourceButton_clicked);
     // What the user changes of the source and login record, and of the login mode.
     const auto touched = [this] { corsTouched_ = true; };
     connect(ui_->comboBox_sourceList->lineEdit(), &QLineEdit::textEdited, this, touched);
     connect(ui_->comboBox_sourceList, &QComboBox::activated, this, touched);
     connect(ui_->lineEdit_guestName, &QLineEdit::textEdited, this, touched);
     connect(ui_->lineEdit_psw, &QLineEdit::textEdited, this, touched);
-    connect(ui_->checkBox_autoLog, &QCheckBox::clicked, this, [this] { autoLoginTouched_ = true; });
     // A text the receiver sent cut counts as the user's once edited.
     const auto edited = [this](QWidget* w) { return [this, w] { cutByReceiver_.removeAll(w); }; };
     connect(ui_->comboBox_sourceList->lineEdit(), &QLineEdit::textEdited, this,
@@ -146,19 +155,35 @@ void DataChain_Net::clearEditors() {
 }
 
 void DataChain_Net::connectObserverSignals(bool on) {
-    DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
-    if (!hub) {
+    for (const QMetaObject::Connection& c : std::as_const(answers_)) {
+        disconnect(c);
+    }
+    answers_.clear();
+    if (!on) {
         return;
     }
-    if (on) {
-        connectQueued(hub, this, SIGNAL(wirelessParamters()), SLOT(onWirelessParameters()));
-        connectQueued(hub, this, SIGNAL(corsInfo()), SLOT(onCorsInfo()));
-        connectQueued(hub, this, SIGNAL(loginMode()), SLOT(onLoginMode()));
-    } else {
-        disconnectSignal(hub, SIGNAL(wirelessParamters()), this);
-        disconnectSignal(hub, SIGNAL(corsInfo()), this);
-        disconnectSignal(hub, SIGNAL(loginMode()), this);
+    DeviceObserver* hub = DeviceObserver::instance();
+    answers_ = {connect(hub, &DeviceObserver::wirelessParamters, this,
+                        &DataChain_Net::onWirelessParameters, Qt::QueuedConnection),
+                connect(hub, &DeviceObserver::corsInfo, this, &DataChain_Net::onCorsInfo,
+                        Qt::QueuedConnection),
+                connect(hub, &DeviceObserver::loginMode, this, &DataChain_Net::onLoginMode,
+                        Qt::QueuedConnection)};
+}
+
+void DataChain_Net::listenToLinkStatus(bool on) {
+    for (const QMetaObject::Connection& c : std::as_const(linkStatus_)) {
+        disconnect(c);
     }
+    linkStatus_.clear();
+    if (!on) {
+        return;
+    }
+    DeviceObserver* hub = DeviceObserver::instance();
+    linkStatus_ = {connect(hub, &DeviceObserver::wirelessStatus, this,
+                           &DataChain_Net::onWirelessStatus, Qt::QueuedConnection),
+                   connect(hub, &DeviceObserver::wirelessError, this,
+                           &DataChain_Net::onWirelessError, Qt::QueuedConnection)};
 }
 
 void DataChain_Net::queryInfo() {
@@ -167,7 +192,7 @@ void DataChain_Net::queryInfo() {
     ui_->comboBox_server->setCurrentIndex(-1);
     received_ = 0;
     corsTouched_ = false;
-    autoLoginTouched_ = false;
+    resetFields(false);
     DeviceManager::instance()->queryNetLinkSettings();
 }
 
@@ -412,7 +437,7 @@ void DataChain_Net::onCorsInfo() {
 }
 
 void DataChain_Net::onLoginMode() {
-    ui_->checkBox_autoLog->setChecked(DeviceManager::instance()->loginMode() >= 1);
+    autoLogin_.setReported(DeviceManager::instance()->loginMode() >= 1);
     answered(kLoginModeBit);
 }
 
@@ -641,11 +666,7 @@ bool DataChain_Net::sendSettings() {
         return false;
     }
     pending_ = 1;
-    DeviceObserver* hub = DeviceObserver::instance();
-    disconnectSignal(hub, SIGNAL(wirelessStatus()), this);
-    disconnectSignal(hub, SIGNAL(wirelessError()), this);
-    connectQueued(hub, this, SIGNAL(wirelessStatus()), SLOT(onWirelessStatus()));
-    connectQueued(hub, this, SIGNAL(wirelessError()), SLOT(onWirelessError()));
+    listenToLinkStatus(true);
     startPolls();
     // The source and login record and the login mode go out once read or changed by the
     // user; never read, what the editors show empty would overwrite the receiver's.
@@ -654,14 +675,14 @@ bool DataChain_Net::sendSettings() {
                          cutByReceiver_.contains(ui_->lineEdit_guestName) ||
                          cutByReceiver_.contains(ui_->lineEdit_psw);
     const bool corsKnown = ((received_ & kCorsBit) != 0 || corsTouched_) && !corsCut;
-    const bool loginKnown = (received_ & kLoginModeBit) != 0 || autoLoginTouched_;
+    const std::optional<bool> autoLogin = autoLogin_.toWrite();
     // A shown base ID that arrived cut was refused above; a hidden one stays as the receiver
     // has it.
     const bool baseIdCut = cutByReceiver_.contains(ui_->lineEdit_BaseID);
     DeviceManager::instance()->setGprsSettings(
         std::optional<int>(link.workMode),
         baseIdCut ? std::nullopt : std::optional<int>(baseIdLength_), info,
-        loginKnown ? std::optional<int>(ui_->checkBox_autoLog->isChecked() ? 1 : 0) : std::nullopt,
+        autoLogin ? std::optional<int>(*autoLogin ? 1 : 0) : std::nullopt,
         corsKnown ? std::optional<cors_info>(cors) : std::nullopt);
     return true;
 }
@@ -669,15 +690,15 @@ bool DataChain_Net::sendSettings() {
 void DataChain_Net::startPolls() {
     // A start while polls run replaces them, so no timer is left that nothing stops.
     stopPolls();
-    statusTimer_ = startTimer(uiMs(kPollMs));
-    errorTimer_ = startTimer(uiMs(kPollMs));
+    statusPoll_ = every(kPollMs, [] { DeviceManager::instance()->queryNetLinkStatus(); });
+    errorPoll_ = every(kPollMs, [] { DeviceManager::instance()->sendGprsEroinfo(); });
 }
 
 void DataChain_Net::stopPolls() {
-    stopTimer(statusTimer_);
-    stopTimer(errorTimer_);
-    statusTimer_ = -1;
-    errorTimer_ = -1;
+    stopTicking(statusPoll_);
+    stopTicking(errorPoll_);
+    statusPoll_ = 0;
+    errorPoll_ = 0;
 }
 
 void DataChain_Net::stopLogonWait() {
@@ -691,10 +712,7 @@ void DataChain_Net::stopLogonWait() {
 
 void DataChain_Net::endWait() {
     stopPolls();
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(wirelessStatus()), this);
-        disconnectSignal(hub, SIGNAL(wirelessError()), this);
-    }
+    listenToLinkStatus(false);
     sourceRequested_ = false;
     pending_ = 0;
 }
@@ -746,17 +764,6 @@ void DataChain_Net::onSetTimeout() {
     if (awaited && status != 4 && status != 1) {
         DeviceManager::instance()->disconnectNetLink();
         showWarning(this, tr("Warning"), tr("Failed to log on!"));
-    }
-}
-
-void DataChain_Net::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id == statusTimer_ && id > 0) {
-        DeviceManager::instance()->queryNetLinkStatus();
-    } else if (id == errorTimer_ && id > 0) {
-        DeviceManager::instance()->sendGprsEroinfo();
-    } else {
-        Widget::timerEvent(event);
     }
 }
 
@@ -848,11 +855,7 @@ void DataChain_Net::fetchSourceByReceiver() {
         DeviceManager::instance()->setGprsIp(info.server, static_cast<unsigned int>(info.port),
                                              static_cast<Protocol_Net>(info.protocol));
     }
-    DeviceObserver* hub = DeviceObserver::instance();
-    disconnectSignal(hub, SIGNAL(wirelessStatus()), this);
-    disconnectSignal(hub, SIGNAL(wirelessError()), this);
-    connectQueued(hub, this, SIGNAL(wirelessStatus()), SLOT(onWirelessStatus()));
-    connectQueued(hub, this, SIGNAL(wirelessError()), SLOT(onWirelessError()));
+    listenToLinkStatus(true);
     startPolls();
     fetch_->waitForReceiverTable();
 }

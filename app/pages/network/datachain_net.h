@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "device_manager.h"
+#include "field.h"
 #include "widget.h"
 
 struct NetServer;
@@ -57,7 +58,7 @@ public:
 
     int pendingRequest() const { return pending_; }
     SourceFetch* sourceFetch() const { return fetch_; }
-    bool isPolling() const { return statusTimer_ > 0 || errorTimer_ > 0; }
+    bool isPolling() const { return isTicking(statusPoll_) || isTicking(errorPoll_); }
     Ui::DataChain_Net* form() const { return ui_.get(); }
 
 signals:
@@ -67,10 +68,6 @@ public slots:
     void onWorkModeChanged(int index);
     void onProtocolChanged(int index);
     void onServerChanged(int index);
-    void on_comboBox_server_editTextChanged(const QString& text);
-    void on_lineEdit_address_textChanged();
-    void on_lineEdit_port_textChanged();
-    void on_lineEdit_BaseID_textChanged();
     void onSourceListTextChanged(const QString& text);
     void onClearSource();
     void onSourceEditFinished();
@@ -80,12 +77,15 @@ public slots:
     void onWirelessStatus();
     void onWirelessError();
     void updateSaveButtonStatus(bool on);
-    void on_getsourceButton_clicked();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
 
 private:
+    void on_comboBox_server_editTextChanged(const QString& text);
+    void on_lineEdit_address_textChanged();
+    void on_lineEdit_port_textChanged();
+    void on_lineEdit_BaseID_textChanged();
+    void on_getsourceButton_clicked();
+    // Joins (or cuts) the GPRS status and error answers of a log-on wait or a fetch.
+    void listenToLinkStatus(bool on);
     void initChoices();
     void applyLengthLimits();
     void connectEditorSignals();
@@ -132,15 +132,19 @@ private:
     int received_ = 0;
     // Changed by the user since the query: sent even when its answer never came.
     bool corsTouched_ = false;
-    bool autoLoginTouched_ = false;
+    // The receiver's login mode: written once read or set by the user.
+    Field<bool> autoLogin_{FieldMeta(tr("Auto Login")).notRequired()};
     bool autoLoginSupported_ = false;
     bool sourceFetchSupported_ = false;
     bool hostName_ = false;
     int pending_ = 0;
     int baseIdLength_ = 0;
     int totalLimit_ = 49;
-    int statusTimer_ = -1;
-    int errorTimer_ = -1;
+    // Page ticks of the GPRS status and error polls; 0 when not running.
+    int statusPoll_ = 0;
+    int errorPoll_ = 0;
+    QList<QMetaObject::Connection> answers_;
+    QList<QMetaObject::Connection> linkStatus_;
     WirelessInfo info_{};
     // Source-table fetch.
     SourceFetch* fetch_ = nullptr;

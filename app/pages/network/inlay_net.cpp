@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QFormLayout>
-#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -10,7 +9,6 @@
 #include "device_observer.h"
 #include "link_fields.h"
 #include "prompts.h"
-#include "timer_scale.h"
 #include "ui_inlay_net_widget.h"
 #include "valid_check_config.h"
 
@@ -18,17 +16,37 @@ namespace Varnok {
 
 namespace LF = LinkFields;
 
+InlayNet_Widget::Limits InlayNet_Widget::readLimits() {
+    int accessPoint = 31, dial = 14, user = 32, password = 16;
+    Limits l;
+    ValidCheckConfig::instance().apnLimits(accessPoint, dial, user, password, l.total);
+    l.text = {LF::editorLimit(accessPoint, LF::kSvcTextBytes),
+              LF::editorLimit(dial, LF::kSvcTextBytes), LF::editorLimit(user, LF::kSvcTextBytes),
+              LF::editorLimit(password, LF::kSvcTextBytes)};
+    return l;
+}
+
+FieldMeta InlayNet_Widget::textMeta(const QString& label, int length) {
+    return FieldMeta(label).length(length).keepAsRead();
+}
+
 InlayNet_Widget::InlayNet_Widget(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::InlayNet_Widget>()) {
     ui_->setupUi(this);
-    int accessPoint = 31, dial = 14, user = 32, password = 16;
-    ValidCheckConfig::instance().apnLimits(accessPoint, dial, user, password, total_);
-    limits_ = {LF::editorLimit(accessPoint, LF::kSvcTextBytes),
-               LF::editorLimit(dial, LF::kSvcTextBytes), LF::editorLimit(user, LF::kSvcTextBytes),
-               LF::editorLimit(password, LF::kSvcTextBytes)};
-    for (int i = 0; i < kFields; ++i) {
-        editor(i)->setMaxLength(limits_[i]);
-    }
+    connect(ui_->lineEdit_APN, &QLineEdit::textChanged, this,
+            &InlayNet_Widget::on_lineEdit_APN_textChanged);
+    connect(ui_->lineEdit_serverNum, &QLineEdit::textChanged, this,
+            &InlayNet_Widget::on_lineEdit_serverNum_textChanged);
+}
+
+InlayNet_Widget::~InlayNet_Widget() = default;
+
+void InlayNet_Widget::bindFields(Widget* page) {
+    FieldBinder(page)
+        .bind(apn_, ui_->lineEdit_APN)
+        .bind(dial_, ui_->lineEdit_serverNum)
+        .bind(user_, ui_->lineEdit_guestName)
+        .bind(password_, ui_->lineEdit_psw);
 }
 
 QLineEdit* InlayNet_Widget::editor(int field) const {
@@ -44,41 +62,41 @@ QLineEdit* InlayNet_Widget::editor(int field) const {
     }
 }
 
-QString InlayNet_Widget::fieldName(int field) {
-    switch (field) {
+const Field<QString>& InlayNet_Widget::field(int index) const {
+    switch (index) {
         case 0:
-            return tr("APN");
+            return apn_;
         case 1:
-            return tr("Dial Number");
+            return dial_;
         case 2:
-            return tr("User Name");
+            return user_;
         default:
-            return tr("Password");
+            return password_;
     }
+}
+
+Field<QString>& InlayNet_Widget::field(int index) {
+    return const_cast<Field<QString>&>(std::as_const(*this).field(index));
 }
 
 void InlayNet_Widget::showRead(const QStringList& values) {
-    // A text longer than its editor's limit shows whole: it may go back as it came.
-    read_ = values;
     for (int i = 0; i < kFields; ++i) {
         const QString text = values.value(i);
-        editor(i)->setMaxLength(std::max(limits_[i], static_cast<int>(text.size())));
-        editor(i)->setText(text);
+        // Shown whole: the editor takes a longer text than its own limit from the receiver.
+        editor(i)->setMaxLength(std::max(limits_.text[i], static_cast<int>(text.size())));
+        field(i).setReported(text, static_cast<int>(text.size()));
     }
 }
 
-void InlayNet_Widget::forgetRead() {
-    read_.clear();
+void InlayNet_Widget::restoreLimits() {
     for (int i = 0; i < kFields; ++i) {
-        editor(i)->setMaxLength(limits_[i]);
+        editor(i)->setMaxLength(limits_.text[i]);
     }
 }
 
-bool InlayNet_Widget::edited(int field) const {
-    return field >= read_.size() || editor(field)->text() != read_.at(field);
+QString InlayNet_Widget::toWrite(int index) const {
+    return field(index).toWrite().value_or(QString());
 }
-
-InlayNet_Widget::~InlayNet_Widget() = default;
 
 QLineEdit* InlayNet_Widget::apn() const {
     return ui_->lineEdit_APN;
@@ -99,53 +117,57 @@ void InlayNet_Widget::on_lineEdit_APN_textChanged() {
 void InlayNet_Widget::on_lineEdit_serverNum_textChanged() {
     markInput(0, ui_->lineEdit_serverNum);
 }
-void InlayNet_Widget::on_lineEdit_guestName_textChanged() {
-    markInput(0, ui_->lineEdit_guestName);
-}
-void InlayNet_Widget::on_lineEdit_psw_textChanged() {
-    markInput(0, ui_->lineEdit_psw);
-}
 
 int InlayNet_Widget::checkInput() {
+    const auto refuse = [this](const QString& text) {
+        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), text, QMessageBox::Ok);
+    };
     bool missing = false;
-    for (QLineEdit* e : {ui_->lineEdit_APN, ui_->lineEdit_serverNum}) {
-        if (e->text().isEmpty()) {
-            markInput(1, e);
+    for (int i : {0, 1}) {
+        if (editor(i)->text().isEmpty()) {
+            field(i).mark(true);
             missing = true;
         }
     }
     // A typed text outside Latin-1 has no bytes in the record.
     for (int i = 0; i < kFields; ++i) {
         if (edited(i) && !LF::isLatin1(editor(i)->text())) {
-            markInput(1, editor(i));
+            field(i).mark(true);
             missing = true;
         }
     }
     if (missing) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+        refuse(tr("Please enter parameters."));
+        return 0;
+    }
+    // The record is written whole: a text never read and never typed stops the Set. User name
+    // and password may be empty.
+    std::optional<Refusal> r = refusalOf({&apn_, &dial_});
+    for (int i : {2, 3}) {
+        if (!r && field(i).provenance() == Provenance::Unread) {
+            r = field(i).refusal();
+            field(i).mark(true);
+        }
+    }
+    if (r) {
+        refuse(r->text);
         return 0;
     }
     // Untouched texts go back as the receiver sent them; edited ones keep their limits. Either
     // must fit its 55-byte field with the terminator.
     for (int i = 0; i < kFields; ++i) {
-        const QString text = editor(i)->text();
-        const int limit = edited(i) ? limits_[i] : LF::kSvcTextBytes - 1;
+        const QString text = toWrite(i);
+        const int limit = edited(i) ? limits_.text[i] : LF::kSvcTextBytes - 1;
         if (text.size() > limit || !LF::fitsLatin1Field(text, LF::kSvcTextBytes)) {
-            markInput(1, editor(i));
-            Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                         LF::tooLongText(fieldName(i), std::min(limit, 54)),
-                                         QMessageBox::Ok);
+            field(i).mark(true);
+            refuse(LF::tooLongText(field(i).meta().label, std::min(limit, LF::kSvcTextBytes - 1)));
             return -1;
         }
     }
-    if ((edited(2) || edited(3)) &&
-        ui_->lineEdit_guestName->text().size() + ui_->lineEdit_psw->text().size() > total_) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Total length of\nuser name and password\nis beyond %1!",
-                                        "How to describe this error is not sure.")
-                                         .arg(total_),
-                                     QMessageBox::Ok);
+    if ((edited(2) || edited(3)) && toWrite(2).size() + toWrite(3).size() > total_) {
+        refuse(tr("Total length of\nuser name and password\nis beyond %1!",
+                  "How to describe this error is not sure.")
+                   .arg(total_));
         return -1;
     }
     return 1;
@@ -158,6 +180,7 @@ InlayNet::InlayNet(QWidget* parent) : Widget(parent) {
     layout->setSpacing(0);
     layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form_ = new InlayNet_Widget(this);
+    form_->bindFields(this);
     get_ = createAction(tr("Get"), this);
     set_ = createAction(tr("Set"), this);
     connect(get_, &QAction::triggered, this, &InlayNet::sendCommand);
@@ -165,51 +188,26 @@ InlayNet::InlayNet(QWidget* parent) : Widget(parent) {
     layout->addRow(form_);
 }
 
-InlayNet::~InlayNet() {
-    cutAnswer();
-}
-
-void InlayNet::cutAnswer() {
-    if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-        disconnectSignal(hub, SIGNAL(wirelessParamters()), this);
-    }
-}
+InlayNet::~InlayNet() = default;
 
 void InlayNet::activate() {
-    cutAnswer();
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(wirelessParamters()),
-                  SLOT(onWirelessParamters()));
-    DeviceManager::instance()->queryModemSettings();
+    // Listens without waiting: the editors fill in when the answer comes.
+    form_->restoreLimits();
+    ask(Query().on(&DeviceObserver::wirelessParamters, [this] { onWirelessParamters(); }),
+        [] { return DeviceManager::instance()->queryModemSettings(); });
 }
 
 void InlayNet::sendCommand() {
-    setWaitCursor(true);
-    cutAnswer();
-    answered_ = 0;
-    form_->forgetRead();
-    form_->apn()->clear();
-    form_->dialNumber()->clear();
-    form_->userName()->clear();
-    form_->password()->clear();
-    setEditorsEnabled(false);
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(wirelessParamters()),
-                  SLOT(onWirelessParamters()));
-    DeviceManager::instance()->queryModemSettings();
-    stopTimer(queryTimer_);
-    queryTimer_ = startTimer(uiMs(kQueryTimeoutMs));
+    form_->restoreLimits();
+    ask(Query(kQueryTimeoutMs)
+            .clearShown()
+            .on(&DeviceObserver::wirelessParamters, [this] { onWirelessParamters(); }),
+        [] { return DeviceManager::instance()->queryModemSettings(); });
 }
 
 void InlayNet::onWirelessParamters() {
-    answered_ |= 8;
     const LF::WirelessFields f = LF::readWirelessInfo(DeviceManager::instance()->wirelessInfo());
     form_->showRead({f.apn, f.dial, f.user, f.password});
-    if (answered_ == 8) {
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-        cutAnswer();
-        stopTimer(queryTimer_);
-        queryTimer_ = -1;
-    }
 }
 
 void InlayNet::setInfo() {
@@ -218,15 +216,15 @@ void InlayNet::setInfo() {
         return;
     }
     SvcInfo info{};
-    if (!LF::buildSvcInfo(form_->userName()->text(), form_->password()->text(),
-                          form_->apn()->text(), form_->dialNumber()->text(), info)) {
+    if (!LF::buildSvcInfo(form_->toWrite(2), form_->toWrite(3), form_->toWrite(0),
+                          form_->toWrite(1), info)) {
         return;
     }
     setWaitCursor(true);
     setEditorsEnabled(false);
-    DeviceManager::instance()->setGprsSvcInfo(info);
-    stopTimer(setTimer_);
-    setTimer_ = startTimer(uiMs(kSetPauseMs));
+    if (request([&info] { return DeviceManager::instance()->setGprsSvcInfo(info); })) {
+        after(kSetPauseMs, [this] { onSetTimeout(); });
+    }
 }
 
 void InlayNet::onSetTimeout() {
@@ -234,32 +232,8 @@ void InlayNet::onSetTimeout() {
     setEditorsEnabled(true);
 }
 
-void InlayNet::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id == queryTimer_) {
-        setWaitCursor(false);
-        stopTimer(queryTimer_);
-        queryTimer_ = -1;
-        cutAnswer();
-        if (answered_ == 0) {
-            showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-        }
-        setEditorsEnabled(true);
-    } else if (id == setTimer_) {
-        stopTimer(setTimer_);
-        setTimer_ = -1;
-        onSetTimeout();
-    } else {
-        Widget::timerEvent(event);
-    }
-}
-
 void InlayNet::deactivate() {
-    stopTimer(queryTimer_);
-    stopTimer(setTimer_);
-    queryTimer_ = -1;
-    setTimer_ = -1;
-    cutAnswer();
+    stopWaiting();
     setWaitCursor(false);
     setEditorsEnabled(true);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "field.h"
 #include "widget.h"
 
 class QLineEdit;
@@ -29,31 +30,45 @@ public:
     QLineEdit* password() const;
     int totalLimit() const { return total_; }
 
+    // Ties the four texts to their editors, listed with the page that asks for them.
+    void bindFields(Widget* page);
     // The receiver's four texts (APN, dial number, user name, password), shown whole.
     void showRead(const QStringList& values);
-    void forgetRead();
-    // True when the field's text is not the one the receiver sent (or none was read).
-    bool edited(int field) const;
+    // Before a new reading: the editors take their configured lengths again.
+    void restoreLimits();
+    // What a Set writes of each text (APN, dial number, user name, password); valid only after
+    // checkInput returned 1.
+    QString toWrite(int field) const;
 
     // 1 valid; 0 a missing or unstorable text (marked, message shown); -1 a text too long
     // for its field or too long in all (message shown).
     int checkInput();
 
-public slots:
+private:
     void on_lineEdit_APN_textChanged();
     void on_lineEdit_serverNum_textChanged();
-    void on_lineEdit_guestName_textChanged();
-    void on_lineEdit_psw_textChanged();
-
-private:
     static constexpr int kFields = 4;
     QLineEdit* editor(int field) const;
-    static QString fieldName(int field);
+    Field<QString>& field(int index);
+    const Field<QString>& field(int index) const;
+    bool edited(int index) const { return field(index).provenance() == Provenance::Edited; }
+
+    // The configured editor lengths (APN, dial number, user name, password) and their total.
+    struct Limits {
+        std::array<int, kFields> text{};
+        int total = 48;
+    };
+    static Limits readLimits();
+    static FieldMeta textMeta(const QString& label, int length);
 
     std::unique_ptr<Ui::InlayNet_Widget> ui_;
-    int total_ = 48;
-    std::array<int, kFields> limits_{};
-    QStringList read_;
+    const Limits limits_ = readLimits();
+    const int total_ = limits_.total;
+    // Untouched, a text goes back as the receiver sent it, even past its editor's length.
+    Field<QString> apn_{textMeta(tr("APN"), limits_.text[0])};
+    Field<QString> dial_{textMeta(tr("Dial Number"), limits_.text[1])};
+    Field<QString> user_{textMeta(tr("User Name"), limits_.text[2])};
+    Field<QString> password_{textMeta(tr("Password"), limits_.text[3])};
 };
 
 // "WirelessConfig" of old-protocol receivers: reads and sets APN, dial number, user name and
@@ -84,18 +99,10 @@ public slots:
     void onSetTimeout();
     void onWirelessParamters();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
-    void cutAnswer();
-
     InlayNet_Widget* form_ = nullptr;
     QAction* get_ = nullptr;
     QAction* set_ = nullptr;
-    int answered_ = 0;
-    int queryTimer_ = -1;
-    int setTimer_ = -1;
 };
 
 }  // namespace Varnok

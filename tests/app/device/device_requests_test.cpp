@@ -239,6 +239,23 @@ std::vector<Row> commonRows() {
         {"setModemSettings with only the band",
          [](DeviceManager& m) { m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, 2); },
          {"Send_Modem_Band_Mode(&2)"}},
+        {"setModemSettings in CSD mode with the dial that follows",
+         [](DeviceManager& m) {
+             QX_MODEM_CSD_PARA_STRUCT c{};
+             m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt, 2, c,
+                                DeviceManager::ModemDial{true, true});
+         },
+         {"Send_Modem_Work_Mode(&2)", "Send_Modem_CSD_Param(&{})", "Send_Modem_Dial(true)",
+          "Send_Modem_CSD_Status_Query()"}},
+        {"setModemSettings in packet mode with the dial that follows",
+         [](DeviceManager& m) {
+             QX_MODEM_DIAL_PARA_STRUCT p{};
+             m.setModemSettings(p, false, true, 1, std::nullopt, std::nullopt,
+                                DeviceManager::ModemDial{false, false});
+         },
+         {"Send_Modem_Auto_Power_On(&0)", "Send_Modem_Auto_Dial(&1)", "Send_Modem_Band_Mode(&1)",
+          "Send_Modem_Dial_Param(&{})", "Send_Modem_Dial(false)",
+          "Send_Modem_Dial_Status_Query()"}},
         {"setNetLinkSettings with nothing read",
          [](DeviceManager& m) {
              m.setNetLinkSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt,

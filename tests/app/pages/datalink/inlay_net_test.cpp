@@ -13,6 +13,12 @@ using Varnok::InlayNet;
 
 namespace {
 
+// What the user types: the text and the editor's own signal for an edit.
+void type(QLineEdit* e, const QString& text) {
+    e->setText(text);
+    emit e->textEdited(e->text());
+}
+
 class ApnPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +68,7 @@ TEST_F(ApnPage, ActivateFillsAndSetWritesTheServiceRecord) {
 
     SvcInfo sent{};
     h.script().answer<void(SvcInfo)>("Set_Gprs_SvcInfo", [&](SvcInfo s) { sent = s; });
-    page->form()->apn()->setText("apn.example");
+    type(page->form()->apn(), "apn.example");
     trigger("Set");
     EXPECT_TRUE(h.prompts.shown.empty());
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&sent);
@@ -116,10 +122,10 @@ TEST_F(ApnPage, ChecksRefuseAndSendNothing) {
     for (const Row& r : rows) {
         h.prompts.shown.clear();
         page->form()->userName()->setMaxLength(r.userCap);
-        page->form()->apn()->setText(r.apn);
-        page->form()->dialNumber()->setText("*99#");
-        page->form()->userName()->setText(r.user);
-        page->form()->password()->setText(r.password);
+        type(page->form()->apn(), r.apn);
+        type(page->form()->dialNumber(), "*99#");
+        type(page->form()->userName(), r.user);
+        type(page->form()->password(), r.password);
         h.clearCalls();
         trigger("Set");
         EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{r.shown});
@@ -128,8 +134,8 @@ TEST_F(ApnPage, ChecksRefuseAndSendNothing) {
     EXPECT_EQ(h.prompts.shown.at(0).title, "Error");
     // Müller fits Latin-1 and goes out.
     h.prompts.shown.clear();
-    page->form()->userName()->setText(QString::fromUtf8("Müller"));
-    page->form()->password()->setText("p");
+    type(page->form()->userName(), QString::fromUtf8("Müller"));
+    type(page->form()->password(), "p");
     trigger("Set");
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_EQ(calls(h, "Set_Gprs_SvcInfo").size(), 1u);
@@ -151,7 +157,7 @@ TEST_F(ApnPage, UntouchedLongTextsGoBackAsReadEditedOnesAreChecked) {
 
     SvcInfo sent{};
     h.script().answer<void(SvcInfo)>("Set_Gprs_SvcInfo", [&](SvcInfo s) { sent = s; });
-    page->form()->dialNumber()->setText("*98#");
+    type(page->form()->dialNumber(), "*98#");
     trigger("Set");
     EXPECT_TRUE(h.prompts.shown.empty());
     const char* b = reinterpret_cast<const char*>(&sent);
@@ -178,13 +184,31 @@ TEST_F(ApnPage, UntouchedLongTextsGoBackAsReadEditedOnesAreChecked) {
         rx.fire(0x20000000u);
         QLineEdit* e =
             std::string(r.field) == "apn" ? page->form()->apn() : page->form()->password();
-        e->setText(r.text);
+        type(e, r.text);
         h.prompts.shown.clear();
         h.clearCalls();
         trigger("Set");
         EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{r.shown}) << r.field;
         EXPECT_TRUE(calls(h, "Set_Gprs_SvcInfo").empty()) << r.field;
     }
+}
+
+// The record goes whole: a user name never read and never typed is not sent as empty.
+TEST_F(ApnPage, AnUnreadUserNameStopsTheSet) {
+    type(page->form()->apn(), "internet");
+    type(page->form()->dialNumber(), "*99#");
+    h.clearCalls();
+    trigger("Set");
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"User Name was not read from the receiver: enter it to set it."});
+    EXPECT_TRUE(calls(h, "Set_Gprs_SvcInfo").empty());
+    h.prompts.shown.clear();
+    type(page->form()->userName(), "");
+    type(page->form()->password(), "");
+    trigger("Set");
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls(h, "Set_Gprs_SvcInfo").size(), 1u);
 }
 
 TEST_F(ApnPage, GetWithoutAnswerWarnsOnce) {

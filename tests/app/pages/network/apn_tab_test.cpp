@@ -35,6 +35,15 @@ protected:
         }
     }
     Ui::APNConfigWidgetClass* f() const { return apn()->form(); }
+    // What the user does: types a text, picks an item.
+    static void type(QLineEdit* e, const QString& text) {
+        e->setText(text);
+        emit e->textEdited(e->text());
+    }
+    static void pick(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
 };
 
 TEST_F(ApnTabTest, WithoutCsdTheQueryCompletesAt79) {
@@ -44,7 +53,6 @@ TEST_F(ApnTabTest, WithoutCsdTheQueryCompletesAt79) {
     EXPECT_TRUE(f()->leCSDNum->isHidden());
     EXPECT_TRUE(apn()->querying());
     answerPacketQuery();
-    EXPECT_EQ(apn()->answeredMask(), 79);
     EXPECT_FALSE(apn()->querying());
     EXPECT_FALSE(window()->holdsWaitCursor());
     EXPECT_EQ(f()->leAPN->text(), "internet");
@@ -61,13 +69,11 @@ TEST_F(ApnTabTest, WithCsdTheQueryWaitsForAll127) {
     openModemTab(true);
     EXPECT_FALSE(f()->cbCommMode->isHidden());
     answerPacketQuery();
-    EXPECT_EQ(apn()->answeredMask(), 79);
     EXPECT_TRUE(apn()->querying());
     cache().modemWorkMode = 2;
     cache().csdParams = Varnok::WirelessRules::csdRecord(QStringLiteral("0123456"), 0);
     answer(75);
     answer(77);
-    EXPECT_EQ(apn()->answeredMask(), 127);
     EXPECT_FALSE(apn()->querying());
     // Work mode 2: the CSD rows and the CSD status.
     EXPECT_TRUE(apn()->isCsdMode());
@@ -202,23 +208,23 @@ TEST_F(ApnTabTest, RequiredEntriesAndTheirCharacters) {
     EXPECT_EQ(f()->cbMode->currentIndex(), -1);
     apn()->setInfo();
     EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters."});
-    f()->cbMode->setCurrentIndex(0);
-    f()->leAPN->setText(QString::fromUtf8("int\xc3\xa9rnet"));
+    pick(f()->cbMode, 0);
+    type(f()->leAPN, QString::fromUtf8("int\xc3\xa9rnet"));
     harness->prompts.shown.clear();
     harness->clearCalls();
     apn()->setInfo();
     EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters."});
     EXPECT_TRUE(calls().empty());
     // CSD: a base needs no number, a rover does.
-    f()->cbCommMode->setCurrentIndex(1);
-    f()->cbWorkMode->setCurrentIndex(f()->cbWorkMode->findData(1));
-    f()->leCSDNum->clear();
+    pick(f()->cbCommMode, 1);
+    pick(f()->cbWorkMode, f()->cbWorkMode->findData(1));
+    type(f()->leCSDNum, QString());
     harness->prompts.shown.clear();
     apn()->setInfo();
     EXPECT_EQ(texts(), std::vector<QString>{"Dial on now ?"});
     EXPECT_EQ(count("Send_Modem_Work_Mode(&2)"), 1);
     EXPECT_EQ(count("Send_Modem_CSD_Param(&{})"), 1);
-    f()->cbWorkMode->setCurrentIndex(f()->cbWorkMode->findData(0));
+    pick(f()->cbWorkMode, f()->cbWorkMode->findData(0));
     harness->prompts.shown.clear();
     apn()->setInfo();
     EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters."});
@@ -247,6 +253,37 @@ TEST_F(ApnTabTest, LeavingMidDialClearsIt) {
     answer(52);
     EXPECT_EQ(busy.size(), 0);
     Varnok::Prompts::setInstance(&harness->prompts);
+}
+
+// The Set and the dial that follows it are one request: a full queue refuses them whole, so
+// nothing reaches the wire, and the tab says so once and gives the keys back.
+TEST_F(ApnTabTest, ASetRefusedByAFullQueueSendsNothingAndSaysSoOnce) {
+    openModemTab();
+    answerPacketQuery(3, 2);
+    struct YesPrompts : RecordingPrompts {
+        QMessageBox::StandardButton message(QWidget* p, Kind k, const QString& t, const QString& x,
+                                            QMessageBox::StandardButtons b) override {
+            RecordingPrompts::message(p, k, t, x, b);
+            return k == Question ? QMessageBox::Yes : QMessageBox::Ok;
+        }
+    } yes;
+    Varnok::Prompts::setInstance(&yes);
+    harness->clearCalls();
+    harness->script().answer<bool()>("Send_Batch", [] { return false; });
+    QSignalSpy busy(apn(), &Varnok::APNConfigWidget::busy);
+    apn()->setInfo();
+    ShellHarness::deliver();
+    harness->script().answer<bool()>("Send_Batch", [] { return true; });
+    Varnok::Prompts::setInstance(&harness->prompts);
+    EXPECT_TRUE(calls().empty());
+    ASSERT_EQ(yes.shown.size(), 2u);
+    EXPECT_EQ(yes.shown[0].text, "Dial on now ?");
+    EXPECT_EQ(yes.shown[1].text, "The receiver is busy, try again.");
+    EXPECT_FALSE(apn()->dialling());
+    ASSERT_EQ(busy.size(), 2);
+    EXPECT_FALSE(busy[1][0].toBool());
+    EXPECT_FALSE(window()->holdsWaitCursor());
+    EXPECT_TRUE(window()->setAction()->isEnabled());
 }
 
 TEST_F(ApnTabTest, DialRecordGoesOutWithTheApnAtByte80) {
