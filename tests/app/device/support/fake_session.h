@@ -168,15 +168,6 @@ public:
           << p.port << ' ' << int(p.reserved);
         return open(s.str());
     }
-    // A test scripts "Send_Batch" as bool() returning false for a full queue: the batch is
-    // refused whole and none of its calls is made.
-    BatchResult Send_Batch(const std::function<void()>& calls) override {
-        if (auto full = script_->find<bool()>("Send_Batch"); full && !(*full)()) {
-            return BatchResult::Refused;
-        }
-        calls();
-        return BatchResult::Queued;
-    }
     bool IsPortOpen() override { return open_; }
     // A full queue refuses a batch whole: none of its calls is made, and the refusal counts as
     // the session counts it. Set by script->queueFull, or per batch by a scripted "Send_Batch"
