@@ -16,8 +16,8 @@ if [ ${#sources[@]} -gt 0 ]; then
 fi
 
 echo "== Connects compile-checked"
-# Widened folder by folder as the pages are ported.
-bash scripts/check-connects.sh app/pages/identity
+# Pages and the shell join signals by pointer to member only.
+bash scripts/check-connects.sh app/pages app/shell
 
 jobs=$(nproc)
 

@@ -229,7 +229,7 @@ RequestResult DeviceManager::setRadioChannelType(int channel, Rdo_Channel_Type t
 }
 
 RequestResult DeviceManager::setRadioChannels(const std::vector<RadioChannelWrite>& channels,
-                                             Channel_Space space) {
+                                              Channel_Space space) {
     return request([&](ReceiverSession* s) {
         for (const RadioChannelWrite& c : channels) {
             s->Set_Radio_Channel_Freq(c.channel, c.mhz, space);
@@ -1095,9 +1095,9 @@ std::optional<RequestResult> DeviceManager::removeBasePosition(int index) {
         reportFailure(QT_TR_NOOP("Base position not removed: no row chosen."));
         return std::nullopt;
     }
-    std::optional<RequestResult> result = editBasePositions(
-        [index](BasePositionList& list) { return list.remove(index); },
-        [index](ReceiverSession* s) { s->Remove_BasePos_From_List(index); });
+    std::optional<RequestResult> result =
+        editBasePositions([index](BasePositionList& list) { return list.remove(index); },
+                          [index](ReceiverSession* s) { s->Remove_BasePos_From_List(index); });
     if (!result) {
         reportFailure(QT_TR_NOOP("Base position %1 not removed: it is not in the receiver's list."),
                       QString::number(index + 1));

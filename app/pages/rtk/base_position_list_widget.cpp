@@ -63,7 +63,8 @@ void BasePositionListWidget::onQueryList() {
 
 void BasePositionListWidget::onClearList() {
     waitForList(kClearMs, true, [this] {
-        const std::optional<RequestResult> sent = DeviceManager::instance()->clearBasePositionList();
+        const std::optional<RequestResult> sent =
+            DeviceManager::instance()->clearBasePositionList();
         if (!sent) {
             notSent();
             return RequestResult::Accepted;
@@ -86,7 +87,8 @@ void BasePositionListWidget::onRemove() {
             showWarning(this, tr("Error"), tr("No valid row selected."));
             return RequestResult::Accepted;
         }
-        const std::optional<RequestResult> sent = DeviceManager::instance()->removeBasePosition(row);
+        const std::optional<RequestResult> sent =
+            DeviceManager::instance()->removeBasePosition(row);
         if (!sent) {
             notSent();
             return RequestResult::Accepted;
