@@ -451,6 +451,7 @@ TEST_P(DataLinkOnTheSimulator, WirelessConfigFillsAndWritesTheServiceRecord) {
     ASSERT_TRUE(ShellHarness::waitFor([&] { return page->form()->apn()->isEnabled(); }, kWait));
 
     page->form()->apn()->setText("apn.ex");
+    emit page->form()->apn()->textEdited("apn.ex");  // as typed
     trigger(page, "Set");
     ASSERT_TRUE(waitForMessages("Set_Gprs_SvcInfo", 3));
     // APN, dial number, then user and password joined by a zero.

@@ -157,6 +157,7 @@ TEST_F(WirelessEndToEnd, ModemSetDialsOnAndEndsAtTheReceiversStatus) {
     window()->tabs()->setCurrentIndex(1);
     ASSERT_TRUE(waitFor([&] { return !apn()->querying(); }));
     apn()->form()->leAPN->setText("apn.example");
+    emit apn()->form()->leAPN->textEdited("apn.example");  // as typed
     YesPrompts yes;
     Varnok::Prompts::setInstance(&yes);
     Varnok::setUiScale(0.2);
