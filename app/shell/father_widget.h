@@ -41,6 +41,8 @@ public:
     Widget* page(const QString& name) const { return registry_.value(name); }
     QStringList pageNames() const { return registry_.keys(); }
     Widget* currentPage() const { return stack_.isEmpty() ? nullptr : stack_.last(); }
+    bool holdsPages() const override { return true; }
+    const Widget* shownPage() const override { return currentPage(); }
     int stackDepth() const { return static_cast<int>(stack_.size()); }
     MenuManager* menu() const { return menu_; }
     // The soft-key row left to right: action texts, "|" for the filler.

@@ -9,7 +9,6 @@
 #include "device_manager.h"
 #include "field.h"
 #include "device_observer.h"
-#include "father_widget.h"
 #include "logic_context.h"
 #include "prompts.h"
 #include "timer_scale.h"
@@ -35,34 +34,10 @@ void Widget::setEditorsEnabled(bool enabled) {
 QAction* Widget::createAction(const QString& text, QObject* parent) {
     auto* action = new QAction(text, parent);
     addAction(action);
-    // Connected before the page's own slot, and looked at once that slot has returned.
-    connect(action, &QAction::triggered, this, [this] {
-        const DeviceManager* dm = DeviceManager::existingInstance();
-        if (!dm) {
-            return;
-        }
-        const std::uint64_t before = dm->refusedRequests();
-        QTimer::singleShot(0, this, [this, before] { tellIfRefused(before); });
-    });
     return action;
 }
 
-void Widget::tellIfRefused(std::uint64_t before) {
-    const DeviceManager* dm = DeviceManager::existingInstance();
-    if (!dm) {
-        return;
-    }
-    const std::uint64_t now = dm->refusedRequests();
-    if (now == before || now == refusalsTold_) {
-        return;
-    }
-    tellBusy();
-}
-
 void Widget::tellBusy() {
-    if (const DeviceManager* dm = DeviceManager::existingInstance()) {
-        refusalsTold_ = dm->refusedRequests();
-    }
     endWaits();
     showWarning(this, tr("Warning"), tr("The receiver is busy, try again."));
     setEditorsEnabled(true);
@@ -106,8 +81,9 @@ bool Widget::isPageShown() const {
         return false;
     }
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* frame = qobject_cast<FatherWidget*>(top)) {
-            return frame->currentPage() == this;
+        auto* frame = qobject_cast<Widget*>(top);
+        if (frame && frame->holdsPages()) {
+            return frame->shownPage() == this;
         }
     }
     // A page on its own, without the frame.
@@ -280,9 +256,6 @@ void Widget::beginQuery(Query query) {
     for (std::size_t i = 0; i < n; ++i) {
         query_.entries_[i].join(this, static_cast<int>(i), serial_);
     }
-    if (const DeviceManager* dm = DeviceManager::existingInstance()) {
-        refusedBefore_ = dm->refusedRequests();
-    }
     const unsigned serial = serial_;
     for (std::size_t i = 0; i < n && answerIsCurrent(serial); ++i) {
         if (query_.entries_[i].cached) {
@@ -317,12 +290,6 @@ void Widget::armQueryTimer(int timeoutMs) {
     queryTimer_ = -1;
     if (!listening_) {
         return;  // every answer came at once
-    }
-    // A refused request never gets its answer: say so now rather than after the time-out.
-    const DeviceManager* dm = DeviceManager::existingInstance();
-    if (dm && dm->refusedRequests() != refusedBefore_) {
-        tellBusy();
-        return;
     }
     const int ms = timeoutMs >= 0 ? timeoutMs : query_.timeoutMs_;
     if (ms > 0) {

@@ -107,13 +107,15 @@ public:
     virtual bool hasBackAction() const { return true; }
     virtual void deactivate() {}
     virtual void setEditorsEnabled(bool enabled);
+    // The frame that holds the pages, and the page it shows.
+    virtual bool holdsPages() const { return false; }
+    virtual const Widget* shownPage() const { return nullptr; }
 
     ValueHash& values() { return values_; }
     const ValueHash& values() const { return values_; }
 
-    // A soft-key action. When a request the page sends on it is refused by the session (its
-    // queue is full), the page says "The receiver is busy, try again." at once and gives the
-    // editors back, rather than waiting for a time-out or taking a Set for done.
+    // A soft-key action. A request it sends tells its outcome through request(), ask() or
+    // tellRequest(): a full queue says "The receiver is busy, try again." at once.
     QAction* createAction(const QString& text, QObject* parent);
     void clearActions();
 
@@ -141,8 +143,7 @@ public:
     // The outcome of a request: true when the session took it. A full queue gives the one
     // busy message at once and ends any wait; no session says so.
     bool tellRequest(RequestResult result);
-    // Runs a request; true when it was taken. Requests that report no outcome count as taken
-    // (the soft key's own check still tells a refusal).
+    // Runs a request; true when it was taken. Requests that report no outcome count as taken.
     template <class F>
     bool request(F&& send) {
         if constexpr (std::is_same_v<std::invoke_result_t<F&>, RequestResult>) {
@@ -187,13 +188,19 @@ protected:
     void resetFields(bool clearEditors);
 
     // Starts the query cycle: cursor, editors off, answers joined, requests sent, timer.
-    // Bit i of the answer mask stands for answers[i]. When the session refuses one of the
-    // requests (its queue is full), the cycle ends at once with "The receiver is busy, try
+    // Bit i of the answer mask stands for answers[i]. When the requests report that the session
+    // refused them (its queue is full), the cycle ends at once with "The receiver is busy, try
     // again." instead of waiting for its time-out.
     template <class Requests>
     void startQuery(int timeoutMs, std::initializer_list<Answer> answers, Requests&& requests) {
         beginQuery(answers);
-        requests();
+        if constexpr (std::is_same_v<std::invoke_result_t<Requests&>, RequestResult>) {
+            if (!tellRequest(requests())) {
+                return;
+            }
+        } else {
+            requests();
+        }
         armQueryTimer(timeoutMs);
     }
     // Marks answer i as in; ends the query when all are. Returns true when it ended.
@@ -212,7 +219,6 @@ private:
     void typedAnswerArrived(int index, unsigned serial);
     bool answerIsCurrent(unsigned serial) const { return listening_ && serial == serial_; }
     void cutAnswers();
-    void tellIfRefused(std::uint64_t before);
     void tellBusy();
     void tellNoSession();
     void endWaits();
@@ -226,9 +232,6 @@ private:
     int queryTimer_ = -1;
     unsigned receivedMask_ = 0;
     unsigned expectedMask_ = 0;
-    std::uint64_t refusedBefore_ = 0;
-    // The refusal count the page last told the user of, so one refusal gives one message.
-    std::uint64_t refusalsTold_ = 0;
     // The query being listened to: its serial tells a late answer of an earlier one.
     Query query_;
     bool typed_ = false;

@@ -149,7 +149,10 @@ void DataChain::showNet() {
     stop(netTick_);
     netTick_ = after(kNetQueryTimeoutMs, [this] { onNetTimeout(); });
     net_->connectObserverSignals(true);
-    net_->queryInfo();
+    if (!tellRequest(net_->queryInfo())) {
+        stop(netTick_);
+        net_->connectObserverSignals(false);
+    }
 }
 
 void DataChain::showRadio() {
@@ -165,8 +168,12 @@ void DataChain::showRadio() {
     radioTick_ = after(kRadioQueryTimeoutMs, [this] { onRadioTimeout(); });
     connect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
     radio_->connectObserverSignals(true);
-    radio_->queryInfo();
+    const RequestResult asked = radio_->queryInfo();
     radio_->selectProtocol(mode_);
+    if (!tellRequest(asked)) {
+        stop(radioTick_);
+        radio_->connectObserverSignals(false);
+    }
 }
 
 void DataChain::onGotRadioData() {

@@ -131,8 +131,15 @@ void DataChain_Radio::connectObserverSignals(bool on) {
     }
 }
 
-void DataChain_Radio::queryInfo() {
+RequestResult DataChain_Radio::queryInfo() {
     DeviceManager* dm = DeviceManager::instance();
+    // The first refusal is what the page says; the queries are independent of each other.
+    RequestResult result = RequestResult::Accepted;
+    const auto keep = [&result](RequestResult r) {
+        if (result == RequestResult::Accepted) {
+            result = r;
+        }
+    };
     const Radio_Info info = dm->radioInfo();
     fill(ui_->comboBox_protocol_radio, LF::radioProtocols(info.wordA));
 
@@ -177,15 +184,15 @@ void DataChain_Radio::queryInfo() {
     baud->setEnabled(caps_.baudSettable && baud->count() > 1);
     if (caps_.baudReadable && baud->count() > 1) {
         asked_ |= kBaudBit;
-        dm->queryRadioBaudrates();
+        keep(dm->queryRadioBaudrates());
     }
     if (caps_.sensitivity) {
         asked_ |= kSensitivityBit;
-        dm->sendRadioSensitivity();
+        keep(dm->sendRadioSensitivity());
     }
     if (caps_.spacing) {
         asked_ |= kSpacingBit;
-        dm->queryRadioChannelSpacing();
+        keep(dm->queryRadioChannelSpacing());
     }
     const double freq = dm->radioFrequency();
     // The mode answer's frequency code is counted in the radio's channel step, which a radio
@@ -208,7 +215,7 @@ void DataChain_Radio::queryInfo() {
         if (typesReported_) {
             asked_ |= kChannelTypesBit;
         }
-        dm->queryRadioChannelList(caps_.spacing, typesReported_);
+        keep(dm->queryRadioChannelList(caps_.spacing, typesReported_));
     } else {
         const int band = RadioChannelsConfig::bandOfFrequency(freq, info.radioType);
         if (typeRow) {
@@ -225,23 +232,24 @@ void DataChain_Radio::queryInfo() {
     }
     if (caps_.callsign) {
         asked_ |= kCallsignBit;
-        dm->sendRadioCallsign();
+        keep(dm->sendRadioCallsign());
     }
     if (caps_.fec) {
         asked_ |= kFecBit;
-        dm->sendRadioFec();
+        keep(dm->sendRadioFec());
     }
     if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
         asked_ |= kPowerBit;
-        dm->sendRadioPower();
+        keep(dm->sendRadioPower());
     }
     if (asked_ == 0) {
         // Nothing to wait for: the frequency the mode answer brought is all there is.
         showFrequency(freq);
         emit gotData();
     }
+    return result;
 }
 
 void DataChain_Radio::answer(unsigned bit) {

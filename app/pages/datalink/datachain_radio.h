@@ -43,7 +43,7 @@ public:
 
     void clearEditors();
     void connectObserverSignals(bool on);
-    void queryInfo();
+    RequestResult queryInfo();
     bool nothingReceived() const { return answered_ == 0; }
     // 1 valid; 0 a missing value (marked); -1 a bad value (message shown).
     int checkInput();

@@ -340,7 +340,16 @@ void APNConfigWidget::onPowerOn(bool on) {
     stopTicking(powerPoll_);
     powerPoll_ =
         every(kPowerPollMs, [] { DeviceManager::instance()->sendModemPowerStatusQuery(); });
-    dm->sendModemPower(on);
+    if (!tellRequest(dm->sendModemPower(on))) {
+        // Not sent: the box goes back to the modem's state.
+        stopTicking(powerPoll_);
+        powerPoll_ = 0;
+        requestedPower_ = -1;
+        ui_->lblStatus->setText(R::modemPowerText(lastPower_));
+        ui_->cbPowerOn->setChecked(!on);
+        endOperation();
+        return;
+    }
     stopTicking(powerTimer_);
     powerTimer_ = after(kPowerTimeoutMs, [this] { powerTimedOut(); });
 }

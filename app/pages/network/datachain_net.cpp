@@ -186,14 +186,14 @@ void DataChain_Net::listenToLinkStatus(bool on) {
                            &DataChain_Net::onWirelessError, Qt::QueuedConnection)};
 }
 
-void DataChain_Net::queryInfo() {
+RequestResult DataChain_Net::queryInfo() {
     updateFieldStates(0, 1);
     fillServerList();
     ui_->comboBox_server->setCurrentIndex(-1);
     received_ = 0;
     corsTouched_ = false;
     resetFields(false);
-    DeviceManager::instance()->queryNetLinkSettings();
+    return DeviceManager::instance()->queryNetLinkSettings();
 }
 
 int DataChain_Net::currentProtocol() const {
@@ -679,12 +679,12 @@ bool DataChain_Net::sendSettings() {
     // A shown base ID that arrived cut was refused above; a hidden one stays as the receiver
     // has it.
     const bool baseIdCut = cutByReceiver_.contains(ui_->lineEdit_BaseID);
-    DeviceManager::instance()->setGprsSettings(
+    // Refused whole: the busy message is said here, once.
+    return tellRequest(DeviceManager::instance()->setGprsSettings(
         std::optional<int>(link.workMode),
         baseIdCut ? std::nullopt : std::optional<int>(baseIdLength_), info,
         autoLogin ? std::optional<int>(*autoLogin ? 1 : 0) : std::nullopt,
-        corsKnown ? std::optional<cors_info>(cors) : std::nullopt);
-    return true;
+        corsKnown ? std::optional<cors_info>(cors) : std::nullopt));
 }
 
 void DataChain_Net::startPolls() {

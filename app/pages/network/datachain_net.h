@@ -45,7 +45,7 @@ public:
 
     void clearEditors();
     void connectObserverSignals(bool on);
-    void queryInfo();
+    RequestResult queryInfo();
     bool nothingReceived() const { return received_ == 0; }
     // 1 valid; 0 a missing or unusable value (marked); -1 too long in all (message shown).
     int checkInput();

@@ -27,9 +27,7 @@ public:
                     {SIGNAL(elevMask()), SLOT(onElevMask())}},
                    [] {
                        ++requests;
-                       if (send) {
-                           send();
-                       }
+                       return send ? send() : Varnok::RequestResult::Accepted;
                    });
     }
     void setEditorsEnabled(bool on) override {
@@ -39,8 +37,8 @@ public:
     bool editorsOn = true;
     int answers = 0;
     static inline int requests = 0;
-    // What the requests send besides counting.
-    static inline std::function<void()> send;
+    // What the requests send besides counting, and the session's word on it.
+    static inline std::function<Varnok::RequestResult()> send;
 
 public slots:
     void onDeviceInfo() {
@@ -53,8 +51,8 @@ public slots:
     }
 };
 
-// A Set key that sends and then waits on a timer of the page's own, as most pages' Sets do; a
-// Get key that runs the shared query cycle.
+// A Set key that sends, tells the outcome, and then waits on a timer of its own; a Get key that
+// runs the shared query cycle.
 class KeyPage : public QueryPage {
     Q_OBJECT
 
@@ -64,8 +62,8 @@ public:
         connect(set, &QAction::triggered, this, [this] {
             setWaitCursor(true);
             setEditorsEnabled(false);
-            if (send) {
-                send();
+            if (send && !tellRequest(send())) {
+                return;
             }
             setTimer = startTimer(60000);
         });
@@ -217,7 +215,7 @@ TEST_F(QueryCycleTest, ARefusedRequestEndsTheQueryWithOneMessage) {
     frame->registerPage("Query", page);
     frame->onCommand("Query");
     harness->prompts.shown.clear();
-    QueryPage::send = [dm] { dm->queryDeviceInfo(); };
+    QueryPage::send = [dm] { return dm->queryDeviceInfo(); };
     page->ask(3000);
     QueryPage::send = nullptr;
     EXPECT_FALSE(page->isQuerying());
@@ -239,7 +237,7 @@ TEST_F(QueryCycleTest, ARefusedKeyIsSaidAtOnceAndOnce) {
     frame->onCommand("Keys");
     const std::uint64_t refusedBefore = dm->refusedRequests();
     harness->prompts.shown.clear();
-    QueryPage::send = [dm] { dm->setRtkSettings(1, 2, 3, 4, 10, GNSS_FRQ_5); };
+    QueryPage::send = [dm] { return dm->setRtkSettings(1, 2, 3, 4, 10, GNSS_FRQ_5); };
     page->set->trigger();
     ShellHarness::deliver();
     ASSERT_GT(dm->refusedRequests(), refusedBefore);
@@ -249,7 +247,7 @@ TEST_F(QueryCycleTest, ARefusedKeyIsSaidAtOnceAndOnce) {
     EXPECT_EQ(harness->prompts.shown[0].text, QStringLiteral("The receiver is busy, try again."));
 
     harness->prompts.shown.clear();
-    QueryPage::send = [dm] { dm->queryDeviceInfo(); };
+    QueryPage::send = [dm] { return dm->queryDeviceInfo(); };
     page->get->trigger();
     ShellHarness::deliver();
     QueryPage::send = nullptr;
