@@ -50,18 +50,12 @@ Widget* WirelessConfigWidget::tab(int index) const {
 }
 
 void WirelessConfigWidget::onQueryInfo() {
-    // Queued behind the Get key's own check for a refused request, so that a refusal of the
-    // tab's query is said once, by the tab.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (index_ == 0) {
-                wifi_->queryInfo();
-            } else if (index_ == 1) {
-                apn_->queryInfo();
-            }
-        },
-        Qt::QueuedConnection);
+    // The tab asks, and says a refusal of its query itself.
+    if (index_ == 0) {
+        wifi_->queryInfo();
+    } else if (index_ == 1) {
+        apn_->queryInfo();
+    }
 }
 
 void WirelessConfigWidget::onSetInfo() {
