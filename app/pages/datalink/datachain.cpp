@@ -31,6 +31,8 @@ DataChain::DataChain(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui:
             &DataChain::onDataLinkTypeChanged);
     connect(net_, &DataChain_Net::enableInterface, this, &DataChain::onEnableNetInterface);
     connect(radio_, &DataChain_Radio::gotData, this, &DataChain::onGotRadioData);
+    connect(radio_, &DataChain_Radio::frequencyAsked, this,
+            [this](RequestResult asked) { tellRequest(asked); });
 }
 
 DataChain::~DataChain() {
@@ -43,8 +45,7 @@ void DataChain::stop(int& tick) {
 }
 
 bool DataChain::anyTimerRunning() const {
-    return isTicking(linkTick_) || isTicking(netTick_) || isTicking(radioTick_) ||
-           isTicking(setTick_);
+    return isQuerying() || isTicking(linkTick_) || isTicking(netTick_) || isTicking(setTick_);
 }
 
 void DataChain::joinMode(bool on) {
@@ -79,6 +80,10 @@ void DataChain::activate() {
 }
 
 void DataChain::sendCommand() {
+    // Get starts over: the answers of an earlier panel query no longer count.
+    if (isQuerying()) {
+        stopWaiting();
+    }
     setWaitCursor(true);
     joinMode(false);
     answerFlags_ = 0;
@@ -129,8 +134,9 @@ void DataChain::showPanel(Widget* panel) {
 
 void DataChain::hidePanel() {
     stop(netTick_);
-    stop(radioTick_);
-    radio_->connectObserverSignals(false);
+    if (isQuerying()) {
+        stopWaiting();
+    }
     net_->connectObserverSignals(false);
     net_->stopLogonWait();
     if (!shown_.isEmpty()) {
@@ -145,7 +151,9 @@ void DataChain::showNet() {
     showPanel(net_);
     net_->connectObserverSignals(false);
     radio_->setInSetting(false);
-    stop(radioTick_);
+    if (isQuerying()) {
+        stopWaiting();  // the radio's answers no longer count
+    }
     stop(netTick_);
     netTick_ = after(kNetQueryTimeoutMs, [this] { onNetTimeout(); });
     net_->connectObserverSignals(true);
@@ -161,24 +169,31 @@ void DataChain::showRadio() {
     }
     radio_->clearEditors();
     showPanel(radio_);
-    radio_->connectObserverSignals(false);
     disconnect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
     stop(netTick_);
-    stop(radioTick_);
-    radioTick_ = after(kRadioQueryTimeoutMs, [this] { onRadioTimeout(); });
     connect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
-    radio_->connectObserverSignals(true);
-    const RequestResult asked = radio_->queryInfo();
-    radio_->selectProtocol(mode_);
-    if (!tellRequest(asked)) {
-        stop(radioTick_);
-        radio_->connectObserverSignals(false);
+    std::optional<Query> answers = radio_->prepareQuery(kRadioQueryTimeoutMs);
+    if (!answers) {
+        // Nothing to wait for: the frequency the mode answer brought is all there is.
+        radio_->completeQuery();
+        radio_->selectProtocol(mode_);
+        return;
+    }
+    // Only a Get holds the cursor and the editors until the radio's answers; after activate
+    // or a chosen item they stay free, as the page had them.
+    const bool held = holdsWaitCursor();
+    ask(std::move(*answers), [this] {
+        const RequestResult asked = radio_->queryInfo();
+        radio_->selectProtocol(mode_);
+        return asked;
+    });
+    if (!held && isQuerying()) {
+        setWaitCursor(false);
+        setEditorsEnabled(true);
     }
 }
 
 void DataChain::onGotRadioData() {
-    radio_->connectObserverSignals(false);
-    stop(radioTick_);
     setWaitCursor(false);
     setEditorsEnabled(true);
 }
@@ -258,16 +273,6 @@ void DataChain::onNetTimeout() {
     setEditorsEnabled(true);
 }
 
-void DataChain::onRadioTimeout() {
-    radioTick_ = 0;
-    setWaitCursor(false);
-    radio_->connectObserverSignals(false);
-    if (radio_->nothingReceived()) {
-        showWarning(this, tr("Warning"), tr("Failed to get parameters!"));
-    }
-    setEditorsEnabled(true);
-}
-
 void DataChain::onSetTimeout() {
     setTick_ = 0;
     setWaitCursor(false);
@@ -294,10 +299,9 @@ void DataChain::setParams(const ValueHash& values, Widget*) {
 void DataChain::deactivate() {
     stop(linkTick_);
     stop(netTick_);
-    stop(radioTick_);
     stop(setTick_);
+    stopWaiting();
     joinMode(false);
-    radio_->connectObserverSignals(false);
     net_->connectObserverSignals(false);
     net_->stopLogonWait();
     setWaitCursor(false);

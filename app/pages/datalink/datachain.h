@@ -64,7 +64,6 @@ public slots:
 private:
     void onLinkTimeout();
     void onNetTimeout();
-    void onRadioTimeout();
     void resetChoice();
     void joinMode(bool on);
     void showPanel(Widget* panel);
@@ -80,10 +79,10 @@ private:
     DataChain_Radio* radio_ = nullptr;
     DataChain_Net* net_ = nullptr;
     QList<Widget*> shown_;
-    // Ticks of the page's waits (0: none runs).
+    // Ticks of the waits for the mode and the network panel, and of the Set's pause (0: none
+    // runs). The radio panel's answers are the base's query.
     int linkTick_ = 0;
     int netTick_ = 0;
-    int radioTick_ = 0;
     int setTick_ = 0;
     int answerFlags_ = 0;
     int mode_ = 0;

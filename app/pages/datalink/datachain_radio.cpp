@@ -46,9 +46,14 @@ constexpr double kEditorMax = 9999.9999;
 DataChain_Radio::DataChain_Radio(QWidget* parent)
     : Widget(parent),
       ui_(std::make_unique<Ui::DataChain_Radio>()),
-      fec_(FieldMeta(tr("FEC")).notRequired()) {
+      fec_(FieldMeta(tr("FEC")).notRequired()),
+      spacing_(FieldMeta(tr("Spacing")).notRequired()),
+      frequency_(FieldMeta(tr("Frequency")).notRequired()) {
     ui_->setupUi(this);
     FieldBinder(this).bind(fec_, ui_->checkBox_fec);
+    // Shown through their own editors' rules, but unread again at every query.
+    addField(&spacing_);
+    addField(&frequency_);
     fill(ui_->cbType, LF::radioBands());
     fill(ui_->comboBox_sensitivity, LF::radioSensitivities());
     fill(ui_->comboBox_freqstep, LF::radioSpacings());
@@ -80,9 +85,7 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
     ui_->doubleSpinBox_currentFrq_RX->installEventFilter(this);
 }
 
-DataChain_Radio::~DataChain_Radio() {
-    connectObserverSignals(false);
-}
+DataChain_Radio::~DataChain_Radio() = default;
 
 QPushButton* DataChain_Radio::callsignButton() const {
     return ui_->pushButton_callsign;
@@ -105,41 +108,12 @@ void DataChain_Radio::clearEditors() {
     ui_->checkBox_fec->setChecked(false);
 }
 
-void DataChain_Radio::connectObserverSignals(bool on) {
-    using Hub = DeviceObserver;
-    using Me = DataChain_Radio;
-    static constexpr std::pair<void (Hub::*)(), void (Me::*)()> answers[] = {
-        {&Hub::radioPower, &Me::onRadioPower},
-        {&Hub::radioBaudrate, &Me::onRadioBaudrate},
-        {&Hub::radioSensitive, &Me::onRadioSensitive},
-        {&Hub::radioFreqStep, &Me::onRadioFreqStep},
-        {&Hub::radioFEC, &Me::onRadioFEC},
-        {&Hub::radioCallsign, &Me::onRadioCallsign},
-        {&Hub::channelFreqs, &Me::onChannelFreqs},
-        {&Hub::channelTypes, &Me::onChannelTypes},
-        {&Hub::radioFreq, &Me::onRadioFreq},
-    };
-    DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
-    if (!hub) {
-        return;
-    }
-    for (const auto& [signal, slot] : answers) {
-        disconnect(hub, signal, this, slot);
-        if (on) {
-            connect(hub, signal, this, slot, Qt::QueuedConnection);
-        }
-    }
-}
-
-RequestResult DataChain_Radio::queryInfo() {
+std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     DeviceManager* dm = DeviceManager::instance();
-    // The first refusal is what the page says; the queries are independent of each other.
-    RequestResult result = RequestResult::Accepted;
-    const auto keep = [&result](RequestResult r) {
-        if (result == RequestResult::Accepted) {
-            result = r;
-        }
-    };
+    using Hub = DeviceObserver;
+    Query query(timeoutMs);
+    bool asks = false;
+    const auto came = [] {};
     const Radio_Info info = dm->radioInfo();
     fill(ui_->comboBox_protocol_radio, LF::radioProtocols(info.wordA));
 
@@ -169,9 +143,6 @@ RequestResult DataChain_Radio::queryInfo() {
         }
     }
 
-    asked_ = 0;
-    answered_ = 0;
-    frequencyAsked_ = false;
     // The record is the receiver's again only once its answer is in.
     callsignFrom_ = Provenance::Unread;
     resetFields(false);
@@ -183,25 +154,27 @@ RequestResult DataChain_Radio::queryInfo() {
     }
     baud->setEnabled(caps_.baudSettable && baud->count() > 1);
     if (caps_.baudReadable && baud->count() > 1) {
-        asked_ |= kBaudBit;
-        keep(dm->queryRadioBaudrates());
+        query.on(&Hub::radioBaudrate, [this] { onRadioBaudrate(); });
+        asks = true;
     }
     if (caps_.sensitivity) {
-        asked_ |= kSensitivityBit;
-        keep(dm->sendRadioSensitivity());
-    }
-    if (caps_.spacing) {
-        asked_ |= kSpacingBit;
-        keep(dm->queryRadioChannelSpacing());
+        query.on(&Hub::radioSensitive, [this] { onRadioSensitive(); });
+        asks = true;
     }
     const double freq = dm->radioFrequency();
     // The mode answer's frequency code is counted in the radio's channel step, which a radio
     // with a spacing setting tells only in its spacing answer (20 kHz or 12.5 kHz): until the
     // frequency has been read again after it, none is known and Set refuses.
     if (caps_.spacing) {
-        asked_ |= kFrequencyBit;
+        query.on(&Hub::radioFreqStep, [this] { onRadioFreqStep(); }).on(&Hub::radioFreq, [this] {
+            return onRadioFreq();
+        });
+        asks = true;
     }
     freeFreq_ = caps_.spacing ? 0 : freq;
+    if (!caps_.spacing) {
+        frequency_.setReported(freq);
+    }
     {
         QSignalBlocker block(ui_->doubleSpinBox_currentFrq_RX);
         ui_->doubleSpinBox_currentFrq_RX->setValue(freeFreq_);
@@ -211,11 +184,11 @@ RequestResult DataChain_Radio::queryInfo() {
     ui_->lblType->setVisible(typeRow);
     ui_->cbType->setVisible(typeRow);
     if (channelV2_) {
-        asked_ |= kChannelFreqsBit;
+        query.on(&Hub::channelFreqs, came);
         if (typesReported_) {
-            asked_ |= kChannelTypesBit;
+            query.on(&Hub::channelTypes, came);
         }
-        keep(dm->queryRadioChannelList(caps_.spacing, typesReported_));
+        asks = true;
     } else {
         const int band = RadioChannelsConfig::bandOfFrequency(freq, info.radioType);
         if (typeRow) {
@@ -231,55 +204,77 @@ RequestResult DataChain_Radio::queryInfo() {
         ui_->comboBox_signalChannel_RX->setCurrentIndex(-1);
     }
     if (caps_.callsign) {
-        asked_ |= kCallsignBit;
-        keep(dm->sendRadioCallsign());
+        query.on(&Hub::radioCallsign, [this] { onRadioCallsign(); });
+        asks = true;
     }
     if (caps_.fec) {
-        asked_ |= kFecBit;
-        keep(dm->sendRadioFec());
+        query.on(&Hub::radioFEC, [this] { onRadioFEC(); });
+        asks = true;
     }
     if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
-        asked_ |= kPowerBit;
-        keep(dm->sendRadioPower());
+        query.on(&Hub::radioPower, [this] { onRadioPower(); });
+        asks = true;
     }
-    if (asked_ == 0) {
-        // Nothing to wait for: the frequency the mode answer brought is all there is.
-        showFrequency(freq);
-        emit gotData();
+    if (!asks) {
+        return std::nullopt;
     }
-    return result;
+    return std::move(query.whenAll([this] { completeQuery(); }));
 }
 
-void DataChain_Radio::answer(unsigned bit) {
-    answered_ |= bit;
-    if (answered_ == asked_) {
-        completeQuery();
+RequestResult DataChain_Radio::queryInfo() {
+    DeviceManager* dm = DeviceManager::instance();
+    // The first refusal is what the page says; the queries are independent of each other.
+    RequestResult result = RequestResult::Accepted;
+    const auto keep = [&result](RequestResult r) {
+        if (result == RequestResult::Accepted) {
+            result = r;
+        }
+    };
+    if (caps_.baudReadable && ui_->comboBox_baudrate->count() > 1) {
+        keep(dm->queryRadioBaudrates());
     }
+    if (caps_.sensitivity) {
+        keep(dm->sendRadioSensitivity());
+    }
+    if (caps_.spacing) {
+        keep(dm->queryRadioChannelSpacing());
+    }
+    if (channelV2_) {
+        keep(dm->queryRadioChannelList(caps_.spacing, typesReported_));
+    }
+    if (caps_.callsign) {
+        keep(dm->sendRadioCallsign());
+    }
+    if (caps_.fec) {
+        keep(dm->sendRadioFec());
+    }
+    if (caps_.power) {
+        keep(dm->sendRadioPower());
+    }
+    return result;
 }
 
 void DataChain_Radio::onRadioPower() {
     QComboBox* box = ui_->comboBox_sendPower;
     box->setCurrentIndex(box->findData(DeviceManager::instance()->radioPower()));
-    answer(kPowerBit);
 }
 
 void DataChain_Radio::onRadioBaudrate() {
     QComboBox* box = ui_->comboBox_baudrate;
     box->setCurrentIndex(box->findData(DeviceManager::instance()->radioBaudrate()));
-    answer(kBaudBit);
 }
 
 void DataChain_Radio::onRadioSensitive() {
     QComboBox* box = ui_->comboBox_sensitivity;
     box->setCurrentIndex(box->findData(DeviceManager::instance()->radioSensitivity()));
-    answer(kSensitivityBit);
 }
 
 void DataChain_Radio::onRadioFreqStep() {
-    answered_ |= kSpacingBit;
+    const bool first = spacing_.provenance() == Provenance::Unread;
     const int space = DeviceManager::instance()->radioChannelSpace();
+    spacing_.setReported(space);
     QComboBox* box = ui_->comboBox_freqstep;
     const int index = box->findData(space);
     box->setCurrentIndex(index);
@@ -288,27 +283,26 @@ void DataChain_Radio::onRadioFreqStep() {
         applySpacing(space);
         onStepAndProChanged();
     }
-    if ((asked_ & kFrequencyBit) != 0 && !frequencyAsked_) {
+    if (first) {
         // The session now decodes the frequency code with the radio's own step.
-        frequencyAsked_ = true;
-        DeviceManager::instance()->queryDataLinkMode();
+        emit frequencyAsked(DeviceManager::instance()->queryDataLinkMode());
     }
-    answer(kSpacingBit);
 }
 
-void DataChain_Radio::onRadioFreq() {
+bool DataChain_Radio::onRadioFreq() {
     // Only the answer to the question asked after the spacing: an earlier one may have been
     // decoded with another step.
-    if (!frequencyAsked_ || (answered_ & kFrequencyBit) != 0) {
-        return;
+    if (spacing_.provenance() == Provenance::Unread ||
+        frequency_.provenance() != Provenance::Unread) {
+        return false;
     }
     freeFreq_ = DeviceManager::instance()->radioFrequency();
     showFrequency(freeFreq_);
-    answer(kFrequencyBit);
+    return true;
 }
 
 void DataChain_Radio::showFrequency(double f) {
-    readFreq_ = f;
+    frequency_.setReported(f);
     {
         QSignalBlocker block(ui_->doubleSpinBox_currentFrq_RX);
         ui_->doubleSpinBox_currentFrq_RX->setValue(f);
@@ -326,7 +320,6 @@ void DataChain_Radio::showFrequency(double f) {
 
 void DataChain_Radio::onRadioFEC() {
     fec_.setReported(DeviceManager::instance()->radioFec() != 0);
-    answer(kFecBit);
 }
 
 void DataChain_Radio::onRadioCallsign() {
@@ -336,15 +329,6 @@ void DataChain_Radio::onRadioCallsign() {
         DeviceManager::instance()->textLengths().callsign > static_cast<int>(sizeof callsign_.text)
             ? Provenance::ReadCut
             : Provenance::Read;
-    answer(kCallsignBit);
-}
-
-void DataChain_Radio::onChannelFreqs() {
-    answer(kChannelFreqsBit);
-}
-
-void DataChain_Radio::onChannelTypes() {
-    answer(kChannelTypesBit);
 }
 
 double DataChain_Radio::channelUnit() {
@@ -372,7 +356,7 @@ void DataChain_Radio::completeQuery() {
             ui_->comboBox_signalChannel_RX->addItem(QString::number(i), static_cast<int>(i));
         }
     }
-    if ((asked_ & kFrequencyBit) == 0) {
+    if (!caps_.spacing) {
         freeFreq_ = dm->radioFrequency();
     }
     showFrequency(freeFreq_);
@@ -384,7 +368,7 @@ int DataChain_Radio::spacingValue() const {
     if (v.isValid()) {
         return v.toInt();
     }
-    return (answered_ & kSpacingBit) ? DeviceManager::instance()->radioChannelSpace() : -1;
+    return spacing_.toWrite().value_or(-1);
 }
 
 void DataChain_Radio::applySpacing(int value) {
@@ -538,7 +522,7 @@ void DataChain_Radio::snapEditor() {
     QDoubleSpinBox* f = ui_->doubleSpinBox_currentFrq_RX;
     const double value = f->value();
     // The value read stays as read, off the grid too: a focus change never alters it.
-    if (!f->isEnabled() || value == 0 || value == readFreq_) {
+    if (!f->isEnabled() || value == 0 || value == frequency_.toWrite().value_or(0)) {
         return;
     }
     double lower = 0, upper = 0, step = 0;

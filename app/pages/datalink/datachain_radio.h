@@ -26,25 +26,17 @@ class DataChain_Radio : public Widget {
     Q_OBJECT
 
 public:
-    // Asked/answered bits.
-    static constexpr unsigned kPowerBit = 0x80;
-    static constexpr unsigned kBaudBit = 0x400;
-    static constexpr unsigned kSensitivityBit = 0x800;
-    static constexpr unsigned kSpacingBit = 0x1000;
-    static constexpr unsigned kFecBit = 0x2000;
-    static constexpr unsigned kCallsignBit = 0x4000;
-    static constexpr unsigned kChannelFreqsBit = 0x10000;
-    static constexpr unsigned kChannelTypesBit = 0x20000;
-    // The frequency read again once the spacing is known (a 20 kHz radio's code).
-    static constexpr unsigned kFrequencyBit = 0x1;
-
     explicit DataChain_Radio(QWidget* parent = nullptr);
     ~DataChain_Radio() override;
 
     void clearEditors();
-    void connectObserverSignals(bool on);
+    // Readies the rows and lists for a query from the radio's capability record and gives
+    // the answers to wait for; none when the record asks nothing (completeQuery then).
+    std::optional<Query> prepareQuery(int timeoutMs);
+    // Sends the questions prepareQuery listens for; the first refusal is what the page says.
     RequestResult queryInfo();
-    bool nothingReceived() const { return answered_ == 0; }
+    // Every answer is in: the channel list and the frequency are shown; gotData().
+    void completeQuery();
     // 1 valid; 0 a missing value (marked); -1 a bad value (message shown).
     int checkInput();
     RequestResult setInfo();
@@ -69,6 +61,8 @@ public:
 
 signals:
     void gotData();
+    // The frequency was asked again once the spacing was known; the page tells a refusal.
+    void frequencyAsked(RequestResult result);
 
 public slots:
     void onRadioPower();
@@ -77,9 +71,6 @@ public slots:
     void onRadioFreqStep();
     void onRadioFEC();
     void onRadioCallsign();
-    void onChannelFreqs();
-    void onChannelTypes();
-    void onRadioFreq();
     void onProtocolChanged(int index);
     void onStepAndProChanged();
     void onFreqStepChanged(int index);
@@ -94,8 +85,8 @@ protected:
 
 private:
     void on_comboBox_sendPower_currentIndexChanged();
-    void answer(unsigned bit);
-    void completeQuery();
+    // The frequency asked again after the spacing; false for an answer asked before it.
+    bool onRadioFreq();
     void applySpacing(int value);
     void applyChannel();
     void enableFrequencyFor(int channel);
@@ -109,15 +100,19 @@ private:
     SatelBaudrateConfig bauds_;
     std::vector<double> channelFreqs_;
     std::vector<int> channelTypes_;
-    unsigned asked_ = 0;
-    unsigned answered_ = 0;
     // What the radio's capability word offers, taken at each query.
     LinkFields::RadioCaps caps_;
+    // The radio keeps a channel table, and reports each channel's use: taken at each query.
     bool channelV2_ = false;
     bool typesReported_ = false;
+    // Back from the call sign page through Ok: the values on screen stay for the next Set.
     bool inSetting_ = false;
     // Written only once the radio answered or the user chose.
     Field<bool> fec_;
+    // The spacing as the radio reported it (20 kHz has no item), and the frequency: leaving
+    // the editor snaps only another value than the one read.
+    Field<int> spacing_;
+    Field<double> frequency_;
     Radio_Callsign callsign_{};
     // Unread until the radio answers; Edited once the call sign page hands one back.
     Provenance callsignFrom_ = Provenance::Unread;
@@ -125,9 +120,6 @@ private:
     // The radio's own frequency, or the one the user typed on channel 0; 0 when none is
     // known. Channel 0 shows it rather than its list entry.
     double freeFreq_ = 0;
-    // The frequency as the radio reported it: leaving the editor snaps only another value.
-    double readFreq_ = 0;
-    bool frequencyAsked_ = false;
 };
 
 }  // namespace Varnok

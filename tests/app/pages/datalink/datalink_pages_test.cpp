@@ -16,6 +16,7 @@
 #include "datachain_net.h"
 #include "datachain_radio.h"
 #include "datalink_test_support.h"
+#include "new_datalink_support.h"
 
 using namespace varnok_test;
 using Varnok::Callsign;
@@ -147,6 +148,71 @@ TEST_F(DataLinkPage, LeavingMidQueryStopsEverything) {
     h.clearCalls();
     rx.mode(0, 455.0);  // a late answer reaches nothing
     EXPECT_TRUE(calls("Send_Gprs_Info").empty());
+}
+
+// The radio's answers are the page's one query: after activate it leaves the editors free,
+// after Get it holds them; its time-out says "Failed to get parameters!" only when nothing came.
+TEST_F(DataLinkPage, RadioQueryTimeOutWarnsOnlyWhenNothingCame) {
+    rx.radioInfo(kProtocols, kSpacingAndCallsign | (1u << 27), 0xF);
+    DataChain* page = open();
+    QComboBox* choice = child<QComboBox>(page, "cbDataChain");
+    const std::vector<QString> failed{"Failed to get parameters!"};
+    struct Row {
+        bool get;
+        bool powerCame;
+        std::vector<QString> texts;
+    };
+    const Row rows[] = {{false, false, failed}, {true, true, {}}, {true, false, failed}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.get ? "Get" : "activate") + (r.powerCame ? ", power" : ""));
+        h.prompts.shown.clear();
+        if (r.get) {
+            action(page, "Get")->trigger();
+        }
+        rx.mode(1, 455.0);
+        ASSERT_EQ(page->shownPanel(), page->radioPanel());
+        ASSERT_TRUE(page->isQuerying());
+        EXPECT_EQ(overrideCursorSet(), r.get);
+        EXPECT_EQ(choice->isEnabled(), !r.get);
+        if (r.powerCame) {
+            rx.power(4);
+            ASSERT_TRUE(page->isQuerying());
+        }
+        fireOwnTimers(page);
+        h.deliver();
+        EXPECT_FALSE(page->anyTimerRunning());
+        EXPECT_EQ(shownTexts(h.prompts), r.texts);
+        EXPECT_FALSE(overrideCursorSet());
+        EXPECT_TRUE(choice->isEnabled());
+        EXPECT_TRUE(page->radioPanel()->isEnabled());
+    }
+}
+
+// The frequency is read again once the spacing is known; a full queue refusing that read is
+// said once and ends the wait, and answers after it reach nothing.
+TEST_F(DataLinkPage, FrequencyReadRefusedAfterTheSpacingIsToldOnceAndEndsTheWait) {
+    rx.radioInfo(kProtocols, kSpacingAndCallsign, 0);
+    DataChain* page = open();
+    action(page, "Get")->trigger();
+    rx.mode(1, 455.0);
+    ASSERT_TRUE(page->isQuerying());
+    ASSERT_TRUE(overrideCursorSet());
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    h.clearCalls();
+    h.prompts.shown.clear();
+    rx.spacing(0);
+    EXPECT_TRUE(calls("Send_").empty());
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_FALSE(page->anyTimerRunning());
+    EXPECT_FALSE(overrideCursorSet());
+    EXPECT_TRUE(child<QComboBox>(page, "cbDataChain")->isEnabled());
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    rx.callsign(Radio_Callsign{});
+    rx.mode(1, 460.0);
+    EXPECT_EQ(h.prompts.shown.size(), 1u);
+    EXPECT_FALSE(page->radioPanel()->callsignValid());
+    EXPECT_DOUBLE_EQ(
+        child<QDoubleSpinBox>(page->radioPanel(), "doubleSpinBox_currentFrq_RX")->value(), 0.0);
 }
 
 TEST_F(DataLinkPage, RadioSetKeepsAnUnreadCallSignAndAReported20kHzSpacing) {
