@@ -86,7 +86,6 @@ void DataChain::sendCommand() {
     }
     setWaitCursor(true);
     joinMode(false);
-    answerFlags_ = 0;
     resetChoice();
     setEditorsEnabled(false);
     joinMode(true);
@@ -104,13 +103,10 @@ void DataChain::onRadioProtocol() {
     if (mode == -1) {
         return;
     }
-    answerFlags_ |= kModeBit;
     mode_ = mode;
     ui_->cbDataChain->setCurrentIndex(mode != 0 ? 1 : 0);
-    if (answerFlags_ == kModeBit) {
-        joinMode(false);
-        stop(linkTick_);
-    }
+    joinMode(false);
+    stop(linkTick_);
 }
 
 void DataChain::onDataLinkTypeChanged(int index) {
@@ -252,15 +248,14 @@ void DataChain::setInfo() {
 }
 
 void DataChain::onLinkTimeout() {
+    // Runs only while no mode came: its answer stops this wait.
     linkTick_ = 0;
     setWaitCursor(false);
     joinMode(false);
-    if (answerFlags_ != kModeBit) {
-        // No link is known: the panel of an earlier read would show values as if read.
-        hidePanel();
-        showWarning(this, tr("Warning"), tr("Failed to get data link type!"));
-        setEditorsEnabled(true);
-    }
+    // No link is known: the panel of an earlier read would show values as if read.
+    hidePanel();
+    showWarning(this, tr("Warning"), tr("Failed to get data link type!"));
+    setEditorsEnabled(true);
 }
 
 void DataChain::onNetTimeout() {

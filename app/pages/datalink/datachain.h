@@ -27,7 +27,6 @@ public:
     static constexpr int kRadioQueryTimeoutMs = 15000;
     static constexpr int kRadioSetMs = 2000;
     static constexpr int kNetSetMs = 60000;
-    static constexpr int kModeBit = 16;
 
     explicit DataChain(QWidget* parent = nullptr);
     ~DataChain() override;
@@ -84,7 +83,6 @@ private:
     int linkTick_ = 0;
     int netTick_ = 0;
     int setTick_ = 0;
-    int answerFlags_ = 0;
     int mode_ = 0;
 };
 
