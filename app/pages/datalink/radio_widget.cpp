@@ -265,7 +265,7 @@ void RadioWidget::onRadioPowerStatus() {
 }
 
 void RadioWidget::queryPowerStatus() {
-    DeviceManager::instance()->sendRadioPowerStatusQuery();
+    tellPoll(DeviceManager::instance()->sendRadioPowerStatusQuery());
 }
 
 bool RadioWidget::switchPower(bool on) {
@@ -278,7 +278,7 @@ bool RadioWidget::switchPower(bool on) {
     if (!request([on] { return DeviceManager::instance()->switchRadioPower(on); })) {
         return false;
     }
-    pollTick_ = every(kPollMs, [] { DeviceManager::instance()->sendRadioPowerStatusQuery(); });
+    pollTick_ = every(kPollMs, [this] { queryPowerStatus(); });
     switchTick_ = after(kSwitchMs, [this, on] { switchChecked(on); });
     return true;
 }

@@ -489,6 +489,33 @@ TEST_F(NewDataLink, PowerSwitchPollsOnceAndReportsAFailedSwitch) {
     EXPECT_FALSE(overrideCursorSet());
 }
 
+// The status poll's requests go through the page base: a full queue is said once however
+// many ticks it refuses, and again only after a poll was taken.
+TEST_F(NewDataLink, RefusedStatusPollsAreToldOnceUntilOneIsTaken) {
+    RadioWidget* radio = openRadio(5);
+    radio->form()->cbPowerOn->click();
+    ASSERT_TRUE(radio->polling());
+    const std::vector<QString> busyOnce{"The receiver is busy, try again."};
+    h.prompts.shown.clear();
+    h.clearCalls();
+    h.script().queueFull = true;
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kPollMs));
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kPollMs));
+    h.deliver();
+    EXPECT_TRUE(calls("Send_").empty());
+    EXPECT_EQ(shownTexts(h.prompts), busyOnce);
+    EXPECT_TRUE(radio->polling());
+    h.script().queueFull = false;
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kPollMs));
+    EXPECT_EQ(calls("Send_Radio_Power_Status_Query").size(), 1u);
+    EXPECT_EQ(shownTexts(h.prompts), busyOnce);
+    h.script().queueFull = true;
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kPollMs));
+    h.deliver();
+    EXPECT_EQ(h.prompts.shown.size(), 2u);
+    h.script().queueFull = false;
+}
+
 TEST_F(NewDataLink, ChannelsFrequencyTypeAndTheGrid) {
     RadioConfig& rc = RadioConfig::instance();
     rc.setChannelTable({{455.05, 1}, {456.05, 1}}, 0);
