@@ -197,11 +197,10 @@ public:
     // Requests refused whole because the queue could not take them, since construction.
     std::uint64_t Refused_Requests() const;
     // Waits until every command queued so far has left the queue (written, or discarded by a
-    // close), the session exits or the bound passes: the pauses queued (each cut to 3 s) plus
-    // 1 s, and never more than maxMs. True when they all left.
+    // close), the session exits or maxMs pass. True when they all left.
     bool Wait_Written(unsigned long maxMs);
-    // Waits until the queue has room for n more commands, within the same bound. True when it
-    // has.
+    // Waits until the queue has room for n more commands, the session exits or maxMs pass.
+    // True when it has.
     bool Wait_Room(unsigned int n, unsigned long maxMs);
 
     // ---- Batches: the commands of several operations as one request.
