@@ -840,12 +840,16 @@ void EmGnss_Receiver::discardPending(const char* when) {
     commandsLeft(discarded);
 }
 
-unsigned long EmGnss_Receiver::pendingBoundMs() const {
-    unsigned long bound = 1000;
+unsigned long EmGnss_Receiver::pendingPausesMs() const {
+    unsigned long pauses = 0;
     for (const _STR_CMD& c : cmdList_) {
-        bound += std::min<unsigned long>(c.pause, kMaxPauseMs);
+        pauses += std::min<unsigned long>(c.pause, kMaxPauseMs);
     }
-    return bound;
+    return pauses;
+}
+
+unsigned long EmGnss_Receiver::pendingBoundMs() const {
+    return pendingPausesMs() + 1000;
 }
 
 std::uint64_t EmGnss_Receiver::Refused_Requests() const {
@@ -860,14 +864,16 @@ bool EmGnss_Receiver::Wait_Written(unsigned long maxMs) {
     // thread leaves the writing to this wait (see waitCommandLeft).
     DataGuard lock(dataLock_);
     std::uint64_t seq = 0;
+    unsigned long pauses = 0;
     {
         Em_CrtSect_Lock queue(&queueLock_);
         seq = queuedTotal_;
+        pauses = pendingPausesMs();
     }
-    // The caller's bound alone: the queued pauses are only the least the line needs; a writer
-    // that a loaded machine starts late, or a slow line, takes longer, and giving up then lets
-    // the close discard commands that were about to go out.
-    waitCommandLeft(seq, std::min(maxMs, kLongestWaitMs));
+    // The queued pauses are only the least the line needs; the caller's bound is the allowance
+    // beyond them for a writer that a loaded machine runs late, or a slow line. Giving up
+    // sooner lets the close discard commands that were about to go out.
+    waitCommandLeft(seq, pauses + std::min(maxMs, kLongestWaitMs));
     std::lock_guard<std::mutex> guard(countMutex_);
     return leftTotal_ >= seq;
 }
