@@ -293,8 +293,8 @@ public:
     RequestResult sendGprsEroinfo();
     RequestResult sendCloseReceiver();
     // "Power Off Receiver" on the way out: queued as sendCloseReceiver is, waiting for room in
-    // a full queue, then waited for until it is written; all within the pauses ahead plus 1 s,
-    // never more than kPowerOffWaitMs. True when it was written.
+    // a full queue, then waited for until it is written: the pauses queued ahead of it and at
+    // most kPowerOffWaitMs beyond them. True when it was written.
     bool powerOffReceiver();
     // Requests the current session refused whole because its queue could not take them; a
     // page compares it around its requests.

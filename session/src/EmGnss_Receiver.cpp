@@ -62,6 +62,8 @@ std::thread startThread(unsigned long (*entry)(void*), EmGnss_Receiver* session)
 
 constexpr unsigned int kRawChunk = 512;
 constexpr unsigned int kRawPauseMs = 100;
+// A caller's wait bound above an hour counts as an hour, so the deadline stays in range.
+constexpr unsigned long kLongestWaitMs = 3600000;
 
 // In the shared library the core logger is this library's own copy; it writes where libBVComm
 // writes.
@@ -838,12 +840,16 @@ void EmGnss_Receiver::discardPending(const char* when) {
     commandsLeft(discarded);
 }
 
-unsigned long EmGnss_Receiver::pendingBoundMs() const {
-    unsigned long bound = 1000;
+unsigned long EmGnss_Receiver::pendingPausesMs() const {
+    unsigned long pauses = 0;
     for (const _STR_CMD& c : cmdList_) {
-        bound += std::min<unsigned long>(c.pause, kMaxPauseMs);
+        pauses += std::min<unsigned long>(c.pause, kMaxPauseMs);
     }
-    return bound;
+    return pauses;
+}
+
+unsigned long EmGnss_Receiver::pendingBoundMs() const {
+    return pendingPausesMs() + 1000;
 }
 
 std::uint64_t EmGnss_Receiver::Refused_Requests() const {
@@ -858,13 +864,16 @@ bool EmGnss_Receiver::Wait_Written(unsigned long maxMs) {
     // thread leaves the writing to this wait (see waitCommandLeft).
     DataGuard lock(dataLock_);
     std::uint64_t seq = 0;
-    unsigned long bound = 0;
+    unsigned long pauses = 0;
     {
         Em_CrtSect_Lock queue(&queueLock_);
         seq = queuedTotal_;
-        bound = pendingBoundMs();
+        pauses = pendingPausesMs();
     }
-    waitCommandLeft(seq, std::min(bound, maxMs));
+    // The queued pauses are only the least the line needs; the caller's bound is the allowance
+    // beyond them for a writer that a loaded machine runs late, or a slow line. Giving up
+    // sooner lets the close discard commands that were about to go out.
+    waitCommandLeft(seq, pauses + std::min(maxMs, kLongestWaitMs));
     std::lock_guard<std::mutex> guard(countMutex_);
     return leftTotal_ >= seq;
 }
@@ -873,16 +882,14 @@ bool EmGnss_Receiver::Wait_Room(unsigned int n, unsigned long maxMs) {
     if (onOwnThread()) {
         return false;
     }
-    unsigned long bound = 0;
     {
         Em_CrtSect_Lock queue(&queueLock_);
         if (cmdList_.size() + n <= kMaxPendingCommands) {
             return true;
         }
-        bound = pendingBoundMs();
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(bound, maxMs));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::min(maxMs, kLongestWaitMs));
     for (;;) {
         std::uint64_t left = 0;
         {

@@ -197,11 +197,11 @@ public:
     // Requests refused whole because the queue could not take them, since construction.
     std::uint64_t Refused_Requests() const;
     // Waits until every command queued so far has left the queue (written, or discarded by a
-    // close), the session exits or the bound passes: the pauses queued (each cut to 3 s) plus
-    // 1 s, and never more than maxMs. True when they all left.
+    // close), the session exits or maxMs pass beyond the pauses queued (each cut to 3 s). True
+    // when they all left.
     bool Wait_Written(unsigned long maxMs);
-    // Waits until the queue has room for n more commands, within the same bound. True when it
-    // has.
+    // Waits until the queue has room for n more commands, the session exits or maxMs pass.
+    // True when it has.
     bool Wait_Room(unsigned int n, unsigned long maxMs);
 
     // ---- Batches: the commands of several operations as one request.
@@ -350,7 +350,9 @@ private:
     void commandsLeft(std::uint64_t count);
     // Waits until command number seq has left the queue, the session exits or boundMs pass.
     void waitCommandLeft(std::uint64_t seq, unsigned long boundMs);
-    // Under queueLock: what the queued commands' pauses add up to (each cut to 3 s), plus 1 s.
+    // Under queueLock: what the queued commands' pauses add up to (each cut to 3 s).
+    unsigned long pendingPausesMs() const;
+    // Under queueLock: the pauses queued plus 1 s.
     unsigned long pendingBoundMs() const;
     // Empties the queue on a close and says how many commands went unwritten.
     void discardPending(const char* when);
