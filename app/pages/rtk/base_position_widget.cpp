@@ -27,8 +27,6 @@ bool filled(const QLineEdit* e) {
 BasePositionWidget::BasePositionWidget(QWidget* parent)
     : Widget(parent), ui_(new Ui::BasePositionWidgetClass) {
     ui_->setupUi(this);
-    latitude_ = {ui_->leBD, ui_->leBF, ui_->leBM};
-    longitude_ = {ui_->leLD, ui_->leLF, ui_->leLM};
     first_ = createAction(tr("Get"), this);
     connect(first_, &QAction::triggered, this, &BasePositionWidget::onGet);
     second_ = createAction(tr("Add"), this);
@@ -44,18 +42,15 @@ BasePositionWidget::BasePositionWidget(QWidget* parent)
     connect(ui_->leLF, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLF_textChanged);
     connect(ui_->leLM, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLM_textChanged);
 
-    FieldBinder(this).bind(distance_, ui_->leDist);
+    FieldBinder(this).bind(distance_, ui_->leDist).bind(height_, ui_->leH);
+    latitude_.bind(this, ui_->leBD, ui_->leBF, ui_->leBM);
+    longitude_.bind(this, ui_->leLD, ui_->leLF, ui_->leLM);
     latitude_.setValidators(90, kSecondsDecimals, this);
     longitude_.setValidators(180, kSecondsDecimals, this);
-    ui_->leH->setValidator(heightValidator(kSecondsDecimals, this));
     latitude_.setTexts(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0.0000"));
     longitude_.setTexts(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0.0000"));
     ui_->leH->setText(QStringLiteral("0.0000"));
     ui_->rbDist->click();
-    for (QLineEdit* e :
-         {ui_->leBD, ui_->leBF, ui_->leBM, ui_->leLD, ui_->leLF, ui_->leLM, ui_->leH}) {
-        connect(e, &QLineEdit::textEdited, this, [this] { positionGiven_ = true; });
-    }
 }
 
 BasePositionWidget::~BasePositionWidget() {
@@ -93,9 +88,10 @@ void BasePositionWidget::activate() {
 
 void BasePositionWidget::queryDistance() {
     Query q(kDistanceMs);
-    q.warn(TimeoutWarning::Never).on(&DeviceObserver::basePosDifference, [this] {
-        onBasePosDifference();
-    });
+    // Typed coordinates stay.
+    q.resets({&distance_})
+        .warn(TimeoutWarning::Never)
+        .on(&DeviceObserver::basePosDifference, [this] { onBasePosDifference(); });
     if (DeviceManager::instance()->isNewProtocolReceiver()) {
         q.on(&DeviceObserver::basePosList, [this] { onBasePosDifference(); });
     }
@@ -177,27 +173,15 @@ bool BasePositionWidget::refusePosition() {
         showWarning(this, tr("Error"), tr("Parameters invalid."));
         return true;
     }
-    bool outside = false;
-    const struct {
-        const AngleEdits* edits;
-        double limit;
-    } angles[] = {{&latitude_, 90}, {&longitude_, 180}};
-    for (const auto& a : angles) {
-        if (a.edits->secondsOutOfRange()) {
-            markInput(1, a.edits->seconds);
-            outside = true;
-        }
-        if (a.edits->magnitude() > a.limit) {
-            a.edits->mark(1);
-            outside = true;
-        }
-    }
-    if (outside) {
+    const bool latitudeOutside = latitude_.markOutOfRange(90);
+    if (longitude_.markOutOfRange(180) || latitudeOutside) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Parameters out of range."), QMessageBox::Ok);
         return true;
     }
-    if (!positionGiven_) {
+    if (latitude_.provenance() == Provenance::Unread &&
+        longitude_.provenance() == Provenance::Unread &&
+        height_.provenance() == Provenance::Unread) {
         latitude_.mark(1);
         longitude_.mark(1);
         markInput(1, ui_->leH);
@@ -266,8 +250,7 @@ void BasePositionWidget::onPos() {
     const POS_INFO p = dm->position();
     latitude_.show(p.Latitude, kSecondsDecimals);
     longitude_.show(p.Longitude, kSecondsDecimals);
-    ui_->leH->setText(QString::number(p.Height, 'f', kSecondsDecimals));
-    positionGiven_ = true;
+    height_.setReported(p.Height);
 }
 
 void BasePositionWidget::setEditorsEnabled(bool on) {

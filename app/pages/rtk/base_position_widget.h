@@ -73,8 +73,8 @@ private:
     bool editorsOn_ = true;
     Field<double> distance_{FieldMeta(tr("Distance")).limits(0, kMaxDistance)};
     // The position editors start at "0" defaults, neither read nor typed: Add waits for the
-    // user's position or the current one.
-    bool positionGiven_ = false;
+    // user's position or the current one. The page's own checks refuse what was typed.
+    Field<double> height_{FieldMeta(tr("H")).limits(-1e6, 1e6).withDecimals(5).notRequired()};
     QMetaObject::Connection position_;
     int positionWait_ = 0;
 };

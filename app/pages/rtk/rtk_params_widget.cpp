@@ -28,8 +28,6 @@ constexpr int kManualBase = 3;
 RTKParamsWidget::RTKParamsWidget(QWidget* parent)
     : Widget(parent), ui_(new Ui::RTKParamsWidgetClass) {
     ui_->setupUi(this);
-    latitude_ = {ui_->leBD, ui_->leBF, ui_->leBM};
-    longitude_ = {ui_->leLD, ui_->leLF, ui_->leLM};
     here_ = createAction(tr("Here"), this);
     connect(here_, &QAction::triggered, this, &RTKParamsWidget::onQueryPos);
     get_ = createAction(tr("Get"), this);
@@ -47,6 +45,8 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
         .bind(serialOut_, ui_->cbSerialPort)
         .bind(radioOut_, ui_->cbRadio)
         .bind(networkOut_, ui_->cbNetwork);
+    latitude_.bind(this, ui_->leBD, ui_->leBF, ui_->leBM);
+    longitude_.bind(this, ui_->leLD, ui_->leLF, ui_->leLM);
     {
         const QSignalBlocker block(ui_->cbMode);
         ui_->cbMode->setCurrentIndex(0);
@@ -236,20 +236,8 @@ bool RTKParamsWidget::refuse() {
         }
     }
     if (!empty && manual) {
-        const struct {
-            const AngleEdits* edits;
-            double limit;
-        } angles[] = {{&latitude_, 90}, {&longitude_, 180}};
-        for (const auto& a : angles) {
-            if (a.edits->secondsOutOfRange()) {
-                markInput(1, a.edits->seconds);
-                outside = true;
-            }
-            if (a.edits->magnitude() > a.limit) {
-                a.edits->mark(1);
-                outside = true;
-            }
-        }
+        const bool latitudeOutside = latitude_.markOutOfRange(90);
+        outside = longitude_.markOutOfRange(180) || latitudeOutside || outside;
     }
     if (!empty && !outside) {
         return false;
