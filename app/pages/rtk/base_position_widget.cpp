@@ -54,7 +54,6 @@ BasePositionWidget::BasePositionWidget(QWidget* parent)
 }
 
 BasePositionWidget::~BasePositionWidget() {
-    disconnect(position_);
     delete ui_;
 }
 
@@ -215,39 +214,11 @@ void BasePositionWidget::addPosition() {
 }
 
 void BasePositionWidget::onQueryPos() {
-    endPositionWait();
-    position_ = connect(DeviceObserver::instance(), &DeviceObserver::position, this,
-                        &BasePositionWidget::onPos, Qt::QueuedConnection);
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    if (!request([] { return DeviceManager::instance()->startPositionOutput(); })) {
-        disconnect(position_);
-        return;
-    }
-    positionWait_ = after(kPositionMs, [this] {
-        positionWait_ = 0;
-        disconnect(position_);
-        // The output asked for is switched off again, as after a position.
-        DeviceManager::instance()->stopPositionOutput();
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-        showWarning(this, tr("Warning"), tr("Failed to get current position."));
-    });
-}
-
-void BasePositionWidget::endPositionWait() {
-    disconnect(position_);
-    stopTicking(positionWait_);
-    positionWait_ = 0;
+    ask(position_.query(this, [this] { onPos(); }), [this] { return position_.start(); });
 }
 
 void BasePositionWidget::onPos() {
-    DeviceManager* dm = DeviceManager::instance();
-    dm->stopPositionOutput();
-    endPositionWait();
-    setEditorsEnabled(true);
-    setWaitCursor(false);
-    const POS_INFO p = dm->position();
+    const POS_INFO p = DeviceManager::instance()->position();
     latitude_.show(p.Latitude, kSecondsDecimals);
     longitude_.show(p.Longitude, kSecondsDecimals);
     height_.setReported(p.Height);
@@ -270,11 +241,7 @@ void BasePositionWidget::setEditorsEnabled(bool on) {
 
 // Leaving ends every wait, so no answer or time-out of this page acts on another.
 void BasePositionWidget::deactivate() {
-    if (isTicking(positionWait_)) {
-        // Left while waiting for a position: the output asked for goes off.
-        DeviceManager::instance()->stopPositionOutput();
-    }
-    endPositionWait();
+    position_.leave();
     stopWaiting();
     setWaitCursor(false);
     setEditorsEnabled(true);

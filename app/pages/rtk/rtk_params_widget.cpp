@@ -75,7 +75,6 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
 }
 
 RTKParamsWidget::~RTKParamsWidget() {
-    disconnect(position_);
     delete ui_;
 }
 
@@ -289,39 +288,11 @@ void RTKParamsWidget::onSetInfo() {
 }
 
 void RTKParamsWidget::onQueryPos() {
-    endPositionWait();
-    position_ = connect(DeviceObserver::instance(), &DeviceObserver::position, this,
-                        &RTKParamsWidget::onPos, Qt::QueuedConnection);
-    if (!request([] { return DeviceManager::instance()->startPositionOutput(); })) {
-        disconnect(position_);
-        return;
-    }
-    positionWait_ = after(kPositionMs, [this] {
-        positionWait_ = 0;
-        disconnect(position_);
-        // The output asked for is switched off again, as after a position.
-        DeviceManager::instance()->stopPositionOutput();
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-        showWarning(this, tr("Warning"), tr("Failed to get current position."));
-    });
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-}
-
-void RTKParamsWidget::endPositionWait() {
-    disconnect(position_);
-    stopTicking(positionWait_);
-    positionWait_ = 0;
+    ask(position_.query(this, [this] { onPos(); }), [this] { return position_.start(); });
 }
 
 void RTKParamsWidget::onPos() {
-    DeviceManager* dm = DeviceManager::instance();
-    dm->stopPositionOutput();
-    endPositionWait();
-    setEditorsEnabled(true);
-    setWaitCursor(false);
-    const POS_INFO p = dm->position();
+    const POS_INFO p = DeviceManager::instance()->position();
     latitude_.show(p.Latitude, kSecondsDecimals);
     longitude_.show(p.Longitude, kSecondsDecimals);
     height_.setReported(p.Height);
@@ -350,11 +321,7 @@ void RTKParamsWidget::warnAfterSet(const std::map<int, bool>& outputs, int baud,
 }
 
 void RTKParamsWidget::deactivate() {
-    if (isTicking(positionWait_)) {
-        // Left while waiting for a position: the output asked for goes off.
-        DeviceManager::instance()->stopPositionOutput();
-    }
-    endPositionWait();
+    position_.leave();
     stopWaiting();
     setWaitCursor(false);
     setEditorsEnabled(true);

@@ -299,6 +299,24 @@ TEST_F(BasePositionTest, TypedValuesOutliveTheOtherModesQuery) {
               Strings{"Set_DevcInfo_AutoBaseDist(33)"});
 }
 
+// Left while waiting for a position: the output asked for goes off, and nothing is said.
+TEST_F(BasePositionTest, LeavingWhileWaitingForAPositionSwitchesTheOutputOff) {
+    harness->connectAs(0);
+    Varnok::Widget* page = openFixed();
+    harness->clearCalls();
+    child<QPushButton>(page, "pbHere")->click();
+    EXPECT_EQ(harness->callsStartingWith("Send_200Data"), Strings{"Send_200Data(true)"});
+    EXPECT_FALSE(key(page, "Add")->isEnabled());
+    goBack();
+    EXPECT_EQ(harness->callsStartingWith("Send_200Data"),
+              (Strings{"Send_200Data(true)", "Send_200Data(false)"}));
+    Varnok::setUiScale(0.0);
+    fire(1, kOldPosition);
+    ShellHarness::deliver();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(harness->callsStartingWith("Send_200Data").size(), 2u);
+}
+
 TEST_F(BasePositionTest, AddKeepsTheHemisphereAndRefusesOutOfRange) {
     harness->connectAs(0);
     Varnok::Widget* page = openFixed();
