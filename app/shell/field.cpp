@@ -124,6 +124,13 @@ std::optional<QVariant> FieldBase::writeValue() const {
     }
 }
 
+std::optional<QVariant> FieldBase::readValue() const {
+    if (!read_.isValid()) {
+        return std::nullopt;
+    }
+    return read_;
+}
+
 std::optional<Refusal> FieldBase::refusal() const {
     switch (provenance_) {
         case Provenance::Unread:

@@ -114,6 +114,7 @@ protected:
     void report(const QVariant& value, int sentLength);
     void edit(const QVariant& value, const QString& text);
     std::optional<QVariant> writeValue() const;
+    std::optional<QVariant> readValue() const;
     void attach(QLineEdit* editor);
     void attach(QComboBox* editor);
     void attach(QCheckBox* editor);
@@ -159,6 +160,14 @@ public:
     // What a Set writes: the edited value, the value as read, or nothing when unread.
     std::optional<T> toWrite() const {
         const std::optional<QVariant> v = writeValue();
+        if (!v) {
+            return std::nullopt;
+        }
+        return v->template value<T>();
+    }
+    // What the receiver reported in this query, edited since or not; nothing when unread.
+    std::optional<T> asRead() const {
+        const std::optional<QVariant> v = readValue();
         if (!v) {
             return std::nullopt;
         }

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <algorithm>
+
 #include "device_manager.h"
 #include "device_observer.h"
 #include "prompts.h"
@@ -123,7 +125,6 @@ void Output::selectBaud(int baud) {
 }
 
 void Output::takeReadBaud(int baud, bool writable) {
-    readBaud_ = writable ? baud : 0;
     if (writable) {
         baud_.setReported(baud);
         return;
@@ -192,7 +193,6 @@ void Output::activate() {
     // The handheld's own rate, shown until the receiver's is read; never written unless chosen.
     resetFields(false);
     selectBaud(dm->baudRate());
-    readBaud_ = 0;
     buildRows();
     if (dm->hasNmeaOutputQuery()) {
         // Stopped with the page, so a page left at once asks nothing.
@@ -213,7 +213,6 @@ void Output::onQueryInfo() {
         row.rate->setCurrentIndex(-1);
     }
     ui_->comboBox_baudrate->setCurrentIndex(-1);
-    readBaud_ = 0;
     // The new protocol's wait always ends at the time-out, and a silent receiver leaves the
     // rows cleared: no message either way.
     ask(Query(kQueryMs)
@@ -298,10 +297,9 @@ void Output::onComBaud() {
     takeReadBaud(comCodeRoundTrips(code) || code == 10 ? baud : 0, comCodeRoundTrips(code));
 }
 
-bool Output::collectRates() {
-    rates_.clear();
-    selected_ = false;
-    bool complete = true;
+std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(bool* complete) {
+    std::vector<DeviceManager::NmeaOutputEntry> rates;
+    *complete = true;
     const bool newProtocol = DeviceManager::instance()->isNewProtocolReceiver();
     for (Row& row : rows_) {
         const bool checked = row.box->isChecked();
@@ -310,29 +308,30 @@ bool Output::collectRates() {
             const int index = row.rate->currentIndex();
             if (index < 0) {
                 markInput(1, row.rate);
-                complete = false;
+                *complete = false;
             } else if (newProtocol && row.rate->itemData(index, kReadItemRole).toBool()) {
                 entry.frequencyCode = row.rate->currentData().toInt();
             } else {
                 entry.rate = row.rate->currentData().toInt();
             }
-            selected_ = true;
         }
         if (newProtocol || checked) {
-            rates_.push_back(entry);
+            rates.push_back(entry);
         }
     }
-    return complete;
+    return rates;
 }
 
 void Output::onAccept() {
-    const bool complete = collectRates();
+    bool complete = true;
+    const std::vector<DeviceManager::NmeaOutputEntry> chosen = collectRates(&complete);
     DeviceManager* dm = DeviceManager::instance();
     std::optional<std::vector<DeviceManager::NmeaOutputEntry>> rates;
     bool reboot = false;
     int output = 0;
     if (ui_->checkBox->isChecked()) {
-        if (!selected_) {
+        if (std::none_of(rows_.begin(), rows_.end(),
+                         [](const Row& row) { return row.box->isChecked(); })) {
             Prompts::instance()->message(this, Prompts::Warning, tr("Varnok"),
                                          tr("No data selected."), QMessageBox::Yes);
             return;
@@ -360,7 +359,7 @@ void Output::onAccept() {
                                                   QMessageBox::Yes | QMessageBox::No) ==
                      QMessageBox::Yes;
         }
-        rates = rates_;
+        rates = chosen;
     }
     // The port's rate goes out only when it was read or chosen: a logger on that port
     // would go deaf at another rate.
@@ -376,15 +375,15 @@ void Output::onAccept() {
     if (!request([&] { return dm->setNmeaOutput(rates, reboot, output, baud); })) {
         return;
     }
-    sentBaud_ = baud.value_or(0);
+    // The rate read written back changes nothing, whatever rate the link runs at.
+    const int changedBaud = baud && baud != baud_.asRead() ? *baud : 0;
     setWaitCursor(true);
     setEditorsEnabled(false);
-    after(kSetMs, [this] {
+    after(kSetMs, [this, changedBaud] {
         onSetTimeout();
         DeviceManager* manager = DeviceManager::instance();
-        // The rate read written back changes nothing, whatever rate the link runs at.
-        if (manager->isSerialConnection() && sentBaud_ != 0 && sentBaud_ != readBaud_ &&
-            sentBaud_ != manager->baudRate()) {
+        if (manager->isSerialConnection() && changedBaud != 0 &&
+            changedBaud != manager->baudRate()) {
             showWarning(this, tr("Warning"),
                         tr("Serial port's baud rate has been changed, reconnect if you want to "
                            "continue using it."));
@@ -395,14 +394,15 @@ void Output::onAccept() {
 void Output::onStop() {
     setWaitCursor(true);
     setEditorsEnabled(false);
-    collectRates();
-    for (DeviceManager::NmeaOutputEntry& r : rates_) {
+    bool complete = true;
+    std::vector<DeviceManager::NmeaOutputEntry> rates = collectRates(&complete);
+    for (DeviceManager::NmeaOutputEntry& r : rates) {
         r.rate = 0;
         r.frequencyCode.reset();
     }
     DeviceManager* dm = DeviceManager::instance();
     const int output = dm->isOldProtocolReceiver() ? 3 : ui_->cbMethods->currentData().toInt();
-    if (!request([&] { return dm->setNmeaOutput(rates_, false, output, std::nullopt); })) {
+    if (!request([&] { return dm->setNmeaOutput(rates, false, output, std::nullopt); })) {
         return;
     }
     after(kStopMs, [this] { onSetTimeout(); });

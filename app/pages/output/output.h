@@ -77,8 +77,9 @@ private:
     // A baud rate the receiver reported (0: none the box can show); writable when a write of
     // it gives the receiver back the code it reported. Otherwise the rate stays unread.
     void takeReadBaud(int baud, bool writable);
-    // False when a checked row has neither a chosen nor a reported rate.
-    bool collectRates();
+    // The rate list a write sends; complete is false when a checked row has neither a chosen
+    // nor a reported rate.
+    std::vector<DeviceManager::NmeaOutputEntry> collectRates(bool* complete);
     void selectBaud(int baud);
 
     std::unique_ptr<Ui::Output> ui_;
@@ -86,15 +87,9 @@ private:
     QAction* accept_ = nullptr;
     QAction* stop_ = nullptr;
     std::vector<Row> rows_;
-    std::vector<DeviceManager::NmeaOutputEntry> rates_;
-    bool selected_ = false;
     Field<int> baud_{FieldMeta(tr("Baudrate"))};
     // "Both" is shown until the receiver's output is read, and written as shown.
     Field<int> method_{FieldMeta(tr("Output Method")).notRequired()};
-    // The rate the last Accept wrote (0: none).
-    int sentBaud_ = 0;
-    // The rate read from the receiver in this visit (0: none).
-    int readBaud_ = 0;
 };
 
 }  // namespace Varnok

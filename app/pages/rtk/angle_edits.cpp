@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "logic_context.h"
+#include "widget.h"
 
 namespace Varnok {
 
@@ -26,6 +27,20 @@ bool accepted(const QLineEdit* edit) {
 
 }  // namespace
 
+void AngleEdits::bind(Widget* page, QLineEdit* d, QLineEdit* m, QLineEdit* s) {
+    degrees = d;
+    minutes = m;
+    seconds = s;
+    page->addField(&field_);
+    for (QLineEdit* e : {d, m, s}) {
+        QObject::connect(e, &QLineEdit::textEdited, e, [this] {
+            field_.setEdited(LogicContext::dmsToRadian(std::abs(degrees->text().toInt()),
+                                                       minutes->text().toInt(),
+                                                       seconds->text().toDouble(), negative()));
+        });
+    }
+}
+
 void AngleEdits::setValidators(int limit, int places, QObject* parent) const {
     degrees->setValidator(new QIntValidator(-limit, limit, parent));
     minutes->setValidator(new QIntValidator(0, 59, parent));
@@ -41,25 +56,25 @@ void AngleEdits::show(double radiansValue, int places) {
     LogicContext::radianToDms(radiansValue, d, m, s, neg);
     setTexts(neg ? QStringLiteral("-%1").arg(std::abs(d)) : QString::number(d), QString::number(m),
              QString::number(s, 'f', places));
-    hasShown_ = std::isfinite(radiansValue);
-    shownRadians_ = radiansValue;
-    shownTexts_[0] = degrees->text();
-    shownTexts_[1] = minutes->text();
-    shownTexts_[2] = seconds->text();
+    field_.setReported(radiansValue);
 }
 
-bool AngleEdits::asShown() const {
-    return hasShown_ && degrees->text() == shownTexts_[0] && minutes->text() == shownTexts_[1] &&
-           seconds->text() == shownTexts_[2];
+std::optional<double> AngleEdits::asReported() const {
+    const std::optional<double> v = field_.toWrite();
+    if (field_.provenance() != Provenance::Read || !v || !std::isfinite(*v)) {
+        return std::nullopt;
+    }
+    return v;
 }
 
-void AngleEdits::setTexts(const QString& d, const QString& m, const QString& s) const {
+void AngleEdits::setTexts(const QString& d, const QString& m, const QString& s) {
+    field_.resetUnread(false);
     degrees->setText(d);
     minutes->setText(m);
     seconds->setText(s);
 }
 
-void AngleEdits::clear() const {
+void AngleEdits::clear() {
     setTexts(QString(), QString(), QString());
 }
 
@@ -89,8 +104,17 @@ bool AngleEdits::negative() const {
     return degrees->text().trimmed().startsWith(QLatin1Char('-'));
 }
 
-bool AngleEdits::secondsOutOfRange() const {
-    return seconds->text().toDouble() >= 60.0;
+bool AngleEdits::markOutOfRange(double limit) const {
+    bool outside = false;
+    if (seconds->text().toDouble() >= 60.0) {
+        LogicContext::setWidgetBrush(1, seconds);
+        outside = true;
+    }
+    if (magnitude() > limit) {
+        mark(1);
+        outside = true;
+    }
+    return outside;
 }
 
 double AngleEdits::magnitude() const {
@@ -99,23 +123,19 @@ double AngleEdits::magnitude() const {
 }
 
 double AngleEdits::radians() const {
-    if (asShown()) {
-        return shownRadians_;
+    if (const std::optional<double> v = asReported()) {
+        return *v;
     }
     return LogicContext::dmsToRadian(std::abs(degrees->text().toInt()), minutes->text().toInt(),
                                      seconds->text().toDouble(), negative());
 }
 
 double AngleEdits::degreesValue() const {
-    if (asShown()) {
-        return shownRadians_ * 180.0 / M_PI;
+    if (const std::optional<double> v = asReported()) {
+        return *v * 180.0 / M_PI;
     }
     return LogicContext::dmsToDegrees(std::abs(degrees->text().toInt()), minutes->text().toInt(),
                                       seconds->text().toDouble(), negative());
-}
-
-QValidator* heightValidator(int places, QObject* parent) {
-    return decimals(-1e6, 1e6, places, parent);
 }
 
 }  // namespace Varnok

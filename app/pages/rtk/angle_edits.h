@@ -2,52 +2,59 @@
 
 #include <QString>
 
+#include "field.h"
+
 class QLineEdit;
-class QValidator;
 class QObject;
 
 namespace Varnok {
 
+class Widget;
+
 // An angle edited as degrees, minutes and seconds in three line edits. The sign lives on the
-// degree text, so an angle under 1 degree shows as "-0" and keeps its hemisphere.
+// degree text, so an angle under 1 degree shows as "-0" and keeps its hemisphere. The angle is
+// one field of its page: a reported angle goes back exactly, not as the rounded seconds, until
+// the user types in one of the three.
 class AngleEdits {
 public:
     AngleEdits() = default;
-    AngleEdits(QLineEdit* d, QLineEdit* m, QLineEdit* s) : degrees(d), minutes(m), seconds(s) {}
+    AngleEdits(const AngleEdits&) = delete;
+    AngleEdits& operator=(const AngleEdits&) = delete;
 
     QLineEdit* degrees = nullptr;
     QLineEdit* minutes = nullptr;
     QLineEdit* seconds = nullptr;
 
+    // Ties the angle to its editors once and lists it with the page's fields.
+    void bind(Widget* page, QLineEdit* d, QLineEdit* m, QLineEdit* s);
+    Provenance provenance() const { return field_.provenance(); }
+
     // limit: 90 for a latitude, 180 for a longitude; seconds below 60 with that many decimals.
     void setValidators(int limit, int decimals, QObject* parent) const;
-    // Shows a reported angle; while its three texts stay as shown, radians() and degreesValue()
-    // give it back exactly, not as the rounded seconds.
+    // Shows a reported angle.
     void show(double radians, int decimals);
-    void setTexts(const QString& d, const QString& m, const QString& s) const;
-    void clear() const;
+    // Texts the program sets are neither read nor the user's.
+    void setTexts(const QString& d, const QString& m, const QString& s);
+    void clear();
     void setEnabled(bool on) const;
     void setVisible(bool on) const;
     void mark(int state) const;
     // Any of the three empty or not accepted by its validator.
     bool incomplete() const;
     bool negative() const;
-    // Seconds of 60 or more.
-    bool secondsOutOfRange() const;
+    // Seconds of 60 or more, or a magnitude beyond limit: marks the edits concerned.
+    bool markOutOfRange(double limit) const;
     // |degrees| + minutes / 60 + seconds / 3600.
     double magnitude() const;
     double radians() const;
     double degreesValue() const;
 
 private:
-    bool asShown() const;
+    // The reported angle while the user has not typed over it.
+    std::optional<double> asReported() const;
 
-    bool hasShown_ = false;
-    double shownRadians_ = 0;
-    QString shownTexts_[3];
+    // In radians; the page's own checks refuse, so it never does.
+    Field<double> field_{FieldMeta().notRequired()};
 };
-
-// A height in metres: any decimal with up to `decimals` places.
-QValidator* heightValidator(int decimals, QObject* parent);
 
 }  // namespace Varnok

@@ -27,8 +27,6 @@ bool filled(const QLineEdit* e) {
 BasePositionWidget::BasePositionWidget(QWidget* parent)
     : Widget(parent), ui_(new Ui::BasePositionWidgetClass) {
     ui_->setupUi(this);
-    latitude_ = {ui_->leBD, ui_->leBF, ui_->leBM};
-    longitude_ = {ui_->leLD, ui_->leLF, ui_->leLM};
     first_ = createAction(tr("Get"), this);
     connect(first_, &QAction::triggered, this, &BasePositionWidget::onGet);
     second_ = createAction(tr("Add"), this);
@@ -44,22 +42,18 @@ BasePositionWidget::BasePositionWidget(QWidget* parent)
     connect(ui_->leLF, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLF_textChanged);
     connect(ui_->leLM, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLM_textChanged);
 
-    FieldBinder(this).bind(distance_, ui_->leDist);
+    FieldBinder(this).bind(distance_, ui_->leDist).bind(height_, ui_->leH);
+    latitude_.bind(this, ui_->leBD, ui_->leBF, ui_->leBM);
+    longitude_.bind(this, ui_->leLD, ui_->leLF, ui_->leLM);
     latitude_.setValidators(90, kSecondsDecimals, this);
     longitude_.setValidators(180, kSecondsDecimals, this);
-    ui_->leH->setValidator(heightValidator(kSecondsDecimals, this));
     latitude_.setTexts(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0.0000"));
     longitude_.setTexts(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0.0000"));
     ui_->leH->setText(QStringLiteral("0.0000"));
     ui_->rbDist->click();
-    for (QLineEdit* e :
-         {ui_->leBD, ui_->leBF, ui_->leBM, ui_->leLD, ui_->leLF, ui_->leLM, ui_->leH}) {
-        connect(e, &QLineEdit::textEdited, this, [this] { positionGiven_ = true; });
-    }
 }
 
 BasePositionWidget::~BasePositionWidget() {
-    disconnect(position_);
     delete ui_;
 }
 
@@ -93,9 +87,10 @@ void BasePositionWidget::activate() {
 
 void BasePositionWidget::queryDistance() {
     Query q(kDistanceMs);
-    q.warn(TimeoutWarning::Never).on(&DeviceObserver::basePosDifference, [this] {
-        onBasePosDifference();
-    });
+    // Typed coordinates stay.
+    q.resets({&distance_})
+        .warn(TimeoutWarning::Never)
+        .on(&DeviceObserver::basePosDifference, [this] { onBasePosDifference(); });
     if (DeviceManager::instance()->isNewProtocolReceiver()) {
         q.on(&DeviceObserver::basePosList, [this] { onBasePosDifference(); });
     }
@@ -177,27 +172,15 @@ bool BasePositionWidget::refusePosition() {
         showWarning(this, tr("Error"), tr("Parameters invalid."));
         return true;
     }
-    bool outside = false;
-    const struct {
-        const AngleEdits* edits;
-        double limit;
-    } angles[] = {{&latitude_, 90}, {&longitude_, 180}};
-    for (const auto& a : angles) {
-        if (a.edits->secondsOutOfRange()) {
-            markInput(1, a.edits->seconds);
-            outside = true;
-        }
-        if (a.edits->magnitude() > a.limit) {
-            a.edits->mark(1);
-            outside = true;
-        }
-    }
-    if (outside) {
+    const bool latitudeOutside = latitude_.markOutOfRange(90);
+    if (longitude_.markOutOfRange(180) || latitudeOutside) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                      tr("Parameters out of range."), QMessageBox::Ok);
         return true;
     }
-    if (!positionGiven_) {
+    if (latitude_.provenance() == Provenance::Unread &&
+        longitude_.provenance() == Provenance::Unread &&
+        height_.provenance() == Provenance::Unread) {
         latitude_.mark(1);
         longitude_.mark(1);
         markInput(1, ui_->leH);
@@ -231,43 +214,14 @@ void BasePositionWidget::addPosition() {
 }
 
 void BasePositionWidget::onQueryPos() {
-    endPositionWait();
-    position_ = connect(DeviceObserver::instance(), &DeviceObserver::position, this,
-                        &BasePositionWidget::onPos, Qt::QueuedConnection);
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    if (!request([] { return DeviceManager::instance()->startPositionOutput(); })) {
-        disconnect(position_);
-        return;
-    }
-    positionWait_ = after(kPositionMs, [this] {
-        positionWait_ = 0;
-        disconnect(position_);
-        // The output asked for is switched off again, as after a position.
-        DeviceManager::instance()->stopPositionOutput();
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-        showWarning(this, tr("Warning"), tr("Failed to get current position."));
-    });
-}
-
-void BasePositionWidget::endPositionWait() {
-    disconnect(position_);
-    stopTicking(positionWait_);
-    positionWait_ = 0;
+    ask(position_.query(this, [this] { onPos(); }), [this] { return position_.start(); });
 }
 
 void BasePositionWidget::onPos() {
-    DeviceManager* dm = DeviceManager::instance();
-    dm->stopPositionOutput();
-    endPositionWait();
-    setEditorsEnabled(true);
-    setWaitCursor(false);
-    const POS_INFO p = dm->position();
+    const POS_INFO p = DeviceManager::instance()->position();
     latitude_.show(p.Latitude, kSecondsDecimals);
     longitude_.show(p.Longitude, kSecondsDecimals);
-    ui_->leH->setText(QString::number(p.Height, 'f', kSecondsDecimals));
-    positionGiven_ = true;
+    height_.setReported(p.Height);
 }
 
 void BasePositionWidget::setEditorsEnabled(bool on) {
@@ -287,11 +241,7 @@ void BasePositionWidget::setEditorsEnabled(bool on) {
 
 // Leaving ends every wait, so no answer or time-out of this page acts on another.
 void BasePositionWidget::deactivate() {
-    if (isTicking(positionWait_)) {
-        // Left while waiting for a position: the output asked for goes off.
-        DeviceManager::instance()->stopPositionOutput();
-    }
-    endPositionWait();
+    position_.leave();
     stopWaiting();
     setWaitCursor(false);
     setEditorsEnabled(true);

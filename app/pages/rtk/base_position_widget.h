@@ -2,6 +2,7 @@
 
 #include "angle_edits.h"
 #include "field.h"
+#include "position_fetch.h"
 #include "widget.h"
 
 class QAction;
@@ -22,7 +23,6 @@ public:
     enum KeyData { QueryDistance = 0, SetDistance = 1, ShowList = 2, AddPosition = 3 };
 
     static constexpr int kDistanceMs = 2000;
-    static constexpr int kPositionMs = 5000;
     static constexpr int kSetMs = 3000;
     static constexpr double kMaxDistance = 65535;
 
@@ -62,7 +62,6 @@ private:
     void setDistance();
     void addPosition();
     bool refusePosition();
-    void endPositionWait();
 
     Ui::BasePositionWidgetClass* ui_;
     AngleEdits latitude_;
@@ -73,10 +72,9 @@ private:
     bool editorsOn_ = true;
     Field<double> distance_{FieldMeta(tr("Distance")).limits(0, kMaxDistance)};
     // The position editors start at "0" defaults, neither read nor typed: Add waits for the
-    // user's position or the current one.
-    bool positionGiven_ = false;
-    QMetaObject::Connection position_;
-    int positionWait_ = 0;
+    // user's position or the current one. The page's own checks refuse what was typed.
+    Field<double> height_{FieldMeta(tr("H")).limits(-1e6, 1e6).withDecimals(5).notRequired()};
+    PositionFetch position_;
 };
 
 }  // namespace Varnok

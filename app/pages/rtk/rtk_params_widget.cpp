@@ -28,8 +28,6 @@ constexpr int kManualBase = 3;
 RTKParamsWidget::RTKParamsWidget(QWidget* parent)
     : Widget(parent), ui_(new Ui::RTKParamsWidgetClass) {
     ui_->setupUi(this);
-    latitude_ = {ui_->leBD, ui_->leBF, ui_->leBM};
-    longitude_ = {ui_->leLD, ui_->leLF, ui_->leLM};
     here_ = createAction(tr("Here"), this);
     connect(here_, &QAction::triggered, this, &RTKParamsWidget::onQueryPos);
     get_ = createAction(tr("Get"), this);
@@ -47,6 +45,8 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
         .bind(serialOut_, ui_->cbSerialPort)
         .bind(radioOut_, ui_->cbRadio)
         .bind(networkOut_, ui_->cbNetwork);
+    latitude_.bind(this, ui_->leBD, ui_->leBF, ui_->leBM);
+    longitude_.bind(this, ui_->leLD, ui_->leLF, ui_->leLM);
     {
         const QSignalBlocker block(ui_->cbMode);
         ui_->cbMode->setCurrentIndex(0);
@@ -75,7 +75,6 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
 }
 
 RTKParamsWidget::~RTKParamsWidget() {
-    disconnect(position_);
     delete ui_;
 }
 
@@ -236,20 +235,8 @@ bool RTKParamsWidget::refuse() {
         }
     }
     if (!empty && manual) {
-        const struct {
-            const AngleEdits* edits;
-            double limit;
-        } angles[] = {{&latitude_, 90}, {&longitude_, 180}};
-        for (const auto& a : angles) {
-            if (a.edits->secondsOutOfRange()) {
-                markInput(1, a.edits->seconds);
-                outside = true;
-            }
-            if (a.edits->magnitude() > a.limit) {
-                a.edits->mark(1);
-                outside = true;
-            }
-        }
+        const bool latitudeOutside = latitude_.markOutOfRange(90);
+        outside = longitude_.markOutOfRange(180) || latitudeOutside || outside;
     }
     if (!empty && !outside) {
         return false;
@@ -301,39 +288,11 @@ void RTKParamsWidget::onSetInfo() {
 }
 
 void RTKParamsWidget::onQueryPos() {
-    endPositionWait();
-    position_ = connect(DeviceObserver::instance(), &DeviceObserver::position, this,
-                        &RTKParamsWidget::onPos, Qt::QueuedConnection);
-    if (!request([] { return DeviceManager::instance()->startPositionOutput(); })) {
-        disconnect(position_);
-        return;
-    }
-    positionWait_ = after(kPositionMs, [this] {
-        positionWait_ = 0;
-        disconnect(position_);
-        // The output asked for is switched off again, as after a position.
-        DeviceManager::instance()->stopPositionOutput();
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-        showWarning(this, tr("Warning"), tr("Failed to get current position."));
-    });
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-}
-
-void RTKParamsWidget::endPositionWait() {
-    disconnect(position_);
-    stopTicking(positionWait_);
-    positionWait_ = 0;
+    ask(position_.query(this, [this] { onPos(); }), [this] { return position_.start(); });
 }
 
 void RTKParamsWidget::onPos() {
-    DeviceManager* dm = DeviceManager::instance();
-    dm->stopPositionOutput();
-    endPositionWait();
-    setEditorsEnabled(true);
-    setWaitCursor(false);
-    const POS_INFO p = dm->position();
+    const POS_INFO p = DeviceManager::instance()->position();
     latitude_.show(p.Latitude, kSecondsDecimals);
     longitude_.show(p.Longitude, kSecondsDecimals);
     height_.setReported(p.Height);
@@ -362,11 +321,7 @@ void RTKParamsWidget::warnAfterSet(const std::map<int, bool>& outputs, int baud,
 }
 
 void RTKParamsWidget::deactivate() {
-    if (isTicking(positionWait_)) {
-        // Left while waiting for a position: the output asked for goes off.
-        DeviceManager::instance()->stopPositionOutput();
-    }
-    endPositionWait();
+    position_.leave();
     stopWaiting();
     setWaitCursor(false);
     setEditorsEnabled(true);

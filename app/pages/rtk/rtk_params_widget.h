@@ -4,6 +4,7 @@
 
 #include "angle_edits.h"
 #include "field.h"
+#include "position_fetch.h"
 #include "widget.h"
 
 class QAction;
@@ -22,7 +23,6 @@ class RTKParamsWidget : public Widget {
 public:
     static constexpr int kQueryMs = 6000;
     static constexpr int kSetMs = 10000;
-    static constexpr int kPositionMs = 5000;
 
     explicit RTKParamsWidget(QWidget* parent = nullptr);
     ~RTKParamsWidget() override;
@@ -63,7 +63,6 @@ private:
     bool refuse();
     void warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate);
     Field<bool>* output(int ioId);
-    void endPositionWait();
 
     Ui::RTKParamsWidgetClass* ui_;
     AngleEdits latitude_;
@@ -91,8 +90,7 @@ private:
     Field<bool> serialOut_{FieldMeta(tr("Port")).notRequired()};
     Field<bool> radioOut_{FieldMeta(tr("Radio")).notRequired()};
     Field<bool> networkOut_{FieldMeta(tr("Network")).notRequired()};
-    QMetaObject::Connection position_;
-    int positionWait_ = 0;
+    PositionFetch position_;
 };
 
 }  // namespace Varnok

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include <initializer_list>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "prompts.h"
 #include "record_view.h"
 #include "static_point_settings.h"
-#include "timer_scale.h"
 #include "ui_static.h"
 
 namespace Varnok {
@@ -124,9 +122,6 @@ Static::Static(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Stati
     height->setNotation(QDoubleValidator::StandardNotation);
     height->setLocale(QLocale::c());
     ui_->lineEdit_antenna_height->setValidator(height);
-    statusPoll_ = new QTimer(this);
-    connect(statusPoll_, &QTimer::timeout, this,
-            [] { DeviceManager::instance()->queryStaticStatus(); });
     ui_->checkBox_advance->setChecked(false);
     setAntennaRowsEnabled(false);
     // No page lists the receiver's files yet.
@@ -168,11 +163,11 @@ void Static::setAntennaRowsEnabled(bool on) {
 }
 
 void Static::activate() {
-    recording_.reset();
+    recording_ = Recording::Asked;
     showStatus();
-    stopTicking(statusWait_);
-    statusWait_ = after(kQueryMs, [this] {
-        if (!recording_) {
+    after(kQueryMs, [this] {
+        if (recording_ == Recording::Asked) {
+            recording_ = Recording::Unknown;
             showStatus();
             setEditorsEnabled(!isQuerying() && set_->isEnabled());
         }
@@ -204,7 +199,10 @@ void Static::activate() {
     setEditorsEnabled(true);
 
     // One status poll, whatever the number of visits; it keeps polling while hidden.
-    statusPoll_->start(uiMs(kStatusMs));
+    stopTicking(statusPoll_);
+    statusPoll_ = every(
+        kStatusMs, [this] { tellPoll(DeviceManager::instance()->queryStaticStatus()); },
+        Lasting::PastLeave);
 }
 
 void Static::deactivate() {
@@ -347,7 +345,7 @@ void Static::onBegin() {
     if (!request([] { return DeviceManager::instance()->switchStaticRecord(true); })) {
         return;
     }
-    if (!recording_) {
+    if (!statusKnown()) {
         start_->setEnabled(false);
         stop_->setEnabled(true);
     }
@@ -363,25 +361,24 @@ void Static::onEnd() {
     if (!request([] { return DeviceManager::instance()->switchStaticRecord(false); })) {
         return;
     }
-    if (!recording_) {
+    if (!statusKnown()) {
         stop_->setEnabled(false);
         start_->setEnabled(true);
     }
 }
 
 void Static::showStatus() {
-    if (!recording_) {
-        ui_->lblStatus->setText(tr("Status: unknown"));
-    } else {
-        ui_->lblStatus->setText(*recording_ ? tr("Status: ON") : tr("Status: OFF"));
-    }
+    ui_->lblStatus->setText(recording_ == Recording::On    ? tr("Status: ON")
+                            : recording_ == Recording::Off ? tr("Status: OFF")
+                                                           : tr("Status: unknown"));
 }
 
 void Static::onFileRecordStatus() {
-    recording_ = DeviceManager::instance()->staticStatus() != 0;
+    const bool on = DeviceManager::instance()->staticStatus() != 0;
+    recording_ = on ? Recording::On : Recording::Off;
     showStatus();
-    start_->setEnabled(!*recording_);
-    stop_->setEnabled(*recording_);
+    start_->setEnabled(!on);
+    stop_->setEnabled(on);
 }
 
 void Static::setEditorsEnabled(bool on) {
@@ -397,13 +394,13 @@ void Static::setEditorsEnabled(bool on) {
     if (!DeviceManager::instance()->hasStaticStatusQuery()) {
         start_->setEnabled(on);
         stop_->setEnabled(on);
-    } else if (!recording_ && statusWaited()) {
+    } else if (recording_ == Recording::Unknown) {
         // No answer in the wait: either may be needed, and each asks first.
         start_->setEnabled(on);
         stop_->setEnabled(on);
     } else {
-        start_->setEnabled(on && recording_ && !*recording_);
-        stop_->setEnabled(on && recording_ && *recording_);
+        start_->setEnabled(on && recording_ == Recording::Off);
+        stop_->setEnabled(on && recording_ == Recording::On);
     }
     Widget::setEditorsEnabled(on);
 }

@@ -4,13 +4,11 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 #include "field.h"
 #include "widget.h"
 
 class QAction;
-class QTimer;
 
 namespace Ui {
 class StaticMode;
@@ -72,7 +70,7 @@ private:
     // there was one.
     bool markMissing();
     void showStatus();
-    bool statusWaited() const { return statusWait_ != 0 && !isTicking(statusWait_); }
+    bool statusKnown() const { return recording_ == Recording::On || recording_ == Recording::Off; }
 
     std::unique_ptr<Ui::StaticMode> ui_;
     QAction* get_ = nullptr;
@@ -91,12 +89,11 @@ private:
     Field<double> height_{FieldMeta(tr("Height"))};
     Field<int> surveyTo_{FieldMeta(tr("Survey To"))};
     // The status poll outlives the visit: the status keeps being asked while the page is hidden.
-    QTimer* statusPoll_ = nullptr;
-    // Started on each visit: when it ends without a status answer the status counts as
-    // unknown and Start and Stop are both offered.
-    int statusWait_ = 0;
-    // Whether the receiver records; none until a status answer came in this visit.
-    std::optional<bool> recording_;
+    int statusPoll_ = 0;
+    // Whether the receiver records, as this visit knows it: asked on each visit; unknown when
+    // the wait ended without a status answer (Start and Stop are then both offered).
+    enum class Recording { Asked, Unknown, Off, On };
+    Recording recording_ = Recording::Asked;
     // Antenna code to antenna type number.
     QHash<QString, int> antennaCodes_;
 };

@@ -51,6 +51,7 @@ TEST_F(FieldTest, TextThroughReadCutProgrammaticEditAndNewQuery) {
     // Unread: nothing to write, and a Set stops naming the field.
     EXPECT_EQ(name.provenance(), Provenance::Unread);
     EXPECT_FALSE(name.toWrite());
+    EXPECT_FALSE(name.asRead());
     ASSERT_TRUE(name.refusal());
     EXPECT_EQ(name.refusal()->text,
               "Mount Point was not read from the receiver: enter it to set it.");
@@ -85,6 +86,8 @@ TEST_F(FieldTest, TextThroughReadCutProgrammaticEditAndNewQuery) {
     EXPECT_EQ(name.toWrite(), QStringLiteral("xy"));
     EXPECT_FALSE(name.refusal());
     EXPECT_FALSE(markedRed(edit));
+    // What the receiver said stays known beside the edit.
+    EXPECT_EQ(name.asRead(), QStringLiteral("abcdefgh"));
 
     // A new reading of the receiver replaces the edit: never counted as one.
     name.setReported(QStringLiteral("new"));
@@ -95,6 +98,7 @@ TEST_F(FieldTest, TextThroughReadCutProgrammaticEditAndNewQuery) {
     name.resetUnread(false);
     EXPECT_EQ(name.provenance(), Provenance::Unread);
     EXPECT_FALSE(name.toWrite());
+    EXPECT_FALSE(name.asRead());
     EXPECT_EQ(edit->text(), "new");
     name.resetUnread(true);
     EXPECT_TRUE(edit->text().isEmpty());

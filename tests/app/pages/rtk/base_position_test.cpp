@@ -264,6 +264,59 @@ TEST_F(BasePositionTest, AddOfTheUntouchedDefaultsIsRefused) {
     EXPECT_EQ(added.calls, 1);
 }
 
+// Each mode's query forgets only its own values: typed coordinates outlive a distance query,
+// and a typed distance outlives the wait for the current position.
+TEST_F(BasePositionTest, TypedValuesOutliveTheOtherModesQuery) {
+    harness->connectAs(0);
+    Varnok::Widget* page = openFixed();
+    scriptAdd();
+    type(page, "30", "0", "0", "120", "7");
+    child<QRadioButton>(page, "rbDist")->click();
+    key(page, "Get")->trigger();
+    fire(8, 0x100u);  // the difference answer
+    child<QRadioButton>(page, "rbFixPos")->click();
+    harness->prompts.shown.clear();
+    Varnok::setUiScale(0.0);  // the waits from here on end at once
+    key(page, "Add")->trigger();
+    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(added.calls, 1);
+    EXPECT_DOUBLE_EQ(added.latitude, 30.0);
+    EXPECT_DOUBLE_EQ(added.height, 7.0);
+
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Add")->isEnabled(); }));
+    child<QRadioButton>(page, "rbDist")->click();
+    typeDistance(page, "33");
+    child<QRadioButton>(page, "rbFixPos")->click();
+    child<QPushButton>(page, "pbHere")->click();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !messages().empty(); }));
+    EXPECT_EQ(messages(), std::vector<QString>{"Failed to get current position."});
+    child<QRadioButton>(page, "rbDist")->click();
+    harness->prompts.shown.clear();
+    harness->clearCalls();
+    key(page, "Set")->trigger();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(harness->callsStartingWith("Set_DevcInfo_AutoBaseDist"),
+              Strings{"Set_DevcInfo_AutoBaseDist(33)"});
+}
+
+// Left while waiting for a position: the output asked for goes off, and nothing is said.
+TEST_F(BasePositionTest, LeavingWhileWaitingForAPositionSwitchesTheOutputOff) {
+    harness->connectAs(0);
+    Varnok::Widget* page = openFixed();
+    harness->clearCalls();
+    child<QPushButton>(page, "pbHere")->click();
+    EXPECT_EQ(harness->callsStartingWith("Send_200Data"), Strings{"Send_200Data(true)"});
+    EXPECT_FALSE(key(page, "Add")->isEnabled());
+    goBack();
+    EXPECT_EQ(harness->callsStartingWith("Send_200Data"),
+              (Strings{"Send_200Data(true)", "Send_200Data(false)"}));
+    Varnok::setUiScale(0.0);
+    fire(1, kOldPosition);
+    ShellHarness::deliver();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(harness->callsStartingWith("Send_200Data").size(), 2u);
+}
+
 TEST_F(BasePositionTest, AddKeepsTheHemisphereAndRefusesOutOfRange) {
     harness->connectAs(0);
     Varnok::Widget* page = openFixed();
