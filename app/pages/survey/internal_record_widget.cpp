@@ -94,7 +94,8 @@ QString InternalRecordWidget::statusText(int status) {
 void InternalRecordWidget::activate() {
     onQueryInfo();
     stopTicking(statusPoll_);
-    statusPoll_ = every(kStatusMs, [] { DeviceManager::instance()->sendFileRecordStatusQuery(); });
+    statusPoll_ = every(
+        kStatusMs, [this] { tellPoll(DeviceManager::instance()->sendFileRecordStatusQuery()); });
 }
 
 void InternalRecordWidget::deactivate() {
