@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,27 +97,24 @@ QString FatherWidget::versionTitle() {
     return QStringLiteral("Varnok-v%1.%2.%3.%4").arg(1).arg(1).arg(0).arg(1108);
 }
 
-void FatherWidget::connectCommand(Widget* page) {
-    // Each page class declares its own command signal, so the page base cannot name it: it is
-    // found in the page's meta-object, and a row that says it commands but has none is told.
-    const QMetaObject* meta = page->metaObject();
-    const int index = meta->indexOfSignal("command(QString)");
-    if (index < 0) {
-        qWarning("%s has no command signal", meta->className());
+void FatherWidget::connectCommand(const PageRow& row, Widget* page) {
+    if (!row.command) {
         return;
     }
-    static const QMetaMethod slot =
-        staticMetaObject.method(staticMetaObject.indexOfSlot("onCommand(QString)"));
-    connect(page, meta->method(index), this, slot);
+    // The row's join names the page class's own signal; a page of another class is told.
+    const QMetaObject::Connection joined =
+        row.command(page, this, [this](const QString& name) { onCommand(name); });
+    if (!joined) {
+        qWarning("%s is not the page that commands under %s", page->metaObject()->className(),
+                 row.name);
+    }
 }
 
 void FatherWidget::createPages() {
     for (const PageRow* row : PageRegistry::startRows()) {
         Widget* page = row->make(this);
         registry_.insert(QString::fromLatin1(row->name), page);
-        if (row->commands) {
-            connectCommand(page);
-        }
+        connectCommand(*row, page);
     }
 }
 
@@ -339,9 +335,7 @@ void FatherWidget::createDevicePages() {
         page->hide();
         registry_.insert(QString::fromLatin1(row->name), page);
         devicePages_.append(page);
-        if (row->commands) {
-            connectCommand(page);
-        }
+        connectCommand(*row, page);
     }
 }
 

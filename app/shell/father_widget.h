@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace Varnok {
 
 class MenuManager;
+struct PageRow;
 
 // The program's one window: a title, the page shown, and up to six soft keys. Pages are
 // switched by name; Back returns through the stack of pages visited.
@@ -74,7 +75,7 @@ private:
     void setSoftKeys(Widget* page);
     void clearSoftKeys();
     void placeClientArea(bool panelShown);
-    void connectCommand(Widget* page);
+    void connectCommand(const PageRow& row, Widget* page);
     // Leaves every page above the menu, whether or not it would close.
     void unwindToMenu();
 

@@ -53,31 +53,31 @@ using F = PageFamily;
 // One table: page name and family to constructor, in building order. Pages built in the
 // pages library take their rows' places through PageRegistry::replace.
 PageRow kRows[] = {
-    {"Connection", F::Start, connection, false},
-    {"ServerConfig", F::Start, placeholder<kServerConfig>, true},
-    {"Add", F::Start, placeholder<kServerConfigAdd>, false},
-    {"Detail", F::Start, placeholder<kServerDetail>, false},
-    {"0183OutPut", F::Start, placeholder<kOutput>, false},
-    {"CallSign", F::Start, placeholder<kCallsign>, false},
-    {"BasePosition", F::Start, placeholder<kBasePosition>, true},
-    {"BasePositionList", F::Start, placeholder<kBasePositionList>, false},
+    {"Connection", F::Start, connection, nullptr},
+    {"ServerConfig", F::Start, placeholder<kServerConfig>, joinCommand<PlaceholderPage>},
+    {"Add", F::Start, placeholder<kServerConfigAdd>, nullptr},
+    {"Detail", F::Start, placeholder<kServerDetail>, nullptr},
+    {"0183OutPut", F::Start, placeholder<kOutput>, nullptr},
+    {"CallSign", F::Start, placeholder<kCallsign>, nullptr},
+    {"BasePosition", F::Start, placeholder<kBasePosition>, joinCommand<PlaceholderPage>},
+    {"BasePositionList", F::Start, placeholder<kBasePositionList>, nullptr},
 
-    {"Info", F::NewProtocol, placeholder<kDeviceInfo>, false},
-    {"Info", F::OldProtocol, placeholder<kInfo>, true},
-    {"SatelliteChannelControl", F::OldProtocol, placeholder<kSatellite>, false},
-    {"Static", F::NewProtocol, placeholder<kInternalRecord>, false},
-    {"Static", F::OldProtocol, placeholder<kStatic>, true},
-    {"RTK", F::NewProtocol, placeholder<kRtkParams>, true},
-    {"RTK", F::OldProtocol, placeholder<kRtk>, true},
-    {"DataLink", F::NewProtocol, placeholder<kDataLinkWidget>, true},
-    {"DataLink", F::OldProtocol, placeholder<kDataChain>, true},
-    {"WirelessConfig", F::NewProtocol, placeholder<kWirelessConfig>, false},
-    {"WirelessConfig", F::OldProtocol, placeholder<kInlayNet>, false},
+    {"Info", F::NewProtocol, placeholder<kDeviceInfo>, nullptr},
+    {"Info", F::OldProtocol, placeholder<kInfo>, joinCommand<PlaceholderPage>},
+    {"SatelliteChannelControl", F::OldProtocol, placeholder<kSatellite>, nullptr},
+    {"Static", F::NewProtocol, placeholder<kInternalRecord>, nullptr},
+    {"Static", F::OldProtocol, placeholder<kStatic>, joinCommand<PlaceholderPage>},
+    {"RTK", F::NewProtocol, placeholder<kRtkParams>, joinCommand<PlaceholderPage>},
+    {"RTK", F::OldProtocol, placeholder<kRtk>, joinCommand<PlaceholderPage>},
+    {"DataLink", F::NewProtocol, placeholder<kDataLinkWidget>, joinCommand<PlaceholderPage>},
+    {"DataLink", F::OldProtocol, placeholder<kDataChain>, joinCommand<PlaceholderPage>},
+    {"WirelessConfig", F::NewProtocol, placeholder<kWirelessConfig>, nullptr},
+    {"WirelessConfig", F::OldProtocol, placeholder<kInlayNet>, nullptr},
 
-    {"DataMonitor", F::Type5, dataMonitor, false},
-    {"RadioChannel", F::NewProtocol, placeholder<kRadioK45>, false},
-    {"RadioChannel", F::OldRadioV2, placeholder<kRadioV2>, false},
-    {"RadioChannel", F::OldRadioV1, placeholder<kRadio>, false},
+    {"DataMonitor", F::Type5, dataMonitor, nullptr},
+    {"RadioChannel", F::NewProtocol, placeholder<kRadioK45>, nullptr},
+    {"RadioChannel", F::OldRadioV2, placeholder<kRadioV2>, nullptr},
+    {"RadioChannel", F::OldRadioV1, placeholder<kRadio>, nullptr},
 };
 
 bool belongs(PageFamily family, int deviceType, bool radioV2) {
@@ -100,11 +100,13 @@ bool belongs(PageFamily family, int deviceType, bool radioV2) {
 
 }  // namespace
 
-bool PageRegistry::replace(const char* name, PageFamily family, Widget* (*make)(QWidget*)) {
+bool PageRegistry::replace(const char* name, PageFamily family, Widget* (*make)(QWidget*),
+                           CommandJoin command) {
     bool found = false;
     for (PageRow& r : kRows) {
         if (r.family == family && std::strcmp(r.name, name) == 0) {
             r.make = make;
+            r.command = command;
             found = true;
         }
     }

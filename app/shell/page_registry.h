@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "widget.h"
@@ -18,12 +20,28 @@ enum class PageFamily {
     OldRadioV1,   // other types but 5, the first kind
 };
 
+// Joins a page's command signal to the frame; null for a page that commands nothing.
+using CommandJoin = QMetaObject::Connection (*)(Widget* page, QObject* frame,
+                                                std::function<void(const QString&)> to);
+
+// The join of Page's own command(const QString&) signal, by pointer: a page class without
+// that signal does not compile. A page of another class is not joined.
+template <class Page>
+QMetaObject::Connection joinCommand(Widget* page, QObject* frame,
+                                    std::function<void(const QString&)> to) {
+    auto* p = qobject_cast<Page*>(page);
+    if (!p) {
+        return {};
+    }
+    return QObject::connect(p, &Page::command, frame, std::move(to));
+}
+
 struct PageRow {
     const char* name;
     PageFamily family;
     Widget* (*make)(QWidget* parent);
-    // The page's command signal goes to the frame.
-    bool commands;
+    // The page's command signal goes to the frame through this.
+    CommandJoin command;
 };
 
 // Stands in for a page that later work builds: a Widget named for its class, with the
@@ -44,9 +62,11 @@ public:
     static std::vector<const PageRow*> startRows();
     // The rows built when a receiver of that type connects, in order.
     static std::vector<const PageRow*> deviceRows(int deviceType, bool radioChannelV2);
-    // Gives the row of that name and family another constructor; call before the frame is
-    // made. False when no such row exists.
-    static bool replace(const char* name, PageFamily family, Widget* (*make)(QWidget* parent));
+    // Gives the row of that name and family another constructor and, for a page that commands,
+    // the join of its command signal (joinCommand<Page>); call before the frame is made. False
+    // when no such row exists.
+    static bool replace(const char* name, PageFamily family, Widget* (*make)(QWidget* parent),
+                        CommandJoin command = nullptr);
 };
 
 }  // namespace Varnok

@@ -8,8 +8,10 @@ namespace Varnok {
 
 void registerDataLinkPages() {
     PageRegistry::replace("CallSign", PageFamily::Start, &Callsign::make);
-    PageRegistry::replace("DataLink", PageFamily::OldProtocol, &DataChain::make);
-    PageRegistry::replace("DataLink", PageFamily::NewProtocol, &DataLinkWidget::make);
+    PageRegistry::replace("DataLink", PageFamily::OldProtocol, &DataChain::make,
+                          &joinCommand<DataChain>);
+    PageRegistry::replace("DataLink", PageFamily::NewProtocol, &DataLinkWidget::make,
+                          &joinCommand<DataLinkWidget>);
 }
 
 }  // namespace Varnok

@@ -16,7 +16,7 @@ Widget* make(QWidget* parent) {
 }  // namespace
 
 void registerIdentityPages() {
-    PageRegistry::replace("Info", PageFamily::OldProtocol, &make<Info>);
+    PageRegistry::replace("Info", PageFamily::OldProtocol, &make<Info>, &joinCommand<Info>);
     PageRegistry::replace("Info", PageFamily::NewProtocol, &make<DeviceInfoWidget>);
     PageRegistry::replace("SatelliteChannelControl", PageFamily::OldProtocol,
                           &make<SatelliteChannelControl>);

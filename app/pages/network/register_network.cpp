@@ -16,7 +16,8 @@ Widget* make(QWidget* parent) {
 }  // namespace
 
 void registerNetworkPages() {
-    PageRegistry::replace("ServerConfig", PageFamily::Start, &make<ServerConfig>);
+    PageRegistry::replace("ServerConfig", PageFamily::Start, &make<ServerConfig>,
+                          &joinCommand<ServerConfig>);
     PageRegistry::replace("Add", PageFamily::Start, &make<ServerConfig_Add>);
     PageRegistry::replace("Detail", PageFamily::Start, &make<ServerDetail>);
     PageRegistry::replace("WirelessConfig", PageFamily::NewProtocol, &make<WirelessConfigWidget>);

@@ -32,6 +32,8 @@ private:
 
     std::unique_ptr<Ui::RadioChannelWidgetClass> ui_;
     std::vector<std::vector<double>> channels_;
+    // The connected radio spans all three bands (its type, as the receiver reported it): the
+    // table's layout, not a value read or edited here.
     bool threeBands_ = false;
 };
 

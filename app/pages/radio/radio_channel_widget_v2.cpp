@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -85,18 +84,6 @@ constexpr int kHeaderRows = 2;
 constexpr int kRxTx = 0, kRxOnly = 1, kTxOnly = 2, kNeither = 3;
 
 }  // namespace
-
-// One read of the table: the answers it waits for. The table is shown whole, once the last
-// is in; a read that ends without them all shows nothing.
-struct RadioChannelWidget_V2::TableRead {
-    bool withTypes = false;
-    bool withStep = false;
-    std::optional<std::vector<double>> counts;
-    std::optional<std::vector<int>> codes;
-    bool stepIn = false;
-
-    bool whole() const { return counts && (!withTypes || codes) && (!withStep || stepIn); }
-};
 
 RadioChannelWidget_V2::RadioChannelWidget_V2(QWidget* parent) : Widget(parent) {
     setupTable();
@@ -249,7 +236,7 @@ void RadioChannelWidget_V2::setupForRadio() {
 void RadioChannelWidget_V2::applyLoginState() {
     const bool logged = PasswordStore::instance().isLoggedIn();
     const bool transmit = LogicContext::radioCanTransmit();
-    set_->setEnabled(logged && tableRead_ && isEnabled());
+    set_->setEnabled(logged && tableRead() && isEnabled());
     allRx_->setEnabled(logged);
     allTx_->setEnabled(logged && transmit);
     for (Row& row : rows_) {
@@ -269,9 +256,13 @@ void RadioChannelWidget_V2::onGet() {
         readTable();
         return;
     }
-    tableRead_ = false;
     clearTable();
-    ask(Query(kQueryMs).clearShown().on(&DeviceObserver::radioInfo, [this] { onRadioInfo(); }),
+    // The type is taken from the device manager once the query has ended.
+    ask(Query(kQueryMs)
+            .clearShown()
+            .resets(tableFields())
+            .on(&DeviceObserver::radioInfo, [] {})
+            .whenAll([this] { onRadioInfo(); }),
         [m] { return m->queryRadioInfo(); });
 }
 
@@ -283,21 +274,27 @@ void RadioChannelWidget_V2::onRadioInfo() {
 
 void RadioChannelWidget_V2::readTable() {
     DeviceManager* m = DeviceManager::instance();
-    auto read = std::make_shared<TableRead>();
-    read->withTypes = m->hasRadioChannelTypes();
-    read->withStep = LogicContext::radioHasChannelSpacing();
-    tableRead_ = false;
+    const bool types = m->hasRadioChannelTypes();
+    const bool step = LogicContext::radioHasChannelSpacing();
     clearTable();
+    // The table is shown whole, once every answer is in; a read that ends without them all
+    // shows nothing.
     Query query(kQueryMs);
-    query.clearShown().on(&DeviceObserver::channelFreqs, [this, read] { onChannelFreqs(*read); });
-    if (read->withTypes) {
-        query.on(&DeviceObserver::channelTypes, [this, read] { onChannelTypes(*read); });
+    query.clearShown().resets(tableFields()).on(&DeviceObserver::channelFreqs, [] {});
+    if (types) {
+        query.on(&DeviceObserver::channelTypes, [] {});
     }
-    if (read->withStep) {
-        query.on(&DeviceObserver::radioFreqStep, [this, read] { onFreqStep(*read); });
+    if (step) {
+        query.on(&DeviceObserver::radioFreqStep, [] {});
     }
-    ask(std::move(query),
-        [m, read] { return m->queryRadioChannelList(read->withStep, read->withTypes); });
+    query.whenAll([this, types] { showTable(types); });
+    ask(std::move(query), [m, step, types] { return m->queryRadioChannelList(step, types); });
+}
+
+std::vector<FieldBase*> RadioChannelWidget_V2::tableFields() {
+    std::vector<FieldBase*> all = fields();
+    all.push_back(&channelsRead_);
+    return all;
 }
 
 void RadioChannelWidget_V2::clearTable() {
@@ -312,31 +309,14 @@ void RadioChannelWidget_V2::clearTable() {
     }
 }
 
-void RadioChannelWidget_V2::onChannelFreqs(TableRead& read) {
-    read.counts = DeviceManager::instance()->channelFreqs();
-    showTable(read);
-}
-
-void RadioChannelWidget_V2::onChannelTypes(TableRead& read) {
-    read.codes = DeviceManager::instance()->channelTypes();
-    showTable(read);
-}
-
-void RadioChannelWidget_V2::onFreqStep(TableRead& read) {
-    read.stepIn = true;
-    showTable(read);
-}
-
-void RadioChannelWidget_V2::showTable(const TableRead& read) {
-    if (!read.whole()) {
-        return;
+void RadioChannelWidget_V2::showTable(bool withTypes) {
+    const DeviceManager* m = DeviceManager::instance();
+    const std::vector<double> counts = m->channelFreqs();
+    showFrequencies(counts);
+    if (withTypes) {
+        showChannelTypes(m->channelTypes());
     }
-    // The base ends the query once this last answer has been taken.
-    showFrequencies(*read.counts);
-    if (read.codes) {
-        showChannelTypes(*read.codes);
-    }
-    tableRead_ = true;
+    channelsRead_.setReported(static_cast<int>(counts.size()));
     applyLoginState();
 }
 
@@ -392,7 +372,7 @@ int RadioChannelWidget_V2::typeCodeOf(const Row& row) const {
 }
 
 void RadioChannelWidget_V2::onSet() {
-    if (!PasswordStore::instance().isLoggedIn() || !tableRead_) {
+    if (!PasswordStore::instance().isLoggedIn() || !tableRead()) {
         return;
     }
     DeviceManager* m = DeviceManager::instance();
@@ -505,13 +485,12 @@ void RadioChannelWidget_V2::setEditorsEnabled(bool enabled) {
     if (login_) {
         login_->setEnabled(enabled);
     }
-    set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && tableRead_);
+    set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && tableRead());
     Widget::setEditorsEnabled(enabled);
 }
 
 void RadioChannelWidget_V2::deactivate() {
     stopWaiting();
-    tableRead_ = false;
     setEditorsEnabled(true);
 }
 

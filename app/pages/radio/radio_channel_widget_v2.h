@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "field.h"
 #include "widget.h"
@@ -72,20 +73,18 @@ private:
         // On a radio that cannot transmit its box is hidden: the bit goes back as read.
         Field<bool> transmit{FieldMeta().notRequired()};
     };
-    struct TableRead;
 
     void setupTable();
     void createActions();
     void setupForRadio();
     void applyLoginState();
     void readTable();
-    // The answers of a read; each holds its part until the table is whole.
     void onRadioInfo();
-    void onChannelFreqs(TableRead& read);
-    void onChannelTypes(TableRead& read);
-    void onFreqStep(TableRead& read);
+    // A query's fields: the rows' and the table's.
+    std::vector<FieldBase*> tableFields();
+    bool tableRead() const { return channelsRead_.toWrite().has_value(); }
     void clearTable();
-    void showTable(const TableRead& read);
+    void showTable(bool withTypes);
     void showFrequencies(const std::vector<double>& counts);
     void showChannelTypes(const std::vector<int>& codes);
     void onEditorChanged(int channel);
@@ -100,8 +99,9 @@ private:
     QCheckBox* allTx_ = nullptr;
     QGridLayout* grid_ = nullptr;
     std::array<Row, kChannels> rows_;
-    // The last read brought the whole table: only then may Set write it.
-    bool tableRead_ = false;
+    // The channels of the last read, read only when every answer of it came: the table's own
+    // provenance (its rows may be edited or left unreported), and only a table read may be set.
+    Field<int> channelsRead_{FieldMeta().notRequired()};
 };
 
 }  // namespace Varnok

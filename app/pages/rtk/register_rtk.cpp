@@ -17,10 +17,12 @@ Widget* make(QWidget* parent) {
 }  // namespace
 
 void registerRtkPages() {
-    PageRegistry::replace("BasePosition", PageFamily::Start, &make<BasePositionWidget>);
+    PageRegistry::replace("BasePosition", PageFamily::Start, &make<BasePositionWidget>,
+                          &joinCommand<BasePositionWidget>);
     PageRegistry::replace("BasePositionList", PageFamily::Start, &make<BasePositionListWidget>);
-    PageRegistry::replace("RTK", PageFamily::NewProtocol, &make<RTKParamsWidget>);
-    PageRegistry::replace("RTK", PageFamily::OldProtocol, &make<RTK>);
+    PageRegistry::replace("RTK", PageFamily::NewProtocol, &make<RTKParamsWidget>,
+                          &joinCommand<RTKParamsWidget>);
+    PageRegistry::replace("RTK", PageFamily::OldProtocol, &make<RTK>, &joinCommand<RTK>);
 }
 
 }  // namespace Varnok

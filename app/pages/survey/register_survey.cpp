@@ -18,7 +18,7 @@ Widget* makeInternalRecord(QWidget* parent) {
 }  // namespace
 
 void registerSurveyPages() {
-    PageRegistry::replace("Static", PageFamily::OldProtocol, &makeStatic);
+    PageRegistry::replace("Static", PageFamily::OldProtocol, &makeStatic, &joinCommand<Static>);
     PageRegistry::replace("Static", PageFamily::NewProtocol, &makeInternalRecord);
 }
 

@@ -384,6 +384,41 @@ TEST_F(ChannelPageV2, APartialReadLeavesSetOffAndSilenceWarns) {
     EXPECT_FALSE(page->holdsWaitCursor());
 }
 
+// A radio whose type is not known yet is asked for it first; the table is read once it came.
+// A visit whose first question goes unanswered leaves Set off, though an earlier visit read
+// the table.
+TEST_F(ChannelPageV2, AnUnknownRadioIsAskedForItsTypeBeforeTheTable) {
+    connect(true, 0);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    EXPECT_EQ(harness->calls(), (Strings{"Send_Gprs_Version()"}));
+    EXPECT_TRUE(page->isQuerying());
+    harness->clearCalls();
+    cache().radioInfo.radioType = 6;
+    dm().announce(16);
+    ShellHarness::deliver();
+    EXPECT_EQ(harness->calls(),
+              (Strings{"Query_Radio_ChannelList_Freq()", "Query_Radio_ChannelList_Type()"}));
+    EXPECT_FALSE(page->setAction()->isEnabled());
+    answerFreqs();
+    answerTypes(mixedTypes());
+    EXPECT_FALSE(page->isQuerying());
+    EXPECT_EQ(text(page->frequencyEditor(1)), "455.0125");
+    EXPECT_TRUE(page->setAction()->isEnabled());
+
+    frame->onCommand(QStringLiteral("Connection"));
+    cache().radioInfo.radioType = 0;
+    Varnok::setUiScale(0.0);
+    harness->clearCalls();
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    EXPECT_EQ(harness->calls(), (Strings{"Send_Gprs_Version()"}));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_FALSE(page->setAction()->isEnabled());
+    page->onSet();
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(ChannelPageV2, ASettableSpacingIsAskedAndDecidesTheStep) {
     connect(false, 8);
     cache().radioInfo.wordC = kSpacingBit;
