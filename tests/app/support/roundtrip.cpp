@@ -453,14 +453,19 @@ struct RoundTrip::Impl {
     }
 
     // The page out of its wait with the key enabled (without a key: out of its wait), within
-    // timeoutMs.
+    // timeoutMs. A query that leaves the cursor free (the data link page's read at activation)
+    // is still a wait: a Set pressed before its answers would find them unread.
     bool idle(const char* pressKey, int timeoutMs = kWaitMs) {
         auto done = [&] {
+            const Varnok::Widget* page = driver->page();
+            if (page->holdsWaitCursor() || page->isQuerying()) {
+                return false;
+            }
             if (pressKey == nullptr) {
-                return !driver->page()->holdsWaitCursor();
+                return true;
             }
             QAction* a = key(pressKey);
-            return !driver->page()->holdsWaitCursor() && a != nullptr && a->isEnabled();
+            return a != nullptr && a->isEnabled();
         };
         return timeoutMs == 0 ? done() : Driver::waitFor(done, timeoutMs);
     }
