@@ -49,6 +49,23 @@ void Widget::tellNoSession() {
     setEditorsEnabled(true);
 }
 
+bool Widget::tellPoll(RequestResult result) {
+    switch (result) {
+        case RequestResult::Accepted:
+            pollRefused_ = false;
+            return true;
+        case RequestResult::QueueFull:
+            if (!pollRefused_) {
+                pollRefused_ = true;
+                showWarning(this, tr("Warning"), tr("The receiver is busy, try again."));
+            }
+            return false;
+        case RequestResult::NoSession:
+            return false;
+    }
+    return false;
+}
+
 bool Widget::tellRequest(RequestResult result) {
     switch (result) {
         case RequestResult::Accepted:
@@ -162,12 +179,6 @@ void Widget::markInput(int state, QWidget* editor) {
     LogicContext::setWidgetBrush(state, editor);
 }
 
-void Widget::stopTimer(int timerId) {
-    if (timerId >= 1) {
-        killTimer(timerId);
-    }
-}
-
 void Widget::leave() {
     stopWaiting();
     const QList<int> ids = ticks_.keys();
@@ -176,11 +187,11 @@ void Widget::leave() {
     }
 }
 
-int Widget::every(int periodMs, std::function<void()> tick) {
+int Widget::every(int periodMs, std::function<void()> tick, Lasting lasting) {
     auto* timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("pageTick"));
+    timer->setObjectName(QLatin1String(kTickName));
     const int id = ++lastTick_;
-    ticks_.insert(id, timer);
+    (lasting == Lasting::PastLeave ? lastingTicks_ : ticks_).insert(id, timer);
     connect(timer, &QTimer::timeout, this, std::move(tick));
     timer->start(uiMs(periodMs));
     return id;
@@ -188,7 +199,7 @@ int Widget::every(int periodMs, std::function<void()> tick) {
 
 int Widget::after(int ms, std::function<void()> once) {
     auto* timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("pageTick"));
+    timer->setObjectName(QLatin1String(kTickName));
     timer->setSingleShot(true);
     const int id = ++lastTick_;
     ticks_.insert(id, timer);
@@ -203,6 +214,9 @@ int Widget::after(int ms, std::function<void()> once) {
 
 void Widget::stopTicking(int id) {
     QTimer* timer = ticks_.take(id);
+    if (!timer) {
+        timer = lastingTicks_.take(id);
+    }
     if (timer) {
         timer->stop();
         timer->deleteLater();
@@ -210,11 +224,11 @@ void Widget::stopTicking(int id) {
 }
 
 bool Widget::isTicking(int id) const {
-    return ticks_.contains(id);
+    return ticks_.contains(id) || lastingTicks_.contains(id);
 }
 
 void Widget::stopWaiting() {
-    const bool giveBack = (typed_ && queryTimer_ > 0) || holdTimer_ > 0;
+    const bool giveBack = queryTimer_ > 0 || holdTimer_ > 0;
     endWaits();
     if (giveBack) {
         setEditorsEnabled(true);
@@ -239,7 +253,6 @@ void Widget::holdEditors(int ms) {
 void Widget::beginQuery(Query query) {
     cutAnswers();
     query_ = std::move(query);
-    typed_ = true;
     listening_ = true;
     ++serial_;
     receivedMask_ = 0;
@@ -249,7 +262,13 @@ void Widget::beginQuery(Query query) {
     if (waits) {
         setWaitCursor(true);
     }
-    resetFields(query_.clearShown_);
+    if (query_.resetsNamed_) {
+        for (FieldBase* f : query_.resets_) {
+            f->resetUnread(query_.clearShown_);
+        }
+    } else {
+        resetFields(query_.clearShown_);
+    }
     if (waits) {
         setEditorsEnabled(false);
     }
@@ -258,29 +277,10 @@ void Widget::beginQuery(Query query) {
     }
     const unsigned serial = serial_;
     for (std::size_t i = 0; i < n && answerIsCurrent(serial); ++i) {
-        if (query_.entries_[i].cached) {
-            query_.entries_[i].cached();
+        if (query_.entries_[i].cached && query_.entries_[i].cached()) {
             typedAnswerArrived(static_cast<int>(i), serial);
         }
     }
-}
-
-void Widget::beginQuery(std::initializer_list<Answer> answers) {
-    Query q(kQueryTimeoutDefaultMs);
-    for (const Answer& a : answers) {
-        Query::Entry e;
-        e.join = [a](Widget* page, int, unsigned) {
-            connectQueued(DeviceObserver::instance(), page, a.signal, a.slot);
-        };
-        e.cut = [a](Widget* page) {
-            if (DeviceObserver* hub = DeviceObserver::existingInstance()) {
-                disconnectSignal(hub, a.signal, page);
-            }
-        };
-        q.entries_.push_back(std::move(e));
-    }
-    beginQuery(std::move(q));
-    typed_ = false;
 }
 
 void Widget::armQueryTimer(int timeoutMs) {
@@ -306,19 +306,11 @@ void Widget::typedAnswerArrived(int index, unsigned serial) {
     if (query_.untilTimeOut_ || (receivedMask_ & expectedMask_) != expectedMask_) {
         return;
     }
+    const std::function<void()> whenAll = query_.whenAll_;
     endQuery();
-}
-
-bool Widget::answerArrived(int index) {
-    if (queryTimer_ < 1 || index < 0 || index >= static_cast<int>(query_.entries_.size())) {
-        return false;
+    if (whenAll) {
+        whenAll();
     }
-    receivedMask_ |= 1u << index;
-    if ((receivedMask_ & expectedMask_) != expectedMask_) {
-        return false;
-    }
-    endQuery();
-    return true;
 }
 
 void Widget::endQuery() {
@@ -331,7 +323,7 @@ void Widget::endQuery() {
     cutAnswers();
 }
 
-void Widget::queryTimedOut(unsigned receivedMask) {
+void Widget::warnTimedOut(unsigned receivedMask) {
     if (receivedMask != 0) {
         return;
     }
@@ -366,7 +358,7 @@ void Widget::timerEvent(QTimerEvent* event) {
     const unsigned received = receivedMask_;
     const std::function<void(bool)> after = query_.afterTimeOut_;
     cutAnswers();
-    queryTimedOut(received);
+    warnTimedOut(received);
     if (after) {
         after(received != 0);
     }

@@ -35,12 +35,6 @@ class Widget : public QWidget {
     Q_OBJECT
 
 public:
-    // One answer signal of the hub and the page slot it goes to (SIGNAL()/SLOT() texts).
-    struct Answer {
-        const char* signal;
-        const char* slot;
-    };
-
     // What a query says when its time is up.
     enum class TimeoutWarning {
         IfNothingCame,           // "Failed to get parameters!" when no answer came at all
@@ -55,6 +49,8 @@ public:
         // timeoutMs 0 only listens: no wait cursor, editors left on, no time-out.
         explicit Query(int timeoutMs = 0) : timeoutMs_(timeoutMs) {}
 
+        // A handler that returns bool may decline the answer (false): it is not this query's
+        // and does not count towards its end.
         template <class... Args, class F>
         Query& on(void (DeviceObserver::*signal)(Args...), F handler);
         // As on(), and also taken at once from what the device manager already holds.
@@ -79,6 +75,18 @@ public:
             afterTimeOut_ = std::move(f);
             return *this;
         }
+        // Runs once every answer is in and the query has ended; not on a time-out.
+        Query& whenAll(std::function<void()> f) {
+            whenAll_ = std::move(f);
+            return *this;
+        }
+        // Beginning resets only these bound fields (by default every bound field of the page),
+        // so a query for one group keeps what the user typed in another.
+        Query& resets(std::vector<FieldBase*> fields) {
+            resets_ = std::move(fields);
+            resetsNamed_ = true;
+            return *this;
+        }
 
     private:
         friend class Widget;
@@ -86,7 +94,8 @@ public:
             // Joins the answer; the page is told of it as answer `index` of query `serial`.
             std::function<void(Widget*, int index, unsigned serial)> join;
             std::function<void(Widget*)> cut;
-            std::function<void()> cached;
+            // Takes the answer from what the device manager holds; false when declined.
+            std::function<bool()> cached;
         };
         std::vector<Entry> entries_;
         int timeoutMs_;
@@ -94,7 +103,14 @@ public:
         bool untilTimeOut_ = false;
         TimeoutWarning warning_ = TimeoutWarning::IfNothingCame;
         std::function<void(bool)> afterTimeOut_;
+        std::function<void()> whenAll_;
+        std::vector<FieldBase*> resets_;
+        bool resetsNamed_ = false;
     };
+
+    // How long a page's tick lives: until the page is left, or past it (a poll the page keeps
+    // while hidden); stopTicking ends either.
+    enum class Lasting { UntilLeft, PastLeave };
 
     static constexpr int kQueryTimeoutDefaultMs = 5000;
 
@@ -123,14 +139,14 @@ public:
     void setWaitCursor(bool on);
     bool holdsWaitCursor() const { return waitCursor_; }
     void markInput(int state, QWidget* editor);
-    // Kills this page's timer; ids below 1 mean no timer.
-    void stopTimer(int timerId);
 
     // Called by the frame when the page is left: stops a query that is out and gives back the
     // cursor, so nothing of this page acts later.
     void leave();
 
     bool isQuerying() const { return queryTimer_ > 0; }
+    // Every tick's timer is a child named so, for tests that fire them.
+    static constexpr const char* kTickName = "pageTick";
 
     // Fields bound to this page's editors (FieldBinder lists them here).
     void addField(FieldBase* field) { fields_.push_back(field); }
@@ -144,6 +160,10 @@ public:
     // busy message at once and ends any wait; no session says so.
     bool tellRequest(RequestResult result);
     // Runs a request; true when it was taken. Requests that report no outcome count as taken.
+    // The outcome of a poll's request. A refusal says the busy message once and stays silent
+    // on the polls refused after it until one is taken; no session is silent, since the
+    // connection's loss is said where it happens.
+    bool tellPoll(RequestResult result);
     template <class F>
     bool request(F&& send) {
         if constexpr (std::is_same_v<std::invoke_result_t<F&>, RequestResult>) {
@@ -177,44 +197,24 @@ protected:
     void holdEditors(int ms);
     // The page's other timers (a status poll, a pause before a read-back), on the timer scale.
     // Each stops when the page is left. The id is for stopTicking; ids are never 0.
-    int every(int periodMs, std::function<void()> tick);
+    int every(int periodMs, std::function<void()> tick, Lasting lasting = Lasting::UntilLeft);
     int after(int ms, std::function<void()> once);
     void stopTicking(int id);
     bool isTicking(int id) const;
     // Stops a query or hold that is out, cuts the answers and gives back the cursor (and, when
-    // a typed query or a hold was out, the editors).
+    // a query or a hold was out, the editors).
     void stopWaiting();
     // Every bound field back to unread; clearEditors also empties what they show.
     void resetFields(bool clearEditors);
 
-    // Starts the query cycle: cursor, editors off, answers joined, requests sent, timer.
-    // Bit i of the answer mask stands for answers[i]. When the requests report that the session
-    // refused them (its queue is full), the cycle ends at once with "The receiver is busy, try
-    // again." instead of waiting for its time-out.
-    template <class Requests>
-    void startQuery(int timeoutMs, std::initializer_list<Answer> answers, Requests&& requests) {
-        beginQuery(answers);
-        if constexpr (std::is_same_v<std::invoke_result_t<Requests&>, RequestResult>) {
-            if (!tellRequest(requests())) {
-                return;
-            }
-        } else {
-            requests();
-        }
-        armQueryTimer(timeoutMs);
-    }
-    // Marks answer i as in; ends the query when all are. Returns true when it ended.
-    bool answerArrived(int index);
-    // No expected answer arrived in time. The default shows "Failed to get parameters!"
-    // when nothing came at all.
-    virtual void queryTimedOut(unsigned receivedMask);
     void endQuery();
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void beginQuery(std::initializer_list<Answer> answers);
     void beginQuery(Query query);
-    // timeoutMs -1: the one the typed query carries.
+    // The time-out's warning, when no answer came at all.
+    void warnTimedOut(unsigned receivedMask);
+    // timeoutMs -1: the one the query carries.
     void armQueryTimer(int timeoutMs);
     void typedAnswerArrived(int index, unsigned serial);
     bool answerIsCurrent(unsigned serial) const { return listening_ && serial == serial_; }
@@ -234,12 +234,13 @@ private:
     unsigned expectedMask_ = 0;
     // The query being listened to: its serial tells a late answer of an earlier one.
     Query query_;
-    bool typed_ = false;
     bool listening_ = false;
     unsigned serial_ = 0;
     int holdTimer_ = -1;
     std::vector<FieldBase*> fields_;
     QHash<int, QTimer*> ticks_;
+    QHash<int, QTimer*> lastingTicks_;
+    bool pollRefused_ = false;
     int lastTick_ = 0;
 };
 
@@ -254,12 +255,23 @@ Widget::Query& Widget::Query::on(void (DeviceObserver::*signal)(Args...), F hand
                 if (!page->answerIsCurrent(serial)) {
                     return;
                 }
+                bool taken = true;
                 if constexpr (std::is_invocable_v<F, Args...>) {
-                    handler(args...);
+                    if constexpr (std::is_same_v<std::invoke_result_t<F, Args...>, bool>) {
+                        taken = handler(args...);
+                    } else {
+                        handler(args...);
+                    }
                 } else {
-                    handler();
+                    if constexpr (std::is_same_v<std::invoke_result_t<F>, bool>) {
+                        taken = handler();
+                    } else {
+                        handler();
+                    }
                 }
-                page->typedAnswerArrived(index, serial);
+                if (taken) {
+                    page->typedAnswerArrived(index, serial);
+                }
             },
             Qt::QueuedConnection);
     };
@@ -271,7 +283,14 @@ Widget::Query& Widget::Query::on(void (DeviceObserver::*signal)(Args...), F hand
 template <class F>
 Widget::Query& Widget::Query::onCached(void (DeviceObserver::*signal)(), F handler) {
     on(signal, handler);
-    entries_.back().cached = handler;
+    entries_.back().cached = [handler] {
+        if constexpr (std::is_same_v<std::invoke_result_t<F>, bool>) {
+            return handler();
+        } else {
+            handler();
+            return true;
+        }
+    };
     return *this;
 }
 

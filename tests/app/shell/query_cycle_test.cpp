@@ -20,15 +20,14 @@ class QueryPage : public Varnok::Widget {
     Q_OBJECT
 
 public:
-    using Widget::stopTimer;
     void ask(int timeoutMs) {
-        startQuery(timeoutMs,
-                   {{SIGNAL(deviceInfo()), SLOT(onDeviceInfo())},
-                    {SIGNAL(elevMask()), SLOT(onElevMask())}},
-                   [] {
-                       ++requests;
-                       return send ? send() : Varnok::RequestResult::Accepted;
-                   });
+        Widget::ask(Query(timeoutMs)
+                        .on(&Varnok::DeviceObserver::deviceInfo, [this] { ++answers; })
+                        .on(&Varnok::DeviceObserver::elevMask, [this] { ++answers; }),
+                    [] {
+                        ++requests;
+                        return send ? send() : Varnok::RequestResult::Accepted;
+                    });
     }
     void setEditorsEnabled(bool on) override {
         editorsOn = on;
@@ -39,16 +38,6 @@ public:
     static inline int requests = 0;
     // What the requests send besides counting, and the session's word on it.
     static inline std::function<Varnok::RequestResult()> send;
-
-public slots:
-    void onDeviceInfo() {
-        ++answers;
-        answerArrived(0);
-    }
-    void onElevMask() {
-        ++answers;
-        answerArrived(1);
-    }
 };
 
 // A Set key that sends, tells the outcome, and then waits on a timer of its own; a Get key that
@@ -65,14 +54,14 @@ public:
             if (send && !tellRequest(send())) {
                 return;
             }
-            setTimer = startTimer(60000);
+            setTick = after(60000, [] {});
         });
         get = createAction("Get", this);
         connect(get, &QAction::triggered, this, [this] { ask(3000); });
     }
     QAction* set = nullptr;
     QAction* get = nullptr;
-    int setTimer = -1;
+    int setTick = 0;
 };
 
 using QueryCycleTest = ShellTest;
@@ -131,7 +120,7 @@ TEST_F(QueryCycleTest, OneAnswerOfTwoStaysSilent) {
     frame->registerPage("Query", page);
     frame->onCommand("Query");
     page->ask(3000);
-    page->onDeviceInfo();
+    emit Varnok::DeviceObserver::instance()->deviceInfo();
     ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     ShellHarness::deliver();
     EXPECT_EQ(page->answers, 1);
@@ -173,8 +162,6 @@ TEST_F(QueryCycleTest, LeavingMidQueryLeavesNothingLater) {
 
 TEST_F(QueryCycleTest, TimersMarksAndTheWaitCursor) {
     QueryPage page;
-    page.stopTimer(-1);
-    page.stopTimer(0);
 
     QLineEdit edit;
     const QPalette before = edit.palette();
@@ -254,7 +241,6 @@ TEST_F(QueryCycleTest, ARefusedKeyIsSaidAtOnceAndOnce) {
     EXPECT_FALSE(page->isQuerying());
     ASSERT_EQ(harness->prompts.shown.size(), 1u);
     EXPECT_EQ(harness->prompts.shown[0].text, QStringLiteral("The receiver is busy, try again."));
-    page->stopTimer(page->setTimer);
     dm->closePort();
 }
 

@@ -25,7 +25,8 @@ class AskingPage : public Varnok::Widget {
 public:
     AskingPage() {
         edit = new QLineEdit(this);
-        Varnok::FieldBinder(this).bind(battery, edit);
+        otherEdit = new QLineEdit(this);
+        Varnok::FieldBinder(this).bind(battery, edit).bind(other, otherEdit);
         get = createAction("Get", this);
         connect(get, &QAction::triggered, this, [this] { askBoth(3000); });
     }
@@ -59,6 +60,18 @@ public:
                 .on(&DeviceObserver::batteryLife, [this](int grade) { grades.push_back(grade); }),
             [] {});
     }
+    // Waits for the given grade only; other grades are answers to someone else's question.
+    void askForGrade(int wanted, std::vector<Varnok::FieldBase*> resets) {
+        ask(Query(60000)
+                .resets(std::move(resets))
+                .on(&DeviceObserver::batteryLife,
+                    [this, wanted](int grade) {
+                        grades.push_back(grade);
+                        return grade == wanted;
+                    })
+                .whenAll([this] { whenAllRan.push_back(isQuerying()); }),
+            [] {});
+    }
     void setEditorsEnabled(bool on) override {
         editorsOn = on;
         Widget::setEditorsEnabled(on);
@@ -68,9 +81,13 @@ public:
     using Widget::holdEditors;
     using Widget::isTicking;
     using Widget::stopTicking;
+    using Widget::tellPoll;
 
     Varnok::Field<QString> battery{QStringLiteral("Battery Power")};
+    Varnok::Field<QString> other{QStringLiteral("Other")};
     QLineEdit* edit = nullptr;
+    QLineEdit* otherEdit = nullptr;
+    std::vector<bool> whenAllRan;
     QAction* get = nullptr;
     RequestResult outcome = RequestResult::Accepted;
     bool editorsOn = true;
@@ -303,6 +320,67 @@ TEST_F(TypedQueryTest, PollsAndPausesRunOnTheScaleAndStopWhenThePageIsLeft) {
     EXPECT_FALSE(page->isTicking(left));
     EXPECT_TRUE(page->findChildren<QTimer*>(QStringLiteral("pageTick")).isEmpty() ||
                 !page->findChildren<QTimer*>(QStringLiteral("pageTick")).first()->isActive());
+}
+
+// A poll the page keeps while hidden outlives leaving; only stopTicking ends it.
+TEST_F(TypedQueryTest, ALastingPollOutlivesLeavingThePage) {
+    AskingPage* page = open();
+    Varnok::setUiScale(0.0);
+    int ticks = 0;
+    const int poll = page->every(
+        1000, [&] { ++ticks; }, Varnok::Widget::Lasting::PastLeave);
+    frame->onCommand("Connection");
+    EXPECT_TRUE(page->isTicking(poll));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return ticks >= 2; }));
+    page->stopTicking(poll);
+    EXPECT_FALSE(page->isTicking(poll));
+    const int stoppedAt = ticks;
+    ShellHarness::deliver();
+    EXPECT_EQ(ticks, stoppedAt);
+}
+
+// An answer the handler declines does not end the query; the step after all answers runs once
+// the query has ended; a query resets only the fields it names.
+TEST_F(TypedQueryTest, DeclinedAnswersAStepAfterAllAndResetsOfOneGroup) {
+    Varnok::setUiScale(1.0);
+    AskingPage* page = open();
+    page->battery.setReported(QStringLiteral("9"));
+    page->otherEdit->setText(QStringLiteral("typed"));
+    emit page->otherEdit->textEdited(page->otherEdit->text());
+    ASSERT_EQ(page->other.provenance(), Varnok::Provenance::Edited);
+
+    page->askForGrade(4, {&page->battery});
+    EXPECT_EQ(page->battery.provenance(), Varnok::Provenance::Unread);
+    EXPECT_EQ(page->other.provenance(), Varnok::Provenance::Edited);
+    EXPECT_EQ(page->other.toWrite(), QStringLiteral("typed"));
+    emit DeviceObserver::instance()->batteryLife(3);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(page->grades, std::vector<int>{3});
+    EXPECT_TRUE(page->isQuerying()) << "a declined answer does not count";
+    EXPECT_TRUE(page->whenAllRan.empty());
+    emit DeviceObserver::instance()->batteryLife(4);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    EXPECT_EQ(page->whenAllRan, std::vector<bool>{false});
+    EXPECT_TRUE(page->editorsOn);
+
+    page->askForGrade(4, {});
+    EXPECT_EQ(page->other.provenance(), Varnok::Provenance::Edited);
+    frame->close();
+    EXPECT_EQ(page->whenAllRan.size(), 1u) << "not run when the query is stopped";
+    EXPECT_TRUE(texts().empty());
+}
+
+// A refused poll is said once; the next refusals stay silent until a poll is taken again; a
+// lost session is said elsewhere.
+TEST_F(TypedQueryTest, ARefusedPollIsSaidOncePerRun) {
+    AskingPage* page = open();
+    EXPECT_FALSE(page->tellPoll(RequestResult::QueueFull));
+    EXPECT_FALSE(page->tellPoll(RequestResult::QueueFull));
+    EXPECT_EQ(texts(), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_TRUE(page->tellPoll(RequestResult::Accepted));
+    EXPECT_FALSE(page->tellPoll(RequestResult::QueueFull));
+    EXPECT_FALSE(page->tellPoll(RequestResult::NoSession));
+    EXPECT_EQ(texts().size(), 2u);
 }
 
 }  // namespace
