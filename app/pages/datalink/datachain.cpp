@@ -30,6 +30,7 @@ DataChain::DataChain(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui:
     connect(ui_->cbDataChain, &QComboBox::currentIndexChanged, this,
             &DataChain::onDataLinkTypeChanged);
     connect(net_, &DataChain_Net::enableInterface, this, &DataChain::onEnableNetInterface);
+    connect(net_, &DataChain_Net::queryTimedOut, this, &DataChain::onNetTimeout);
     connect(radio_, &DataChain_Radio::gotData, this, &DataChain::onGotRadioData);
 }
 
@@ -43,7 +44,7 @@ void DataChain::stop(int& tick) {
 }
 
 bool DataChain::anyTimerRunning() const {
-    return isTicking(linkTick_) || isTicking(netTick_) || isTicking(radioTick_) ||
+    return isTicking(linkTick_) || net_->isQuerying() || isTicking(radioTick_) ||
            isTicking(setTick_);
 }
 
@@ -128,7 +129,6 @@ void DataChain::showPanel(Widget* panel) {
 }
 
 void DataChain::hidePanel() {
-    stop(netTick_);
     stop(radioTick_);
     radio_->connectObserverSignals(false);
     net_->connectObserverSignals(false);
@@ -146,11 +146,8 @@ void DataChain::showNet() {
     net_->connectObserverSignals(false);
     radio_->setInSetting(false);
     stop(radioTick_);
-    stop(netTick_);
-    netTick_ = after(kNetQueryTimeoutMs, [this] { onNetTimeout(); });
     net_->connectObserverSignals(true);
     if (!tellRequest(net_->queryInfo())) {
-        stop(netTick_);
         net_->connectObserverSignals(false);
     }
 }
@@ -163,7 +160,7 @@ void DataChain::showRadio() {
     showPanel(radio_);
     radio_->connectObserverSignals(false);
     disconnect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
-    stop(netTick_);
+    net_->connectObserverSignals(false);
     stop(radioTick_);
     radioTick_ = after(kRadioQueryTimeoutMs, [this] { onRadioTimeout(); });
     connect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
@@ -185,10 +182,6 @@ void DataChain::onGotRadioData() {
 
 void DataChain::onEnableNetInterface(bool on) {
     if (on) {
-        if (isTicking(netTick_)) {
-            stop(netTick_);
-            net_->connectObserverSignals(false);
-        }
         stop(setTick_);
         setWaitCursor(false);
         setEditorsEnabled(true);
@@ -248,11 +241,9 @@ void DataChain::onLinkTimeout() {
     }
 }
 
-void DataChain::onNetTimeout() {
-    netTick_ = 0;
+void DataChain::onNetTimeout(bool anyCame) {
     setWaitCursor(false);
-    net_->connectObserverSignals(false);
-    if (net_->nothingReceived()) {
+    if (!anyCame) {
         showWarning(this, tr("Warning"), tr("Failed to get net parameters!"));
     }
     setEditorsEnabled(true);
@@ -293,7 +284,6 @@ void DataChain::setParams(const ValueHash& values, Widget*) {
 
 void DataChain::deactivate() {
     stop(linkTick_);
-    stop(netTick_);
     stop(radioTick_);
     stop(setTick_);
     joinMode(false);

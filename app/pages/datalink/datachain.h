@@ -23,7 +23,6 @@ class DataChain : public Widget {
 
 public:
     static constexpr int kLinkTypeTimeoutMs = 5000;
-    static constexpr int kNetQueryTimeoutMs = 10000;
     static constexpr int kRadioQueryTimeoutMs = 15000;
     static constexpr int kRadioSetMs = 2000;
     static constexpr int kNetSetMs = 60000;
@@ -63,7 +62,7 @@ public slots:
 
 private:
     void onLinkTimeout();
-    void onNetTimeout();
+    void onNetTimeout(bool anyCame);
     void onRadioTimeout();
     void resetChoice();
     void joinMode(bool on);
@@ -82,7 +81,6 @@ private:
     QList<Widget*> shown_;
     // Ticks of the page's waits (0: none runs).
     int linkTick_ = 0;
-    int netTick_ = 0;
     int radioTick_ = 0;
     int setTick_ = 0;
     int answerFlags_ = 0;
