@@ -672,8 +672,9 @@ bool DataChain_Net::sendSettings() {
 void DataChain_Net::startPolls() {
     // A start while polls run replaces them, so no timer is left that nothing stops.
     stopPolls();
-    statusPoll_ = every(kPollMs, [] { DeviceManager::instance()->queryNetLinkStatus(); });
-    errorPoll_ = every(kPollMs, [] { DeviceManager::instance()->sendGprsEroinfo(); });
+    statusPoll_ =
+        every(kPollMs, [this] { tellPoll(DeviceManager::instance()->queryNetLinkStatus()); });
+    errorPoll_ = every(kPollMs, [this] { tellPoll(DeviceManager::instance()->sendGprsEroinfo()); });
 }
 
 void DataChain_Net::stopPolls() {

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include <cstring>
 
@@ -477,6 +479,39 @@ TEST_F(GprsPanel, ServerChosenByTheUserCountsAsTheUsersEdit) {
     ASSERT_EQ(calls(h, "Set_Cors_Info_Auto").size(), 1u);
     EXPECT_EQ(std::string(sent.mountPoint), "MP1");
     EXPECT_EQ(std::string(sent.password), "");
+    net->stopLogonWait();
+}
+
+// The log-on polls refused by a full queue: the busy message once however many ticks are
+// refused, the wait goes on, and a refusal after a taken poll is told again.
+TEST_F(GprsPanel, RefusedPollsAreToldOnce) {
+    ASSERT_TRUE(net->setInfo());
+    const auto tick = [this] {
+        for (QTimer* t : net->findChildren<QTimer*>(QStringLiteral("pageTick"))) {
+            if (t->isActive()) {
+                QTimerEvent e(t->timerId());
+                QCoreApplication::sendEvent(t, &e);
+            }
+        }
+    };
+    const std::vector<QString> busy{"The receiver is busy, try again."};
+    h.prompts.shown.clear();
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    for (int i = 0; i < 3; ++i) {
+        tick();
+    }
+    EXPECT_EQ(shownTexts(h.prompts), busy);
+    EXPECT_TRUE(net->isPolling());
+    EXPECT_EQ(net->pendingRequest(), 1);
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    h.clearCalls();
+    tick();
+    EXPECT_EQ(calls(h, "Send_Gprs_Status").size(), 1u);
+    EXPECT_EQ(shownTexts(h.prompts), busy);
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    tick();
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    EXPECT_EQ(shownTexts(h.prompts), (std::vector<QString>{busy[0], busy[0]}));
     net->stopLogonWait();
 }
 
