@@ -614,6 +614,8 @@ public:
     // Forgets the collected text and asks the receiver to fetch its caster's table; the
     // answer is sourceTable().
     void querySourceTable();
+    // New-protocol receivers: the caster address and the source-list query as one request.
+    RequestResult querySourceTableAt(const QX_IP_ADDRESS_STRUCT& address);
     bool hasSourceTableHeader() const;
     bool hasSourceTableEnd() const;
     // The mount points of the collected text, which is left holding its last record: a second

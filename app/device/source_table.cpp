@@ -63,6 +63,14 @@ void DeviceManager::querySourceTable() {
     }
 }
 
+RequestResult DeviceManager::querySourceTableAt(const QX_IP_ADDRESS_STRUCT& address) {
+    sourceList_.reset();
+    return request([&](ReceiverSession* s) {
+        s->Send_NetLink_Address(&address);
+        s->Send_NetLink_Source_List_Query();
+    });
+}
+
 bool DeviceManager::hasSourceTableHeader() const {
     return sourceList_.text().find(SourceListCollector::kStatusLine) != std::string::npos;
 }

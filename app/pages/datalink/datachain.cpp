@@ -30,6 +30,7 @@ DataChain::DataChain(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui:
     connect(ui_->cbDataChain, &QComboBox::currentIndexChanged, this,
             &DataChain::onDataLinkTypeChanged);
     connect(net_, &DataChain_Net::enableInterface, this, &DataChain::onEnableNetInterface);
+    connect(net_, &DataChain_Net::queryTimedOut, this, &DataChain::onNetTimeout);
     connect(radio_, &DataChain_Radio::gotData, this, &DataChain::onGotRadioData);
     connect(radio_, &DataChain_Radio::frequencyAsked, this,
             [this](RequestResult asked) { tellRequest(asked); });
@@ -45,7 +46,7 @@ void DataChain::stop(int& tick) {
 }
 
 bool DataChain::anyTimerRunning() const {
-    return isQuerying() || isTicking(linkTick_) || isTicking(netTick_) || isTicking(setTick_);
+    return isQuerying() || net_->isQuerying() || isTicking(linkTick_) || isTicking(setTick_);
 }
 
 void DataChain::joinMode(bool on) {
@@ -129,7 +130,6 @@ void DataChain::showPanel(Widget* panel) {
 }
 
 void DataChain::hidePanel() {
-    stop(netTick_);
     if (isQuerying()) {
         stopWaiting();
     }
@@ -150,11 +150,8 @@ void DataChain::showNet() {
     if (isQuerying()) {
         stopWaiting();  // the radio's answers no longer count
     }
-    stop(netTick_);
-    netTick_ = after(kNetQueryTimeoutMs, [this] { onNetTimeout(); });
     net_->connectObserverSignals(true);
     if (!tellRequest(net_->queryInfo())) {
-        stop(netTick_);
         net_->connectObserverSignals(false);
     }
 }
@@ -166,7 +163,7 @@ void DataChain::showRadio() {
     radio_->clearEditors();
     showPanel(radio_);
     disconnect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
-    stop(netTick_);
+    net_->connectObserverSignals(false);
     connect(radio_->callsignButton(), &QPushButton::clicked, this, &DataChain::onCallsign);
     std::optional<Query> answers = radio_->prepareQuery(kRadioQueryTimeoutMs);
     if (!answers) {
@@ -196,10 +193,6 @@ void DataChain::onGotRadioData() {
 
 void DataChain::onEnableNetInterface(bool on) {
     if (on) {
-        if (isTicking(netTick_)) {
-            stop(netTick_);
-            net_->connectObserverSignals(false);
-        }
         stop(setTick_);
         setWaitCursor(false);
         setEditorsEnabled(true);
@@ -258,11 +251,9 @@ void DataChain::onLinkTimeout() {
     setEditorsEnabled(true);
 }
 
-void DataChain::onNetTimeout() {
-    netTick_ = 0;
+void DataChain::onNetTimeout(bool anyCame) {
     setWaitCursor(false);
-    net_->connectObserverSignals(false);
-    if (net_->nothingReceived()) {
+    if (!anyCame) {
         showWarning(this, tr("Warning"), tr("Failed to get net parameters!"));
     }
     setEditorsEnabled(true);
@@ -293,7 +284,6 @@ void DataChain::setParams(const ValueHash& values, Widget*) {
 
 void DataChain::deactivate() {
     stop(linkTick_);
-    stop(netTick_);
     stop(setTick_);
     stopWaiting();
     joinMode(false);

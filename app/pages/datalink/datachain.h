@@ -23,7 +23,6 @@ class DataChain : public Widget {
 
 public:
     static constexpr int kLinkTypeTimeoutMs = 5000;
-    static constexpr int kNetQueryTimeoutMs = 10000;
     static constexpr int kRadioQueryTimeoutMs = 15000;
     static constexpr int kRadioSetMs = 2000;
     static constexpr int kNetSetMs = 60000;
@@ -62,7 +61,7 @@ public slots:
 
 private:
     void onLinkTimeout();
-    void onNetTimeout();
+    void onNetTimeout(bool anyCame);
     void resetChoice();
     void joinMode(bool on);
     void showPanel(Widget* panel);
@@ -78,10 +77,9 @@ private:
     DataChain_Radio* radio_ = nullptr;
     DataChain_Net* net_ = nullptr;
     QList<Widget*> shown_;
-    // Ticks of the waits for the mode and the network panel, and of the Set's pause (0: none
-    // runs). The radio panel's answers are the base's query.
+    // Ticks of the wait for the mode and of the Set's pause (0: none runs). The radio
+    // panel's answers are this page's query, the network panel's its own.
     int linkTick_ = 0;
-    int netTick_ = 0;
     int setTick_ = 0;
     int mode_ = 0;
 };

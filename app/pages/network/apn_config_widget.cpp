@@ -95,8 +95,8 @@ void APNConfigWidget::useStatusSource(bool csd) {
 }
 
 void APNConfigWidget::queryInfo() {
-    const bool wasQuerying = querying_;
-    querying_ = true;
+    // A query still out keeps the operation it began.
+    const bool wasQuerying = isQuerying();
     ui_->cbPowerOn->setChecked(false);
     if (!wasQuerying) {
         beginOperation();
@@ -114,7 +114,12 @@ void APNConfigWidget::queryInfo() {
              onModemWorkMode();
          }).on(&DeviceObserver::csdParams, [this] { onCSDParams(); });
     }
-    ask(std::move(q), [] { return DeviceManager::instance()->queryModemSettings(); });
+    q.whenAll([this] { endOperation(); }).afterTimeOut([this](bool) { endOperation(); });
+    RequestResult asked = RequestResult::Accepted;
+    ask(std::move(q), [&asked] { asked = DeviceManager::instance()->queryModemSettings(); });
+    if (!tellRequest(asked)) {
+        endOperation();
+    }
 }
 
 void APNConfigWidget::activate() {
@@ -135,7 +140,6 @@ void APNConfigWidget::deactivate() {
         stopTicking(*t);
         *t = 0;
     }
-    querying_ = false;
     stopWaiting();
     requestedPower_ = -1;
     direction_ = -1;
@@ -181,7 +185,7 @@ void APNConfigWidget::onCSDParams() {
 
 void APNConfigWidget::onModemPowerStatus() {
     lastPower_ = DeviceManager::instance()->modemPowerStatus();
-    if (querying_) {
+    if (isQuerying()) {
         ui_->lblStatus->setText(R::modemPowerText(lastPower_));
         ui_->cbPowerOn->setChecked(lastPower_ == 2);
     }
@@ -190,7 +194,7 @@ void APNConfigWidget::onModemPowerStatus() {
 QString APNConfigWidget::statusLine(const QString& base, int status, int countStatus,
                                     int errorStatus, std::uint32_t count, int code) const {
     QString text = base;
-    if (direction_ != -1 || querying_) {
+    if (direction_ != -1 || isQuerying()) {
         if (status == countStatus) {
             text += tr("...(%1)").arg(count);
         } else if (status == errorStatus) {
@@ -237,7 +241,7 @@ void APNConfigWidget::endDial() {
 }
 
 void APNConfigWidget::updateEditors(bool on) {
-    if (querying_) {
+    if (isQuerying()) {
         return;
     }
     for (QWidget* w :
@@ -257,11 +261,6 @@ void APNConfigWidget::onPowerOnStateChanged(int state) {
 }
 
 void APNConfigWidget::setEditorsEnabled(bool e) {
-    // The query has ended (all answers in, its time up, or its request refused).
-    if (e && querying_ && !isQuerying()) {
-        querying_ = false;
-        endOperation();
-    }
     const bool p = ui_->cbPowerOn->isChecked();
     const bool s = DeviceManager::instance()->isCsdSupported();
     ui_->cbPowerOn->setEnabled(e);
@@ -303,7 +302,7 @@ void APNConfigWidget::on_cbCommMode_currentIndexChanged(int index) {
 
 void APNConfigWidget::on_cbWorkMode_currentIndexChanged(int) {
     markInput(0, ui_->cbWorkMode);
-    ui_->leCSDNum->setEnabled(!querying_ && lastPower_ == 2 && isRover());
+    ui_->leCSDNum->setEnabled(!isQuerying() && lastPower_ == 2 && isRover());
 }
 
 void APNConfigWidget::on_cbMode_currentIndexChanged() {
@@ -338,8 +337,8 @@ void APNConfigWidget::onPowerOn(bool on) {
     DeviceManager* dm = DeviceManager::instance();
     dm->sendModemPowerStatusQuery();
     stopTicking(powerPoll_);
-    powerPoll_ =
-        every(kPowerPollMs, [] { DeviceManager::instance()->sendModemPowerStatusQuery(); });
+    powerPoll_ = every(
+        kPowerPollMs, [this] { tellPoll(DeviceManager::instance()->sendModemPowerStatusQuery()); });
     if (!tellRequest(dm->sendModemPower(on))) {
         // Not sent: the box goes back to the modem's state.
         stopTicking(powerPoll_);
@@ -487,11 +486,8 @@ void APNConfigWidget::setInfo() {
         stopTicking(dialPoll_);
         stopTicking(dialTimeout_);
         dialPoll_ = every(kDialPollMs, [this] {
-            if (isCsdMode()) {
-                DeviceManager::instance()->queryCsdStatus();
-            } else {
-                DeviceManager::instance()->queryModemDialStatus();
-            }
+            DeviceManager* dm = DeviceManager::instance();
+            tellPoll(isCsdMode() ? dm->queryCsdStatus() : dm->queryModemDialStatus());
         });
         dialTimeout_ = after(kDialTimeoutMs, [this] { dialTimedOut(); });
     } else {

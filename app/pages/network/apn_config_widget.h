@@ -40,7 +40,6 @@ public:
     bool isCsdMode() const;
     bool isRover() const;
     Ui::APNConfigWidgetClass* form() const { return ui_.get(); }
-    bool querying() const { return querying_; }
     bool dialling() const { return dialling_; }
     int dialDirection() const { return direction_; }
     int busyCount() const { return busy_; }
@@ -104,7 +103,6 @@ private:
     Field<QString> password_{FieldMeta(tr("Password")).length(20)};
     Field<bool> autoPower_{tr("Auto power on")};
     Field<bool> autoDial_{tr("Auto Dial")};
-    bool querying_ = false;
     bool dialling_ = false;
     int requestedPower_ = -1;
     int direction_ = -1;

@@ -8,6 +8,8 @@
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "device_observer.h"
 #include "link_fields.h"
@@ -27,12 +29,43 @@ namespace {
 
 const char* const kNewServer = QT_TRANSLATE_NOOP("DataChain_Net", "<New>");
 
+// The editors' configured lengths of the base ID and of the source and login texts.
+struct TextLimits {
+    int baseId = 26, source = 31, user = 31, password = 31;
+};
+
+TextLimits configuredLimits() {
+    int name = 64, baseId = 26, address = 31;
+    ValidCheckConfig::instance().serverLimits(name, baseId, address);
+    int user = 31, password = 31, source = 31, total = 49;
+    ValidCheckConfig::instance().corsLimits(user, password, source, total);
+    const auto limit = [](int configured, int fallback) {
+        return configured > 0 ? configured : fallback;
+    };
+    return {limit(baseId, 26), limit(source, 31), limit(user, 31), limit(password, 31)};
+}
+
+// A text the Set writes back as read even where its editor is shorter.
+FieldMeta textMeta(const QString& label, int length) {
+    return FieldMeta(label).length(length).keepAsRead().notRequired();
+}
+
 }  // namespace
 
 DataChain_Net::DataChain_Net(QWidget* parent)
-    : Widget(parent), ui_(std::make_unique<Ui::DataChain_Net>()) {
+    : Widget(parent),
+      ui_(std::make_unique<Ui::DataChain_Net>()),
+      source_(textMeta(tr("Source"), configuredLimits().source)),
+      user_(textMeta(tr("User Name"), configuredLimits().user)),
+      password_(textMeta(tr("Password"), configuredLimits().password)),
+      baseId_(textMeta(tr("BaseID"), configuredLimits().baseId)) {
     ui_->setupUi(this);
-    FieldBinder(this).bind(autoLogin_, ui_->checkBox_autoLog);
+    FieldBinder(this)
+        .bind(autoLogin_, ui_->checkBox_autoLog)
+        .bind(source_, ui_->comboBox_sourceList->lineEdit())
+        .bind(user_, ui_->lineEdit_guestName)
+        .bind(password_, ui_->lineEdit_psw)
+        .bind(baseId_, ui_->lineEdit_BaseID);
     ui_->lineEdit_guestName->clear();
     ui_->lineEdit_psw->clear();
     ui_->lineEdit_port->setValidator(LogicContext::validator(3, -1, -1, this));
@@ -68,24 +101,37 @@ void DataChain_Net::applyLengthLimits() {
     ValidCheckConfig::instance().corsLimits(user, password, source, totalLimit_);
     // The editors take the configured lengths even where the receiver's field is shorter: a
     // text read or stored whole shows whole, and Set refuses what the field cannot hold.
-    const auto limit = [](int configured, int fallback) {
-        return configured > 0 ? configured : fallback;
-    };
-    ui_->comboBox_server->lineEdit()->setMaxLength(limit(name, 64));
+    ui_->comboBox_server->lineEdit()->setMaxLength(name > 0 ? name : 64);
     ui_->lineEdit_address->setMaxLength(LF::editorLimit(address, LF::kAddressTextBytes));
-    limits_ = {{ui_->lineEdit_BaseID, limit(baseId, 26)},
-               {ui_->comboBox_sourceList->lineEdit(), limit(source, 31)},
-               {ui_->lineEdit_guestName, limit(user, 31)},
-               {ui_->lineEdit_psw, limit(password, 31)}};
-    for (auto it = limits_.cbegin(); it != limits_.cend(); ++it) {
-        it.key()->setMaxLength(it.value());
+    for (const Field<QString>* f : {&source_, &user_, &password_, &baseId_}) {
+        static_cast<QLineEdit*>(f->editor())->setMaxLength(f->meta().maxLength);
     }
 }
 
-void DataChain_Net::showReceiverText(QLineEdit* editor, const QString& text) {
-    editor->setMaxLength(std::max(limits_.value(editor), static_cast<int>(text.size())));
-    editor->setText(text);
-    receiverTexts_.insert(editor, text);
+void DataChain_Net::showReported(Field<QString>& field, QLineEdit* editor, const QString& text,
+                                 int sentLength, int fieldBytes) {
+    editor->setMaxLength(std::max(field.meta().maxLength, static_cast<int>(text.size())));
+    field.setReported(text, sentLength);
+    if (cutByReceiver(field, fieldBytes)) {
+        markInput(1, editor);
+        if (editor == ui_->comboBox_sourceList->lineEdit()) {
+            markInput(1, ui_->comboBox_sourceList);
+        }
+    }
+}
+
+bool DataChain_Net::cutByReceiver(const Field<QString>& field, int fieldBytes) {
+    const Provenance p = field.provenance();
+    return (p == Provenance::Read || p == Provenance::ReadCut) && field.sentLength() >= fieldBytes;
+}
+
+void DataChain_Net::sourceChosen() {
+    const QComboBox* box = ui_->comboBox_sourceList;
+    const int i = box->currentIndex();
+    // An item longer than the editor shows cut; the field keeps it whole for the check.
+    source_.setEdited(i >= 0 && box->itemText(i).startsWith(box->currentText())
+                          ? box->itemText(i)
+                          : box->currentText());
 }
 
 void DataChain_Net::connectEditorSignals() {
@@ -111,33 +157,8 @@ void DataChain_Net::connectEditorSignals() {
             &DataChain_Net::on_lineEdit_BaseID_textChanged);
     connect(ui_->getsourceButton, &QAbstractButton::clicked, this,
             &DataChain_Net::on_getsourceButton_clicked);
-    // What the user changes of the source and login record, and of the login mode.
-    const auto touched = [this] { corsTouched_ = true; };
-    connect(ui_->comboBox_sourceList->lineEdit(), &QLineEdit::textEdited, this, touched);
-    connect(ui_->comboBox_sourceList, &QComboBox::activated, this, touched);
-    connect(ui_->lineEdit_guestName, &QLineEdit::textEdited, this, touched);
-    connect(ui_->lineEdit_psw, &QLineEdit::textEdited, this, touched);
-    // A text the receiver sent cut counts as the user's once edited.
-    const auto edited = [this](QWidget* w) { return [this, w] { cutByReceiver_.removeAll(w); }; };
-    connect(ui_->comboBox_sourceList->lineEdit(), &QLineEdit::textEdited, this,
-            edited(ui_->comboBox_sourceList));
-    connect(ui_->comboBox_sourceList, &QComboBox::activated, this,
-            edited(ui_->comboBox_sourceList));
-    connect(ui_->lineEdit_guestName, &QLineEdit::textEdited, this, edited(ui_->lineEdit_guestName));
-    connect(ui_->lineEdit_psw, &QLineEdit::textEdited, this, edited(ui_->lineEdit_psw));
-    connect(ui_->lineEdit_BaseID, &QLineEdit::textEdited, this, edited(ui_->lineEdit_BaseID));
-}
-
-void DataChain_Net::noteReceiverText(QWidget* editor, int reportedLength, int fieldBytes) {
-    cutByReceiver_.removeAll(editor);
-    if (reportedLength < fieldBytes) {
-        return;
-    }
-    cutByReceiver_.append(editor);
-    markInput(1, editor);
-    if (editor == ui_->comboBox_sourceList) {
-        markInput(1, ui_->comboBox_sourceList->lineEdit());
-    }
+    // A source picked from the list is the user's, as a typed one is (the binder joins that).
+    connect(ui_->comboBox_sourceList, &QComboBox::activated, this, &DataChain_Net::sourceChosen);
 }
 
 void DataChain_Net::clearEditors() {
@@ -155,20 +176,17 @@ void DataChain_Net::clearEditors() {
 }
 
 void DataChain_Net::connectObserverSignals(bool on) {
-    for (const QMetaObject::Connection& c : std::as_const(answers_)) {
-        disconnect(c);
-    }
-    answers_.clear();
     if (!on) {
-        return;
+        stopWaiting();
+    } else if (!isQuerying()) {
+        // Listens without a wait of its own.
+        ask(Query()
+                .on(&DeviceObserver::wirelessParamters, [this] { onWirelessParameters(); })
+                .on(&DeviceObserver::corsInfo, [this] { onCorsInfo(); })
+                .on(&DeviceObserver::loginMode, [this] { onLoginMode(); })
+                .resets({}),
+            [] {});
     }
-    DeviceObserver* hub = DeviceObserver::instance();
-    answers_ = {connect(hub, &DeviceObserver::wirelessParamters, this,
-                        &DataChain_Net::onWirelessParameters, Qt::QueuedConnection),
-                connect(hub, &DeviceObserver::corsInfo, this, &DataChain_Net::onCorsInfo,
-                        Qt::QueuedConnection),
-                connect(hub, &DeviceObserver::loginMode, this, &DataChain_Net::onLoginMode,
-                        Qt::QueuedConnection)};
 }
 
 void DataChain_Net::listenToLinkStatus(bool on) {
@@ -190,10 +208,20 @@ RequestResult DataChain_Net::queryInfo() {
     updateFieldStates(0, 1);
     fillServerList();
     ui_->comboBox_server->setCurrentIndex(-1);
-    received_ = 0;
-    corsTouched_ = false;
-    resetFields(false);
-    return DeviceManager::instance()->queryNetLinkSettings();
+    RequestResult asked = RequestResult::Accepted;
+    // The host's own warning names the network parameters, so the base says nothing.
+    ask(Query(kQueryTimeoutMs)
+            .on(&DeviceObserver::wirelessParamters, [this] { onWirelessParameters(); })
+            .on(&DeviceObserver::corsInfo, [this] { onCorsInfo(); })
+            .on(&DeviceObserver::loginMode, [this] { onLoginMode(); })
+            .warn(TimeoutWarning::Never)
+            .whenAll([this] { emit enableInterface(true); })
+            .afterTimeOut([this](bool anyCame) { emit queryTimedOut(anyCame); }),
+        [&asked] { asked = DeviceManager::instance()->queryNetLinkSettings(); });
+    if (asked != RequestResult::Accepted) {
+        stopWaiting();
+    }
+    return asked;
 }
 
 int DataChain_Net::currentProtocol() const {
@@ -282,17 +310,20 @@ void DataChain_Net::onProtocolChanged(int index) {
 }
 
 void DataChain_Net::clearServerFields() {
-    cutTexts_.clear();
-    cutByReceiver_.clear();
-    receiverTexts_.clear();
     applyLengthLimits();
     ui_->lineEdit_address->clear();
     ui_->lineEdit_port->clear();
-    ui_->lineEdit_BaseID->clear();
-    ui_->lineEdit_guestName->clear();
-    ui_->lineEdit_psw->clear();
     ui_->comboBox_protocol->setCurrentIndex(-1);
+    // Emptied on the user's choice of a server: the user's edit, written as shown.
+    const std::pair<Field<QString>*, QLineEdit*> texts[] = {{&baseId_, ui_->lineEdit_BaseID},
+                                                            {&user_, ui_->lineEdit_guestName},
+                                                            {&password_, ui_->lineEdit_psw}};
+    for (const auto& [field, editor] : texts) {
+        editor->clear();
+        field->setEdited(QString());
+    }
     onClearSource();
+    source_.setEdited(QString());
 }
 
 void DataChain_Net::onServerChanged(int index) {
@@ -338,19 +369,18 @@ void DataChain_Net::loadServer(int key) {
     selectData(ui_->comboBox_protocol, server.protocol);
     ui_->lineEdit_address->setText(server.address);
     ui_->lineEdit_port->setText(QString::number(server.port));
-    ui_->lineEdit_guestName->setText(server.user);
-    ui_->lineEdit_psw->setText(server.password);
-    ui_->lineEdit_BaseID->setText(server.baseId);
-    const QPair<QLineEdit*, QString> stored[] = {{ui_->lineEdit_guestName, server.user},
-                                                 {ui_->lineEdit_psw, server.password},
-                                                 {ui_->lineEdit_BaseID, server.baseId}};
-    for (const auto& s : stored) {
-        if (s.second.size() > s.first->maxLength()) {
-            cutTexts_.append(s);
-        }
+    // Loaded on the user's choice: the user's edit. A stored text longer than its editor shows
+    // cut; the field keeps it whole, so the Set refuses it instead of sending it cut.
+    const std::tuple<Field<QString>*, QLineEdit*, QString> stored[] = {
+        {&user_, ui_->lineEdit_guestName, server.user},
+        {&password_, ui_->lineEdit_psw, server.password},
+        {&baseId_, ui_->lineEdit_BaseID, server.baseId}};
+    for (const auto& [field, editor, text] : stored) {
+        editor->setText(text);
+        field->setEdited(text);
     }
     ui_->comboBox_sourceList->addItems(server.sources);
-    corsTouched_ = true;
+    sourceChosen();
 }
 
 void DataChain_Net::on_lineEdit_address_textChanged() {
@@ -373,6 +403,8 @@ void DataChain_Net::onSourceListTextChanged(const QString&) {
 void DataChain_Net::onClearSource() {
     ui_->comboBox_sourceList->clear();
     ui_->comboBox_sourceList->setEditText(QString());
+    // A new address or port drops the source the receiver named: nothing of it is shown now.
+    source_.resetUnread(false);
 }
 
 void DataChain_Net::onSourceEditFinished() {
@@ -388,13 +420,6 @@ void DataChain_Net::updateSaveButtonStatus(bool on) {
     ui_->checkBox_save->setChecked(on);
 }
 
-void DataChain_Net::answered(int bit) {
-    received_ |= bit;
-    if (received_ == kAllAnswers) {
-        emit enableInterface(true);
-    }
-}
-
 void DataChain_Net::onWirelessParameters() {
     info_ = DeviceManager::instance()->wirelessInfo();
     const LF::WirelessFields f = LF::readWirelessInfo(info_);
@@ -407,21 +432,20 @@ void DataChain_Net::onWirelessParameters() {
     selectData(ui_->comboBox_protocol, f.protocol);
     ui_->lineEdit_address->setText(f.address);
     ui_->lineEdit_port->setText(QString::number(f.port));
-    showReceiverText(ui_->lineEdit_BaseID, f.baseId);
-    noteReceiverText(ui_->lineEdit_BaseID, DeviceManager::instance()->textLengths().baseId,
-                     LF::kBaseIdBytes);
-    answered(kWirelessBit);
+    showReported(baseId_, ui_->lineEdit_BaseID, f.baseId,
+                 DeviceManager::instance()->textLengths().baseId, LF::kBaseIdBytes);
 }
 
 void DataChain_Net::onCorsInfo() {
     const LF::CorsFields f = LF::readCorsInfo(DeviceManager::instance()->corsInfo());
-    showReceiverText(ui_->lineEdit_guestName, f.user);
-    showReceiverText(ui_->lineEdit_psw, f.password);
+    const Text_Lengths lengths = DeviceManager::instance()->textLengths();
+    showReported(user_, ui_->lineEdit_guestName, f.user, lengths.userName, LF::kCorsUserBytes);
+    showReported(password_, ui_->lineEdit_psw, f.password, lengths.password,
+                 LF::kCorsPasswordBytes);
+    QComboBox* box = ui_->comboBox_sourceList;
     if (!f.source.isEmpty()) {
-        QComboBox* box = ui_->comboBox_sourceList;
         box->lineEdit()->setMaxLength(
-            std::max(limits_.value(box->lineEdit()), static_cast<int>(f.source.size())));
-        receiverTexts_.insert(box->lineEdit(), f.source);
+            std::max(source_.meta().maxLength, static_cast<int>(f.source.size())));
         int i = box->findText(f.source, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (i < 0) {
             box->addItem(f.source);
@@ -429,16 +453,12 @@ void DataChain_Net::onCorsInfo() {
         }
         box->setCurrentIndex(i);
     }
-    const Text_Lengths lengths = DeviceManager::instance()->textLengths();
-    noteReceiverText(ui_->comboBox_sourceList, lengths.mountPoint, LF::kCorsSourceBytes);
-    noteReceiverText(ui_->lineEdit_guestName, lengths.userName, LF::kCorsUserBytes);
-    noteReceiverText(ui_->lineEdit_psw, lengths.password, LF::kCorsPasswordBytes);
-    answered(kCorsBit);
+    showReported(source_, box->lineEdit(), box->currentText(), lengths.mountPoint,
+                 LF::kCorsSourceBytes);
 }
 
 void DataChain_Net::onLoginMode() {
     autoLogin_.setReported(DeviceManager::instance()->loginMode() >= 1);
-    answered(kLoginModeBit);
 }
 
 int DataChain_Net::checkRequired() {
@@ -504,73 +524,34 @@ bool DataChain_Net::checkLengths() {
                                      LF::tooLongText(field, limit), QMessageBox::Ok);
         return false;
     };
-    const QString names[] = {tr("User Name"), tr("Password"), tr("BaseID")};
     // A text the receiver sent cut is refused unless the user replaced it. A hidden one cannot
-    // be edited; its record is left out of the Set instead where it can be.
+    // be edited; its record is left out of the Set instead where it can be. A text the user
+    // set (typed over one shown past its editor's length, or a stored or listed one longer
+    // than the editor) keeps the editor's configured length.
     const struct {
+        const Field<QString>* field;
         QWidget* editor;
-        QString name;
         int bytes;
-    } readCut[] = {{ui_->comboBox_sourceList, tr("Source"), LF::kCorsSourceBytes},
-                   {ui_->lineEdit_guestName, names[0], LF::kCorsUserBytes},
-                   {ui_->lineEdit_psw, names[1], LF::kCorsPasswordBytes},
-                   {ui_->lineEdit_BaseID, names[2], LF::kBaseIdBytes}};
-    for (const auto& c : readCut) {
-        if (cutByReceiver_.contains(c.editor) && c.editor->isVisibleTo(this)) {
-            return refuse(c.editor, c.name, c.bytes - 1);
+    } texts[] = {{&source_, ui_->comboBox_sourceList, LF::kCorsSourceBytes},
+                 {&user_, ui_->lineEdit_guestName, LF::kCorsUserBytes},
+                 {&password_, ui_->lineEdit_psw, LF::kCorsPasswordBytes},
+                 {&baseId_, ui_->lineEdit_BaseID, LF::kBaseIdBytes}};
+    for (const auto& t : texts) {
+        if (cutByReceiver(*t.field, t.bytes) && t.editor->isVisibleTo(this)) {
+            return refuse(t.editor, t.field->meta().label, t.bytes - 1);
         }
     }
-    // A text typed over one read whole past its editor's length keeps that length.
-    const QPair<QLineEdit*, QString> typed[] = {
-        {ui_->comboBox_sourceList->lineEdit(), tr("Source")},
-        {ui_->lineEdit_guestName, names[0]},
-        {ui_->lineEdit_psw, names[1]},
-        {ui_->lineEdit_BaseID, names[2]}};
-    for (const auto& t : typed) {
-        const int limit = limits_.value(t.first);
-        const auto read = receiverTexts_.constFind(t.first);
-        if (read != receiverTexts_.cend() && t.first->text() != *read &&
-            t.first->text().size() > limit) {
-            return refuse(t.first == ui_->comboBox_sourceList->lineEdit()
-                              ? static_cast<QWidget*>(ui_->comboBox_sourceList)
-                              : t.first,
-                          t.second, limit);
-        }
-    }
-    // A stored text longer than its editor shows cut in it: refused, never sent cut.
-    const QComboBox* sources = ui_->comboBox_sourceList;
-    const QString source = sources->currentText();
-    const QString item =
-        sources->currentIndex() >= 0 ? sources->itemText(sources->currentIndex()) : QString();
-    const int sourceCap = sources->lineEdit()->maxLength();
-    if (item.size() > source.size() && item.startsWith(source) && source.size() == sourceCap) {
-        return refuse(ui_->comboBox_sourceList, tr("Source"), sourceCap);
-    }
-    const QLineEdit* edits[] = {ui_->lineEdit_guestName, ui_->lineEdit_psw, ui_->lineEdit_BaseID};
-    for (const auto& c : std::as_const(cutTexts_)) {
-        const QString shown = c.first->text();
-        if (shown.size() == c.first->maxLength() && c.second.startsWith(shown)) {
-            for (int i = 0; i < 3; ++i) {
-                if (edits[i] == c.first) {
-                    return refuse(c.first, names[i], c.first->maxLength());
-                }
-            }
+    for (const auto& t : texts) {
+        const int limit = t.field->meta().maxLength;
+        if (t.field->provenance() == Provenance::Edited &&
+            t.field->toWrite().value_or(QString()).size() > limit) {
+            return refuse(t.editor, t.field->meta().label, limit);
         }
     }
     // What the receiver's record fields hold, a terminator kept.
-    const struct {
-        QWidget* editor;
-        QString text;
-        QString name;
-        int bytes;
-    } fields[] = {
-        {ui_->comboBox_sourceList, source, tr("Source"), LF::kCorsSourceBytes},
-        {ui_->lineEdit_guestName, ui_->lineEdit_guestName->text(), names[0], LF::kCorsUserBytes},
-        {ui_->lineEdit_psw, ui_->lineEdit_psw->text(), names[1], LF::kCorsPasswordBytes},
-        {ui_->lineEdit_BaseID, ui_->lineEdit_BaseID->text(), names[2], LF::kBaseIdBytes}};
-    for (const auto& f : fields) {
-        if (f.text.size() >= f.bytes) {
-            return refuse(f.editor, f.name, f.bytes - 1);
+    for (const auto& t : texts) {
+        if (static_cast<const QLineEdit*>(t.field->editor())->text().size() >= t.bytes) {
+            return refuse(t.editor, t.field->meta().label, t.bytes - 1);
         }
     }
     return true;
@@ -671,14 +652,15 @@ bool DataChain_Net::sendSettings() {
     // The source and login record and the login mode go out once read or changed by the
     // user; never read, what the editors show empty would overwrite the receiver's.
     // A hidden text that arrived cut keeps the whole record out.
-    const bool corsCut = cutByReceiver_.contains(ui_->comboBox_sourceList) ||
-                         cutByReceiver_.contains(ui_->lineEdit_guestName) ||
-                         cutByReceiver_.contains(ui_->lineEdit_psw);
-    const bool corsKnown = ((received_ & kCorsBit) != 0 || corsTouched_) && !corsCut;
+    const bool corsCut = cutByReceiver(source_, LF::kCorsSourceBytes) ||
+                         cutByReceiver(user_, LF::kCorsUserBytes) ||
+                         cutByReceiver(password_, LF::kCorsPasswordBytes);
+    const bool corsKnown =
+        (source_.toWrite() || user_.toWrite() || password_.toWrite()) && !corsCut;
     const std::optional<bool> autoLogin = autoLogin_.toWrite();
     // A shown base ID that arrived cut was refused above; a hidden one stays as the receiver
     // has it.
-    const bool baseIdCut = cutByReceiver_.contains(ui_->lineEdit_BaseID);
+    const bool baseIdCut = cutByReceiver(baseId_, LF::kBaseIdBytes);
     // Refused whole: the busy message is said here, once.
     return tellRequest(DeviceManager::instance()->setGprsSettings(
         std::optional<int>(link.workMode),
@@ -690,8 +672,9 @@ bool DataChain_Net::sendSettings() {
 void DataChain_Net::startPolls() {
     // A start while polls run replaces them, so no timer is left that nothing stops.
     stopPolls();
-    statusPoll_ = every(kPollMs, [] { DeviceManager::instance()->queryNetLinkStatus(); });
-    errorPoll_ = every(kPollMs, [] { DeviceManager::instance()->sendGprsEroinfo(); });
+    statusPoll_ =
+        every(kPollMs, [this] { tellPoll(DeviceManager::instance()->queryNetLinkStatus()); });
+    errorPoll_ = every(kPollMs, [this] { tellPoll(DeviceManager::instance()->sendGprsEroinfo()); });
 }
 
 void DataChain_Net::stopPolls() {
@@ -869,8 +852,9 @@ void DataChain_Net::onFetchFinished(bool ok) {
 }
 
 void DataChain_Net::fillSourceList() {
-    corsTouched_ = true;
     SourceFetch::fillSourceList(ui_->comboBox_sourceList, fetched_, true);
+    // Fetched on the user's Get: the user's choice.
+    sourceChosen();
 }
 
 }  // namespace Varnok

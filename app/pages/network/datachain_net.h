@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
-#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -34,19 +32,17 @@ class DataChain_Net : public Widget {
 
 public:
     static constexpr int kPollMs = 1000;
-    // Received-answers bits.
-    static constexpr int kWirelessBit = 8;
-    static constexpr int kCorsBit = 32;
-    static constexpr int kLoginModeBit = 64;
-    static constexpr int kAllAnswers = kWirelessBit | kCorsBit | kLoginModeBit;
+    static constexpr int kQueryTimeoutMs = 10000;
 
     explicit DataChain_Net(QWidget* parent = nullptr);
     ~DataChain_Net() override;
 
     void clearEditors();
+    // true listens to the settings answers; false stops a query that is out.
     void connectObserverSignals(bool on);
+    // Asks the receiver's link settings; the host tells the outcome. All answers in gives
+    // enableInterface(true); none in time, queryTimedOut(false).
     RequestResult queryInfo();
-    bool nothingReceived() const { return received_ == 0; }
     // 1 valid; 0 a missing or unusable value (marked); -1 too long in all (message shown).
     int checkInput();
     // Saves the server when asked, then sends; false when the server name was refused.
@@ -63,6 +59,8 @@ public:
 
 signals:
     void enableInterface(bool on);
+    // The settings query ran out of time; anyCame tells whether some answer came.
+    void queryTimedOut(bool anyCame);
 
 public slots:
     void onWorkModeChanged(int index);
@@ -89,6 +87,14 @@ private:
     void initChoices();
     void applyLengthLimits();
     void connectEditorSignals();
+    // A text the receiver sent: shown whole even past its editor's configured length, so an
+    // untouched Set sends it as read; marked when it arrived cut.
+    void showReported(Field<QString>& field, QLineEdit* editor, const QString& text, int sentLength,
+                      int fieldBytes);
+    // Sent in all of its record field, so the receiver cut it, and not replaced since.
+    static bool cutByReceiver(const Field<QString>& field, int fieldBytes);
+    // The source the user chose or the program put there on the user's choice.
+    void sourceChosen();
     void updateFieldStates(int protocolIndex, int workModeIndex);
     void setSupportedProtocols(std::uint32_t word);
     void fillProtocols();
@@ -102,7 +108,6 @@ private:
     bool sendSettings();
     void startPolls();
     void stopPolls();
-    void answered(int bit);
     int currentProtocol() const;
     int currentWorkMode() const;
     void selectData(QComboBox* box, int value);
@@ -118,20 +123,12 @@ private:
 
     std::unique_ptr<Ui::DataChain_Net> ui_;
     QList<int> supported_;
-    // Stored texts longer than their editors take: the editor shows them cut.
-    QList<QPair<QLineEdit*, QString>> cutTexts_;
-    // Editors whose text the receiver sent longer than its record holds, so it arrived cut;
-    // an editor leaves the list when the user edits it.
-    QList<QWidget*> cutByReceiver_;
-    void noteReceiverText(QWidget* editor, int reportedLength, int fieldBytes);
-    // Texts the receiver sent, shown whole even past their editors' configured lengths so
-    // an untouched Set sends them as read; a text typed there keeps the configured length.
-    QHash<QLineEdit*, QString> receiverTexts_;
-    QHash<QLineEdit*, int> limits_;
-    void showReceiverText(QLineEdit* editor, const QString& text);
-    int received_ = 0;
-    // Changed by the user since the query: sent even when its answer never came.
-    bool corsTouched_ = false;
+    // What the receiver sent of the source and login record and the base ID; the editors'
+    // configured lengths are the fields' lengths.
+    Field<QString> source_;
+    Field<QString> user_;
+    Field<QString> password_;
+    Field<QString> baseId_;
     // The receiver's login mode: written once read or set by the user.
     Field<bool> autoLogin_{FieldMeta(tr("Auto Login")).notRequired()};
     bool autoLoginSupported_ = false;
@@ -143,7 +140,6 @@ private:
     // Page ticks of the GPRS status and error polls; 0 when not running.
     int statusPoll_ = 0;
     int errorPoll_ = 0;
-    QList<QMetaObject::Connection> answers_;
     QList<QMetaObject::Connection> linkStatus_;
     WirelessInfo info_{};
     // Source-table fetch.

@@ -12,6 +12,7 @@
 #include "prompts.h"
 #include "select_get_source_method.h"
 #include "timer_scale.h"
+#include "widget.h"
 
 namespace Varnok {
 
@@ -225,10 +226,17 @@ void SourceFetch::onModemDialStatus() {
     QX_IP_ADDRESS_STRUCT record{};
     record.address = address_;  // first number in the high byte, as the item carries it
     record.port = port_;
-    DeviceManager::instance()->sendNetLinkAddress(&record);
     connect(hub, &DeviceObserver::sourceTable, this, &SourceFetch::onSourceTable,
             Qt::QueuedConnection);
-    DeviceManager::instance()->querySourceTable();
+    const RequestResult sent = DeviceManager::instance()->querySourceTableAt(record);
+    if (sent != RequestResult::Accepted) {
+        // Refused whole: nothing went out; the panel's page says why, once.
+        stop();
+        emit finished(false);
+        if (auto* page = qobject_cast<Widget*>(panel_)) {
+            page->tellRequest(sent);
+        }
+    }
 }
 
 void SourceFetch::onSourceTable() {

@@ -53,7 +53,8 @@ public:
     void waitForReceiverTable();
     void requestTable();
     // New-protocol receivers: asks the dial status; a dialled modem gets the caster address
-    // and the source-list query. False, nothing sent, when the address is not a dotted IPv4.
+    // and the source-list query as one request (refused whole, the fetch ends and the panel's
+    // page says so once). False, nothing sent, when the address is not a dotted IPv4.
     bool fetchThroughDial(const QString& address, quint16 port);
     // Ends a running fetch without a word or a signal (the panel is being left or closed).
     void cancel();

@@ -94,16 +94,22 @@ void WIFIConfigWidget::clearForm() {
 void WIFIConfigWidget::queryInfo() {
     modemDialled_ = false;
     clearForm();
-    if (!querying_) {
+    // A query still out keeps the operation it began.
+    if (!isQuerying()) {
         beginOperation();
     }
-    querying_ = true;
     // Complete on the access point and the auto-power flag; mode and share answers are taken
     // while it runs.
+    RequestResult asked = RequestResult::Accepted;
     ask(Query(kQueryTimeoutMs)
             .on(&DeviceObserver::wifiParams, [this] { onWifiParams(); })
-            .on(&DeviceObserver::wifiAutoPower, [this](bool on) { onWifiAutoPower(on); }),
-        [] { return DeviceManager::instance()->queryWifiSettings(); });
+            .on(&DeviceObserver::wifiAutoPower, [this](bool on) { onWifiAutoPower(on); })
+            .whenAll([this] { endOperation(); })
+            .afterTimeOut([this](bool) { endOperation(); }),
+        [&asked] { asked = DeviceManager::instance()->queryWifiSettings(); });
+    if (!tellRequest(asked)) {
+        endOperation();
+    }
 }
 
 void WIFIConfigWidget::activate() {
@@ -116,12 +122,12 @@ void WIFIConfigWidget::activate() {
                            &WIFIConfigWidget::onModemDialStatus, Qt::QueuedConnection);
     stopTicking(dialPoll_);
     // Only asks: a modem the modem tab read as off stays off while this tab is open.
-    dialPoll_ = every(kDialPollMs, [] { DeviceManager::instance()->sendModemDialStatusQuery(); });
+    dialPoll_ = every(kDialPollMs,
+                      [this] { tellPoll(DeviceManager::instance()->sendModemDialStatusQuery()); });
 }
 
 void WIFIConfigWidget::deactivate() {
     // The window gives back the cursor and the editors.
-    querying_ = false;
     leave();
     disconnect(dialAnswers_);
     powering_ = false;
@@ -131,7 +137,7 @@ void WIFIConfigWidget::deactivate() {
 }
 
 void WIFIConfigWidget::onWifiMode() {
-    if (!querying_) {
+    if (!isQuerying()) {
         return;
     }
     ui_->cbHotSpot->setChecked(DeviceManager::instance()->wifiMode() == 1);
@@ -151,13 +157,13 @@ void WIFIConfigWidget::onWifiAutoPower(bool on) {
 }
 
 void WIFIConfigWidget::onWifiShare() {
-    if (querying_) {
+    if (isQuerying()) {
         share_.setReported(DeviceManager::instance()->wifiShare() != 0);
     }
 }
 
 void WIFIConfigWidget::onWifiAutoShare() {
-    if (querying_) {
+    if (isQuerying()) {
         autoShare_.setReported(DeviceManager::instance()->wifiAutoShare() != 0);
     }
 }
@@ -167,7 +173,7 @@ void WIFIConfigWidget::onWifiStatus() {
     if (!powering_) {
         ui_->lblStatus->setText(R::wifiStatusText(lastStatus_));
     }
-    if (querying_) {
+    if (isQuerying()) {
         ui_->cbPowerOn->setChecked(lastStatus_ == 2);
     }
 }
@@ -178,7 +184,7 @@ void WIFIConfigWidget::onModemDialStatus() {
 }
 
 void WIFIConfigWidget::updateEditors(bool power, bool hotSpot) {
-    if (querying_) {
+    if (isQuerying()) {
         return;
     }
     ui_->cbHotSpot->setEnabled(power);
@@ -199,11 +205,6 @@ void WIFIConfigWidget::onHotSpotStateChanged(int state) {
 }
 
 void WIFIConfigWidget::setEditorsEnabled(bool e) {
-    // The base gives the editors back when the query ends (answered, timed out or refused).
-    if (e && querying_ && !isQuerying()) {
-        querying_ = false;
-        endOperation();
-    }
     const bool p = ui_->cbPowerOn->isChecked();
     const bool h = ui_->cbHotSpot->isChecked();
     ui_->cbPowerOn->setEnabled(e);
@@ -245,7 +246,8 @@ void WIFIConfigWidget::onPowerOn(bool on) {
     // One poll and one time-out, however often the box is clicked.
     stopTicking(powerPoll_);
     stopTicking(powerTimer_);
-    powerPoll_ = every(kPowerPollMs, [] { DeviceManager::instance()->sendWifiPowerStatusQuery(); });
+    powerPoll_ = every(kPowerPollMs,
+                       [this] { tellPoll(DeviceManager::instance()->sendWifiPowerStatusQuery()); });
     powerTimer_ = after(kPowerTimeoutMs, [this] { onPowerTimeout(); });
 }
 

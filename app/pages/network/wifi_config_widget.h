@@ -35,7 +35,6 @@ public:
     void setInfo();
 
     Ui::WIFIConfigWidgetClass* form() const { return ui_.get(); }
-    bool querying() const { return querying_; }
     bool powering() const { return powering_; }
     int busyCount() const { return busy_; }
 
@@ -78,7 +77,6 @@ private:
     Field<bool> autoOpen_;
     Field<bool> share_;
     Field<bool> autoShare_;
-    bool querying_ = false;
     bool powering_ = false;
     bool modemDialled_ = false;
     int requestedPower_ = -1;

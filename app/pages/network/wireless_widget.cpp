@@ -191,22 +191,27 @@ void WirelessWidget::refreshChoices() {
 void WirelessWidget::activate() {
     refreshChoices();
     clearEditors();
-    if (!querying_) {
+    // A query still out keeps the busy state it began.
+    if (!isQuerying()) {
         begin();
     }
-    querying_ = true;
+    RequestResult asked = RequestResult::Accepted;
     ask(Query(kQueryMs)
             .on(&DeviceObserver::serverType, [this] { onServerType(); })
             .on(&DeviceObserver::serverAddress, [this] { onServerAddress(); })
             .on(&DeviceObserver::serverDataSource, [this] { onServerDataSource(); })
             .on(&DeviceObserver::serverAccount, [this] { onServerAccount(); })
-            .on(&DeviceObserver::loginMode, [this] { onLoginMode(); }),
-        [] { return DeviceManager::instance()->queryNetLinkSettings(); });
+            .on(&DeviceObserver::loginMode, [this] { onLoginMode(); })
+            .whenAll([this] { end(); })
+            .afterTimeOut([this](bool) { end(); }),
+        [&asked] { asked = DeviceManager::instance()->queryNetLinkSettings(); });
+    if (!tellRequest(asked)) {
+        end();
+    }
 }
 
 void WirelessWidget::deactivate() {
     endOperation();
-    querying_ = false;
     leave();
     if (running_ > 0) {
         running_ = 0;
@@ -215,11 +220,6 @@ void WirelessWidget::deactivate() {
 }
 
 void WirelessWidget::setEditorsEnabled(bool enabled) {
-    // The base gives the editors back when the query ends (answered, timed out or refused).
-    if (enabled && querying_ && !isQuerying()) {
-        querying_ = false;
-        end();
-    }
     enabled_ = enabled;
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui_->cbServer, ui_->leAddress, ui_->lePort, ui_->leBaseID, ui_->cbSource,

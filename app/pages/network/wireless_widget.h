@@ -105,7 +105,6 @@ private:
     Field<QString> user_;
     Field<QString> password_;
     Field<bool> autoLogin_;
-    bool querying_ = false;
     int state_ = 0;
     int running_ = 0;
     bool enabled_ = true;

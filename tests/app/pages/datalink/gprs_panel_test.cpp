@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include <cstring>
 
@@ -381,6 +383,136 @@ TEST_F(GprsPanel, UnansweredLoginRecordAndModeAreLeftOutUntilEdited) {
     set();
     EXPECT_EQ(calls(h, "Set_Cors_Info_Auto").size(), 1u);
     EXPECT_EQ(calls(h, "Set_Gprs_CosMdl").size(), 1u);
+}
+
+// The settings query out of time: the host warns only when nothing at all came, and gives the
+// editors and the keys back either way; all answers in end the wait at once.
+TEST_F(GprsPanel, QueryTimeOutWarnsOnlyWhenNothingCame) {
+    for (const bool someCame : {false, true}) {
+        Varnok::setUiScale(0.01);
+        h.prompts.shown.clear();
+        net->connectObserverSignals(true);
+        ASSERT_EQ(net->queryInfo(), Varnok::RequestResult::Accepted);
+        EXPECT_TRUE(page->anyTimerRunning());
+        EXPECT_FALSE(edit("lineEdit_address")->isEnabled());
+        if (someCame) {
+            rx.loginMode(1);
+        }
+        ASSERT_TRUE(h.waitFor([&] { return !page->anyTimerRunning(); })) << someCame;
+        h.deliver();
+        EXPECT_EQ(shownTexts(h.prompts),
+                  someCame ? std::vector<QString>{}
+                           : std::vector<QString>{"Failed to get net parameters!"});
+        EXPECT_TRUE(edit("lineEdit_address")->isEnabled());
+        EXPECT_TRUE(page->findChild<QComboBox*>("cbDataChain")->isEnabled());
+        EXPECT_FALSE(overrideCursorSet());
+    }
+    Varnok::setUiScale(1.0);
+    h.prompts.shown.clear();
+    net->connectObserverSignals(true);
+    net->queryInfo();
+    rx.wireless(roverNtrip());
+    rx.cors(cors_info{});
+    EXPECT_TRUE(page->anyTimerRunning());
+    rx.loginMode(0);
+    EXPECT_FALSE(page->anyTimerRunning());
+    EXPECT_TRUE(edit("lineEdit_address")->isEnabled());
+    EXPECT_TRUE(h.prompts.shown.empty());
+}
+
+// A server chosen by the user fills or empties the editors as the user's edit: its texts go
+// out even where the receiver's login record never answered, and a stored text longer than
+// its editor is refused instead of sent cut.
+TEST_F(GprsPanel, ServerChosenByTheUserCountsAsTheUsersEdit) {
+    NetServer stored;
+    stored.name = QStringLiteral("Chosen");
+    stored.address = "192.168.1.20";
+    stored.port = 2101;
+    stored.protocol = 1;
+    stored.user = "su";
+    stored.password = "sp";
+    stored.sources = QStringList{"SMP"};
+    NetServerConfig::instance().addServer(stored);
+    net->queryInfo();
+    net->connectObserverSignals(true);
+    rx.wireless(roverNtrip());  // the login record and the login mode never answer
+    QComboBox* server = combo("comboBox_server");
+    server->setCurrentIndex(server->findText(stored.name));
+    ASSERT_EQ(edit("lineEdit_guestName")->text(), "su");
+    child<QCheckBox>(net, "checkBox_save")->setChecked(false);
+    cors_info sent{};
+    h.script().answer<void(const cors_info&, unsigned int)>(
+        "Set_Cors_Info_Auto", [&](const cors_info& c, unsigned int) { sent = c; });
+    h.prompts.shown.clear();
+    h.clearCalls();
+    set();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    ASSERT_EQ(calls(h, "Set_Cors_Info_Auto").size(), 1u);
+    EXPECT_EQ(std::string(sent.mountPoint), "SMP");
+    EXPECT_EQ(std::string(sent.userName), "su");
+    EXPECT_EQ(std::string(sent.password), "sp");
+    EXPECT_TRUE(calls(h, "Set_Gprs_CosMdl").empty());
+    net->stopLogonWait();
+    page->setEditorsEnabled(true);
+
+    // A password the receiver sent cut stops the Set until the user chooses "<New>", which
+    // empties it as the user's edit.
+    cors_info c{};
+    std::memcpy(c.mountPoint, "MP0", 3);
+    std::memset(c.password, 'p', sizeof c.password);
+    rx.cors(c);
+    h.prompts.shown.clear();
+    set();
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{"Password is too long: at most 19 characters."});
+    server->setCurrentIndex(0);
+    EXPECT_TRUE(edit("lineEdit_psw")->text().isEmpty());
+    child<QCheckBox>(net, "checkBox_save")->setChecked(false);
+    QTest::keyClicks(edit("lineEdit_address"), "192.168.1.21");
+    QTest::keyClicks(edit("lineEdit_port"), "2101");
+    combo("comboBox_protocol")->setCurrentIndex(combo("comboBox_protocol")->findData(1));
+    QTest::keyClicks(combo("comboBox_sourceList")->lineEdit(), "MP1");
+    h.prompts.shown.clear();
+    h.clearCalls();
+    set();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    ASSERT_EQ(calls(h, "Set_Cors_Info_Auto").size(), 1u);
+    EXPECT_EQ(std::string(sent.mountPoint), "MP1");
+    EXPECT_EQ(std::string(sent.password), "");
+    net->stopLogonWait();
+}
+
+// The log-on polls refused by a full queue: the busy message once however many ticks are
+// refused, the wait goes on, and a refusal after a taken poll is told again.
+TEST_F(GprsPanel, RefusedPollsAreToldOnce) {
+    ASSERT_TRUE(net->setInfo());
+    const auto tick = [this] {
+        for (QTimer* t : net->findChildren<QTimer*>(QStringLiteral("pageTick"))) {
+            if (t->isActive()) {
+                QTimerEvent e(t->timerId());
+                QCoreApplication::sendEvent(t, &e);
+            }
+        }
+    };
+    const std::vector<QString> busy{"The receiver is busy, try again."};
+    h.prompts.shown.clear();
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    for (int i = 0; i < 3; ++i) {
+        tick();
+    }
+    EXPECT_EQ(shownTexts(h.prompts), busy);
+    EXPECT_TRUE(net->isPolling());
+    EXPECT_EQ(net->pendingRequest(), 1);
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    h.clearCalls();
+    tick();
+    EXPECT_EQ(calls(h, "Send_Gprs_Status").size(), 1u);
+    EXPECT_EQ(shownTexts(h.prompts), busy);
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    tick();
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    EXPECT_EQ(shownTexts(h.prompts), (std::vector<QString>{busy[0], busy[0]}));
+    net->stopLogonWait();
 }
 
 TEST_F(GprsPanel, ServerStoreNamesStayUnique) {

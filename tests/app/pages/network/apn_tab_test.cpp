@@ -51,9 +51,9 @@ TEST_F(ApnTabTest, WithoutCsdTheQueryCompletesAt79) {
     EXPECT_TRUE(f()->cbCommMode->isHidden());
     EXPECT_TRUE(f()->cbWorkMode->isHidden());
     EXPECT_TRUE(f()->leCSDNum->isHidden());
-    EXPECT_TRUE(apn()->querying());
+    EXPECT_TRUE(apn()->isQuerying());
     answerPacketQuery();
-    EXPECT_FALSE(apn()->querying());
+    EXPECT_FALSE(apn()->isQuerying());
     EXPECT_FALSE(window()->holdsWaitCursor());
     EXPECT_EQ(f()->leAPN->text(), "internet");
     EXPECT_EQ(f()->leDialNum->text(), "*99#");
@@ -69,12 +69,12 @@ TEST_F(ApnTabTest, WithCsdTheQueryWaitsForAll127) {
     openModemTab(true);
     EXPECT_FALSE(f()->cbCommMode->isHidden());
     answerPacketQuery();
-    EXPECT_TRUE(apn()->querying());
+    EXPECT_TRUE(apn()->isQuerying());
     cache().modemWorkMode = 2;
     cache().csdParams = Varnok::WirelessRules::csdRecord(QStringLiteral("0123456"), 0);
     answer(75);
     answer(77);
-    EXPECT_FALSE(apn()->querying());
+    EXPECT_FALSE(apn()->isQuerying());
     // Work mode 2: the CSD rows and the CSD status.
     EXPECT_TRUE(apn()->isCsdMode());
     EXPECT_TRUE(apn()->isRover());

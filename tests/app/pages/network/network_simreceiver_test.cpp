@@ -90,7 +90,7 @@ TEST_F(WirelessEndToEnd, WifiTabShowsTheReceiverAndItsSetArrivesAsExactBytes) {
     connectSim(
         {"protocol=new", "wifi_power=2", "wifi_auto_open=1", std::string("wifi_ap_raw=") + kApHex});
     open();
-    ASSERT_TRUE(waitFor([&] { return !wifi()->querying(); }));
+    ASSERT_TRUE(waitFor([&] { return !wifi()->isQuerying(); }));
     auto* f = wifi()->form();
     EXPECT_EQ(f->leSSID->text(), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(f->cbPswType->currentData().toInt(), 2);
@@ -108,7 +108,7 @@ TEST_F(WirelessEndToEnd, WifiTabShowsTheReceiverAndItsSetArrivesAsExactBytes) {
     // Read back: the receiver keeps what arrived, byte for byte.
     window()->getAction()->trigger();
     ShellHarness::deliver();  // the tab's query starts after the key's own check
-    ASSERT_TRUE(waitFor([&] { return !wifi()->querying(); }));
+    ASSERT_TRUE(waitFor([&] { return !wifi()->isQuerying(); }));
     EXPECT_EQ(f->leSSID->text(), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(f->lePsw->text(), "p-secret");
     EXPECT_EQ(f->cbPswType->currentData().toInt(), 2);
@@ -124,7 +124,7 @@ TEST_F(WirelessEndToEnd, ModemTabShowsTheReceiverAndAPowerSwitchHoldsSetToItsEnd
                 "modem_dial_status=2"});
     open();
     window()->tabs()->setCurrentIndex(1);
-    ASSERT_TRUE(waitFor([&] { return !apn()->querying(); }));
+    ASSERT_TRUE(waitFor([&] { return !apn()->isQuerying(); }));
     auto* f = apn()->form();
     EXPECT_EQ(f->leAPN->text(), "internet");
     EXPECT_EQ(f->leDialNum->text(), "*99#");
@@ -155,7 +155,7 @@ TEST_F(WirelessEndToEnd, ModemSetDialsOnAndEndsAtTheReceiversStatus) {
                 "modem_band=3", "modem_work_mode=1", "modem_dial_status=2", "dial_polls=2"});
     open();
     window()->tabs()->setCurrentIndex(1);
-    ASSERT_TRUE(waitFor([&] { return !apn()->querying(); }));
+    ASSERT_TRUE(waitFor([&] { return !apn()->isQuerying(); }));
     apn()->form()->leAPN->setText("apn.example");
     emit apn()->form()->leAPN->textEdited("apn.example");  // as typed
     YesPrompts yes;
@@ -172,7 +172,7 @@ TEST_F(WirelessEndToEnd, ModemSetDialsOnAndEndsAtTheReceiversStatus) {
     Varnok::setUiScale(1.0);
     window()->getAction()->trigger();
     ShellHarness::deliver();  // the tab's query starts after the key's own check
-    ASSERT_TRUE(waitFor([&] { return !apn()->querying(); }));
+    ASSERT_TRUE(waitFor([&] { return !apn()->isQuerying(); }));
     EXPECT_EQ(apn()->form()->leAPN->text(), "apn.example");
     EXPECT_EQ(apn()->form()->leDialNum->text(), "*99#");
     EXPECT_EQ(apn()->form()->lblStatus->text(), "Dial Status: ON");

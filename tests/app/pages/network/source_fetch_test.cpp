@@ -732,6 +732,27 @@ TEST_F(ThroughDial, RefusalsAndEndings) {
     EXPECT_EQ(ends.size(), 2u);
 }
 
+// The caster address and the list query are one request: a full queue refuses both, nothing
+// reaches the wire, the fetch ends and the page says so once.
+TEST_F(ThroughDial, AFullQueueRefusesAddressAndQueryWhole) {
+    Varnok::Widget page;
+    SourceFetch pageFetch{&page, SourceFetch::NewPanel};
+    std::vector<bool> pageEnds;
+    QObject::connect(&pageFetch, &SourceFetch::finished, &page,
+                     [&pageEnds](bool ok) { pageEnds.push_back(ok); });
+    ASSERT_TRUE(pageFetch.fetchThroughDial("192.168.1.20", 2101));
+    h.clearCalls();
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    dial(1);
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    EXPECT_TRUE(calls(h, "Send_").empty());
+    EXPECT_EQ(pageEnds, std::vector<bool>{false});
+    EXPECT_FALSE(pageFetch.isRunning());
+    EXPECT_EQ(
+        prompts(h.prompts),
+        (std::vector<Prompt>{{Prompts::Warning, "Warning", "The receiver is busy, try again."}}));
+}
+
 // ---- The new-protocol network panel.
 
 class NewPanelFetch : public ::testing::Test {

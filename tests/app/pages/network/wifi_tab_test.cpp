@@ -43,7 +43,7 @@ TEST_F(WifiTabTest, ShowingTheWindowQueriesWifiAndCompletesOnTheTwoAnswers) {
     EXPECT_TRUE(window()->holdsWaitCursor());
     EXPECT_FALSE(window()->getAction()->isEnabled());
     answerQuery();
-    EXPECT_FALSE(wifi()->querying());
+    EXPECT_FALSE(wifi()->isQuerying());
     EXPECT_FALSE(window()->holdsWaitCursor());
     EXPECT_TRUE(window()->getAction()->isEnabled());
     EXPECT_TRUE(setKey()->isEnabled());  // power on reported
@@ -202,7 +202,7 @@ TEST_F(WifiTabTest, ASetRefusedByAFullQueueSendsNothingAndSaysSoOnce) {
     ShellHarness::deliver();
     EXPECT_EQ(sends(), 0);
     EXPECT_EQ(texts(), std::vector<QString>{"The receiver is busy, try again."});
-    EXPECT_FALSE(wifi()->querying());
+    EXPECT_FALSE(wifi()->isQuerying());
     EXPECT_FALSE(window()->holdsWaitCursor());
     harness->script().queueFull = false;
 }
@@ -320,14 +320,14 @@ TEST_F(WifiTabTest, NoAnswerWarnsOnceAPartialAnswerStaysSilent) {
     connect();
     Varnok::setUiScale(0.01);
     open();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !wifi()->querying(); }));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !wifi()->isQuerying(); }));
     EXPECT_EQ(texts(), std::vector<QString>{"Failed to get parameters!"});
     harness->prompts.shown.clear();
     Varnok::setUiScale(0.5);
     wifi()->queryInfo();
     cache().wifiAutoOpen = true;
     answer(48);
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !wifi()->querying(); }));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !wifi()->isQuerying(); }));
     EXPECT_TRUE(texts().empty());
     EXPECT_FALSE(window()->holdsWaitCursor());
 }

@@ -67,7 +67,7 @@ TEST_F(WirelessWindowTest, HidingWhileBusyLeavesNoCursorAndEditorsOn) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(window()->getAction()->isEnabled());
     EXPECT_TRUE(window()->wifiTab()->form()->cbPowerOn->isEnabled());
-    EXPECT_FALSE(window()->wifiTab()->querying());
+    EXPECT_FALSE(window()->wifiTab()->isQuerying());
 }
 
 TEST_F(WirelessWindowTest, SetFollowsThePowerFlagAtTheNextEnable) {
@@ -86,18 +86,18 @@ TEST_F(WirelessWindowTest, SetFollowsThePowerFlagAtTheNextEnable) {
 TEST_F(WirelessWindowTest, SwitchingTabsEndsTheOldTabsWork) {
     connect();
     open();
-    ASSERT_TRUE(window()->wifiTab()->querying());
+    ASSERT_TRUE(window()->wifiTab()->isQuerying());
     window()->tabs()->setCurrentIndex(1);
     ShellHarness::deliver();
-    EXPECT_FALSE(window()->wifiTab()->querying());
-    EXPECT_TRUE(window()->apnTab()->querying());
+    EXPECT_FALSE(window()->wifiTab()->isQuerying());
+    EXPECT_TRUE(window()->apnTab()->isQuerying());
     EXPECT_EQ(window()->currentIndex(), 1);
     // The modem tab's completion gives the keys back.
     cache().modemPowerStatus = 2;
     for (int code : {49, 50, 51, 53, 54}) {
         answer(code);
     }
-    EXPECT_FALSE(window()->apnTab()->querying());
+    EXPECT_FALSE(window()->apnTab()->isQuerying());
     EXPECT_FALSE(window()->holdsWaitCursor());
     EXPECT_TRUE(window()->getAction()->isEnabled());
 }
@@ -122,7 +122,7 @@ TEST_F(WirelessWindowTest, EachTabEnablesSetFromItsOwnPowerReport) {
         }
     };
     answerWifi();
-    ASSERT_FALSE(window()->wifiTab()->querying());
+    ASSERT_FALSE(window()->wifiTab()->isQuerying());
     EXPECT_TRUE(window()->setAction()->isEnabled());
 
     window()->tabs()->setCurrentIndex(1);
@@ -131,14 +131,14 @@ TEST_F(WirelessWindowTest, EachTabEnablesSetFromItsOwnPowerReport) {
     for (int code : {49, 50, 51, 53, 54}) {
         answer(code);
     }
-    ASSERT_FALSE(window()->apnTab()->querying());
+    ASSERT_FALSE(window()->apnTab()->isQuerying());
     EXPECT_TRUE(window()->getAction()->isEnabled());
     EXPECT_FALSE(window()->setAction()->isEnabled());
 
     window()->tabs()->setCurrentIndex(0);
     ShellHarness::deliver();
     answerWifi();
-    ASSERT_FALSE(window()->wifiTab()->querying());
+    ASSERT_FALSE(window()->wifiTab()->isQuerying());
     EXPECT_TRUE(window()->setAction()->isEnabled());
 }
 
