@@ -36,9 +36,7 @@ DataChain::DataChain(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui:
             [this](RequestResult asked) { tellRequest(asked); });
 }
 
-DataChain::~DataChain() {
-    joinMode(false);
-}
+DataChain::~DataChain() = default;
 
 void DataChain::stop(int& tick) {
     stopTicking(tick);
@@ -46,19 +44,7 @@ void DataChain::stop(int& tick) {
 }
 
 bool DataChain::anyTimerRunning() const {
-    return isQuerying() || net_->isQuerying() || isTicking(linkTick_) || isTicking(setTick_);
-}
-
-void DataChain::joinMode(bool on) {
-    DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
-    if (!hub) {
-        return;
-    }
-    disconnect(hub, &DeviceObserver::radioProtocol, this, &DataChain::onRadioProtocol);
-    if (on) {
-        // The answers are applied on this thread, so the slot runs as the answer lands.
-        connect(hub, &DeviceObserver::radioProtocol, this, &DataChain::onRadioProtocol);
-    }
+    return isQuerying() || net_->isQuerying() || isTicking(setTick_);
 }
 
 void DataChain::resetChoice() {
@@ -74,10 +60,16 @@ void DataChain::activate() {
         return;
     }
     resetChoice();
-    joinMode(true);
-    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
-        joinMode(false);
-    }
+    // Only listens: the cursor and the editors stay free and no time-out is said.
+    ask(modeQuery(0), [] { return DeviceManager::instance()->queryDataLinkMode(); });
+}
+
+Widget::Query DataChain::modeQuery(int timeoutMs) {
+    return Query(timeoutMs)
+        .on(&DeviceObserver::radioProtocol, [this] { return onRadioProtocol(); })
+        .resets({})
+        .warn(TimeoutWarning::Never)
+        .afterTimeOut([this](bool) { onLinkTimeout(); });
 }
 
 void DataChain::sendCommand() {
@@ -86,28 +78,24 @@ void DataChain::sendCommand() {
         stopWaiting();
     }
     setWaitCursor(true);
-    joinMode(false);
     resetChoice();
     setEditorsEnabled(false);
-    joinMode(true);
     radio_->setInSetting(false);
-    stop(linkTick_);
-    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
-        joinMode(false);
-        return;
-    }
-    linkTick_ = after(kLinkTypeTimeoutMs, [this] { onLinkTimeout(); });
+    ask(modeQuery(kLinkTypeTimeoutMs),
+        [] { return DeviceManager::instance()->queryDataLinkMode(); });
 }
 
-void DataChain::onRadioProtocol() {
+bool DataChain::onRadioProtocol() {
     const int mode = DeviceManager::instance()->radioProtocol();
     if (mode == -1) {
-        return;
+        return false;
     }
     mode_ = mode;
+    // The wait ends here, before the panel is shown: an empty query cuts it and its timer but
+    // keeps the cursor and the editors, which a Get holds until the panel's answers.
+    ask(Query().resets({}), [] {});
     ui_->cbDataChain->setCurrentIndex(mode != 0 ? 1 : 0);
-    joinMode(false);
-    stop(linkTick_);
+    return true;
 }
 
 void DataChain::onDataLinkTypeChanged(int index) {
@@ -241,14 +229,11 @@ void DataChain::setInfo() {
 }
 
 void DataChain::onLinkTimeout() {
-    // Runs only while no mode came: its answer stops this wait.
-    linkTick_ = 0;
-    setWaitCursor(false);
-    joinMode(false);
-    // No link is known: the panel of an earlier read would show values as if read.
+    // Runs only while no mode came (its answer ends the query); the base then gives the
+    // editors back. No link is known: the panel of an earlier read would show values as if
+    // read.
     hidePanel();
     showWarning(this, tr("Warning"), tr("Failed to get data link type!"));
-    setEditorsEnabled(true);
 }
 
 void DataChain::onNetTimeout(bool anyCame) {
@@ -283,10 +268,8 @@ void DataChain::setParams(const ValueHash& values, Widget*) {
 }
 
 void DataChain::deactivate() {
-    stop(linkTick_);
     stop(setTick_);
     stopWaiting();
-    joinMode(false);
     net_->connectObserverSignals(false);
     net_->stopLogonWait();
     setWaitCursor(false);

@@ -52,7 +52,6 @@ public slots:
     void sendCommand();
     void setInfo();
     void onDataLinkTypeChanged(int index);
-    void onRadioProtocol();
     void onEnableNetInterface(bool on);
     void onGotRadioData();
     void onCallsign();
@@ -60,10 +59,12 @@ public slots:
     void onSetEditorEnabled(bool on);
 
 private:
+    Query modeQuery(int timeoutMs);
+    // The mode's answer: false when it brought none.
+    bool onRadioProtocol();
     void onLinkTimeout();
     void onNetTimeout(bool anyCame);
     void resetChoice();
-    void joinMode(bool on);
     void showPanel(Widget* panel);
     void hidePanel();
     void showNet();
@@ -77,9 +78,8 @@ private:
     DataChain_Radio* radio_ = nullptr;
     DataChain_Net* net_ = nullptr;
     QList<Widget*> shown_;
-    // Ticks of the wait for the mode and of the Set's pause (0: none runs). The radio
-    // panel's answers are this page's query, the network panel's its own.
-    int linkTick_ = 0;
+    // Tick of the Set's pause (0: none runs). The wait for the mode and the radio panel's
+    // answers are this page's queries, one at a time; the network panel's its own.
     int setTick_ = 0;
     int mode_ = 0;
 };
