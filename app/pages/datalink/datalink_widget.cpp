@@ -36,21 +36,7 @@ DataLinkWidget::DataLinkWidget(QWidget* parent)
             &DataLinkWidget::onWorkModeChanged);
 }
 
-DataLinkWidget::~DataLinkWidget() {
-    joinMode(false);
-}
-
-void DataLinkWidget::joinMode(bool on) {
-    DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
-    if (!hub) {
-        return;
-    }
-    disconnect(hub, &DeviceObserver::dataLinkMode, this, &DataLinkWidget::onDataLinkType);
-    if (on) {
-        connect(hub, &DeviceObserver::dataLinkMode, this, &DataLinkWidget::onDataLinkType,
-                Qt::QueuedConnection);
-    }
-}
+DataLinkWidget::~DataLinkWidget() = default;
 
 void DataLinkWidget::activate() {
     if (inSetting_) {
@@ -67,25 +53,18 @@ void DataLinkWidget::onQueryInfo() {
     ui_->cbWorkMode->setCurrentIndex(-1);
     net_->clearEditors();
     radio_->clearValues();
-    stopQuery();
-    joinMode(true);
-    if (!request([] { return DeviceManager::instance()->queryDataLinkMode(); })) {
-        joinMode(false);
-        return;
-    }
-    queryTick_ = after(kQueryMs, [this] { onQueryTimeout(); });
-}
-
-void DataLinkWidget::stopQuery() {
-    stopTicking(queryTick_);
-    queryTick_ = 0;
-    joinMode(false);
+    // The mode is applied once the query has ended and given the editors back, so a panel it
+    // shows may take them again for its own query.
+    ask(Query(kQueryMs)
+            .on(&DeviceObserver::dataLinkMode, [] {})
+            .resets({})
+            .warn(TimeoutWarning::Never)
+            .whenAll([this] { onDataLinkType(); })
+            .afterTimeOut([this](bool) { onQueryTimeout(); }),
+        [] { return DeviceManager::instance()->queryDataLinkMode(); });
 }
 
 void DataLinkWidget::onDataLinkType() {
-    stopQuery();
-    setWaitCursor(false);
-    setEditorsEnabled(true);
     const int mode = DeviceManager::instance()->dataLinkMode();
     if (mode == 1 || mode == 3) {
         ui_->cbWorkMode->setCurrentIndex(ui_->cbWorkMode->findData(mode));
@@ -185,17 +164,15 @@ void DataLinkWidget::setEditorsEnabled(bool enabled) {
 }
 
 void DataLinkWidget::onQueryTimeout() {
-    queryTick_ = 0;
-    stopQuery();
+    // Runs only while no mode came; the base has given back the cursor.
     hidePanel();
-    setWaitCursor(false);
     setEditorsEnabled(true);
     Prompts::instance()->message(this, Prompts::Warning, tr("Warning"),
                                  tr("Failed to get data link type!"), QMessageBox::Ok);
 }
 
 void DataLinkWidget::deactivate() {
-    stopQuery();
+    stopWaiting();
     net_->deactivate();
     radio_->deactivate();
     setWaitCursor(false);

@@ -40,7 +40,7 @@ public:
     Ui::DataLinkWidgetClass* form() const { return ui_.get(); }
     QAction* getAction() const { return get_; }
     QAction* setAction() const { return set_; }
-    bool querying() const { return isTicking(queryTick_); }
+    bool querying() const { return isQuerying(); }
 
     static Widget* make(QWidget* parent) { return new DataLinkWidget(parent); }
 
@@ -51,17 +51,16 @@ public slots:
     void onQueryInfo();
     void onSetInfo();
     void onWorkModeChanged(int index);
-    void onDataLinkType();
     void onOperationBusy(bool busy);
     void onPowerOn(bool on);
     void onCallSign(int state, int interval, const QString& text);
 
 private:
+    // The mode's answer, applied once the query has ended.
+    void onDataLinkType();
     void onQueryTimeout();
-    void joinMode(bool on);
     void showPanel(Widget* panel);
     void hidePanel();
-    void stopQuery();
 
     std::unique_ptr<Ui::DataLinkWidgetClass> ui_;
     QAction* get_ = nullptr;
@@ -70,8 +69,6 @@ private:
     WirelessWidget* net_ = nullptr;
     Widget* shown_ = nullptr;
     int modeIndex_ = -1;
-    // The mode query's wait (0: none).
-    int queryTick_ = 0;
     bool radioPower_ = false;
     bool inSetting_ = false;
 };
