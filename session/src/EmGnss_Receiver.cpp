@@ -13,6 +13,7 @@
 
 #include "BVComm/Logger.h"
 #include "BVComm/PortPaths.h"
+#include "SessionDataLock.h"
 #include "SessionTestHooks.h"
 #include "BVDevice/ThreadTrace.h"
 #include "BVParse/Em_Gnss.h"
@@ -597,35 +598,50 @@ unsigned long EmGnss_Receiver::ProcessData() {
             rcdforthreads("parse thread return \r\n", ThreadTrace::kParse);
             return 0;
         }
-        if (event == kDataReceived) {
-            std::unique_lock<DataLock> lock(dataLock_, std::defer_lock);
-            if (lockDataUnlessExit(lock) && gnss_ != nullptr) {
-                Em_Gnss* gnss = gnss_;
-                const unsigned long resyncs = gnss->Ring_Resyncs();
-                gnss->ParseData();  // the data callback may delete the session
-                if (!shared->orphaned && gnss_ == gnss && gnss->Ring_Resyncs() != resyncs) {
-                    BVCore::Logger::log(sessionLogger(), 2,
-                                        "receive buffer full without a whole message: %lu "
-                                        "bytes skipped",
-                                        gnss->Ring_Resyncs() - resyncs);
-                }
-            }
+        if (event == kDataReceived && !parsePasses(*shared)) {
+            return 0;  // deleted by the data callback: touch nothing more
         }
-        if (shared->orphaned) {  // deleted by the data callback: touch nothing more
-            return 0;
+    }
+}
+
+bool EmGnss_Receiver::parsePasses(const ThreadShared& shared) {
+    // Each pass holds dataLock for what the ring held as it began, then lets go, so whoever
+    // waits meanwhile gets its turn before the next; what is left is parsed at once, without
+    // waiting for more bytes.
+    for (;;) {
+        std::unique_lock<DataLock> lock(dataLock_, std::defer_lock);
+        if (!lockDataUnlessExit(lock) || gnss_ == nullptr) {
+            return true;
+        }
+        parsePasses_.fetch_add(1, std::memory_order_relaxed);
+        Em_Gnss* gnss = gnss_;
+        const unsigned long resyncs = gnss->Ring_Resyncs();
+        gnss->ParseData();  // the data callback may delete the session
+        if (shared.orphaned) {
+            return false;
+        }
+        if (gnss_ != gnss) {
+            return true;
+        }
+        if (gnss->Ring_Resyncs() != resyncs) {
+            BVCore::Logger::log(sessionLogger(), 2,
+                                "receive buffer full without a whole message: %lu bytes skipped",
+                                gnss->Ring_Resyncs() - resyncs);
+        }
+        if (!gnss->Parse_Left()) {
+            return true;
         }
     }
 }
 
 bool EmGnss_Receiver::lockDataUnlessExit(std::unique_lock<DataLock>& lock) {
-    // A close on a thread that holds dataLock waits for this thread: give up on exit. While
-    // the lock is held elsewhere this polls, waking at once on exit.
-    while (!lock.try_lock()) {
-        if (events_.waitAny(EventSet::bit(kExit), kActiveWaitMs) == kExit) {
-            return false;
-        }
+    // A close on a thread that holds dataLock waits for this thread: give up on exit.
+    if (lock.mutex()->lockUnless([this] { return events_.isSet(kExit); },
+                                 std::chrono::milliseconds(kActiveWaitMs))) {
+        lock = std::unique_lock<DataLock>(*lock.mutex(), std::adopt_lock);
+        return true;
     }
-    return true;
+    return false;
 }
 
 unsigned long EmGnss_Receiver::WriteData() {

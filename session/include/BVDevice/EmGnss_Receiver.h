@@ -28,6 +28,7 @@ class Em_Gnss;
 namespace BVDevice {
 
 class EmGnss_ReceiverProbe;  // tests: reads the session's private state
+class SessionDataLock;       // the parse lock (session/src)
 
 using BVComm::IPortInstance;
 using BVComm::PARAM_BT;
@@ -308,9 +309,9 @@ private:
     void Cmd_WrtEnvt();
     bool onOwnThread() const;
 
-    // The parse lock. The session's own threads only try it, so that they can give up when the
-    // session ends and the read thread never blocks on it.
-    using DataLock = std::recursive_mutex;
+    // The parse lock, granted in the order asked. The session's own threads wait for it only
+    // until the session ends, and the read thread never blocks on it.
+    using DataLock = SessionDataLock;
     using DataGuard = std::lock_guard<DataLock>;
     // What a thread still uses after a callback returns: a session deleted from inside its
     // own callback is freed while that thread unwinds, so the lock and the facade live here.
@@ -323,6 +324,9 @@ private:
     unsigned long ProcessData();
     unsigned long WriteData();
     bool drainBeforeReset();
+    // Parse passes until the ring holds nothing more to parse; false when the data callback
+    // deleted the session (touch nothing more).
+    bool parsePasses(const ThreadShared& shared);
     // Takes dataLock on a session thread, unless the session exits first.
     bool lockDataUnlessExit(std::unique_lock<DataLock>& lock);
     // Marks the write thread as about to wait, or no longer waiting, for dataLock.
@@ -407,6 +411,8 @@ private:
     // none); read thread only.
     std::uint64_t renewalSeq_ = 0;
     std::atomic<unsigned long> readPasses_{0};
+    // Parse passes begun (the parse thread's; for watching).
+    std::atomic<unsigned long> parsePasses_{0};
     // Bytes read that the full ring has not taken yet (the read thread's; for watching).
     std::atomic<unsigned int> heldBack_{0};
     // The write thread is about to take, or waits for, dataLock in a reset handler.
