@@ -294,14 +294,16 @@ public:
     RequestResult sendCloseReceiver();
     // "Power Off Receiver" on the way out: queued as sendCloseReceiver is, waiting for room in
     // a full queue, then waited for until it is written: the pauses queued ahead of it and at
-    // most kPowerOffWaitMs beyond them. True when it was written.
+    // most kPowerOffWaitMs beyond them. True when it reached the port; otherwise the failure,
+    // "Power Off Receiver was not sent: " and why, is reported and lastFailure gives it.
     bool powerOffReceiver();
     // Requests the current session refused whole because its queue could not take them; a
     // page compares it around its requests.
     std::uint64_t refusedRequests() const;
     static constexpr unsigned long kPowerOffWaitMs = 5000;
     // "Activate Pass-Through" on the way out: sendQxMdl(true), then waited for until it is
-    // written, within the same bound as the power-off. True when it was written.
+    // written, within the same bound as the power-off. True when it reached the port;
+    // otherwise as powerOffReceiver.
     bool passThroughOnExit();
     RequestResult sendGnssReset();
     RequestResult sendBattery();

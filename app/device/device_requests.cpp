@@ -70,6 +70,7 @@ bool DeviceManager::powerOffReceiver() {
                    ? 0ul
                    : static_cast<unsigned long>(kPowerOffWaitMs - spent);
     };
+    const std::uint64_t unwritten = s->Unwritten_Commands();
     for (;;) {
         const std::uint64_t refused = s->Refused_Requests();
         s->Send_CloseReceiver();
@@ -84,7 +85,11 @@ bool DeviceManager::powerOffReceiver() {
         }
     }
     if (!s->Wait_Written(left())) {
-        reportFailure(QT_TR_NOOP("Power Off Receiver was not written to the receiver in time."));
+        reportFailure(s->Unwritten_Commands() != unwritten
+                          ? QT_TR_NOOP("Power Off Receiver was not sent: the link to the "
+                                       "receiver failed.")
+                          : QT_TR_NOOP("Power Off Receiver was not sent: the receiver was still "
+                                       "busy."));
         return false;
     }
     return true;
@@ -280,6 +285,7 @@ bool DeviceManager::passThroughOnExit() {
         return false;
     }
     const std::uint64_t refused = s->Refused_Requests();
+    const std::uint64_t unwritten = s->Unwritten_Commands();
     sendQxMdl(true);
     if (s->Refused_Requests() != refused) {
         reportFailure(
@@ -287,7 +293,11 @@ bool DeviceManager::passThroughOnExit() {
         return false;
     }
     if (!s->Wait_Written(kPowerOffWaitMs)) {
-        reportFailure(QT_TR_NOOP("Activate Pass-Through was not written to the receiver in time."));
+        reportFailure(s->Unwritten_Commands() != unwritten
+                          ? QT_TR_NOOP("Activate Pass-Through was not sent: the link to the "
+                                       "receiver failed.")
+                          : QT_TR_NOOP("Activate Pass-Through was not sent: the receiver was "
+                                       "still busy."));
         return false;
     }
     return true;

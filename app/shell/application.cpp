@@ -119,17 +119,15 @@ void Application::exitApplication(FatherWidget* frame) {
     switch (dialog.choice()) {
         case 1:
             // The port closes only once the command is on the wire (or its wait ran out);
-            // one that did not get there is not lost without a word.
+            // one that did not get there is not lost without a word, and the word says why.
             if (!dm->powerOffReceiver()) {
-                showWarning(nullptr, tr("Warning"),
-                            tr("Power Off Receiver was not sent: the receiver was still busy."));
+                showWarning(nullptr, tr("Warning"), dm->lastFailure());
             }
             app->startExitTimer(500);
             break;
         case 2:
             if (!dm->passThroughOnExit()) {
-                showWarning(nullptr, tr("Warning"),
-                            tr("Activate Pass-Through was not sent: the receiver was still busy."));
+                showWarning(nullptr, tr("Warning"), dm->lastFailure());
             }
             app->startExitTimer(500);
             break;

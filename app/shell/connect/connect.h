@@ -242,6 +242,8 @@ private:
     std::uint64_t pairRuns_ = 0;
     std::uint64_t pairRunsTaken_ = 0;
     QDialog* pinDialog_ = nullptr;  // the PIN prompt while it is shown
+    // The user cancelled the PIN prompt of the pairing under way: it ends without a word.
+    bool pinRefused_ = false;
     bool inProgressLoop_ = false;
     quint64 pairAgainAddress_ = 0;  // asked for while the progress dialog ran
     enum class Job { None, Search, Open, Pair };

@@ -46,8 +46,15 @@ protected:
         ui = page->form();
         h.clearCalls();
     }
-    void TearDown() override { DeviceManager::instance()->closePort(); }
+    void TearDown() override {
+        DeviceManager::instance()->closePort();
+        Brevan2011::BVComm::ClearPortPaths();
+    }
     virtual double timerScale() const { return 1.0; }
+
+    // The chosen serial number leads to a node that is there, whatever this machine has: a
+    // failure is then the receiver's, not a missing device's.
+    void portOnAPresentNode() { Brevan2011::BVComm::SetComPortPath(page->comPort(), "/dev/null"); }
 
     void choose(QComboBox* box, const QVariant& data) {
         const int i = box->findData(data);
@@ -222,6 +229,7 @@ TEST_F(ConnectPage, FailedOpenClosesTheDialogThenSaysSo) {
     h.script().answer<bool(const std::string&)>("Port_Open",
                                                 [](const std::string&) { return false; });
     choose(ui->comboBox_connect, 0);
+    portOnAPresentNode();
     ui->cbAuto->setChecked(false);
     answerAttempt();
     page->connectAction()->trigger();
@@ -239,6 +247,7 @@ protected:
 
 TEST_F(SilentReceiver, TimesOutOnEveryAttempt) {
     choose(ui->comboBox_connect, 0);
+    portOnAPresentNode();
     for (int attempt = 1; attempt <= 2; ++attempt) {
         h.clearCalls();
         h.prompts.shown.clear();
@@ -437,7 +446,11 @@ TEST_F(ConnectPage, SystemBluetoothOpensTheBluetoothSettings) {
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     choose(ui->comboBox_connect, 101);
     ui->toolButton->click();
-    EXPECT_EQ(texts(), std::vector<std::string>{"No wireless manager is configured."});
+    // Bluetooth named, and what to install.
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "No Bluetooth settings program was found: install blueman (or your "
+                           "desktop's Bluetooth settings), or name one in "
+                           "VARNOK_BLUETOOTH_MANAGER."});
 
     const auto tool = [&bin](const char* name) {
         QFile f(bin.filePath(QString::fromLatin1(name)));

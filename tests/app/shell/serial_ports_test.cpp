@@ -17,6 +17,7 @@
 #include "BVComm/PortPaths.h"
 #include "com_port_map.h"
 #include "connect.h"
+#include "device_manager.h"
 #include "serial_ports.h"
 #include "shell_harness.h"
 #include "ui_connect.h"
@@ -228,6 +229,54 @@ TEST_F(SerialPortPage, ADeviceTheUserMayNotOpenStopsTheAttemptWithWhatToDo) {
                              "log in again.")
                   .arg(path));
     EXPECT_TRUE(h.callsStartingWith("Port_Open").empty());
+}
+
+// A number the user's map leads elsewhere shows where it leads; the others stay as they were.
+TEST_F(SerialPortPage, ANumberTheUsersMapHoldsShowsWhereItLeads) {
+    const QString path = dir.filePath(QStringLiteral("ttyACM7"));
+    ASSERT_EQ(Varnok::applyComPortMap(QStringLiteral("6=") + path), 1);
+    Varnok::Connect fresh(nullptr);
+    const QComboBox* box = fresh.form()->comboBox_port;
+    EXPECT_EQ(box->itemText(box->findData(6)), QStringLiteral("COM6 \u2013 ") + path);
+    EXPECT_EQ(box->itemText(box->findData(2)), QStringLiteral("COM2"));
+}
+
+// A device node that is not there fails the connection, and the user learns which one and the
+// likely why: a number the user's map leads to a node that does not exist, and an adapter
+// unplugged since it was listed.
+TEST_F(SerialPortPage, AMissingDeviceNodeIsNamedAfterTheFailure) {
+    Varnok::DeviceManager::instance()->setSessionFactory({});  // the landed session opens it
+    ui->cbAuto->setChecked(false);
+    const QString absent = dir.filePath(QStringLiteral("ttyUSB9"));
+    ASSERT_EQ(Varnok::applyComPortMap(QStringLiteral("5=") + absent), 1);
+    const QString link = byId + QLatin1Char('/') + kById;
+    {
+        Pty pty;
+        present = plugged(pty.node());
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) != QStringLiteral("COM1"); }));
+    }
+    // Unplugged: the node and its link are gone.
+    QFile::remove(link);
+    present.clear();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }));
+    const struct {
+        int number;
+        QString path;
+    } cases[] = {{5, absent}, {1, link}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(ComPortPath(c.number, false), c.path.toStdString());
+        ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(c.number));
+        h.prompts.shown.clear();
+        h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
+        page->connectAction()->trigger();
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return !h.prompts.shown.empty(); }))
+            << "the failure was never said, COM" << c.number;
+        EXPECT_EQ(h.prompts.shown[0].text,
+                  QStringLiteral("Connection Failed!\nThe device %1 is not there (unplugged?).")
+                      .arg(c.path))
+            << c.number;
+        EXPECT_EQ(Varnok::DeviceManager::instance()->workingStatus(), 0);
+    }
 }
 
 }  // namespace

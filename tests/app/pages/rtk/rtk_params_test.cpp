@@ -161,6 +161,24 @@ TEST_F(RtkParamsTest, MissingOrUnacceptedInputIsRefused) {
     EXPECT_EQ(messages(), std::vector<QString>{"Please enter parameters."});
 }
 
+TEST_F(RtkParamsTest, AnglesBeyondTheirLimitsAreOutOfRange) {
+    Varnok::Widget* page = open(Settings{});
+    for (const AngleText& c : kOutOfRangeAngles) {
+        key(page, "Get")->trigger();
+        answer(Settings{});
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        QLineEdit* edit = child(page, c.field);
+        ASSERT_TRUE(typeableButNotAccepted(edit, c.text)) << c.field << "=" << c.text;
+        userType(edit, c.text);
+        key(page, "Set")->trigger();
+        EXPECT_EQ(messages(), std::vector<QString>{"Parameters out of range."})
+            << c.field << "=" << c.text;
+        EXPECT_EQ(edit->palette().color(QPalette::Base), Qt::red) << c.field << "=" << c.text;
+        EXPECT_TRUE(harness->callsStartingWith("Send_").empty()) << c.field << "=" << c.text;
+    }
+}
+
 TEST_F(RtkParamsTest, AutoRoverSendsModeOneWithTheCachedCoordinates) {
     Settings s;
     s.lat = -0.25;
