@@ -646,6 +646,18 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
         return std::make_unique<Brevan2011::BVComm::Bluetooth>(
             std::make_unique<varnok_test::FakeBluetoothBackend>(bluetooth));
     });
+    // A fixed list of serial devices, so that the pictures are the same on every machine: the
+    // machine's own devices and their plugging stay out.
+    Varnok::SerialPorts::setSource([] {
+        return QList<Varnok::SerialDevice>{
+            {QStringLiteral("/dev/ttyUSB0"),
+             QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"),
+             QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("A1B2C3")},
+            {QStringLiteral("/dev/ttyACM0"),
+             QStringLiteral("/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00"),
+             QStringLiteral("u-blox GNSS receiver"), QString()}};
+    });
+    Varnok::SerialPortWatch::setMonitorFactory([] { return nullptr; });
     Varnok::FatherWidget* frame = harness.makeFrame();
     frame->resize(kWidth, kHeight);
     frame->onCommand(QStringLiteral("Connection"));
@@ -677,6 +689,8 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     ui->lePort->setText(QStringLiteral("2101"));
     ok &= save(frameShot(frame), dir, "connect-server");
     Varnok::Connect::setBluetoothFactory({});
+    Varnok::SerialPorts::setSource({});
+    Varnok::SerialPortWatch::setMonitorFactory({});
 
     Varnok::Channel0EnableEditor editor;
     editor.resize(kWidth, kHeight);
