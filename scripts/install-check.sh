@@ -180,7 +180,8 @@ out=$(runuser -u "$user" -- env -i PATH="$PATH" HOME="$user_home" XDG_RUNTIME_DI
     LD_LIBRARY_PATH="$stage/$libdir" QT_QPA_PLATFORM=offscreen VARNOK_STARTUP_PROBE=connect \
     VARNOK_COM_MAP="1=$missing" "$stage/bin/Varnok" 2>&1) || fail "the connection probe failed:
 $out"
-expect_line "$out" "message Connection Failed!"
+grep -q "^message Connection Failed!" <<<"$out" || fail "the failed attempt said no 'Connection Failed!':
+$out"
 log=$user_home/.local/state/varnok/log.txt
 [ -f "$log" ] || fail "no $log after a failed connection"
 grep -q "Varnok $version started" "$log" || fail "the log does not name the program's version:

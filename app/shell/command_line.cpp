@@ -20,7 +20,10 @@ int CommandLine::answerEarly(int argc, char** argv, std::FILE* out) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Configures GNSS survey receivers over a serial port, Bluetooth or Wi-Fi (TCP)."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Qt's help option would also offer --help-all, whose Qt options need the application.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(
         QCommandLineOption(QStringLiteral("channel0-editor"),
@@ -29,7 +32,7 @@ int CommandLine::answerEarly(int argc, char** argv, std::FILE* out) {
     // here is no error.
     (void)parser.parse(arguments);
     QString text;
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("Varnok"));
         text += QStringLiteral(

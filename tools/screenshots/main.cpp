@@ -646,18 +646,6 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
         return std::make_unique<Brevan2011::BVComm::Bluetooth>(
             std::make_unique<varnok_test::FakeBluetoothBackend>(bluetooth));
     });
-    // A fixed list of serial devices, so that the pictures are the same on every machine: the
-    // machine's own devices and their plugging stay out.
-    Varnok::SerialPorts::setSource([] {
-        return QList<Varnok::SerialDevice>{
-            {QStringLiteral("/dev/ttyUSB0"),
-             QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"),
-             QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("A1B2C3")},
-            {QStringLiteral("/dev/ttyACM0"),
-             QStringLiteral("/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00"),
-             QStringLiteral("u-blox GNSS receiver"), QString()}};
-    });
-    Varnok::SerialPortWatch::setMonitorFactory([] { return nullptr; });
     Varnok::FatherWidget* frame = harness.makeFrame();
     frame->resize(kWidth, kHeight);
     frame->onCommand(QStringLiteral("Connection"));
@@ -670,6 +658,8 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     chooseData(ui->comboBox_connect, 0);
     ok &= save(frameShot(frame), dir, "connect-port");
     chooseData(ui->comboBox_connect, 1);
+    // A Bluetooth receiver is bound to a free number, as the guide asks.
+    chooseData(ui->comboBox_port, 3);
     page->activate();
     ok &= save(frameShot(frame), dir, "connect-zor-bt");
     // The receiver asks for its PIN while it is paired.
@@ -689,8 +679,6 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     ui->lePort->setText(QStringLiteral("2101"));
     ok &= save(frameShot(frame), dir, "connect-server");
     Varnok::Connect::setBluetoothFactory({});
-    Varnok::SerialPorts::setSource({});
-    Varnok::SerialPortWatch::setMonitorFactory({});
 
     Varnok::Channel0EnableEditor editor;
     editor.resize(kWidth, kHeight);
@@ -743,6 +731,18 @@ bool renderSourceFetch(ShellHarness& harness, Varnok::FatherWidget* frame, const
 int render(const QString& dir) {
     QDir().mkpath(dir);
     bool ok = true;
+    // A fixed list of serial devices for every page, so that the pictures are the same on every
+    // machine: the machine's own devices, and their plugging, stay out.
+    Varnok::SerialPorts::setSource([] {
+        return QList<Varnok::SerialDevice>{
+            {QStringLiteral("/dev/ttyUSB0"),
+             QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"),
+             QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("A1B2C3")},
+            {QStringLiteral("/dev/ttyACM0"),
+             QStringLiteral("/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00"),
+             QStringLiteral("u-blox GNSS receiver"), QString()}};
+    });
+    Varnok::SerialPortWatch::setMonitorFactory([] { return nullptr; });
     ShellHarness harness;
     Varnok::FatherWidget* frame = harness.makeFrame();
     frame->resize(kWidth, kHeight);
