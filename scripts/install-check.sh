@@ -165,18 +165,23 @@ snapshot "$home/xdg-config" >"$work/settings-after"
 diff "$work/settings-before" "$work/settings-after" >&2 ||
     fail "VARNOK_STARTUP_PROBE=settings changed the user's settings (above)"
 # An ordinary user whose receiver is not there: the attempt fails, and the log the guide names
-# says where it went and why, and holds no password of the settings.
-user=nobody
+# says where it went and why, and holds no password of the settings. Run as root, the check
+# starts the program as the user nobody.
+as_user=()
 user_home=$work/user-home
-mkdir -p "$user_home/.config/varnok/configs"
-chmod 700 "$user_home/.config" "$user_home/.config/varnok" "$user_home/.config/varnok/configs"
+mkdir -p "$user_home/.config/varnok/configs" "$user_home/run"
+chmod 700 "$user_home/.config" "$user_home/.config/varnok" "$user_home/.config/varnok/configs" \
+    "$user_home/run"
 printf '<?xml version="1.0"?>\n<netserver><server name="caster" port="2101" user="surveyor" password="probe-pass-7731"/></netserver>\n' \
     >"$user_home/.config/varnok/configs/netserver.vnk"
 chmod 600 "$user_home/.config/varnok/configs/netserver.vnk"
-chown -R "$user:" "$user_home"
-chmod 755 "$work"
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(runuser -u nobody --)
+    chown -R nobody: "$user_home"
+    chmod 755 "$work"
+fi
 missing=$work/no-such-tty
-out=$(runuser -u "$user" -- env -i PATH="$PATH" HOME="$user_home" XDG_RUNTIME_DIR="$user_home" \
+out=$("${as_user[@]}" env -i PATH="$PATH" HOME="$user_home" XDG_RUNTIME_DIR="$user_home/run" \
     LD_LIBRARY_PATH="$stage/$libdir" QT_QPA_PLATFORM=offscreen VARNOK_STARTUP_PROBE=connect \
     VARNOK_COM_MAP="1=$missing" "$stage/bin/Varnok" 2>&1) || fail "the connection probe failed:
 $out"
