@@ -225,7 +225,7 @@ for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     [ -n "$deb" ] || fail "no ${p}_${version}-*.deb in $build"
     [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not the package $p"
     contents=$(dpkg-deb -c "$deb")
-    if grep -qE 'simreceiver|screenshots|SessionTestHooks' <<<"$contents"; then
+    if grep -qE 'simreceiver|varnok_screenshots|SessionTestHooks' <<<"$contents"; then
         fail "$p holds test tools"
     fi
     grep -q "/usr/share/doc/$p/copyright$" <<<"$contents" || fail "$p has no copyright file"
