@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "base_position_list.h"
+#include "connect_log.h"
 #include "handover_queue.h"
 #include "hub_event.h"
 #include "source_list_collector.h"
@@ -690,6 +691,8 @@ private:
     OpenRunner openRunner_;
     bool opening_ = false;       // an open runs off the GUI thread
     std::uint64_t attempt_ = 0;  // a close while it runs makes it stale
+    ConnectLog connectLog_;      // what the attempt leaves in the log
+    bool retrying_ = false;      // connectDevice is the next rate of the same attempt
 
     int manufacturer_ = 0;
     int deviceType_ = 0;

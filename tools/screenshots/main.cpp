@@ -750,6 +750,8 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     chooseData(ui->comboBox_port, 4);
     ok &= save(frameShot(frame), dir, "connect-port");
     chooseData(ui->comboBox_connect, 1);
+    // A Bluetooth receiver is bound to a free number, as the guide asks.
+    chooseData(ui->comboBox_port, 3);
     page->activate();
     ok &= save(frameShot(frame), dir, "connect-zor-bt");
     // The receiver asks for its PIN while it is paired.
@@ -828,6 +830,18 @@ bool renderSourceFetch(ShellHarness& harness, Varnok::FatherWidget* frame, const
 int render(const QString& dir) {
     QDir().mkpath(dir);
     bool ok = true;
+    // A fixed list of serial devices for every page, so that the pictures are the same on every
+    // machine: the machine's own devices, and their plugging, stay out.
+    Varnok::SerialPorts::setSource([] {
+        return QList<Varnok::SerialDevice>{
+            {QStringLiteral("/dev/ttyUSB0"),
+             QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"),
+             QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("A1B2C3")},
+            {QStringLiteral("/dev/ttyACM0"),
+             QStringLiteral("/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00"),
+             QStringLiteral("u-blox GNSS receiver"), QString()}};
+    });
+    Varnok::SerialPortWatch::setMonitorFactory([] { return nullptr; });
     ShellHarness harness;
     Varnok::FatherWidget* frame = harness.makeFrame();
     frame->resize(kWidth, kHeight);

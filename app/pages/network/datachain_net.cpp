@@ -702,7 +702,6 @@ void DataChain_Net::endWait() {
 
 void DataChain_Net::onWirelessStatus() {
     const int status = DeviceManager::instance()->wirelessStatus();
-    qDebug() << "GPRS Status: " << status;
     if (status == 9) {
         stopLogonWait();
         emit enableInterface(true);
@@ -730,7 +729,6 @@ void DataChain_Net::onWirelessStatus() {
 
 void DataChain_Net::onWirelessError() {
     const int code = DeviceManager::instance()->wirelessError();
-    qDebug() << "GPRS Error: " << code;
     const QString text = LF::gprsErrorText(code);
     if (text.isEmpty()) {
         return;

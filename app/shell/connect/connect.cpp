@@ -67,7 +67,6 @@ constexpr int kPinMaxLength = 16;
 // How much longer than its prompt a pairing waits for the PIN to come back.
 constexpr int kPinAnswerGraceMs = 5000;
 // Fast test timers still leave the port list's scan a breather.
-constexpr int kPortPollMinMs = 50;
 const char kGnssPrefix[] = "GNSS-";
 
 // Read on the search thread; set by the page, cleared once its search has been joined.
@@ -428,15 +427,14 @@ void Connect::fillBaudsAndPorts() {
     }
     configuredPorts_ = config.ports();
     refreshPorts();
-    // The list follows plugging and unplugging while the page is shown.
-    portTimer_ = new QTimer(this);
-    portTimer_->setInterval(std::max(uiMs(kPortPollMs), kPortPollMinMs));
-    connect(portTimer_, &QTimer::timeout, this, [this] {
+    // The list follows plugging and unplugging while the page is shown; hidden, it is read
+    // again when the page is shown (activate).
+    auto* watch = new SerialPortWatch(this);
+    connect(watch, &SerialPortWatch::portsChanged, this, [this] {
         if (isVisible()) {
             refreshPorts();
         }
     });
-    portTimer_->start();
 }
 
 void Connect::refreshPorts() {
@@ -744,6 +742,7 @@ void Connect::ensureProgress() {
 
 void Connect::activate() {
     ensureProgress();
+    refreshPorts();
     // A connection that ended away from this page (a lost link) leaves it ready for the next.
     if (DeviceManager::instance()->workingStatus() == 0 &&
         (worker_ == nullptr || !worker_->isTaskRunning())) {
@@ -862,6 +861,7 @@ void Connect::prepareConnection() {
         failureText_ = SerialPorts::accessProblem(
             QString::fromStdString(Brevan2011::BVComm::ComPortPath(comPort_, false)));
         if (!failureText_.isEmpty()) {
+            LogicContext::log(QStringLiteral("Connection not tried: ") + failureText_);
             result_ = kNoPermission;
             return;
         }
