@@ -128,6 +128,9 @@ struct DeviceCache {
     std::vector<int> channelTypes;
     std::vector<double> channelFreqs;
     NMEAConfigList nmeaConfigs;
+    // The rate codes of nmeaConfigs' list as the receiver sent them (the list carries a code
+    // it has no rate for as 3).
+    std::vector<int> nmeaRateCodes;
     bool staticStatus = false;
     // The static antenna type text of the last FT answer (category 8, bit 0x20).
     char staticAntType[21] = {};
@@ -511,6 +514,8 @@ public:
     RequestResult startPositionOutput();
     RequestResult stopPositionOutput();
     void nmeaOutputConfigs(NMEAConfigList& out) const { out = cache_.nmeaConfigs; }
+    // One per entry of nmeaOutputConfigs' list: its rate code as the receiver sent it.
+    std::vector<int> nmeaOutputRateCodes() const { return cache_.nmeaRateCodes; }
 
     // ---- Radio channel lists.
     RequestResult queryRadioChannelList(bool withSpacing, bool withTypes);
