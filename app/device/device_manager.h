@@ -473,10 +473,11 @@ public:
                                        unsigned int stepper, unsigned int airBaud,
                                        unsigned int power, bool fec, int sensitivity,
                                        const QX_RADIO_CALLSIGN_STRUCT* callsign);
-    // The data-link mode (radio), the auto power and the frequency always go; every other item
-    // only where the radio's capabilities let it be chosen. A protocol no 16-bit code holds is
-    // left out.
-    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz, bool autoPower,
+    // The data-link mode (radio) and the frequency always go, the auto power when it has a
+    // value; every other item only where the radio's capabilities let it be chosen. A
+    // protocol no 16-bit code holds is left out.
+    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz,
+                                       std::optional<bool> autoPower,
                                        std::optional<unsigned int> stepper,
                                        std::optional<unsigned int> airBaud,
                                        std::optional<unsigned int> power, std::optional<bool> fec,
