@@ -45,6 +45,7 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
         .bind(serialOut_, ui_->cbSerialPort)
         .bind(radioOut_, ui_->cbRadio)
         .bind(networkOut_, ui_->cbNetwork);
+    switchFieldEditors();
     latitude_.bind(this, ui_->leBD, ui_->leBF, ui_->leBM);
     longitude_.bind(this, ui_->leLD, ui_->leLF, ui_->leLM);
     {
@@ -125,17 +126,13 @@ void RTKParamsWidget::query() {
         e->clear();
     }
     ask(Query(kQueryMs)
-            .on(&DeviceObserver::elevMask, [this] { onElevMask(); })
+            .into(&DeviceObserver::elevMaskValue, elevMask_)
             .on(&DeviceObserver::basePos, [this] { onBasePos(); })
             .on(&DeviceObserver::diffType, [this] { onDiffType(); })
             .on(&DeviceObserver::pdopMask, [this](int mask) { onPdopMask(mask); })
             .on(&DeviceObserver::ioConfigs, [this] { onIOConfigs(); })
             .on(&DeviceObserver::comBaud, [this] { onComBaudrate(); }),
         [] { return DeviceManager::instance()->queryRtkSettings(); });
-}
-
-void RTKParamsWidget::onElevMask() {
-    elevMask_.setReported(DeviceManager::instance()->elevMask());
 }
 
 void RTKParamsWidget::onPdopMask(int mask) {
@@ -189,18 +186,16 @@ void RTKParamsWidget::on_cbMode_currentIndexChanged(int index) {
     ui_->tbMore->setVisible(m == kAutoBase && DeviceManager::instance()->hasBasePositionList());
 }
 
-void RTKParamsWidget::setEditorsEnabled(bool on) {
+void RTKParamsWidget::editorRules(bool on) {
     editorsOn_ = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui_->cbMode, ui_->cbFMT, ui_->cbBaud, ui_->leElevMask, ui_->lePdopMask, ui_->leBD,
-             ui_->leBF, ui_->leBM, ui_->leLD, ui_->leLF, ui_->leLM, ui_->leH, ui_->groupBox,
-             ui_->cbNetwork, ui_->cbRadio, ui_->cbSerialPort, ui_->tbMore}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_->leBD, ui_->leBF, ui_->leBM, ui_->leLD, ui_->leLF,
+                                         ui_->leLM, ui_->groupBox, ui_->tbMore}) {
         w->setEnabled(on);
     }
     get_->setEnabled(on);
     set_->setEnabled(on);
     here_->setEnabled(on && mode() == kManualBase);
-    Widget::setEditorsEnabled(on);
 }
 
 // The page's own two texts: anything missing, unread or not shown is "Please enter
