@@ -661,7 +661,7 @@ void RadioWidget::on_pbCallSign_clicked() {
 
 double RadioWidget::channelSpacing() const {
     const QVariant code = ui_->cbSpacing->currentData();
-    int stepper = code.isValid() ? code.toInt() : RadioConfig::instance().stepper();
+    int stepper = code.isValid() ? code.toInt() : spacing_.asRead().value_or(0);
     if (stepper < 1) {
         stepper = RadioConfig::instance().defaultStepper();
     }

@@ -128,23 +128,11 @@ void RTKParamsWidget::query() {
     ask(Query(kQueryMs)
             .into(&DeviceObserver::elevMaskValue, elevMask_)
             .on(&DeviceObserver::basePos, [this] { onBasePos(); })
-            .on(&DeviceObserver::diffType, [this] { onDiffType(); })
-            .on(&DeviceObserver::pdopMask, [this](int mask) { onPdopMask(mask); })
+            .into(&DeviceObserver::diffTypeValue, format_)
+            .into(&DeviceObserver::pdopMask, pdopMask_)
             .on(&DeviceObserver::ioConfigs, [this] { onIOConfigs(); })
-            .on(&DeviceObserver::comBaud, [this] { onComBaudrate(); }),
+            .into(&DeviceObserver::comBaudValue, baud_),
         [] { return DeviceManager::instance()->queryRtkSettings(); });
-}
-
-void RTKParamsWidget::onPdopMask(int mask) {
-    pdopMask_.setReported(mask);
-}
-
-void RTKParamsWidget::onDiffType() {
-    format_.setReported(DeviceManager::instance()->diffType());
-}
-
-void RTKParamsWidget::onComBaudrate() {
-    baud_.setReported(DeviceManager::instance()->comBaudrate());
 }
 
 void RTKParamsWidget::onBasePos() {

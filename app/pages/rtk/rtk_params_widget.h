@@ -40,10 +40,7 @@ public slots:
     void onSetInfo();
     void onQueryPos();
     void onBasePos();
-    void onDiffType();
-    void onPdopMask(int mask);
     void onIOConfigs();
-    void onComBaudrate();
     void onPos();
     void onAutoBaseMore();
 
