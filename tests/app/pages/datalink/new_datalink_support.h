@@ -63,6 +63,10 @@ public:
         h_.script().answer<unsigned char()>("Get_Radio_FEC", [on] { return on; });
         fire(NEW_LINK_FLAG_RADIO_FEC);
     }
+    void sensitivity(unsigned char code) {
+        h_.script().answer<unsigned char()>("Get_Radio_Sensitivity", [code] { return code; });
+        fire(NEW_LINK_FLAG_RADIO_SENSITIVITY);
+    }
     void autoPower(unsigned char on) {
         h_.script().answer<unsigned char()>("Get_Radio_Auto_Power_On", [on] { return on; });
         fire(NEW_LINK_FLAG_RADIO_AUTO_POWER);
