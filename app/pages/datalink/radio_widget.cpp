@@ -738,13 +738,18 @@ std::optional<RequestResult> RadioWidget::applySettings() {
     }
     // Every item as read this visit or as the user set it; one neither read nor set is left
     // out of the batch.
-    const auto code = [](const Field<int>& field) -> std::optional<unsigned int> {
-        const std::optional<int> v = field.toWrite();
+    // A code no item carries (in a list the user cannot choose in) is left as the radio has
+    // it.
+    const auto shown = [](const Field<int>& field) -> std::optional<int> {
+        return field.provenance() == Provenance::ReadUnshowable ? std::nullopt : field.toWrite();
+    };
+    const auto code = [&shown](const Field<int>& field) -> std::optional<unsigned int> {
+        const std::optional<int> v = shown(field);
         return v ? std::optional<unsigned int>(static_cast<unsigned int>(*v)) : std::nullopt;
     };
     const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(
-        protocol_.toWrite(), *frequency_.toWrite(), autoPower_.toWrite(), code(spacing_),
-        code(baud_), code(power_), fec_.toWrite(), sensitivity_.toWrite(),
+        shown(protocol_), *frequency_.toWrite(), autoPower_.toWrite(), code(spacing_), code(baud_),
+        code(power_), fec_.toWrite(), shown(sensitivity_),
         callSignKnown() ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callSign_) : std::nullopt);
     if (result != RequestResult::Accepted) {
         return result;
