@@ -129,6 +129,9 @@ struct DeviceCache {
     std::vector<int> channelTypes;
     std::vector<double> channelFreqs;
     NMEAConfigList nmeaConfigs;
+    // The rate codes of nmeaConfigs' list as the receiver sent them (the list carries a code
+    // it has no rate for as 3).
+    std::vector<int> nmeaRateCodes;
     bool staticStatus = false;
     // The static antenna type text of the last FT answer (category 8, bit 0x20).
     char staticAntType[21] = {};
@@ -473,10 +476,11 @@ public:
                                        unsigned int stepper, unsigned int airBaud,
                                        unsigned int power, bool fec, int sensitivity,
                                        const QX_RADIO_CALLSIGN_STRUCT* callsign);
-    // The data-link mode (radio), the auto power and the frequency always go; every other item
-    // only where the radio's capabilities let it be chosen. A protocol no 16-bit code holds is
-    // left out.
-    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz, bool autoPower,
+    // The data-link mode (radio) and the frequency always go, the auto power when it has a
+    // value; every other item only where the radio's capabilities let it be chosen. A
+    // protocol no 16-bit code holds is left out.
+    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz,
+                                       std::optional<bool> autoPower,
                                        std::optional<unsigned int> stepper,
                                        std::optional<unsigned int> airBaud,
                                        std::optional<unsigned int> power, std::optional<bool> fec,
@@ -514,6 +518,8 @@ public:
     RequestResult startPositionOutput();
     RequestResult stopPositionOutput();
     void nmeaOutputConfigs(NMEAConfigList& out) const { out = cache_.nmeaConfigs; }
+    // One per entry of nmeaOutputConfigs' list: its rate code as the receiver sent it.
+    std::vector<int> nmeaOutputRateCodes() const { return cache_.nmeaRateCodes; }
 
     // ---- Radio channel lists.
     RequestResult queryRadioChannelList(bool withSpacing, bool withTypes);

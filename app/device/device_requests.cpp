@@ -958,22 +958,26 @@ RequestResult DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool
     const auto item = [](unsigned int v) {
         return v != kUnset ? std::optional<unsigned int>(v) : std::nullopt;
     };
-    return setRadioLinkSettings(
-        protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz, autoPower, item(stepper),
-        item(airBaud), item(power), std::optional<bool>(fec),
-        sensitivity != -1 ? std::optional<int>(sensitivity) : std::nullopt, given(callsign));
+    return setRadioLinkSettings(protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz,
+                                std::optional<bool>(autoPower), item(stepper), item(airBaud),
+                                item(power), std::optional<bool>(fec),
+                                sensitivity != -1 ? std::optional<int>(sensitivity) : std::nullopt,
+                                given(callsign));
 }
 
 RequestResult DeviceManager::setRadioLinkSettings(
-    std::optional<int> protocol, double mhz, bool autoPower, std::optional<unsigned int> stepper,
-    std::optional<unsigned int> airBaud, std::optional<unsigned int> power, std::optional<bool> fec,
-    std::optional<int> sensitivity, const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign) {
+    std::optional<int> protocol, double mhz, std::optional<bool> autoPower,
+    std::optional<unsigned int> stepper, std::optional<unsigned int> airBaud,
+    std::optional<unsigned int> power, std::optional<bool> fec, std::optional<int> sensitivity,
+    const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign) {
     return request([&](ReceiverSession* s) {
         const RadioConfig& radio = RadioConfig::instance();
         const unsigned short radioMode = 1;
-        const unsigned char powerOn = autoPower ? 1 : 0;
         s->Send_DataLink_Mode(&radioMode);
-        s->Send_Radio_Auto_Power_On(&powerOn);
+        if (autoPower) {
+            const unsigned char powerOn = *autoPower ? 1 : 0;
+            s->Send_Radio_Auto_Power_On(&powerOn);
+        }
         if (radio.capability(1) == 2 && protocol && *protocol >= 0 && *protocol < 0xFFFF) {
             const unsigned short code = static_cast<unsigned short>(*protocol);
             s->Send_Radio_Protocol(&code);

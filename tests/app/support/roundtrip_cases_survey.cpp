@@ -366,21 +366,23 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
 }
 
 void AddOutput(std::vector<RoundTripCase>& r) {
-    // Old protocol: port, output and rates read go back; the reboot question is answered No.
+    // Old protocol: port, output, the kept flag and the rates read go back (the reboot
+    // question answered as the receiver has it). GPGGA's 7 and GPGLL's 9 are codes no item
+    // carries, which the configuration list reads as 3: they go back as sent.
     RoundTripCase old;
     old.name = "NmeaOutputOld";
     old.page = "0183OutPut";
     old.protocol = Protocol::Old;
-    old.sim = {"firmware=8.20", "board=2", "nmea_port=250", "nmea_output=2",
-               "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    old.sim = {"firmware=8.20", "board=2",     "nmea_port=250",
+               "nmea_output=2", "nmea_keep=1", "nmea_rates=7,3,0,0,0,9,0,0,0,0,0"};
     old.query = "Query_NMEA_Output_Configs";
     old.press = "Accept";
-    old.answers = {QMessageBox::No};
+    old.answers = {QMessageBox::Yes};
     old.messages = {"Output selected data after reboot?"};
     old.shows = {{"comboBox_baudrate", "57600 b/s"}, {"cbMethods", "BlueTooth"}};
     old.edit = [](Driver& d) { d.choose("comboBox_baudrate", 115200); };
     old.edited = {Change("nmea_port", "253", "the baud rate chosen")};
-    old.editAnswers = {QMessageBox::No};
+    old.editAnswers = {QMessageBox::Yes};
     old.editMessages = {"Output selected data after reboot?"};
     old.editMessagesOverSerial = {"Output selected data after reboot?", kBaudChanged};
     r.push_back(old);
@@ -404,16 +406,16 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     // A port byte no baud carries is not 9600: shown as none, and Accept leaves the port.
     RoundTripCase oldPort = old;
     oldPort.name = "NmeaOutputOldPortByteNoBaudCarries";
-    oldPort.sim = {"firmware=8.20", "board=2", "nmea_port=100", "nmea_output=2",
-                   "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    oldPort.sim = {"firmware=8.20", "board=2",     "nmea_port=100",
+                   "nmea_output=2", "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
     oldPort.shows = {{"comboBox_baudrate", ""}, {"cbMethods", "BlueTooth"}};
     r.push_back(oldPort);
 
     // An output code no item carries is not "Both": marked, and Accept names it.
     RoundTripCase method = old;
     method.name = "NmeaOutputOldMethodNoItemCarries";
-    method.sim = {"firmware=8.20", "board=2", "nmea_port=250", "nmea_output=7",
-                  "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    method.sim = {"firmware=8.20", "board=2",     "nmea_port=250",
+                  "nmea_output=7", "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
     method.answers = {};
     method.messages = {
         "Output Method: the receiver reports 7, which no item carries. Choose one to set it."};

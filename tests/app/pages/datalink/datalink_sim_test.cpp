@@ -169,8 +169,10 @@ TEST_P(DataLinkOnTheSimulator, RadioSetOfChannelThreeAndOneWattArrivesExactlyAnd
     EXPECT_EQ(power->currentData().toInt(), 3);
     EXPECT_DOUBLE_EQ(frequency->value(), 463.0);
 
+    // Chosen as the user chooses.
     channel->setCurrentIndex(channel->findData(3));
     power->setCurrentIndex(power->findData(4));
+    emit power->activated(power->currentIndex());
     ASSERT_DOUBLE_EQ(frequency->value(), 457.05);
     trigger(page, "Set");
     ASSERT_TRUE(waitForMessages("Set_Radio_Callsign", 1));

@@ -82,13 +82,18 @@ protected:
         settle(page_);
         return page_->radioPanel();
     }
+    // The user picks the first item of every choosable list the radio left without one.
     static void pickAll(RadioWidget* r) {
         for (QComboBox* box : {r->form()->cbProtocol, r->form()->cbSpacing, r->form()->cbBaud,
                                r->form()->cbPower, r->form()->cbSen}) {
-            if (box->currentIndex() < 0 && box->count() > 0) {
-                box->setCurrentIndex(0);
+            if (box->currentIndex() < 0 && box->count() > 0 && box->isEnabled()) {
+                choose(box, 0);
             }
         }
+    }
+    static void choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
     }
     static std::vector<std::string> items(const QComboBox* box) {
         std::vector<std::string> out;
@@ -283,12 +288,20 @@ TEST_F(NewDataLink, RadioValuesFollowTheSupportLevels) {
 }
 
 TEST_F(NewDataLink, ApplyOnABareRadioSendsModePowerOnAndFrequencyOnly) {
-    RadioWidget* radio = openRadio(1);
+    EXPECT_TRUE(loadRadio(h, 1));
+    page_ = open();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(1);
+    rx.frequency(455.0f);
+    rx.autoPower(1);
+    settle(page_);
+    RadioWidget* radio = page_->radioPanel();
     h.clearCalls();
     action(page_, "Set")->trigger();
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_EQ(h.calls(),
-              (std::vector<std::string>{"Send_DataLink_Mode(&1)", "Send_Radio_Auto_Power_On(&0)",
+              (std::vector<std::string>{"Send_DataLink_Mode(&1)", "Send_Radio_Auto_Power_On(&1)",
                                         "Send_Radio_Frequency(&455)"}));
     // Busy until the set's time ends.
     EXPECT_FALSE(action(page_, "Set")->isEnabled());
@@ -342,19 +355,22 @@ TEST_F(NewDataLink, AFullQueueTakesNothingOfASetAndSaysSoOnce) {
 TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     RadioWidget* radio = openRadio(5);
     auto* f = radio->form();
-    f->cbPower->setCurrentIndex(-1);
+    // The sensitivity never answered: named, and nothing goes out until the user picks one.
     h.clearCalls();
     action(page_, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{
+                  "Sensitivity was not read from the receiver: choose one to write it."});
     EXPECT_EQ(h.prompts.shown[0].title, "Error");
+    EXPECT_EQ(f->cbSen->palette().color(QPalette::Base), Qt::red);
     EXPECT_TRUE(calls("Send_").empty());
     EXPECT_FALSE(radio->setting());
 
     // Module 5 locks the air baud: without a reported rate none is chosen, and none is sent
     // (never a rate of 0).
     h.prompts.shown.clear();
-    f->cbPower->setCurrentIndex(1);
-    f->cbSen->setCurrentIndex(0);
+    choose(f->cbPower, 1);
+    choose(f->cbSen, 0);
     EXPECT_FALSE(f->cbBaud->isEnabled());
     EXPECT_EQ(f->cbBaud->currentIndex(), -1);
     action(page_, "Set")->trigger();
@@ -362,6 +378,86 @@ TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     EXPECT_TRUE(calls("Send_Radio_Air_Baud").empty());
     EXPECT_EQ(calls("Send_Radio_Power"), std::vector<std::string>{"Send_Radio_Power(&20)"});
     EXPECT_EQ(calls("Send_Radio_Stepper"), std::vector<std::string>{"Send_Radio_Stepper(&125)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // No frequency on channel 0 (none answered this read): the Part's own refusal.
+    h.prompts.shown.clear();
+    action(page_, "Get")->trigger();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(1);
+    rx.stepper(125);
+    settle(page_);
+    choose(f->cbSen, 0);
+    choose(f->cbPower, 0);
+    EXPECT_EQ(f->sbFreq->value(), 0.0);
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Frequency was not read from the receiver: enter it to set it."});
+    EXPECT_TRUE(calls("Send_Radio_").empty());
+}
+
+// Each item goes out as this visit read it or the user set it. An item that did not answer
+// shows none and is not written: never the capability file's value (module 5's FEC is on by
+// default) nor one an earlier visit read.
+TEST_F(NewDataLink, ItemsThatDidNotAnswerShowNoneAndStayUnwritten) {
+    RadioWidget* radio = openRadio(5);
+    auto* f = radio->form();
+    choose(f->cbSen, 1);
+    EXPECT_FALSE(f->cbFEC->isChecked());
+    EXPECT_FALSE(f->cbAutoPower->isChecked());
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_TRUE(calls("Send_Radio_FEC").empty());
+    EXPECT_TRUE(calls("Send_Radio_Auto_Power_On").empty());
+    EXPECT_EQ(calls("Send_Radio_Protocol"), std::vector<std::string>{"Send_Radio_Protocol(&1)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // Read this time: each goes back as read, the FEC off over the file's on.
+    action(page_, "Get")->trigger();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(4);
+    rx.frequency(455.0f);
+    rx.power(10);
+    rx.stepper(125);
+    rx.fec(0);
+    rx.autoPower(1);
+    settle(page_);
+    EXPECT_EQ(f->cbProtocol->currentText(), "3AS");
+    EXPECT_FALSE(f->cbFEC->isHidden());
+    EXPECT_FALSE(f->cbFEC->isChecked());
+    EXPECT_TRUE(f->cbAutoPower->isChecked());
+    choose(f->cbSen, 1);
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Send_Radio_FEC"), std::vector<std::string>{"Send_Radio_FEC(&0)"});
+    EXPECT_EQ(calls("Send_Radio_Auto_Power_On"),
+              std::vector<std::string>{"Send_Radio_Auto_Power_On(&1)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // A partial answer: the protocol and the power of the visit before are not shown for
+    // the items that did not answer now, and the Set names the first of them.
+    action(page_, "Get")->trigger();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.frequency(455.0f);
+    rx.stepper(125);
+    settle(page_);
+    EXPECT_EQ(f->cbProtocol->currentIndex(), -1);
+    EXPECT_EQ(f->cbPower->currentIndex(), -1);
+    EXPECT_FALSE(f->cbAutoPower->isChecked());
+    h.prompts.shown.clear();
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Protocol was not read from the receiver: choose one to write it."});
+    EXPECT_TRUE(calls("Send_Radio_").empty());
 }
 
 TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
