@@ -164,7 +164,7 @@ const AnswerRow kRows[] = {
     {NEW_LINK_FLAG_RADIO_SENSITIVITY,
      copyResult<unsigned char, &ReceiverSession::Get_Radio_Sensitivity>,
      [](DeviceManager&, const CopiedBytes& in) {
-         radio().setSensitivity(RadioConfig::sensitivityChoice(value<unsigned char>(in)));
+         radio().setReportedSensitivity(value<unsigned char>(in));
          return true;
      },
      E::RadioSensitive, nullptr},

@@ -478,7 +478,8 @@ public:
                                        const QX_RADIO_CALLSIGN_STRUCT* callsign);
     // The data-link mode (radio) and the frequency always go, the auto power when it has a
     // value; every other item only where the radio's capabilities let it be chosen. A
-    // protocol no 16-bit code holds is left out.
+    // protocol no 16-bit code holds is left out; the sensitivity is the receiver's code (3
+    // high, 2 medium, 1 low, or another it reported), one no byte holds left out.
     RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz,
                                        std::optional<bool> autoPower,
                                        std::optional<unsigned int> stepper,
@@ -510,11 +511,14 @@ public:
         int rate = 0;
         std::optional<int> frequencyCode;
     };
-    RequestResult setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector);
+    std::optional<RequestResult> setNmeaOutput(std::vector<_set_nmea>& list, bool keep,
+                                               int selector);
     // The sentences' rates, then the serial port's baud rate (as setComBaudrate), as one
-    // request; either is left out when it has no value.
-    RequestResult setNmeaOutput(const std::optional<std::vector<NmeaOutputEntry>>& list, bool keep,
-                                int selector, std::optional<int> comBaud);
+    // request; either is left out when it has no value. None, with the failure announced, when
+    // a new-protocol receiver's rates name no output (selector 1 cable, 2 Bluetooth, 3 both).
+    std::optional<RequestResult> setNmeaOutput(
+        const std::optional<std::vector<NmeaOutputEntry>>& list, bool keep, int selector,
+        std::optional<int> comBaud);
     RequestResult startPositionOutput();
     RequestResult stopPositionOutput();
     void nmeaOutputConfigs(NMEAConfigList& out) const { out = cache_.nmeaConfigs; }

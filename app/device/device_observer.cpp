@@ -78,7 +78,7 @@ const EventRow kEvents[] = {
      [](DeviceObserver& o, Dm m) {
          emit o.radioSensitive();
          emit o.radioSensitiveValue(
-             radio(m, &DeviceManager::radioSensitivity, &RadioConfig::sensitivity));
+             radio(m, &DeviceManager::radioSensitivity, &RadioConfig::reportedSensitivity));
      }},
     {E::RadioFreqStep,
      [](DeviceObserver& o, Dm m) {

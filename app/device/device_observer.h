@@ -113,7 +113,7 @@ signals:
     void comBaudValue(int code);
     void basePosDifferenceValue(double distance);
     // The radio's values: the old protocol's as the device manager holds them, the new
-    // protocol's as RadioConfig holds them (sensitivity as the page's choice 0-2).
+    // protocol's as RadioConfig holds them (sensitivity as the receiver's code).
     void radioProtocolValue(int protocol);
     void radioFreqValue(double mhz);
     void radioPowerValue(int power);

@@ -961,7 +961,9 @@ RequestResult DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool
     return setRadioLinkSettings(protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz,
                                 std::optional<bool>(autoPower), item(stepper), item(airBaud),
                                 item(power), std::optional<bool>(fec),
-                                sensitivity != -1 ? std::optional<int>(sensitivity) : std::nullopt,
+                                sensitivity != -1
+                                    ? std::optional<int>(RadioConfig::sensitivityCode(sensitivity))
+                                    : std::nullopt,
                                 given(callsign));
 }
 
@@ -996,9 +998,8 @@ RequestResult DeviceManager::setRadioLinkSettings(
             const unsigned int value = *airBaud;
             s->Send_Radio_Air_Baud(&value);
         }
-        if (radio.capability(5) == 2 && sensitivity) {
-            const unsigned char code =
-                static_cast<unsigned char>(RadioConfig::sensitivityCode(*sensitivity));
+        if (radio.capability(5) == 2 && sensitivity && *sensitivity >= 0 && *sensitivity <= 0xFF) {
+            const unsigned char code = static_cast<unsigned char>(*sensitivity);
             s->Send_Radio_Sensitivity(&code);
         }
         if (radio.capability(6) == 2 && fec) {
@@ -1133,7 +1134,8 @@ std::optional<RequestResult> DeviceManager::addBasePosition(double latitude, dou
 
 // ---- NMEA and position output.
 
-RequestResult DeviceManager::setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector) {
+std::optional<RequestResult> DeviceManager::setNmeaOutput(std::vector<_set_nmea>& list, bool keep,
+                                                          int selector) {
     std::vector<NmeaOutputEntry> entries;
     entries.reserve(list.size());
     for (const _set_nmea& e : list) {
@@ -1142,8 +1144,15 @@ RequestResult DeviceManager::setNmeaOutput(std::vector<_set_nmea>& list, bool ke
     return setNmeaOutput(entries, keep, selector, std::nullopt);
 }
 
-RequestResult DeviceManager::setNmeaOutput(const std::optional<std::vector<NmeaOutputEntry>>& list,
-                                           bool keep, int selector, std::optional<int> comBaud) {
+std::optional<RequestResult> DeviceManager::setNmeaOutput(
+    const std::optional<std::vector<NmeaOutputEntry>>& list, bool keep, int selector,
+    std::optional<int> comBaud) {
+    // The new protocol sends the rates to the chosen ports only: without one they would go
+    // nowhere, and the port's rate with them would go out alone.
+    if (receiver_ && deviceType_ == 1 && list && !list->empty() && (selector < 1 || selector > 3)) {
+        reportFailure(QT_TR_NOOP("NMEA output not set: no output method chosen."));
+        return std::nullopt;
+    }
     const RequestResult result = request([&](ReceiverSession* s) {
         if (list && deviceType_ != 1) {
             std::vector<_set_nmea> rates;

@@ -146,6 +146,7 @@ int RadioConfig::readFile(const std::string& path, int type) {
     }
     sensitivitySupported_ = c.sensitivitySupported;
     sensitivity_ = c.sensitivity;
+    reportedSensitivity_ = sensitivityCode(c.sensitivity);
     fecSupported_ = c.fecSupported;
     fecOn_ = c.fecOn;
     callSignSupported_ = c.callSignSupported;
@@ -361,6 +362,13 @@ void RadioConfig::setSensitivity(int choice) {
     received_ |= kSensitivityKnown;
 }
 
+void RadioConfig::setReportedSensitivity(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sensitivity_ = sensitivityChoice(code);
+    reportedSensitivity_ = code;
+    received_ |= kSensitivityKnown;
+}
+
 void RadioConfig::setFecOn(bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
     fecOn_ = on;
@@ -413,6 +421,7 @@ RADIO_CONFIG_GETTER(int, power, power_)
 RADIO_CONFIG_GETTER(int, stepper, stepper_)
 RADIO_CONFIG_GETTER(int, baud, baud_)
 RADIO_CONFIG_GETTER(int, sensitivity, sensitivity_)
+RADIO_CONFIG_GETTER(int, reportedSensitivity, reportedSensitivity_)
 RADIO_CONFIG_GETTER(bool, fecOn, fecOn_)
 RADIO_CONFIG_GETTER(bool, applyAll, applyAll_)
 RADIO_CONFIG_GETTER(bool, callSignOn, callSignOn_)

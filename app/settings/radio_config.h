@@ -90,6 +90,9 @@ public:
     void setBaud(int baud);
     // The page's choice 0, 1 or 2 (see sensitivityChoice).
     void setSensitivity(int choice);
+    // The receiver's sensitivity code as it came: kept beside the choice it gives, so a code
+    // no choice names goes back as the receiver has it.
+    void setReportedSensitivity(int code);
     void setFecOn(bool on);
     void setCallSign(RadioCallSign callSign);
 
@@ -110,6 +113,8 @@ public:
     int stepper() const;
     int baud() const;
     int sensitivity() const;
+    // The code the receiver last reported; the file's choice turned into its code before.
+    int reportedSensitivity() const;
     bool fecOn() const;
     bool applyAll() const;
     bool callSignOn() const;
@@ -171,6 +176,7 @@ private:
     std::vector<RadioBaudSet> particularBauds_;
     int sensitivitySupported_ = 0;
     int sensitivity_ = 0;
+    int reportedSensitivity_ = 3;
     int fecSupported_ = 0;
     bool fecOn_ = false;
     int callSignSupported_ = 0;

@@ -73,9 +73,13 @@ void FieldBase::report(const QVariant& value, int sentLength) {
                 }
                 break;
             }
-            case EditorKind::CheckBox:
-                static_cast<QCheckBox*>(editor_.data())->setChecked(value.toBool());
+            case EditorKind::CheckBox: {
+                // A box a page showed as unknown (partly checked) has two states again.
+                auto* e = static_cast<QCheckBox*>(editor_.data());
+                e->setTristate(false);
+                e->setChecked(value.toBool());
                 break;
+            }
             case EditorKind::SpinBox: {
                 auto* e = static_cast<QSpinBox*>(editor_.data());
                 const int v = value.toInt();
@@ -131,40 +135,94 @@ std::optional<QVariant> FieldBase::readValue() const {
     return read_;
 }
 
+QString FieldBase::rangeText() const {
+    std::optional<double> lowest = meta_.min;
+    std::optional<double> highest = meta_.max;
+    if (editor_ && kind_ == EditorKind::SpinBox) {
+        lowest = static_cast<QSpinBox*>(editor_.data())->minimum();
+        highest = static_cast<QSpinBox*>(editor_.data())->maximum();
+    } else if (editor_ && kind_ == EditorKind::DoubleSpinBox) {
+        lowest = static_cast<QDoubleSpinBox*>(editor_.data())->minimum();
+        highest = static_cast<QDoubleSpinBox*>(editor_.data())->maximum();
+    }
+    const auto number = [this](double v) { return QString::number(v, 'g', 12) + meta_.unit; };
+    const QString range = lowest && highest
+                              ? text("Field", "%1 to %2").arg(number(*lowest), number(*highest))
+                              : QString();
+    if (provenance_ == Provenance::ReadUnshowable) {
+        const QString reported = read_.toString() + meta_.unit;
+        return range.isEmpty()
+                   ? text("Field", "%1: the receiver reports %2, which is out of range.")
+                         .arg(meta_.label, reported)
+                   : text("Field", "%1: the receiver reports %2, outside %3.")
+                         .arg(meta_.label, reported, range);
+    }
+    return range.isEmpty() ? text("Field", "%1 is out of range.").arg(meta_.label)
+                           : text("Field", "%1 is out of range: %2.").arg(meta_.label, range);
+}
+
+Refusal FieldBase::because(Refusal::Kind kind) const {
+    const QString& name = meta_.label;
+    switch (kind) {
+        case Refusal::Empty: {
+            const char* line = kind_ == EditorKind::ComboBox   ? "%1: nothing is chosen."
+                               : kind_ == EditorKind::CheckBox ? "%1 is not set."
+                                                               : "%1 is empty.";
+            return Refusal{kind, text("Field", "Please enter parameters."),
+                           text("Field", line).arg(name)};
+        }
+        case Refusal::Invalid:
+            return Refusal{kind, text("Field", "Parameters invalid!"),
+                           text("Field", "%1 is not valid as typed.").arg(name)};
+        case Refusal::OutOfRange:
+            return Refusal{kind, text("Field", "Parameters out of range."), rangeText()};
+        case Refusal::Cut: {
+            const QString line = text("LinkFields", "%1 is too long: at most %2 characters.")
+                                     .arg(name)
+                                     .arg(meta_.maxLength);
+            return Refusal{kind, line, line};
+        }
+        case Refusal::Unshowable: {
+            const QString line = text("Field",
+                                      "%1: the receiver reports %2, which no item carries. Choose "
+                                      "one to set it.")
+                                     .arg(name, read_.toString() + meta_.unit);
+            return Refusal{kind, line, line};
+        }
+        case Refusal::Unread: {
+            const char* line =
+                kind_ == EditorKind::ComboBox
+                    ? "%1 was not read from the receiver: choose one to write it."
+                : kind_ == EditorKind::CheckBox
+                    ? "%1 was not read from the receiver: check or clear it to set it."
+                    : "%1 was not read from the receiver: enter it to set it.";
+            const QString named = text("Field", line).arg(name);
+            return Refusal{kind, named, named};
+        }
+    }
+    return Refusal{kind, QString(), QString()};
+}
+
 std::optional<Refusal> FieldBase::refusal() const {
     switch (provenance_) {
         case Provenance::Unread:
             if (!meta_.required) {
                 return std::nullopt;
             }
-            return Refusal{
-                Refusal::Unread,
-                (kind_ == EditorKind::ComboBox
-                     ? text("Field", "%1 was not read from the receiver: choose one to write it.")
-                     : text("Field", "%1 was not read from the receiver: enter it to set it."))
-                    .arg(meta_.label)};
+            return because(Refusal::Unread);
         case Provenance::Read:
             return std::nullopt;
         case Provenance::ReadCut:
             if (meta_.whenUnshowable == WhenUnshowable::KeepAsRead) {
                 return std::nullopt;
             }
-            return Refusal{Refusal::Cut,
-                           text("LinkFields", "%1 is too long: at most %2 characters.")
-                               .arg(meta_.label)
-                               .arg(meta_.maxLength)};
+            return because(Refusal::Cut);
         case Provenance::ReadUnshowable:
             if (meta_.whenUnshowable == WhenUnshowable::KeepAsRead) {
                 return std::nullopt;
             }
-            if (kind_ == EditorKind::ComboBox) {
-                return Refusal{Refusal::Unshowable,
-                               text("Field",
-                                    "%1: the receiver reports %2, which no item carries. Choose "
-                                    "one to set it.")
-                                   .arg(meta_.label, read_.toString() + meta_.unit)};
-            }
-            return Refusal{Refusal::OutOfRange, text("Field", "Parameters out of range.")};
+            return because(kind_ == EditorKind::ComboBox ? Refusal::Unshowable
+                                                         : Refusal::OutOfRange);
         case Provenance::Edited:
             break;
     }
@@ -172,21 +230,21 @@ std::optional<Refusal> FieldBase::refusal() const {
         return std::nullopt;
     }
     if (editedText_.isEmpty()) {
-        return Refusal{Refusal::Empty, text("Field", "Please enter parameters.")};
+        return because(Refusal::Empty);
     }
     if (!editedParsed_) {
-        return Refusal{Refusal::Invalid, text("Field", "Parameters invalid!")};
+        return because(Refusal::Invalid);
     }
     if (edited_.canConvert<double>() && edited_.typeId() != QMetaType::QString &&
         outsideLimits(edited_.toDouble())) {
-        return Refusal{Refusal::OutOfRange, text("Field", "Parameters out of range.")};
+        return because(Refusal::OutOfRange);
     }
     if (editor_) {
         const QValidator* v = static_cast<QLineEdit*>(editor_.data())->validator();
         QString copy = editedText_;
         int pos = 0;
         if (v && v->validate(copy, pos) != QValidator::Acceptable) {
-            return Refusal{Refusal::Invalid, text("Field", "Parameters invalid!")};
+            return because(Refusal::Invalid);
         }
     }
     return std::nullopt;
@@ -207,9 +265,12 @@ void FieldBase::resetUnread(bool clearEditor) {
             case EditorKind::ComboBox:
                 static_cast<QComboBox*>(editor_.data())->setCurrentIndex(-1);
                 break;
-            case EditorKind::CheckBox:
-                static_cast<QCheckBox*>(editor_.data())->setChecked(false);
+            case EditorKind::CheckBox: {
+                auto* e = static_cast<QCheckBox*>(editor_.data());
+                e->setTristate(false);
+                e->setChecked(false);
                 break;
+            }
             case EditorKind::SpinBox:
             case EditorKind::DoubleSpinBox:
             case EditorKind::None:
@@ -305,8 +366,11 @@ void FieldBase::attach(QComboBox* editor) {
 void FieldBase::attach(QCheckBox* editor) {
     kind_ = EditorKind::CheckBox;
     editor_ = editor;
-    QObject::connect(editor, &QCheckBox::clicked, editor,
-                     [this](bool on) { edit(on, on ? QStringLiteral("1") : QStringLiteral("0")); });
+    QObject::connect(editor, &QCheckBox::clicked, editor, [this, editor](bool on) {
+        // A click on a box shown as unknown takes it to checked; from then on it has two states.
+        editor->setTristate(false);
+        edit(on, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 void FieldBase::attach(QSpinBox* editor) {

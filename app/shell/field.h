@@ -83,7 +83,11 @@ struct FieldMeta {
 struct Refusal {
     enum Kind { Empty, Invalid, OutOfRange, Cut, Unshowable, Unread };
     Kind kind;
+    // The page's own line for an empty, invalid or out-of-range value; for the other kinds
+    // the line that names the field.
     QString text;
+    // A line per field concerned: its name and the cause.
+    QString named;
 };
 
 // The part of a field that does not depend on its value type: provenance, the editor it is
@@ -103,6 +107,9 @@ public:
 
     // The message a Set must stop on, or none. Marks nothing.
     std::optional<Refusal> refusal() const;
+    // A refusal of that kind for this field, for a page's own check of it (a frequency of 0,
+    // a password too short): the kind's line and the field's name with the cause.
+    Refusal because(Refusal::Kind kind) const;
     // Marks the editor red (true) or gives it its normal colours.
     void mark(bool wrong) const;
     // A new query: nothing read yet. clearEditor also empties what the editor shows.
@@ -139,6 +146,8 @@ protected:
 private:
     friend class FieldBinder;
     bool outsideLimits(double value) const;
+    // The field's name with its range, or with the reported value the range leaves out.
+    QString rangeText() const;
     bool wouldRefuseAsRead() const;
 
     FieldMeta meta_;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QStringList>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -126,14 +127,18 @@ void Widget::endWaits() {
     cutAnswers();
 }
 
-std::optional<Refusal> Widget::refusalOf() {
+std::vector<const FieldBase*> Widget::fieldsInView() const {
     std::vector<const FieldBase*> shown;
     for (const FieldBase* f : fields_) {
-        if (!f->editor() || f->editor()->isVisibleTo(this)) {
+        if (f->editsAllowed() && (!f->editor() || f->editor()->isVisibleTo(this))) {
             shown.push_back(f);
         }
     }
-    return refusalAmong(shown);
+    return shown;
+}
+
+std::optional<Refusal> Widget::refusalOf() {
+    return refusalAmong(fieldsInView());
 }
 
 std::optional<Refusal> Widget::refusalOf(std::initializer_list<const FieldBase*> fields) {
@@ -167,18 +172,53 @@ std::optional<Refusal> Widget::refusalAmong(const std::vector<const FieldBase*>&
         }
     }
     if (generic) {
+        // Every field of that kind is marked and named.
+        QStringList lines;
         for (const FieldBase* f : fields) {
             const std::optional<Refusal> r = f->refusal();
             if (r && r->kind == generic->kind) {
                 f->mark(true);
+                lines << r->named;
             }
         }
+        generic->named = lines.join(QLatin1Char('\n'));
         return generic;
     }
     if (named) {
         namedField->mark(true);
     }
     return named;
+}
+
+void Widget::tellRefusal(const Refusal& refusal, const std::optional<RefusalBox>& box) {
+    const bool generic = refusal.kind == Refusal::Empty || refusal.kind == Refusal::Invalid ||
+                         refusal.kind == Refusal::OutOfRange;
+    RefusalBox shown;
+    if (box) {
+        shown = *box;
+    } else if (generic || refusal.kind == Refusal::Cut) {
+        shown = RefusalBox{Prompts::Critical, tr("Error"), generic ? refusal.text : QString()};
+    } else {
+        shown = RefusalBox{Prompts::Warning, tr("Warning"), QString()};
+    }
+    QStringList lines;
+    if (!shown.text.isEmpty()) {
+        lines << shown.text;
+    }
+    const QString named = refusal.named.isEmpty() ? refusal.text : refusal.named;
+    if (!named.isEmpty() && named != shown.text) {
+        lines << named;
+    }
+    Prompts::instance()->message(this, shown.icon, shown.title, lines.join(QLatin1Char('\n')),
+                                 QMessageBox::Ok);
+}
+
+bool Widget::refuses(const std::optional<RefusalBox>& box) {
+    const std::optional<Refusal> r = refusalOf();
+    if (r) {
+        tellRefusal(*r, box);
+    }
+    return r.has_value();
 }
 
 void Widget::clearActions() {

@@ -18,6 +18,7 @@
 
 #include "device_observer.h"
 #include "field.h"
+#include "prompts.h"
 #include "request_result.h"
 
 class QAction;
@@ -29,6 +30,13 @@ class FieldBase;
 struct Refusal;
 
 using ValueHash = QHash<QString, QVariant>;
+
+// The message box a page's own words give a refusal: its icon, title and first line.
+struct RefusalBox {
+    Prompts::Kind icon;
+    QString title;
+    QString text;
+};
 
 // Base of every page, of the menu and of the frame. Holds the values handed to the next page,
 // the soft-key actions, the wait cursor and the query cycle that every asking page runs.
@@ -169,19 +177,31 @@ public:
     // The same over every field of the page whose row is shown: a page need not list its
     // fields per mode.
     std::optional<Refusal> refusalOf();
+    // The fields refusalOf() looks at: their row is shown and the user may change them.
+    std::vector<const FieldBase*> fieldsInView() const;
+    // Says why a Set stops: in the page's box when it has one (its text first), then the
+    // field's name and the cause; otherwise in the box of the refusal's kind.
+    void tellRefusal(const Refusal& refusal, const std::optional<RefusalBox>& box = std::nullopt);
+    // refusalOf() told as above; true when the Set must stop.
+    bool refuses(const std::optional<RefusalBox>& box = std::nullopt);
 
     // The outcome of a request: true when the session took it. A full queue gives the one
     // busy message at once and ends any wait; no session says so.
     bool tellRequest(RequestResult result);
-    // Runs a request; true when it was taken. Requests that report no outcome count as taken.
     // The outcome of a poll's request. A refusal says the busy message once and stays silent
     // on the polls refused after it until one is taken; no session is silent, since the
     // connection's loss is said where it happens.
     bool tellPoll(RequestResult result);
+    // Runs a request; true when it was taken. Requests that report no outcome count as taken;
+    // none for an optional outcome is a request the device layer refused and said why.
     template <class F>
     bool request(F&& send) {
-        if constexpr (std::is_same_v<std::invoke_result_t<F&>, RequestResult>) {
+        using Result = std::invoke_result_t<F&>;
+        if constexpr (std::is_same_v<Result, RequestResult>) {
             return tellRequest(send());
+        } else if constexpr (std::is_same_v<Result, std::optional<RequestResult>>) {
+            const std::optional<RequestResult> result = send();
+            return result && tellRequest(*result);
         } else {
             send();
             return true;

@@ -55,6 +55,7 @@
 #include "ui_server_widget.h"
 #include "ui_source_add.h"
 #include "wireless_config_widget.h"
+#include "wifi_config_widget.h"
 #include "wireless_rules.h"
 #include "timer_scale.h"
 #include "ui_channel0_enable_editor.h"
@@ -200,14 +201,20 @@ bool wirelessScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QS
     c.wifiMode = 1;
     c.wifiAutoOpen = true;
     frame->onCommand(QStringLiteral("WirelessConfig"));
+    auto* window =
+        qobject_cast<Varnok::WirelessConfigWidget*>(frame->page(QStringLiteral("WirelessConfig")));
+    // Nothing answered in the query's time: the power is unknown, not off, and marked.
+    varnok_test::fireTimer(window->wifiTab(), varnok_test::queryTimerOf(window->wifiTab()));
+    ShellHarness::deliver();
+    harness.prompts.shown.clear();
+    ok &= save(frameShot(frame), dir, "wireless-wifi-unknown");
+    // The answers come late, and fill it.
     for (int code : {47, 46, 45, 48}) {
         dm->announce(code);
         ShellHarness::deliver();
     }
     ok &= save(frameShot(frame), dir, "wireless-wifi");
 
-    auto* window =
-        qobject_cast<Varnok::WirelessConfigWidget*>(frame->page(QStringLiteral("WirelessConfig")));
     c.modemPowerStatus = 2;
     c.modemAutoPower = true;
     c.modemBandMode = 3;
@@ -354,6 +361,38 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     varnok_test::fireOwnTimers(page->radioPanel());
     ShellHarness::deliver();
     ok &= save(frameShot(frame), dir, "datalink-new-radio");
+
+    // A partial answer: the protocol and the sensitivity did not come. The Set names them
+    // under the panel's own words.
+    page->onQueryInfo();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.frequency(455.05f);
+    rx.power(20);
+    rx.stepper(125);
+    rx.airBaud(9600);
+    varnok_test::fireOwnTimers(page->radioPanel());
+    ShellHarness::deliver();
+    harness.prompts.shown.clear();
+    if (QAction* set = keyNamed(page, "Set")) {
+        set->trigger();
+    }
+    ok &= refusalShot(harness, frame, dir, "refusal-named");
+    // A sensitivity code no item names is shown by its code.
+    page->onQueryInfo();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(4);
+    rx.frequency(455.05f);
+    rx.power(20);
+    rx.stepper(125);
+    rx.airBaud(9600);
+    rx.sensitivity(5);
+    rx.fec(1);
+    rx.autoPower(1);
+    varnok_test::fireOwnTimers(page->radioPanel());
+    ShellHarness::deliver();
+    ok &= save(frameShot(frame), dir, "datalink-new-radio-code");
 
     page->onQueryInfo();
     rx.mode(3);

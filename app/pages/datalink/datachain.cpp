@@ -194,14 +194,22 @@ void DataChain::onEnableNetInterface(bool on) {
 
 int DataChain::checkInput() {
     QList<int> results;
+    QStringList missing;
     const int index = ui_->cbDataChain->currentIndex();
     results << (index >= 0 ? 1 : 0);
-    if (index >= 0) {
+    if (index < 0) {
+        markInput(1, ui_->cbDataChain);
+        missing << tr("Work Mode: nothing is chosen.");
+    } else {
         const int value = ui_->cbDataChain->currentData().toInt();
-        results << (value != 0 && index >= 1 ? radio_->checkInput() : net_->checkInput());
+        results << (value != 0 && index >= 1 ? radio_->checkInput(&missing) : net_->checkInput());
     }
     if (results.contains(0)) {
-        showWarning(this, tr("Warning"), tr("Please enter parameters!"));
+        // The page's own words first, then each field the radio panel or the page names (the
+        // network panel marks its own).
+        const QString text = tr("Please enter parameters!");
+        tellRefusal(Refusal{Refusal::Empty, text, missing.join(QLatin1Char('\n'))},
+                    RefusalBox{Prompts::Warning, tr("Warning"), text});
         return 0;
     }
     return results.contains(-1) ? -1 : 1;
@@ -278,11 +286,10 @@ void DataChain::deactivate() {
     setEditorsEnabled(true);
 }
 
-void DataChain::setEditorsEnabled(bool enabled) {
+void DataChain::editorRules(bool enabled) {
     onSetEditorEnabled(enabled);
     net_->setEditorsEnabled(enabled);
     radio_->setEditorsEnabled(enabled);
-    emit editorEnabled(enabled);
 }
 
 void DataChain::onSetEditorEnabled(bool on) {

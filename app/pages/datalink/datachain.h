@@ -33,7 +33,6 @@ public:
     void activate() override;
     void setParams(const ValueHash& values, Widget* from) override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
     bool hasSipAction() const override { return true; }
     bool hasBackAction() const override { return true; }
 
@@ -57,6 +56,9 @@ public slots:
     void onCallsign();
     void onSetTimeout();
     void onSetEditorEnabled(bool on);
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     Query modeQuery(int timeoutMs);

@@ -60,6 +60,7 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
         .bind(baud_, ui_->comboBox_baudrate)
         .bind(sensitivity_, ui_->comboBox_sensitivity)
         .bind(fec_, ui_->checkBox_fec);
+    switchFieldEditors();
     // Shown through their own editors' rules, but unread again at every query.
     addField(&spacing_);
     addField(&frequency_);
@@ -235,7 +236,7 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
         asks = true;
     }
     if (caps_.fec) {
-        query.on(&Hub::radioFEC, [this] { onRadioFEC(); });
+        query.into(&Hub::radioFECValue, fec_);
         asks = true;
     }
     if (caps_.power) {
@@ -328,10 +329,6 @@ void DataChain_Radio::showFrequency(double f) {
     if (f != 0 && (f < lower || f > upper)) {
         markInput(1, ui_->doubleSpinBox_currentFrq_RX);
     }
-}
-
-void DataChain_Radio::onRadioFEC() {
-    fec_.setReported(DeviceManager::instance()->radioFec() != 0);
 }
 
 void DataChain_Radio::onRadioCallsign() {
@@ -590,28 +587,31 @@ void DataChain_Radio::mousePressEvent(QMouseEvent* event) {
     Widget::mousePressEvent(event);
 }
 
-int DataChain_Radio::checkInput() {
-    bool missing = false;
-    auto mark = [this, &missing](QWidget* w) {
+int DataChain_Radio::checkInput(QStringList* missing) {
+    const auto mark = [this, missing](QWidget* w, const QString& line) {
         markInput(1, w);
-        missing = true;
+        *missing << line;
     };
-    // A row neither read nor chosen, each marked (a hidden or locked one aside).
+    // A row neither read nor chosen, each marked and named (a hidden or locked one aside).
     for (const FieldBase* f :
          std::initializer_list<const FieldBase*>{&protocol_, &power_, &baud_, &sensitivity_}) {
-        if (f->editor()->isVisibleTo(this) && refusalOf({f})) {
-            missing = true;
+        if (!f->editor()->isVisibleTo(this)) {
+            continue;
+        }
+        if (const std::optional<Refusal> r = refusalOf({f})) {
+            *missing << r->named;
         }
     }
     const double f = ui_->doubleSpinBox_currentFrq_RX->value();
     if (f == 0) {
-        mark(ui_->doubleSpinBox_currentFrq_RX);
+        mark(ui_->doubleSpinBox_currentFrq_RX, frequency_.because(Refusal::Empty).named);
     }
     // Without an item or the radio's own answer, a Set would switch the spacing to 12.5 kHz.
     if (caps_.spacing && spacingValue() < 0) {
-        mark(ui_->comboBox_freqstep);
+        mark(ui_->comboBox_freqstep,
+             tr("Spacing was not read from the receiver: choose one to write it."));
     }
-    if (missing) {
+    if (!missing->isEmpty()) {
         return 0;
     }
     double lower = 0, upper = 0, step = 0;
@@ -656,7 +656,8 @@ RequestResult DataChain_Radio::setInfo() {
         fec_.toWrite(), callsignValid() ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
 }
 
-void DataChain_Radio::setEditorsEnabled(bool enabled) {
+void DataChain_Radio::editorRules(bool enabled) {
+    // The panel with its channel and frequency rows rests while the page waits.
     setEnabled(enabled);
 }
 

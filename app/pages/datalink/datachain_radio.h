@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -37,14 +39,14 @@ public:
     RequestResult queryInfo();
     // Every answer is in: the channel list and the frequency are shown; gotData().
     void completeQuery();
-    // 1 valid; 0 a missing value (marked); -1 a bad value (message shown).
-    int checkInput();
+    // 1 valid; 0 a missing value (marked, and named in missing); -1 a bad value (message
+    // shown).
+    int checkInput(QStringList* missing);
     RequestResult setInfo();
     // The transmit mode the data link answer reported: its protocol as read; 0 (network) has
     // the user switching to the radio, whose first protocol is then the user's choice; below
     // 0 none was read.
     void selectProtocol(int mode);
-    void setEditorsEnabled(bool enabled) override;
 
     // The kept call sign; valid once read from the radio or handed back by Ok.
     Radio_Callsign& callsign() { return callsign_; }
@@ -69,7 +71,6 @@ signals:
 
 public slots:
     void onRadioFreqStep();
-    void onRadioFEC();
     void onRadioCallsign();
     void onProtocolChanged(int index);
     void onStepAndProChanged();
@@ -80,6 +81,7 @@ public slots:
     void updateChannelTypeByFreq(double f);
 
 protected:
+    void editorRules(bool enabled) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

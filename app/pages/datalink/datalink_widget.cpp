@@ -124,8 +124,9 @@ void DataLinkWidget::onSetInfo() {
     setFocus(Qt::OtherFocusReason);
     if (ui_->cbWorkMode->currentIndex() < 0) {
         markInput(1, ui_->cbWorkMode);
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+        const QString first = tr("Please enter parameters.");
+        tellRefusal(Refusal{Refusal::Empty, first, tr("Work Mode: nothing is chosen.")},
+                    RefusalBox{Prompts::Critical, tr("Error"), first});
         return;
     }
     if (modeIndex_ == 0) {
@@ -147,7 +148,7 @@ void DataLinkWidget::onPowerOn(bool on) {
     radioPower_ = on;
 }
 
-void DataLinkWidget::setEditorsEnabled(bool enabled) {
+void DataLinkWidget::editorRules(bool enabled) {
     if (modeIndex_ == 0) {
         net_->setEditorsEnabled(enabled);
         set_->setEnabled(enabled);
@@ -160,7 +161,6 @@ void DataLinkWidget::setEditorsEnabled(bool enabled) {
     }
     ui_->cbWorkMode->setEnabled(enabled);
     get_->setEnabled(enabled);
-    emit editorEnabled(enabled);
 }
 
 void DataLinkWidget::onQueryTimeout() {

@@ -30,7 +30,6 @@ public:
     void activate() override;
     void setParams(const ValueHash& values, Widget* from) override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
     bool hasSipAction() const override { return true; }
     bool hasBackAction() const override { return true; }
 
@@ -54,6 +53,9 @@ public slots:
     void onOperationBusy(bool busy);
     void onPowerOn(bool on);
     void onCallSign(int state, int interval, const QString& text);
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     // The mode's answer, applied once the query has ended.

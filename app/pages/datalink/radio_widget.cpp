@@ -39,6 +39,9 @@ constexpr int kCallSignSupport = 7;
 // checked on Set, and a value the spin box moved to an edge would be written unseen.
 constexpr double kEditorMax = 9999.9999;
 
+// The sensitivity items carry the receiver's own codes; one it reports beyond them is added.
+constexpr int kSensitivityItems = 3;
+
 QString shortNumber(double v) {
     return QString::number(v, 'g', 6);
 }
@@ -97,9 +100,9 @@ void RadioWidget::initForm() {
         w->hide();
     }
     ui_->groupBox->setEnabled(false);
-    ui_->cbSen->addItem(tr("High"), 0);
-    ui_->cbSen->addItem(tr("Medium"), 1);
-    ui_->cbSen->addItem(tr("Low"), 2);
+    ui_->cbSen->addItem(tr("High"), 3);
+    ui_->cbSen->addItem(tr("Medium"), 2);
+    ui_->cbSen->addItem(tr("Low"), 1);
     ui_->cbSen->setCurrentIndex(-1);
     ui_->sbFreq->setDecimals(4);
     ui_->sbFreq->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
@@ -157,6 +160,9 @@ void RadioWidget::clearValues() {
     for (QComboBox* box :
          {ui_->cbProtocol, ui_->cbSpacing, ui_->cbBaud, ui_->cbType, ui_->cbPower, ui_->cbSen}) {
         box->setCurrentIndex(-1);
+    }
+    while (ui_->cbSen->count() > kSensitivityItems) {
+        ui_->cbSen->removeItem(ui_->cbSen->count() - 1);
     }
     channels_.clear();
     ui_->cbChannel->clear();
@@ -363,6 +369,7 @@ void RadioWidget::showRadioValues() {
     ui_->lblSen->setVisible(sensitivity != 0);
     ui_->cbSen->setVisible(sensitivity != 0);
     sensitivity_.allowEdits(sensitivity == 2);
+    offerReadSensitivity();
     fec_.allowEdits(r.support(kFecSupport) == 2);
     ui_->pbCallSign->setVisible(r.support(kCallSignSupport) != 0);
     const int readStep = spacing_.asRead().value_or(0);
@@ -384,6 +391,21 @@ void RadioWidget::showRadioValues() {
     for (FieldBase* f : std::initializer_list<FieldBase*>{&baud_, &fec_, &autoPower_}) {
         f->reshow();
     }
+}
+
+void RadioWidget::offerReadSensitivity() {
+    const std::optional<int> code = sensitivity_.asRead();
+    if (!code || ui_->cbSen->findData(*code) >= 0) {
+        return;
+    }
+    // Named by its code, and written back as the receiver has it unless another is chosen.
+    const QSignalBlocker block(ui_->cbSen);
+    ui_->cbSen->addItem(tr("Code %1").arg(*code), *code);
+    ui_->cbSen->setItemData(ui_->cbSen->count() - 1,
+                            tr("The receiver reports sensitivity code %1, which no item names: it "
+                               "goes back as read unless another is chosen.")
+                                .arg(*code),
+                            Qt::ToolTipRole);
 }
 
 void RadioWidget::showFecFor(int protocol) {
@@ -701,17 +723,18 @@ bool RadioWidget::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Applying.
 
-int RadioWidget::checkInput() {
-    // A value not read is named; a row the user cannot choose in (hidden, locked) is left out.
-    if (const std::optional<Refusal> r = refusalOf()) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), r->text,
-                                     QMessageBox::Ok);
-        return -1;
+bool RadioWidget::checkInput() {
+    // A missing selection or frequency: the panel's own words, then the field and why. A row
+    // the user cannot choose in (hidden, locked) is left out.
+    const RefusalBox missing{Prompts::Critical, tr("Error"), tr("Please enter parameters.")};
+    if (refuses(missing)) {
+        return false;
     }
     const double f = ui_->sbFreq->value();
     if (f == 0.0) {
         markInput(1, ui_->sbFreq);
-        return 0;
+        tellRefusal(frequency_.because(Refusal::Empty), missing);
+        return false;
     }
     // Outside the band only as the receiver reported it; a typed value must lie inside.
     if (outsideBand(f) && std::abs(f - frequency_.asRead().value_or(0.0)) > 1e-9) {
@@ -722,18 +745,13 @@ int RadioWidget::checkInput() {
             tr("Radio frq is out of %1 - %2!")
                 .arg(shortNumber(r.minFrequency()), shortNumber(r.maxFrequency())),
             QMessageBox::Ok);
-        return -1;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 std::optional<RequestResult> RadioWidget::applySettings() {
-    const int checked = checkInput();
-    if (checked == 0) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
-    }
-    if (checked != 1) {
+    if (!checkInput()) {
         return std::nullopt;
     }
     // Every item as read this visit or as the user set it; one neither read nor set is left

@@ -106,13 +106,15 @@ private:
     // The baud list for the protocol and spacing shown; byUser when the user's choice of
     // either rebuilt it (a single rate is then the user's too).
     void updateBauds(bool byUser);
+    // A sensitivity code no item names gets an item of its own, which carries it.
+    void offerReadSensitivity();
     // The FEC box follows the protocol shown.
     void showFecFor(int protocol);
     void finishList(Field<int>& field, QComboBox* box, int supportIndex);
     // The channel and the lock follow a frequency shown.
     void followFrequency(double value);
-    // 1 valid; 0 a missing value (marked); -1 refused with its own message.
-    int checkInput();
+    // True when the settings can go; otherwise the panel has said why.
+    bool checkInput();
     void showFrequency(double mhz);
     bool outsideBand(double mhz) const;
     double channelSpacing() const;

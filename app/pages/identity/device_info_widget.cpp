@@ -46,7 +46,7 @@ void DeviceInfoWidget::onQueryInfo() {
             .clearShown()
             .on(&DeviceObserver::firmwareInfo, [this] { onFirmwareInfo(); })
             .on(&DeviceObserver::hardwareInfo, [this] { onHardwareInfo(); })
-            .on(&DeviceObserver::batteryLife, [this](int grade) { onBatteryLife(grade); }),
+            .into(&DeviceObserver::batteryLife, battery_, batteryText),
         [] { return DeviceManager::instance()->queryDeviceInfo(); });
 }
 
@@ -64,19 +64,14 @@ void DeviceInfoWidget::onFirmwareInfo() {
     firmware_.setReported(QStringLiteral("%1").arg(ascii(SystemRecord::firmwareText(f))));
 }
 
-void DeviceInfoWidget::onBatteryLife(int grade) {
-    battery_.setReported(batteryText(grade));
-}
-
 void DeviceInfoWidget::onReset() {
     holdEditors(kResetMs);
     request([] { return DeviceManager::instance()->sendGnssReset(); });
 }
 
-void DeviceInfoWidget::setEditorsEnabled(bool on) {
+void DeviceInfoWidget::editorRules(bool on) {
     reset_->setEnabled(on);
     get_->setEnabled(on);
-    Widget::setEditorsEnabled(on);
 }
 
 void DeviceInfoWidget::deactivate() {

@@ -21,7 +21,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
 
     static constexpr int kQueryMs = 3500;
     static constexpr int kResetMs = 30000;
@@ -31,7 +30,9 @@ public slots:
     void onReset();
     void onFirmwareInfo();
     void onHardwareInfo();
-    void onBatteryLife(int grade);
+
+protected:
+    void editorRules(bool on) override;
 
 private:
     Ui::DeviceInfoWidgetClass* ui_;

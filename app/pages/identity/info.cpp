@@ -63,7 +63,7 @@ void Info::activate() {
     // device manager already holds show at once.
     ask(Query()
             .onCached(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
-            .on(&DeviceObserver::batteryLife, [this](int grade) { onBatteryLife(grade); })
+            .into(&DeviceObserver::batteryLife, battery_, batteryText)
             .onCached(&DeviceObserver::gprsVersion, [this] { onGPRSVersion(); }),
         [] { return DeviceManager::instance()->sendBattery(); });
 }
@@ -72,7 +72,7 @@ void Info::sendCommand() {
     ask(Query(kQueryMs)
             .clearShown()
             .on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
-            .on(&DeviceObserver::batteryLife, [this](int grade) { onBatteryLife(grade); })
+            .into(&DeviceObserver::batteryLife, battery_, batteryText)
             .on(&DeviceObserver::gprsVersion, [this] { onGPRSVersion(); }),
         [] { return DeviceManager::instance()->queryDeviceInfo(); });
 }
@@ -89,10 +89,6 @@ void Info::onDeviceInfo() {
     l2c_->setEnabled(satelliteChannels_ && get_->isEnabled());
 }
 
-void Info::onBatteryLife(int grade) {
-    battery_.setReported(batteryText(grade));
-}
-
 void Info::onGPRSVersion() {
     gprsVersion_.setReported(QString::number(DeviceManager::instance()->gprsVersion(), 'f', 2));
 }
@@ -106,13 +102,12 @@ void Info::sateChanControl() {
     emit command(l2c_->data().toString());
 }
 
-void Info::setEditorsEnabled(bool on) {
+void Info::editorRules(bool on) {
     get_->setEnabled(on);
     reset_->setEnabled(on);
     if (satelliteChannels_) {
         l2c_->setEnabled(on);
     }
-    Widget::setEditorsEnabled(on);
 }
 
 void Info::deactivate() {

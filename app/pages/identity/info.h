@@ -25,7 +25,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
 
     static constexpr int kQueryMs = 3000;
     static constexpr int kResetMs = 30000;
@@ -37,10 +36,12 @@ public slots:
     void sendCommand();
     void onWorkingStatus(int status);
     void onDeviceInfo();
-    void onBatteryLife(int grade);
     void onGPRSVersion();
     void sateChanControl();
     void reset();
+
+protected:
+    void editorRules(bool on) override;
 
 private:
     Ui::Info* ui_;

@@ -61,8 +61,7 @@ void SatelliteChannelControl::onQueryStatus() {
 
 void SatelliteChannelControl::onSetStatus() {
     // One command carries all three: each as read or as the user set it.
-    if (const std::optional<Refusal> r = refusalOf()) {
-        showWarning(this, tr("Warning"), r->text);
+    if (refuses()) {
         return;
     }
     holdEditors(kWaitMs);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <vector>
 
@@ -105,8 +106,8 @@ void APNConfigWidget::queryInfo() {
     Query q(kQueryTimeoutMs);
     q.clearShown()
         .on(&DeviceObserver::dialParams, [this] { onModemDialParam(); })
-        .on(&DeviceObserver::modemAutoPower, [this](bool on) { onModemAutoPower(on); })
-        .on(&DeviceObserver::modemAutoDial, [this](bool on) { onModemAutoDial(on); })
+        .into(&DeviceObserver::modemAutoPower, autoPower_)
+        .into(&DeviceObserver::modemAutoDial, autoDial_)
         .on(&DeviceObserver::modemBandMode, [this] { onModemBandMode(); })
         .on(&DeviceObserver::modemPowerStatus, [] {});
     if (DeviceManager::instance()->isCsdSupported()) {
@@ -155,14 +156,6 @@ void APNConfigWidget::onModemDialParam() {
     dialNumber_.setReported(R::dialNumber(d));
     user_.setReported(R::dialUser(d));
     password_.setReported(R::dialPassword(d));
-}
-
-void APNConfigWidget::onModemAutoPower(bool on) {
-    autoPower_.setReported(on);
-}
-
-void APNConfigWidget::onModemAutoDial(bool on) {
-    autoDial_.setReported(on);
 }
 
 void APNConfigWidget::onModemBandMode() {
@@ -260,7 +253,7 @@ void APNConfigWidget::onPowerOnStateChanged(int state) {
     emit powerOn(on);
 }
 
-void APNConfigWidget::setEditorsEnabled(bool e) {
+void APNConfigWidget::editorRules(bool e) {
     const bool p = ui_->cbPowerOn->isChecked();
     const bool s = DeviceManager::instance()->isCsdSupported();
     ui_->cbPowerOn->setEnabled(e);
@@ -372,55 +365,49 @@ void APNConfigWidget::powerTimedOut() {
 }
 
 bool APNConfigWidget::checkInput() {
-    bool ok = true;
-    auto require = [&ok](bool good, const FieldBase& field) {
-        if (!good) {
-            field.mark(true);
-            ok = false;
+    // Each field that stops the Set is marked and named under the tab's own words.
+    QStringList missing;
+    const auto fail = [&missing](const FieldBase& field, const QString& line) {
+        field.mark(true);
+        missing << line;
+    };
+    const auto choose = [&fail](const QComboBox* box, const FieldBase& field) {
+        if (box->currentIndex() < 0) {
+            const std::optional<Refusal> r = field.refusal();
+            fail(field, r ? r->named : field.because(Refusal::Empty).named);
         }
     };
-    // A text the user typed must fit its field as printable ASCII; one read goes back as read.
-    auto text = [](const Field<QString>& f, bool required) {
+    // Each record is written whole: a text in it never read and never typed stops the Set,
+    // a required one must not be empty, and one the user typed must fit its field as
+    // printable ASCII (one read goes back as read).
+    const auto text = [&fail](const Field<QString>& f, bool required) {
         const QString t = f.editor() ? static_cast<QLineEdit*>(f.editor())->text() : QString();
-        if (required && t.isEmpty()) {
-            return false;
+        if (f.provenance() == Provenance::Unread) {
+            fail(f, f.because(Refusal::Unread).named);
+        } else if (required && t.isEmpty()) {
+            fail(f, f.because(Refusal::Empty).named);
+        } else if (f.provenance() == Provenance::Edited && !R::isPrintableAscii(t, R::kField)) {
+            fail(f, tr("%1: only printable ASCII characters are taken.").arg(f.meta().label));
         }
-        return f.provenance() != Provenance::Edited || R::isPrintableAscii(t, R::kField);
     };
     if (isCsdMode()) {
-        require(ui_->cbWorkMode->currentIndex() >= 0, workMode_);
+        choose(ui_->cbWorkMode, workMode_);
         // Only a rover dials out; a base answers and needs no number.
-        require(text(csdNumber_, isRover()), csdNumber_);
+        text(csdNumber_, isRover());
     } else {
-        require(ui_->cbMode->currentIndex() >= 0, band_);
-        require(text(apn_, true), apn_);
-        require(text(dialNumber_, true), dialNumber_);
-        require(text(user_, false), user_);
-        require(text(password_, false), password_);
+        choose(ui_->cbMode, band_);
+        text(apn_, true);
+        text(dialNumber_, true);
+        text(user_, false);
+        text(password_, false);
     }
-    if (!ok) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
-        return false;
+    if (missing.isEmpty()) {
+        return true;
     }
-    // Each record is written whole: a text in it never read and never typed stops the Set.
-    std::optional<Refusal> r;
-    const std::vector<const Field<QString>*> texts =
-        isCsdMode() ? std::vector<const Field<QString>*>{&csdNumber_}
-                    : std::vector<const Field<QString>*>{&dialNumber_, &user_, &password_, &apn_};
-    for (const Field<QString>* f : texts) {
-        if (f->provenance() == Provenance::Unread) {
-            r = f->refusal();
-            f->mark(true);
-            break;
-        }
-    }
-    if (r) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), r->text,
-                                     QMessageBox::Ok);
-        return false;
-    }
-    return true;
+    const QString first = tr("Please enter parameters.");
+    tellRefusal(Refusal{Refusal::Empty, first, missing.join(QLatin1Char('\n'))},
+                RefusalBox{Prompts::Critical, tr("Error"), first});
+    return false;
 }
 
 int APNConfigWidget::currentDirection() const {

@@ -32,7 +32,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
 
     void queryInfo();
     void setInfo();
@@ -52,14 +51,15 @@ public slots:
     void onModemDialParam();
     void onModemPowerStatus();
     void onModemDialStatus();
-    void onModemAutoPower(bool on);
-    void onModemAutoDial(bool on);
     void onModemBandMode();
     void onModemWorkMode();
     void onCSDStatus();
     void onCSDParams();
     void onPowerOnStateChanged(int state);
     void onPowerOn(bool on);
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     void on_cbPlainPsw_stateChanged(int state);

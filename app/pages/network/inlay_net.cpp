@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFormLayout>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -122,35 +123,30 @@ int InlayNet_Widget::checkInput() {
     const auto refuse = [this](const QString& text) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"), text, QMessageBox::Ok);
     };
-    bool missing = false;
-    for (int i : {0, 1}) {
-        if (editor(i)->text().isEmpty()) {
-            field(i).mark(true);
-            missing = true;
-        }
-    }
-    // A typed text outside Latin-1 has no bytes in the record.
+    // Each field that stops the Set is marked and named under the page's own words. The record
+    // is written whole: a text never read and never typed stops it; APN and dial number must
+    // not be empty (user name and password may be); a typed text outside Latin-1 has no bytes
+    // in the record.
+    QStringList missing;
     for (int i = 0; i < kFields; ++i) {
-        if (edited(i) && !LF::isLatin1(editor(i)->text())) {
-            field(i).mark(true);
-            missing = true;
+        const Field<QString>& f = field(i);
+        QString line;
+        if (f.provenance() == Provenance::Unread) {
+            line = f.because(Refusal::Unread).named;
+        } else if (i < 2 && editor(i)->text().isEmpty()) {
+            line = f.because(Refusal::Empty).named;
+        } else if (edited(i) && !LF::isLatin1(editor(i)->text())) {
+            line = tr("%1: a character the receiver cannot take.").arg(f.meta().label);
+        }
+        if (!line.isEmpty()) {
+            f.mark(true);
+            missing << line;
         }
     }
-    if (missing) {
-        refuse(tr("Please enter parameters."));
-        return 0;
-    }
-    // The record is written whole: a text never read and never typed stops the Set. User name
-    // and password may be empty.
-    std::optional<Refusal> r = refusalOf({&apn_, &dial_});
-    for (int i : {2, 3}) {
-        if (!r && field(i).provenance() == Provenance::Unread) {
-            r = field(i).refusal();
-            field(i).mark(true);
-        }
-    }
-    if (r) {
-        refuse(r->text);
+    if (!missing.isEmpty()) {
+        const QString first = tr("Please enter parameters.");
+        tellRefusal(Refusal{Refusal::Empty, first, missing.join(QLatin1Char('\n'))},
+                    RefusalBox{Prompts::Critical, tr("Error"), first});
         return 0;
     }
     // Untouched texts go back as the receiver sent them; edited ones keep their limits. Either
@@ -181,6 +177,7 @@ InlayNet::InlayNet(QWidget* parent) : Widget(parent) {
     layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form_ = new InlayNet_Widget(this);
     form_->bindFields(this);
+    switchFieldEditors();
     get_ = createAction(tr("Get"), this);
     set_ = createAction(tr("Set"), this);
     connect(get_, &QAction::triggered, this, &InlayNet::sendCommand);
@@ -238,14 +235,9 @@ void InlayNet::deactivate() {
     setEditorsEnabled(true);
 }
 
-void InlayNet::setEditorsEnabled(bool enabled) {
-    form_->apn()->setEnabled(enabled);
-    form_->dialNumber()->setEnabled(enabled);
-    form_->userName()->setEnabled(enabled);
-    form_->password()->setEnabled(enabled);
+void InlayNet::editorRules(bool enabled) {
     get_->setEnabled(enabled);
     set_->setEnabled(enabled);
-    emit editorEnabled(enabled);
 }
 
 }  // namespace Varnok

@@ -85,7 +85,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
     bool hasSipAction() const override { return true; }
     bool hasBackAction() const override { return true; }
 
@@ -98,6 +97,9 @@ public slots:
     void setInfo();
     void onSetTimeout();
     void onWirelessParamters();
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     InlayNet_Widget* form_ = nullptr;

@@ -1,6 +1,7 @@
 #include "wifi_config_widget.h"
 
 #include <QMessageBox>
+#include <QStringList>
 
 #include "device_manager.h"
 #include "device_observer.h"
@@ -47,7 +48,24 @@ WIFIConfigWidget::WIFIConfigWidget(QWidget* parent)
     DeviceObserver* hub = DeviceObserver::instance();
     connect(hub, &DeviceObserver::wifiStatus, this, &WIFIConfigWidget::onWifiStatus,
             Qt::QueuedConnection);
-    // The query's optional answers: taken only while it runs (see each handler).
+    // Answers that come after the query's time still fill what this visit left unknown.
+    connect(
+        hub, &DeviceObserver::wifiParams, this,
+        [this] {
+            if (late()) {
+                onWifiParams();
+            }
+        },
+        Qt::QueuedConnection);
+    connect(
+        hub, &DeviceObserver::wifiAutoPower, this,
+        [this](bool on) {
+            if (late() && autoOpen_.provenance() == Provenance::Unread) {
+                autoOpen_.setReported(on);
+            }
+        },
+        Qt::QueuedConnection);
+    // The query's optional answers: taken while it runs, or late (see each handler).
     connect(hub, &DeviceObserver::wifiMode, this, &WIFIConfigWidget::onWifiMode,
             Qt::QueuedConnection);
     connect(hub, &DeviceObserver::wifiShare, this, &WIFIConfigWidget::onWifiShare,
@@ -82,13 +100,57 @@ void WIFIConfigWidget::endOperation() {
     }
 }
 
+void WIFIConfigWidget::showPowerUnknown() {
+    powerKnown_ = false;
+    // Not a switch: the box only says that the radio's state is not known.
+    showUnknown(ui_->cbPowerOn);
+    // Not known to be on: its editors and the window's Set stay off.
+    updateEditors(false, ui_->cbHotSpot->isChecked());
+    emit powerOn(false);
+}
+
+void WIFIConfigWidget::showPower(bool on) {
+    powerKnown_ = true;
+    markInput(0, ui_->cbPowerOn);
+    ui_->cbPowerOn->setTristate(false);
+    // From unknown this is a change of state, which the editors and the window follow.
+    ui_->cbPowerOn->setChecked(on);
+}
+
+bool WIFIConfigWidget::powerShownOn() const {
+    // A partly checked box counts as checked to the toolkit: unknown is not on here.
+    return ui_->cbPowerOn->checkState() == Qt::Checked;
+}
+
+void WIFIConfigWidget::showUnknown(QCheckBox* box) {
+    const QSignalBlocker block(box);
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+}
+
+bool WIFIConfigWidget::late() const {
+    return visiting_ && !isQuerying();
+}
+
 void WIFIConfigWidget::clearForm() {
-    ui_->cbPowerOn->setChecked(false);
+    showPowerUnknown();
     ui_->cbHotSpot->setChecked(false);
-    ui_->leSSID->clear();
-    ui_->cbPswType->setCurrentIndex(-1);
-    ui_->lePsw->clear();
-    ui_->cbWifiAuto->setChecked(false);
+    hotSpotKnown_ = false;
+    // The share boxes keep what they show; their values count again only once answered.
+    share_.resetUnread(false);
+    autoShare_.resetUnread(false);
+}
+
+void WIFIConfigWidget::markUnknown() {
+    if (!powerKnown_) {
+        markInput(1, ui_->cbPowerOn);
+    }
+    for (const FieldBase* f :
+         std::initializer_list<const FieldBase*>{&ssid_, &pswType_, &password_, &autoOpen_}) {
+        if (f->provenance() == Provenance::Unread) {
+            f->mark(true);
+        }
+    }
 }
 
 void WIFIConfigWidget::queryInfo() {
@@ -99,20 +161,30 @@ void WIFIConfigWidget::queryInfo() {
         beginOperation();
     }
     // Complete on the access point and the auto-power flag; mode and share answers are taken
-    // while it runs.
+    // while it runs. What has not come by its time shows as unknown, and a late answer still
+    // fills it.
     RequestResult asked = RequestResult::Accepted;
     ask(Query(kQueryTimeoutMs)
+            .clearShown()
+            .resets({&ssid_, &pswType_, &password_, &autoOpen_})
             .on(&DeviceObserver::wifiParams, [this] { onWifiParams(); })
-            .on(&DeviceObserver::wifiAutoPower, [this](bool on) { onWifiAutoPower(on); })
+            .into(&DeviceObserver::wifiAutoPower, autoOpen_)
             .whenAll([this] { endOperation(); })
-            .afterTimeOut([this](bool) { endOperation(); }),
+            .afterTimeOut([this](bool) {
+                markUnknown();
+                endOperation();
+            }),
         [&asked] { asked = DeviceManager::instance()->queryWifiSettings(); });
+    if (autoOpen_.provenance() == Provenance::Unread) {
+        showUnknown(ui_->cbWifiAuto);
+    }
     if (!tellRequest(asked)) {
         endOperation();
     }
 }
 
 void WIFIConfigWidget::activate() {
+    visiting_ = true;
     ui_->cbShareHotSpot->setVisible(DeviceManager::instance()->isWifiShareSupported());
     ui_->cbAutoShare->hide();
     queryInfo();
@@ -129,6 +201,7 @@ void WIFIConfigWidget::activate() {
 void WIFIConfigWidget::deactivate() {
     // The window gives back the cursor and the editors.
     leave();
+    visiting_ = false;
     disconnect(dialAnswers_);
     powering_ = false;
     modemDialled_ = false;
@@ -137,33 +210,40 @@ void WIFIConfigWidget::deactivate() {
 }
 
 void WIFIConfigWidget::onWifiMode() {
-    if (!isQuerying()) {
+    if (!isQuerying() && !(late() && !hotSpotKnown_)) {
         return;
     }
+    hotSpotKnown_ = true;
     ui_->cbHotSpot->setChecked(DeviceManager::instance()->wifiMode() == 1);
 }
 
 void WIFIConfigWidget::onWifiParams() {
+    // Late, only what is still unread: an edit made since stays.
+    const auto takes = [this](const FieldBase& f) {
+        return isQuerying() || f.provenance() == Provenance::Unread;
+    };
     const QX_WIFI_PARA_AP_STRUCT ap = DeviceManager::instance()->wifiParams();
-    const QByteArray ssid = R::fieldBytes(ap.ssid, R::kField);
-    ssid_.setReported(QString::fromLatin1(ssid), static_cast<int>(ssid.size()));
-    pswType_.setReported(int(ap.value));
-    const QByteArray password = R::fieldBytes(ap.password, R::kField);
-    password_.setReported(QString::fromLatin1(password), static_cast<int>(password.size()));
-}
-
-void WIFIConfigWidget::onWifiAutoPower(bool on) {
-    autoOpen_.setReported(on);
+    if (takes(ssid_)) {
+        const QByteArray ssid = R::fieldBytes(ap.ssid, R::kField);
+        ssid_.setReported(QString::fromLatin1(ssid), static_cast<int>(ssid.size()));
+    }
+    if (takes(pswType_)) {
+        pswType_.setReported(int(ap.value));
+    }
+    if (takes(password_)) {
+        const QByteArray password = R::fieldBytes(ap.password, R::kField);
+        password_.setReported(QString::fromLatin1(password), static_cast<int>(password.size()));
+    }
 }
 
 void WIFIConfigWidget::onWifiShare() {
-    if (isQuerying()) {
+    if (isQuerying() || (late() && share_.provenance() == Provenance::Unread)) {
         share_.setReported(DeviceManager::instance()->wifiShare() != 0);
     }
 }
 
 void WIFIConfigWidget::onWifiAutoShare() {
-    if (isQuerying()) {
+    if (isQuerying() || (late() && autoShare_.provenance() == Provenance::Unread)) {
         autoShare_.setReported(DeviceManager::instance()->wifiAutoShare() != 0);
     }
 }
@@ -173,8 +253,16 @@ void WIFIConfigWidget::onWifiStatus() {
     if (!powering_) {
         ui_->lblStatus->setText(R::wifiStatusText(lastStatus_));
     }
-    if (isQuerying()) {
-        ui_->cbPowerOn->setChecked(lastStatus_ == 2);
+    // The box follows the status while the query runs, and later while it is still unknown;
+    // a status the radio does not know (0) leaves it unknown.
+    const bool lateStatus = late() && !powerKnown_ && !powering_;
+    if ((!isQuerying() && !lateStatus) || lastStatus_ < 1 || lastStatus_ > 3) {
+        return;
+    }
+    showPower(lastStatus_ == 2);
+    if (lateStatus && busy_ == 0) {
+        // The window's Set follows the power known now.
+        keyPage()->setEditorsEnabled(true);
     }
 }
 
@@ -195,17 +283,20 @@ void WIFIConfigWidget::updateEditors(bool power, bool hotSpot) {
 }
 
 void WIFIConfigWidget::onPowerOnStateChanged(int state) {
+    if (state == Qt::PartiallyChecked) {
+        return;  // unknown: no switch (showPowerUnknown)
+    }
     const bool on = state == Qt::Checked;
     updateEditors(on, ui_->cbHotSpot->isChecked());
     emit powerOn(on);
 }
 
 void WIFIConfigWidget::onHotSpotStateChanged(int state) {
-    updateEditors(ui_->cbPowerOn->isChecked(), state == Qt::Checked);
+    updateEditors(powerShownOn(), state == Qt::Checked);
 }
 
-void WIFIConfigWidget::setEditorsEnabled(bool e) {
-    const bool p = ui_->cbPowerOn->isChecked();
+void WIFIConfigWidget::editorRules(bool e) {
+    const bool p = powerShownOn();
     const bool h = ui_->cbHotSpot->isChecked();
     ui_->cbPowerOn->setEnabled(e);
     ui_->cbHotSpot->setEnabled(e && p);
@@ -230,14 +321,23 @@ void WIFIConfigWidget::on_lePsw_textChanged() {
 }
 
 void WIFIConfigWidget::onPowerOn(bool on) {
+    // The user's click: an unknown box went to checked, and has two states from now on.
+    const bool wasKnown = powerKnown_;
+    ui_->cbPowerOn->setTristate(false);
+    markInput(0, ui_->cbPowerOn);
     ui_->lblStatus->setText(on ? tr("WIFI Status: Powering on...")
                                : tr("WIFI Status: Powering off..."));
     if (!request([on] { return DeviceManager::instance()->switchWifiPower(on); })) {
         // Nothing went out: the box and the line show the radio as it was.
-        ui_->cbPowerOn->setChecked(!on);
+        if (wasKnown) {
+            ui_->cbPowerOn->setChecked(!on);
+        } else {
+            showPowerUnknown();
+        }
         ui_->lblStatus->setText(R::wifiStatusText(lastStatus_));
         return;
     }
+    powerKnown_ = true;
     if (!powering_) {
         beginOperation();
     }
@@ -260,8 +360,13 @@ void WIFIConfigWidget::onPowerTimeout() {
         endOperation();
         updateEditors(on, ui_->cbHotSpot->isChecked());
     } else {
-        // The box goes back first, so the keys come back without Set for a dead radio.
-        ui_->cbPowerOn->setChecked(!on);
+        // The box goes back first, so the keys come back without Set for a dead radio; a
+        // radio that reports no state shows none.
+        if (lastStatus_ >= 1 && lastStatus_ <= 3) {
+            showPower(!on);
+        } else {
+            showPowerUnknown();
+        }
         endOperation();
         showWarning(this, tr("Warning"),
                     on ? tr("Failed to power on WIFI") : tr("Failed to power off WIFI"));
@@ -269,38 +374,50 @@ void WIFIConfigWidget::onPowerTimeout() {
 }
 
 bool WIFIConfigWidget::checkInput() {
-    // An access point never read has no SSID to send back.
-    bool ok = ssid_.provenance() != Provenance::Unread;
-    if (pswType_.refusal()) {
-        pswType_.mark(true);
-        ok = false;
+    // Each failure is marked and named under the tab's own words.
+    QStringList named;
+    const auto fail = [&named](const FieldBase& f, const QString& line) {
+        f.mark(true);
+        named << line;
+    };
+    // An access point never read has no SSID to send back, and the SSID is not typed here.
+    if (ssid_.provenance() == Provenance::Unread) {
+        fail(ssid_, tr("SSID was not read from the receiver: press Get to read it."));
+    }
+    if (const std::optional<Refusal> r = pswType_.refusal()) {
+        fail(pswType_, r->named);
     }
     const QString password = ui_->lePsw->text();
-    if (password_.provenance() == Provenance::Unread || password.size() < R::kWifiPasswordMin ||
-        !R::isPrintableAscii(password, R::kWifiPasswordMax)) {
-        password_.mark(true);
-        ok = false;
+    if (password_.provenance() == Provenance::Unread) {
+        fail(password_, password_.because(Refusal::Unread).named);
+    } else if (password.size() < R::kWifiPasswordMin) {
+        fail(password_,
+             tr("Password is too short: at least %1 characters.").arg(R::kWifiPasswordMin));
+    } else if (!R::isPrintableAscii(password, R::kWifiPasswordMax)) {
+        fail(password_, tr("Password: only printable ASCII characters are taken."));
     }
-    return ok;
+    if (named.isEmpty()) {
+        return true;
+    }
+    tellRefusal(Refusal{Refusal::Invalid, tr("Parameters invalid!"), named.join(QLatin1Char('\n'))},
+                RefusalBox{Prompts::Critical, tr("Error"), tr("Parameters invalid!")});
+    return false;
 }
 
 void WIFIConfigWidget::setInfo() {
     if (!checkInput()) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Parameters invalid!"), QMessageBox::Ok);
         return;
     }
     // A password read longer than the editor holds is not sent cut.
     if (const std::optional<Refusal> r = refusalOf({&ssid_, &pswType_, &password_})) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), r->text,
-                                     QMessageBox::Ok);
+        tellRefusal(*r);
         return;
     }
     const QX_WIFI_PARA_AP_STRUCT ap =
         R::apRecord(ssid_.toWrite().value_or(QString()).toLatin1(), pswType_.toWrite().value_or(0),
                     password_.toWrite().value_or(QString()));
     const int mode = ui_->cbHotSpot->isChecked() ? 1 : 2;
-    const bool power = ui_->cbPowerOn->isChecked();
+    const bool power = powerShownOn();
     // Unread flags are left out; the share flags go once read or clicked.
     const RequestResult sent = DeviceManager::instance()->setWifiSettings(
         mode, std::optional<QX_WIFI_PARA_AP_STRUCT>(ap), autoOpen_.toWrite(), power,

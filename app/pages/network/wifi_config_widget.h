@@ -7,6 +7,8 @@
 #include "field.h"
 #include "widget.h"
 
+class QCheckBox;
+
 namespace Ui {
 class WIFIConfigWidgetClass;
 }
@@ -29,7 +31,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
 
     void queryInfo();
     void setInfo();
@@ -46,7 +47,6 @@ public slots:
     void onWifiMode();
     void onWifiParams();
     void onWifiStatus();
-    void onWifiAutoPower(bool on);
     void onWifiShare();
     void onWifiAutoShare();
     void onModemDialStatus();
@@ -54,12 +54,25 @@ public slots:
     void onPowerOnStateChanged(int state);
     void onPowerOn(bool on);
 
+protected:
+    void editorRules(bool enabled) override;
+
 private:
     void on_cbPlainPsw_stateChanged(int state);
     void on_cbPswType_currentIndexChanged();
     void on_lePsw_textChanged();
 
     void clearForm();
+    // The power box: partly checked while the radio's state is not known, never read as off.
+    void showPowerUnknown();
+    void showPower(bool on);
+    bool powerShownOn() const;
+    // Partly checked: the value did not come (the toolkit counts it as checked).
+    static void showUnknown(QCheckBox* box);
+    // After the query's time, while the tab is shown: a late answer fills what is unknown.
+    bool late() const;
+    // What did not come by the query's time is marked.
+    void markUnknown();
     void updateEditors(bool power, bool hotSpot);
     bool checkInput();
     void onPowerTimeout();
@@ -78,6 +91,9 @@ private:
     Field<bool> share_;
     Field<bool> autoShare_;
     bool powering_ = false;
+    bool visiting_ = false;
+    bool powerKnown_ = false;
+    bool hotSpotKnown_ = false;
     bool modemDialled_ = false;
     int requestedPower_ = -1;
     int lastStatus_ = 0;

@@ -108,13 +108,12 @@ bool WirelessConfigWidget::powerOnFlag() const {
     return (index_ == 0 || index_ == 1) && tabPower_[index_];
 }
 
-void WirelessConfigWidget::setEditorsEnabled(bool enabled) {
+void WirelessConfigWidget::editorRules(bool enabled) {
     if (Widget* current = tab(index_)) {
         current->setEditorsEnabled(enabled);
     }
     get_->setEnabled(enabled);
     set_->setEnabled(enabled && powerOnFlag());
-    Widget::setEditorsEnabled(enabled);
 }
 
 }  // namespace Varnok

@@ -19,7 +19,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
     bool hasSipAction() const override { return true; }
 
     WIFIConfigWidget* wifiTab() const { return wifi_; }
@@ -37,6 +36,9 @@ public slots:
     void onCurrentChanged(int index);
     void onOperationBusy(bool busy);
     void onPowerOn(bool on);
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     void createActions();

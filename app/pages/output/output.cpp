@@ -304,9 +304,8 @@ void Output::onComBaud() {
     takeReadBaud(comCodeRoundTrips(code) || code == 10 ? baud : 0, comCodeRoundTrips(code));
 }
 
-std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(bool* complete) {
+std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(QStringList* missing) {
     std::vector<DeviceManager::NmeaOutputEntry> rates;
-    *complete = true;
     const bool newProtocol = DeviceManager::instance()->isNewProtocolReceiver();
     for (Row& row : rows_) {
         const bool checked = row.box->isChecked();
@@ -315,7 +314,7 @@ std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(bool* complete)
             const int index = row.rate->currentIndex();
             if (index < 0) {
                 markInput(1, row.rate);
-                *complete = false;
+                missing->append(tr("%1: no rate is chosen.").arg(row.box->text()));
             } else if (newProtocol && row.rate->itemData(index, kReadItemRole).toBool()) {
                 entry.frequencyCode = row.rate->currentData().toInt();
             } else {
@@ -330,8 +329,8 @@ std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(bool* complete)
 }
 
 void Output::onAccept() {
-    bool complete = true;
-    const std::vector<DeviceManager::NmeaOutputEntry> chosen = collectRates(&complete);
+    QStringList missing;
+    const std::vector<DeviceManager::NmeaOutputEntry> chosen = collectRates(&missing);
     DeviceManager* dm = DeviceManager::instance();
     std::optional<std::vector<DeviceManager::NmeaOutputEntry>> rates;
     bool reboot = false;
@@ -343,9 +342,9 @@ void Output::onAccept() {
                                          tr("No data selected."), QMessageBox::Yes);
             return;
         }
-        if (!complete) {
-            Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                         tr("Please enter parameters."), QMessageBox::Ok);
+        if (!missing.isEmpty()) {
+            tellRefusal(Refusal{Refusal::Empty, tr("Please enter parameters."),
+                                missing.join(QLatin1Char('\n'))});
             return;
         }
         // The old command carries the receiver's output method: only one read or chosen may
@@ -353,14 +352,10 @@ void Output::onAccept() {
         const bool oldProtocol = dm->isOldProtocolReceiver();
         if (const std::optional<Refusal> r =
                 oldProtocol ? refusalOf({&method_}) : std::optional<Refusal>()) {
-            Prompts::instance()->message(this, Prompts::Warning, tr("Warning"), r->text,
-                                         QMessageBox::Ok);
+            tellRefusal(*r);
             return;
         }
-        if (ui_->cbMethods->currentIndex() < 0) {
-            markInput(1, ui_->cbMethods);
-            Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                         tr("Please enter parameters."), QMessageBox::Ok);
+        if (refusesNoMethod()) {
             return;
         }
         output = oldProtocol ? *method_.toWrite() : ui_->cbMethods->currentData().toInt();
@@ -377,8 +372,7 @@ void Output::onAccept() {
     const std::optional<int> baud = baud_.toWrite();
     if (!baud && !rates) {
         if (const std::optional<Refusal> r = refusalOf({&baud_})) {
-            Prompts::instance()->message(this, Prompts::Warning, tr("Warning"), r->text,
-                                         QMessageBox::Ok);
+            tellRefusal(*r);
         }
         return;
     }
@@ -402,20 +396,33 @@ void Output::onAccept() {
     });
 }
 
+bool Output::refusesNoMethod() {
+    // The new protocol sends the rates to the ports chosen here: with none they go nowhere.
+    if (ui_->cbMethods->currentIndex() >= 0) {
+        return false;
+    }
+    method_.mark(true);
+    tellRefusal(method_.because(Refusal::Empty));
+    return true;
+}
+
 void Output::onStop() {
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    bool complete = true;
-    std::vector<DeviceManager::NmeaOutputEntry> rates = collectRates(&complete);
+    DeviceManager* dm = DeviceManager::instance();
+    if (!dm->isOldProtocolReceiver() && refusesNoMethod()) {
+        return;
+    }
+    QStringList unused;
+    std::vector<DeviceManager::NmeaOutputEntry> rates = collectRates(&unused);
     for (DeviceManager::NmeaOutputEntry& r : rates) {
         r.rate = 0;
         r.frequencyCode.reset();
     }
-    DeviceManager* dm = DeviceManager::instance();
     const int output = dm->isOldProtocolReceiver() ? 3 : ui_->cbMethods->currentData().toInt();
     if (!request([&] { return dm->setNmeaOutput(rates, false, output, std::nullopt); })) {
         return;
     }
+    setWaitCursor(true);
+    setEditorsEnabled(false);
     after(kStopMs, [this] { onSetTimeout(); });
 }
 

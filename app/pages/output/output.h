@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -79,10 +80,12 @@ private:
     // A baud rate the receiver reported (0: none the box can show); writable when a write of
     // it gives the receiver back the code it reported. Otherwise the rate stays unread.
     void takeReadBaud(int baud, bool writable);
-    // The rate list a write sends; complete is false when a checked row has neither a chosen
-    // nor a reported rate.
-    std::vector<DeviceManager::NmeaOutputEntry> collectRates(bool* complete);
+    // The rate list a write sends; each checked row that has neither a chosen nor a reported
+    // rate is marked and named in missing.
+    std::vector<DeviceManager::NmeaOutputEntry> collectRates(QStringList* missing);
     void selectBaud(int baud);
+    // Accept and Stop on the new protocol need an output method: refused, named, without one.
+    bool refusesNoMethod();
 
     std::unique_ptr<Ui::Output> ui_;
     QAction* pickAll_ = nullptr;

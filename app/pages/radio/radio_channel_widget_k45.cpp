@@ -107,10 +107,9 @@ bool RadioChannelWidgetK45::showDefaultTables() {
     return true;
 }
 
-void RadioChannelWidgetK45::setEditorsEnabled(bool enabled) {
+void RadioChannelWidgetK45::editorRules(bool enabled) {
     get_->setEnabled(enabled);
     ui_->tableWidget->setEnabled(enabled);
-    Widget::setEditorsEnabled(enabled);
 }
 
 void RadioChannelWidgetK45::deactivate() {

@@ -26,12 +26,14 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
 
     QAction* getAction() const { return get_; }
 
 public slots:
     void onQueryInfo();
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     void createActions();

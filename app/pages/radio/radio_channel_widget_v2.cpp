@@ -154,6 +154,7 @@ void RadioChannelWidget_V2::setupTable() {
             onTXStateChanged(state);
         });
     }
+    switchFieldEditors();
     grid_->setColumnStretch(1, 1);
     grid_->setRowStretch(kHeaderRows + kChannels, 1);
     scroll->setWidget(body);
@@ -240,9 +241,9 @@ void RadioChannelWidget_V2::applyLoginState() {
     allRx_->setEnabled(logged);
     allTx_->setEnabled(logged && transmit);
     for (Row& row : rows_) {
-        row.editor->setEnabled(logged);
-        row.rx->setEnabled(logged);
-        row.tx->setEnabled(logged && transmit);
+        row.frequency.allowEdits(logged);
+        row.receive.allowEdits(logged);
+        row.transmit.allowEdits(logged && transmit);
     }
 }
 
@@ -485,13 +486,13 @@ void RadioChannelWidget_V2::snapEditor(int channel) {
     }
 }
 
-void RadioChannelWidget_V2::setEditorsEnabled(bool enabled) {
+void RadioChannelWidget_V2::editorRules(bool enabled) {
+    // The whole table with its headers and All boxes rests while a read is out.
     setEnabled(enabled);
     if (login_) {
         login_->setEnabled(enabled);
     }
     set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && tableRead());
-    Widget::setEditorsEnabled(enabled);
 }
 
 void RadioChannelWidget_V2::deactivate() {

@@ -33,7 +33,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
     bool hasSipAction() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +59,9 @@ public slots:
     void onTXStateChanged(int state);
     void onSelectAllRX(int state);
     void onSelectAllTX(int state);
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     struct Row {

@@ -112,12 +112,11 @@ void BasePositionListWidget::onPosList() {
     }
 }
 
-void BasePositionListWidget::setEditorsEnabled(bool on) {
+void BasePositionListWidget::editorRules(bool on) {
     ui_->tableWidget->setEnabled(on);
     get_->setEnabled(on);
     remove_->setEnabled(on);
     clear_->setEnabled(on);
-    Widget::setEditorsEnabled(on);
 }
 
 void BasePositionListWidget::deactivate() {

@@ -23,7 +23,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
     bool hasBackAction() const override { return true; }
 
 public slots:
@@ -31,6 +30,9 @@ public slots:
     void onRemove();
     void onClearList();
     void onPosList();
+
+protected:
+    void editorRules(bool on) override;
 
 private:
     // Waits ms for the list after a request; a remove or clear that got no list asks once more.

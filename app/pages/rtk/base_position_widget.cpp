@@ -43,6 +43,7 @@ BasePositionWidget::BasePositionWidget(QWidget* parent)
     connect(ui_->leLM, &QLineEdit::textChanged, this, &BasePositionWidget::on_leLM_textChanged);
 
     FieldBinder(this).bind(distance_, ui_->leDist).bind(height_, ui_->leH);
+    switchFieldEditors();
     latitude_.bind(this, ui_->leBD, ui_->leBF, ui_->leBM);
     longitude_.bind(this, ui_->leLD, ui_->leLF, ui_->leLM);
     latitude_.setValidators(90, kSecondsDecimals, this);
@@ -70,6 +71,9 @@ void BasePositionWidget::setMode(Mode mode) {
         second_->setText(tr("Add"));
         second_->setData(AddPosition);
     }
+    // Each mode edits its own rows; the other's stay off and out of its Set.
+    distance_.allowEdits(mode == Distance);
+    height_.allowEdits(mode == FixedPosition);
     setEditorsEnabled(editorsOn_);
 }
 
@@ -127,14 +131,13 @@ void BasePositionWidget::onSet() {
 }
 
 void BasePositionWidget::setDistance() {
-    if (const std::optional<Refusal> r = refusalOf({&distance_})) {
+    if (const std::optional<Refusal> r = refusalOf()) {
         if (r->kind == Refusal::Empty || r->kind == Refusal::Invalid) {
-            showWarning(this, tr("Error"), tr("Parameters invalid."));
+            tellRefusal(*r, invalidBox());
         } else if (r->kind == Refusal::OutOfRange) {
-            Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                         tr("Parameters out of range."), QMessageBox::Ok);
+            tellRefusal(*r, outOfRangeBox());
         } else {
-            showWarning(this, tr("Error"), r->text);
+            tellRefusal(*r);
         }
         return;
     }
@@ -156,26 +159,50 @@ void BasePositionWidget::setDistance() {
     tellRequest(*result);
 }
 
+RefusalBox BasePositionWidget::invalidBox() const {
+    return RefusalBox{Prompts::Warning, tr("Error"), tr("Parameters invalid.")};
+}
+
+RefusalBox BasePositionWidget::outOfRangeBox() const {
+    return RefusalBox{Prompts::Critical, tr("Error"), tr("Parameters out of range.")};
+}
+
 bool BasePositionWidget::refusePosition() {
-    bool empty = false;
-    for (const AngleEdits* a : {&latitude_, &longitude_}) {
-        if (a->incomplete()) {
-            a->mark(1);
-            empty = true;
+    // Each coordinate that stops the Add is marked and named under the page's own words.
+    QStringList lines;
+    const struct {
+        const AngleEdits* angle;
+        QString name;
+        int limit;
+    } angles[] = {{&latitude_, tr("B"), 90}, {&longitude_, tr("L"), 180}};
+    for (const auto& a : angles) {
+        if (a.angle->incomplete()) {
+            a.angle->mark(1);
+            lines << tr("%1: degrees, minutes and seconds must each be a number.").arg(a.name);
         }
     }
     if (!filled(ui_->leH)) {
         markInput(1, ui_->leH);
-        empty = true;
+        lines << height_
+                     .because(ui_->leH->text().trimmed().isEmpty() ? Refusal::Empty
+                                                                   : Refusal::Invalid)
+                     .named;
     }
-    if (empty) {
-        showWarning(this, tr("Error"), tr("Parameters invalid."));
+    if (!lines.isEmpty()) {
+        tellRefusal(Refusal{Refusal::Empty, QString(), lines.join(QLatin1Char('\n'))},
+                    invalidBox());
         return true;
     }
-    const bool latitudeOutside = latitude_.markOutOfRange(90);
-    if (longitude_.markOutOfRange(180) || latitudeOutside) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Parameters out of range."), QMessageBox::Ok);
+    for (const auto& a : angles) {
+        if (a.angle->markOutOfRange(a.limit)) {
+            lines << tr("%1 is out of range: at most %2 degrees, minutes and seconds below 60.")
+                         .arg(a.name)
+                         .arg(a.limit);
+        }
+    }
+    if (!lines.isEmpty()) {
+        tellRefusal(Refusal{Refusal::OutOfRange, QString(), lines.join(QLatin1Char('\n'))},
+                    outOfRangeBox());
         return true;
     }
     if (latitude_.provenance() == Provenance::Unread &&
@@ -224,19 +251,16 @@ void BasePositionWidget::onPos() {
     height_.setReported(p.Height);
 }
 
-void BasePositionWidget::setEditorsEnabled(bool on) {
+void BasePositionWidget::editorRules(bool on) {
     editorsOn_ = on;
     const bool distance = mode_ == Distance;
     ui_->rbDist->setEnabled(on);
     ui_->rbFixPos->setEnabled(on);
-    ui_->leDist->setEnabled(on && distance);
     latitude_.setEnabled(on && !distance);
     longitude_.setEnabled(on && !distance);
-    ui_->leH->setEnabled(on && !distance);
     ui_->pbHere->setEnabled(on && !distance);
     first_->setEnabled(on);
     second_->setEnabled(on);
-    Widget::setEditorsEnabled(on);
 }
 
 // Leaving ends every wait, so no answer or time-out of this page acts on another.

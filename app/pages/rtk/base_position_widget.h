@@ -31,7 +31,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
     bool hasSipAction() const override { return true; }
     bool hasBackAction() const override { return true; }
 
@@ -48,6 +47,9 @@ public slots:
     void onPos();
     void onBasePosDifference();
 
+protected:
+    void editorRules(bool on) override;
+
 private:
     void on_rbDist_clicked(bool);
     void on_rbFixPos_clicked(bool);
@@ -62,6 +64,9 @@ private:
     void setDistance();
     void addPosition();
     bool refusePosition();
+    // The page's own words for an empty or invalid entry, and for one out of range.
+    RefusalBox invalidBox() const;
+    RefusalBox outOfRangeBox() const;
 
     Ui::BasePositionWidgetClass* ui_;
     AngleEdits latitude_;

@@ -80,6 +80,7 @@ RTK::RTK(QWidget* parent) : Widget(parent), ui_(new Ui::RTK) {
         .bind(format_, ui_->comboBox_diffMode)
         .bind(mask_, ui_->lineEdit_elevMask)
         .bind(distance_, ui_->leDis);
+    switchFieldEditors();
     connect(ui_->comboBox_startWay, &QComboBox::currentIndexChanged, this,
             &RTK::on_comboBox_startWay_currentIndexChanged);
 }
@@ -165,30 +166,33 @@ void RTK::setInfo() {
     setFocus();
     DeviceManager* dm = DeviceManager::instance();
     const bool withDistance = dm->isFirmwareMinor14() && ui_->leDis->isVisibleTo(this);
-    std::optional<Refusal> r =
-        withDistance ? refusalOf({&output_, &rate_, &start_, &port_, &format_, &mask_, &distance_})
-                     : refusalOf({&output_, &rate_, &start_, &port_, &format_, &mask_});
+    // The distance row shows only where the firmware takes it and the start mode uses it.
+    std::optional<Refusal> r = refusalOf();
     if (r && r->kind == Refusal::Unread) {
-        // Emptied by a Get that got no answer: the page's own text, every empty editor marked.
-        const FieldBase* const all[] = {&output_, &rate_, &start_,   &port_,
-                                        &format_, &mask_, &distance_};
-        for (const FieldBase* f : all) {
-            if (f->provenance() == Provenance::Unread && f->editor()->isVisibleTo(this)) {
+        // Emptied by a Get that got no answer: every empty editor marked and named.
+        QStringList lines;
+        for (const FieldBase* f : fieldsInView()) {
+            if (f->provenance() == Provenance::Unread) {
                 f->mark(true);
+                lines << f->because(Refusal::Unread).named;
             }
         }
-        r->text = tr("Please enter parameters.");
+        r->named = lines.join(QLatin1Char('\n'));
     } else if (r && r->kind == Refusal::Unshowable &&
                output_.provenance() != Provenance::ReadUnshowable &&
                rate_.provenance() == Provenance::ReadUnshowable) {
         // The field holds the rate's code; the text names the rate in Hz as reported.
-        r->text = tr("Output Freq.: the receiver reports %1 Hz, which no item carries. Choose one "
-                     "to set it.")
-                      .arg(DeviceRecord::byteAt(*dm->deviceInfo(), DeviceRecord::OutputRateHz));
+        r->named = tr("Output Freq.: the receiver reports %1 Hz, which no item carries. Choose "
+                      "one to set it.")
+                       .arg(DeviceRecord::byteAt(*dm->deviceInfo(), DeviceRecord::OutputRateHz));
     }
     if (r) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), r->text,
-                                     QMessageBox::Ok);
+        // An empty editor, a value no item carries: the page's own words, then what and why.
+        const bool missing = r->kind == Refusal::Unread || r->kind == Refusal::Unshowable ||
+                             r->kind == Refusal::Empty;
+        tellRefusal(*r, missing ? std::optional<RefusalBox>(RefusalBox{
+                                      Prompts::Critical, tr("Error"), tr("Please enter parameters.")})
+                                : std::nullopt);
         return;
     }
     const std::optional<unsigned int> port = code(port_.toWrite());
@@ -219,16 +223,10 @@ void RTK::onAutoBaseMore() {
     emit command(more_->data().toString());
 }
 
-void RTK::setEditorsEnabled(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui_->comboBox_outPut, ui_->comboBox_output_freq, ui_->comboBox_startWay,
-             ui_->comboBox_sendPort, ui_->comboBox_diffMode, ui_->lineEdit_elevMask, ui_->leDis,
-             ui_->tbMore}) {
-        w->setEnabled(on);
-    }
+void RTK::editorRules(bool on) {
+    ui_->tbMore->setEnabled(on);
     get_->setEnabled(on);
     set_->setEnabled(on);
-    Widget::setEditorsEnabled(on);
 }
 
 void RTK::deactivate() {

@@ -24,7 +24,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
     bool hasSipAction() const override { return true; }
     bool hasBackAction() const override { return true; }
 
@@ -36,6 +35,9 @@ public slots:
     void setInfo();
     void onDeviceInfo();
     void onAutoBaseMore();
+
+protected:
+    void editorRules(bool on) override;
 
 private:
     void on_comboBox_startWay_currentIndexChanged(int index);

@@ -4,6 +4,7 @@
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 #include <optional>
@@ -62,6 +63,7 @@ InternalRecordWidget::InternalRecordWidget(QWidget* parent)
         .bind(mask_, ui_->leMask)
         .bind(autoOpen_, ui_->cbAuto);
     addField(&record_);
+    switchFieldEditors();
     // The page's own ranges: a value outside them is refused with the page's own text.
     ui_->leMask->setValidator(new QIntValidator(0, 90, ui_->leMask));
     auto* session = new QDoubleValidator(kMinSession, kMaxSession, 2, ui_->leDataLogSession);
@@ -123,6 +125,10 @@ void InternalRecordWidget::onQueryInfo() {
 
 void InternalRecordWidget::onFileRecordStatus() {
     recordingStatus_ = DeviceManager::instance()->fileRecordStatus();
+    // A recording receiver takes no settings: the editors stay off until it stops.
+    for (FieldBase* f : std::initializer_list<FieldBase*>{&session_, &interval_, &mask_, &autoOpen_}) {
+        f->allowEdits(recordingStatus_ != 1);
+    }
     ui_->lblStatus->setText(tr("Status: %1").arg(statusText(recordingStatus_)));
     if (!isQuerying() && !isSetting()) {
         // The actions follow the recording state after every poll.
@@ -140,48 +146,48 @@ void InternalRecordWidget::onFileRecordParam() {
 
 void InternalRecordWidget::onSetInfo() {
     setFocus();
-    // The write sends the receiver's whole parameter record and its auto-open flag back: both
-    // must have been read, or zeros and a guess would go out.
-    const std::optional<bool> autoOpen = autoOpen_.toWrite();
-    if (!record_.toWrite() || !autoOpen) {
-        Prompts::instance()->message(
-            this, Prompts::Critical, tr("Error"),
-            tr("Recording parameters were not read from the receiver: press Get and try again."),
-            QMessageBox::Ok);
+    // The write sends the receiver's whole parameter record back: it must have been read, or
+    // zeros would go out for what no editor shows.
+    if (!record_.toWrite()) {
+        const QString line =
+            tr("Recording parameters were not read from the receiver: press Get and try again.");
+        tellRefusal(Refusal{Refusal::Unread, line, line});
         return;
     }
     const std::optional<double> minutes = session_.toWrite();
     const std::optional<int> interval = interval_.toWrite();
     const std::optional<int> mask = mask_.toWrite();
-    // An interval code no item carries counts as missing, as an empty field does.
-    const auto missing = [](const FieldBase& f, bool hasValue) {
+    const std::optional<bool> autoOpen = autoOpen_.toWrite();
+    // A value neither read nor typed, and an interval code no item carries, are missing, each
+    // marked and named.
+    QStringList missing;
+    const auto check = [&missing](const FieldBase& f, bool hasValue) {
         const std::optional<Refusal> r = f.refusal();
-        const bool gone = !hasValue || (r && r->kind == Refusal::Unshowable);
-        if (gone) {
+        if (!hasValue || (r && r->kind == Refusal::Unshowable)) {
             f.mark(true);
+            missing << (r ? r->named : f.because(Refusal::Empty).named);
         }
-        return gone;
     };
-    bool anyMissing = missing(session_, minutes.has_value());
-    anyMissing = missing(interval_, interval.has_value()) || anyMissing;
-    anyMissing = missing(mask_, mask.has_value()) || anyMissing;
-    if (anyMissing) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+    check(session_, minutes.has_value());
+    check(interval_, interval.has_value());
+    check(mask_, mask.has_value());
+    check(autoOpen_, autoOpen.has_value());
+    if (!missing.isEmpty()) {
+        tellRefusal(Refusal{Refusal::Empty, tr("Please enter parameters."),
+                            missing.join(QLatin1Char('\n'))},
+                    RefusalBox{Prompts::Critical, tr("Error"), tr("Please enter parameters.")});
         return;
     }
+    const auto outOfRange = [this](const FieldBase& f, const QString& text) {
+        f.mark(true);
+        tellRefusal(f.because(Refusal::OutOfRange), RefusalBox{Prompts::Critical, tr("Error"), text});
+    };
     if (*minutes > kMaxSession || *minutes < kMinSession) {
-        session_.mark(true);
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Data log session should be between 10 and 1440 minutes."),
-                                     QMessageBox::Ok);
+        outOfRange(session_, tr("Data log session should be between 10 and 1440 minutes."));
         return;
     }
     if (*mask < 0 || *mask > 90) {
-        mask_.mark(true);
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Elevation Mask should be between 0 and 90 degrees."),
-                                     QMessageBox::Ok);
+        outOfRange(mask_, tr("Elevation Mask should be between 0 and 90 degrees."));
         return;
     }
     // Whole minutes, as the receiver keeps them: 10.5 goes out as 11, never as 0.
@@ -223,15 +229,13 @@ void InternalRecordWidget::onStopSample() {
 void InternalRecordWidget::setEditorsEnabled(bool on) {
     const bool recording = recordingStatus_ == 1;
     const bool editable = on && !recording;
-    ui_->cbAuto->setEnabled(editable);
-    ui_->leDataLogSession->setEnabled(editable);
-    ui_->cbInterval->setEnabled(editable);
-    ui_->leMask->setEnabled(editable);
     get_->setEnabled(editable);
     set_->setEnabled(editable);
     start_->setEnabled(editable);
     stop_->setEnabled(on && recording);
     const bool idle = !isQuerying() && !isSetting();
+    // The fields follow the base (off while recording); Back comes back while the receiver
+    // records and nothing is out, though the editors stay off.
     Widget::setEditorsEnabled(on || (recording && idle));
 }
 

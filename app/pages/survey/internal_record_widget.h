@@ -55,9 +55,9 @@ private:
     QAction* start_ = nullptr;
     QAction* stop_ = nullptr;
     int recordingStatus_ = 2;
-    Field<double> session_{FieldMeta(tr("Data Log Session"))};
+    Field<double> session_{FieldMeta(tr("Data Log Session")).limits(10, 1440)};
     Field<int> interval_{FieldMeta(tr("Sample Interval"))};
-    Field<int> mask_{FieldMeta(tr("Elevation Mask"))};
+    Field<int> mask_{FieldMeta(tr("Elevation Mask")).limits(0, 90)};
     Field<bool> autoOpen_{FieldMeta(tr("Auto Open"))};
     // The receiver's whole parameter record as read: a Set writes it back with the session
     // and interval changed, so it must have been read.

@@ -113,6 +113,7 @@ Static::Static(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Stati
         .bind(antenna_, ui_->comboBox_antenna_type)
         .bind(height_, ui_->lineEdit_antenna_height)
         .bind(surveyTo_, ui_->comboBox_survey_to);
+    switchFieldEditors();
     static_assert(StaticPointSettings::kMaxName == 32, "the name field's length");
     ui_->lineEdit_Point->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[\\x{0020}-\\x{007E}\\x{00A0}-\\x{00FF}]{0,32}")),
@@ -123,7 +124,7 @@ Static::Static(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Stati
     height->setLocale(QLocale::c());
     ui_->lineEdit_antenna_height->setValidator(height);
     ui_->checkBox_advance->setChecked(false);
-    setAntennaRowsEnabled(false);
+    allowAntennaRows(false);
     // No page lists the receiver's files yet.
     ui_->pbLoader->setEnabled(false);
 }
@@ -142,7 +143,8 @@ QString Static::memoryText(int code) {
 }
 
 bool Static::antennaParameters() const {
-    return ui_->checkBox_advance->isChecked();
+    // A box another receiver left checked counts only where the rows are shown.
+    return ui_->checkBox_advance->isChecked() && ui_->checkBox_advance->isVisibleTo(this);
 }
 
 void Static::setAntennaRowsVisible(bool on) {
@@ -155,11 +157,10 @@ void Static::setAntennaRowsVisible(bool on) {
     }
 }
 
-void Static::setAntennaRowsEnabled(bool on) {
-    ui_->lineEdit_Point->setEnabled(on);
-    ui_->comboBox_antenna_type->setEnabled(on);
-    ui_->lineEdit_antenna_height->setEnabled(on);
-    ui_->comboBox_survey_to->setEnabled(on);
+void Static::allowAntennaRows(bool on) {
+    for (FieldBase* f : std::initializer_list<FieldBase*>{&name_, &antenna_, &height_, &surveyTo_}) {
+        f->allowEdits(on);
+    }
 }
 
 void Static::activate() {
@@ -274,21 +275,17 @@ void Static::onStaticPointInfo() {
     surveyTo_.setReported(point.heightReference);
 }
 
-bool Static::markMissing() {
-    std::vector<const FieldBase*> fields = {&mode_, &session_, &interval_, &mask_};
-    if (antennaParameters()) {
-        fields.insert(fields.end(), {&name_, &antenna_, &surveyTo_, &height_});
-    }
-    bool any = false;
-    for (const FieldBase* f : fields) {
+QStringList Static::markMissing() {
+    QStringList lines;
+    for (const FieldBase* f : fieldsInView()) {
         // A mask beyond 90 has its own message; any other refusal counts as missing.
         const std::optional<Refusal> r = f->refusal();
         if (r && r->kind != Refusal::OutOfRange) {
             f->mark(true);
-            any = true;
+            lines << r->named;
         }
     }
-    return any;
+    return lines;
 }
 
 void Static::setInfo() {
@@ -297,17 +294,19 @@ void Static::setInfo() {
     const std::optional<int> session = session_.toWrite();
     const std::optional<int> interval = interval_.toWrite();
     const std::optional<int> mask = mask_.toWrite();
-    if (markMissing() || !mode || !session || !interval || !mask) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+    const QStringList missing = markMissing();
+    if (!missing.isEmpty() || !mode || !session || !interval || !mask) {
+        const QString first = tr("Please enter parameters.");
+        tellRefusal(Refusal{Refusal::Empty, first, missing.join(QLatin1Char('\n'))},
+                    RefusalBox{Prompts::Critical, tr("Error"), first});
         return;
     }
     // The validator lets "95" stand while typing; the receiver takes 0 to 90.
     if (*mask < 0 || *mask > 90) {
         mask_.mark(true);
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Elevation Mask should be between 0 and 90 degrees."),
-                                     QMessageBox::Ok);
+        tellRefusal(mask_.because(Refusal::OutOfRange),
+                    RefusalBox{Prompts::Critical, tr("Error"),
+                               tr("Elevation Mask should be between 0 and 90 degrees.")});
         return;
     }
     const unsigned m = static_cast<unsigned>(*mode) & 0xFF;
@@ -381,13 +380,8 @@ void Static::onFileRecordStatus() {
     stop_->setEnabled(on);
 }
 
-void Static::setEditorsEnabled(bool on) {
-    ui_->comboBox_record_method->setEnabled(on);
-    ui_->comboBox_record_period->setEnabled(on);
-    ui_->comboBox_sample_gap->setEnabled(on);
-    ui_->leMask->setEnabled(on);
+void Static::editorRules(bool on) {
     ui_->checkBox_advance->setEnabled(on);
-    setAntennaRowsEnabled(on && antennaParameters());
     ui_->pbLoader->setEnabled(false);
     set_->setEnabled(on);
     get_->setEnabled(on);
@@ -402,11 +396,10 @@ void Static::setEditorsEnabled(bool on) {
         start_->setEnabled(on && recording_ == Recording::Off);
         stop_->setEnabled(on && recording_ == Recording::On);
     }
-    Widget::setEditorsEnabled(on);
 }
 
 void Static::onCheckBoxAdvance(int state) {
-    setAntennaRowsEnabled(state != 0);
+    allowAntennaRows(state != 0);
 }
 
 void Static::onWorkingStatus(int status) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,7 +32,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
     bool hasSipAction() const override { return true; }
 
     // The memory text of a device record's memory code ("" for codes without one).
@@ -52,6 +52,9 @@ public slots:
     void onStaticPointInfo();
     void onFileRecordStatus();
 
+protected:
+    void editorRules(bool on) override;
+
 private:
     void on_comboBox_record_method_currentIndexChanged();
     void on_comboBox_record_period_currentIndexChanged();
@@ -64,11 +67,12 @@ private:
     void on_pbLoader_clicked();
     void clearFields();
     void setAntennaRowsVisible(bool on);
-    void setAntennaRowsEnabled(bool on);
+    // The point's rows are edited, and set, only with "Antenna Parameters" checked.
+    void allowAntennaRows(bool on);
     bool antennaParameters() const;
-    // Marks every field a Set cannot take (missing, or no number for the height); true when
-    // there was one.
-    bool markMissing();
+    // Marks every field a Set cannot take (missing, or no number for the height) and names
+    // each with its cause; none when there was none.
+    QStringList markMissing();
     void showStatus();
     bool statusKnown() const { return recording_ == Recording::On || recording_ == Recording::Off; }
 

@@ -345,14 +345,15 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
             }
             EXPECT_EQ(fake.script->lines(), expected)
                 << "item " << c.item << " state " << state << (c.set ? " set" : " unset");
-            // The same with optional items: an item without a value is left out.
+            // The same with optional items: an item without a value is left out; the
+            // sensitivity is the receiver's code there (3 for the choice 0 above).
             fake.script->clear();
             const auto item = [&c](unsigned int v) {
                 return c.set ? std::optional<unsigned int>(v) : std::nullopt;
             };
             dm->setRadioLinkSettings(
                 std::optional<int>(2), 438.125, false, item(250), item(19200), item(20),
-                std::optional<bool>(c.set), c.set ? std::optional<int>(0) : std::nullopt,
+                std::optional<bool>(c.set), c.set ? std::optional<int>(3) : std::nullopt,
                 c.set ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callsign) : std::nullopt);
             EXPECT_EQ(fake.script->lines(), expected)
                 << "optional item " << c.item << " state " << state << (c.set ? " set" : " unset");
@@ -366,6 +367,15 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
         EXPECT_EQ(fake.script->linesStartingWith("Send_Radio_Sensitivity"),
                   Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"})
             << choice;
+    }
+    // The optional form takes the receiver's code, one no choice names included, as it is.
+    for (const int code : {0, 1, 3, 5, 255}) {
+        fake.script->clear();
+        dm->setRadioLinkSettings(std::optional<int>(2), 438.125, std::nullopt, std::nullopt,
+                                 std::nullopt, std::nullopt, std::nullopt, code, std::nullopt);
+        EXPECT_EQ(fake.script->linesStartingWith("Send_Radio_Sensitivity"),
+                  Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"})
+            << code;
     }
     // Leave every item fixed for the tests that follow.
     loadCapabilities(0, 1);
@@ -442,12 +452,15 @@ TEST_F(DataLinkAnswers, ModuleTypeQueriesTheChannelListsBeforeTheFrequency) {
 
 TEST_F(DataLinkAnswers, SensitivityLoginModeAndChannelLists) {
     ASSERT_TRUE(connectTcp(1));
-    for (const auto& [answer, choice] : {std::pair<int, int>{1, 2}, {2, 1}, {3, 0}}) {
+    // The choice as the capability store keeps it, and the code as it came beside it.
+    for (const auto& [answer, choice] :
+         {std::pair<int, int>{1, 2}, {2, 1}, {3, 0}, {0, 0}, {4, 0}, {200, 0}}) {
         const unsigned char a = static_cast<unsigned char>(answer);
         fake.script->answer<unsigned char()>("Get_Radio_Sensitivity", [a] { return a; });
         fireFromThread(fake.session(), 6, 0x200000u);
         deliver();
         EXPECT_EQ(RadioConfig::instance().sensitivity(), choice) << answer;
+        EXPECT_EQ(RadioConfig::instance().reportedSensitivity(), answer) << answer;
     }
     fake.script->answer<unsigned char()>("Get_NetLink_Auto_Open",
                                          [] { return static_cast<unsigned char>(5); });
@@ -602,11 +615,24 @@ TEST_F(NmeaOutput, NewProtocolSendsPerSelector) {
     for (const auto& c : cases) {
         std::vector<_set_nmea> empty;
         sent.clear();
-        dm->setNmeaOutput(empty, true, c.selector);
+        EXPECT_EQ(dm->setNmeaOutput(empty, true, c.selector), Varnok::RequestResult::Accepted)
+            << c.selector;
         EXPECT_TRUE(sent.empty()) << c.selector;
         std::vector<_set_nmea> list = filled;
-        dm->setNmeaOutput(list, false, c.selector);
+        hub->clear();
+        const std::optional<Varnok::RequestResult> result =
+            dm->setNmeaOutput(list, false, c.selector);
+        deliver();
         EXPECT_EQ(sent, c.filledSent) << c.selector;
+        // Rates for no output are refused and said, never reported as sent.
+        if (c.filledSent.empty()) {
+            EXPECT_FALSE(result) << c.selector;
+            EXPECT_EQ(hub->named("requestFailed"),
+                      Strings{"requestFailed(NMEA output not set: no output method chosen.)"})
+                << c.selector;
+        } else {
+            EXPECT_EQ(result, Varnok::RequestResult::Accepted) << c.selector;
+        }
     }
     sent.clear();
     dm->startPositionOutput();

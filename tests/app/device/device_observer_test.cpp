@@ -198,13 +198,14 @@ TEST_F(Hub, NewProtocolRadioValuesComeFromTheRadioStore) {
     r.setFrequency(438.125);
     r.setPower(20);
     r.setBaud(19200);
-    r.setSensitivity(2);
+    // The code as the receiver sent it, one no choice names too.
+    r.setReportedSensitivity(5);
     r.setStepper(250);
     r.setFecOn(true);
     const std::map<int, std::string> expected = {
         {13, "radioProtocolValue(4)"},  {14, "radioFreqValue(438.125)"},
         {15, "radioPowerValue(20)"},    {18, "radioBaudrateValue(19200)"},
-        {19, "radioSensitiveValue(2)"}, {20, "radioFreqStepValue(250)"},
+        {19, "radioSensitiveValue(5)"}, {20, "radioFreqStepValue(250)"},
         {21, "radioFECValue(true)"},
     };
     for (const auto& [code, value] : expected) {
@@ -218,7 +219,7 @@ TEST_F(Hub, NewProtocolRadioValuesComeFromTheRadioStore) {
     r.setFrequency(0.0);
     r.setPower(-1);
     r.setBaud(-1);
-    r.setSensitivity(0);
+    r.setReportedSensitivity(3);
     r.setStepper(-1);
     r.setFecOn(false);
     r.clearReceived();

@@ -216,6 +216,34 @@ TEST_F(FieldTest, CheckAndSpinBoxes) {
     EXPECT_EQ(power.provenance(), Provenance::Read);
 }
 
+// A box a page shows as unknown (partly checked) gets its two states back from the receiver's
+// answer or the user's click, so a later click never takes it back to unknown.
+TEST_F(FieldTest, AnUnknownCheckBoxGetsTwoStatesBack) {
+    Field<bool> fec{QStringLiteral("FEC")};
+    auto* box = new QCheckBox(page.get());
+    FieldBinder(page.get()).bind(fec, box);
+    const auto showUnknown = [box] {
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
+    };
+    for (const bool reported : {true, false}) {
+        showUnknown();
+        fec.setReported(reported);
+        EXPECT_EQ(box->checkState(), reported ? Qt::Checked : Qt::Unchecked);
+        box->click();
+        box->click();
+        EXPECT_EQ(box->checkState(), reported ? Qt::Checked : Qt::Unchecked)
+            << "two clicks from a reported state come back to it";
+    }
+    showUnknown();
+    box->click();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(fec.toWrite(), true);
+    box->click();
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    EXPECT_EQ(fec.toWrite(), false);
+}
+
 // A frequency outside the box's range: kept whole and written back as read, not clamped; a
 // programmatic fill under the blocker is no edit, the user's value is.
 TEST_F(FieldTest, DoubleSpinBoxKeepsWhatItCannotShow) {
@@ -263,6 +291,7 @@ TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
     std::optional<Refusal> r = page->refusalOf({&user, &base, &source});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->text, "Please enter parameters.");
+    EXPECT_EQ(r->named, "BaseID is empty.\nSource is empty.") << "each field marked is named";
     EXPECT_TRUE(markedRed(baseEdit));
     EXPECT_TRUE(markedRed(sourceEdit));
     EXPECT_TRUE(markedRed(userEdit)) << "the cut text keeps its mark";
@@ -278,6 +307,103 @@ TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
     userEdit->clear();
     QTest::keyClicks(userEdit, QStringLiteral("u"));
     EXPECT_FALSE(page->refusalOf({&user, &base, &source}));
+}
+
+// Each refusal names its field and the cause, whatever the editor.
+TEST_F(FieldTest, EachRefusalNamesTheFieldAndTheCause) {
+    Field<int> mask{FieldMeta(QStringLiteral("Elevation Mask")).limits(0, 90)};
+    Field<QString> name{FieldMeta(QStringLiteral("Point Name")).length(3)};
+    Field<int> rate{FieldMeta(QStringLiteral("Rate")).choice(1, QStringLiteral("1 Hz"))};
+    Field<bool> fec{QStringLiteral("FEC")};
+    Field<int> power{FieldMeta(QStringLiteral("Power")).limits(1, 10)};
+    Field<double> frequency{QStringLiteral("Frequency")};
+    auto* maskEdit = new QLineEdit(page.get());
+    auto* nameEdit = new QLineEdit(page.get());
+    auto* rateBox = new QComboBox(page.get());
+    auto* fecBox = new QCheckBox(page.get());
+    auto* powerSpin = new QSpinBox(page.get());
+    FieldBinder(page.get())
+        .bind(mask, maskEdit)
+        .bind(name, nameEdit)
+        .bind(rate, rateBox)
+        .bind(fec, fecBox)
+        .bind(power, powerSpin);
+    const auto typed = [](QLineEdit* e, const char* text) {
+        e->setText(QString::fromLatin1(text));
+        emit e->textEdited(e->text());
+    };
+    const auto named = [](const Varnok::FieldBase& f) {
+        const std::optional<Refusal> r = f.refusal();
+        return r ? r->named.toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(named(mask), "Elevation Mask was not read from the receiver: enter it to set it.");
+    EXPECT_EQ(named(rate), "Rate was not read from the receiver: choose one to write it.");
+    EXPECT_EQ(named(fec), "FEC was not read from the receiver: check or clear it to set it.");
+    EXPECT_EQ(named(frequency), "Frequency was not read from the receiver: enter it to set it.");
+    typed(maskEdit, "");
+    EXPECT_EQ(named(mask), "Elevation Mask is empty.");
+    typed(maskEdit, "120");
+    EXPECT_EQ(named(mask), "Elevation Mask is out of range: 0 to 90.");
+    typed(maskEdit, "-");
+    EXPECT_EQ(named(mask), "Elevation Mask is not valid as typed.");
+    name.setReported(QStringLiteral("abcd"));
+    EXPECT_EQ(named(name), "Point Name is too long: at most 3 characters.");
+    rate.setReported(9);
+    EXPECT_EQ(named(rate),
+              "Rate: the receiver reports 9, which no item carries. Choose one to set it.");
+    power.setReported(20);
+    EXPECT_EQ(named(power), "Power: the receiver reports 20, outside 1 to 10.");
+    // A page's own check of a field it shows through its own rules.
+    EXPECT_EQ(frequency.because(Refusal::Empty).named.toStdString(), "Frequency is empty.");
+    EXPECT_EQ(rate.because(Refusal::Empty).named.toStdString(), "Rate: nothing is chosen.");
+    EXPECT_EQ(rate.because(Refusal::Empty).text.toStdString(), "Please enter parameters.");
+}
+
+// The page's own box, where it has one, says its words first and then what and why; a
+// refusal it has no words for gets its kind's box.
+TEST_F(FieldTest, ARefusalIsToldInThePagesBoxThenNamed) {
+    using Varnok::Prompts;
+    Field<QString> apn{FieldMeta(QStringLiteral("APN")).length(3)};
+    auto* edit = new QLineEdit(page.get());
+    FieldBinder(page.get()).bind(apn, edit);
+    const Varnok::RefusalBox box{Prompts::Critical, QStringLiteral("Error"),
+                                 QStringLiteral("Please enter parameters.")};
+    const struct {
+        const char* state;
+        bool withBox;
+        Prompts::Kind kind;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"unread", true, Prompts::Critical, "Error",
+         "Please enter parameters.\nAPN was not read from the receiver: enter it to set it."},
+        {"unread", false, Prompts::Warning, "Warning",
+         "APN was not read from the receiver: enter it to set it."},
+        {"empty", true, Prompts::Critical, "Error", "Please enter parameters.\nAPN is empty."},
+        {"empty", false, Prompts::Critical, "Error", "Please enter parameters.\nAPN is empty."},
+        {"cut", false, Prompts::Critical, "Error", "APN is too long: at most 3 characters."},
+    };
+    for (const auto& c : cases) {
+        const std::string state = c.state;
+        apn.resetUnread(true);
+        if (state == "empty") {
+            emit edit->textEdited(QString());
+        } else if (state == "cut") {
+            apn.setReported(QStringLiteral("abcdef"));
+        }
+        harness->prompts.shown.clear();
+        EXPECT_TRUE(page->refuses(c.withBox ? std::optional<Varnok::RefusalBox>(box)
+                                            : std::nullopt));
+        ASSERT_EQ(harness->prompts.shown.size(), 1u) << c.state;
+        const auto& said = harness->prompts.shown[0];
+        EXPECT_EQ(said.kind, c.kind) << c.state << c.withBox;
+        EXPECT_EQ(said.title.toStdString(), c.title) << c.state << c.withBox;
+        EXPECT_EQ(said.text.toStdString(), c.text) << c.state << c.withBox;
+    }
+    apn.setReported(QStringLiteral("ok"));
+    harness->prompts.shown.clear();
+    EXPECT_FALSE(page->refuses(box));
+    EXPECT_TRUE(harness->prompts.shown.empty());
 }
 
 }  // namespace

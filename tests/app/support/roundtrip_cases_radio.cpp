@@ -431,6 +431,14 @@ const std::vector<RoundTripCase>& RadioCases() {
         nwNoFec.shows = {{"sbFreq", "463.0000"}, {"cbFEC", "unchecked"}};
         r.push_back(nwNoFec);
 
+        // A sensitivity code no item names: shown by its code and written back as it came,
+        // not as "High" (3).
+        RoundTripCase nwSensitivity = nw;
+        nwSensitivity.name = "NewRadioSensitivityCodeNoItemNames";
+        nwSensitivity.sim.push_back("radio_sensitivity=5");
+        nwSensitivity.shows = {{"sbFreq", "463.0000"}, {"cbSen", "Code 5"}};
+        r.push_back(nwSensitivity);
+
         for (RoundTripCase& c : r) {
             if (c.protocol == Protocol::New && std::string(c.page) == "DataLink") {
                 offDefaults(c.sim);

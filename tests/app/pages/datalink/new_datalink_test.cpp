@@ -399,6 +399,45 @@ TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     EXPECT_TRUE(calls("Send_Radio_").empty());
 }
 
+// The sensitivity goes back as the receiver's own code: one of the three items, or a code no
+// item names, shown by its code and written back unchanged, never as "High".
+TEST_F(NewDataLink, SensitivityGoesBackAsTheReceiversCode) {
+    RadioWidget* radio = openRadio(5);
+    auto* f = radio->form();
+    const struct {
+        unsigned char code;
+        const char* shown;
+    } cases[] = {{1, "Low"}, {2, "Medium"}, {3, "High"}, {0, "Code 0"}, {5, "Code 5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        action(page_, "Get")->trigger();
+        rx.mode(1);
+        rx.powerStatus(2);
+        rx.protocol(1);
+        rx.frequency(455.0f);
+        rx.power(10);
+        rx.stepper(125);
+        rx.sensitivity(c.code);
+        settle(page_);
+        EXPECT_EQ(f->cbSen->currentText().toStdString(), c.shown);
+        EXPECT_EQ(f->cbSen->count(), std::string(c.shown).rfind("Code", 0) == 0 ? 4 : 3);
+        h.prompts.shown.clear();
+        h.clearCalls();
+        action(page_, "Set")->trigger();
+        EXPECT_TRUE(h.prompts.shown.empty());
+        EXPECT_EQ(calls("Send_Radio_Sensitivity"),
+                  std::vector<std::string>{"Send_Radio_Sensitivity(&" + std::to_string(c.code) +
+                                           ")"});
+        ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+    }
+    // The user's choice goes out as its code.
+    choose(f->cbSen, f->cbSen->findText("High"));
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(calls("Send_Radio_Sensitivity"),
+              std::vector<std::string>{"Send_Radio_Sensitivity(&3)"});
+}
+
 // Each item goes out as this visit read it or the user set it. An item that did not answer
 // shows none and is not written: never the capability file's value (module 5's FEC is on by
 // default) nor one an earlier visit read.

@@ -28,11 +28,6 @@
 #include "ui_wireless_widget.h"
 #include "wireless_widget.h"
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 using namespace varnok_test;
 using Varnok::Client;
 using Varnok::DataChain;

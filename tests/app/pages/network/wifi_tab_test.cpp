@@ -332,5 +332,60 @@ TEST_F(WifiTabTest, NoAnswerWarnsOnceAPartialAnswerStaysSilent) {
     EXPECT_FALSE(window()->holdsWaitCursor());
 }
 
+// The receiver answers after the query's time: what did not come shows as unknown and marked,
+// never as off; the answers that come late fill it, and the power they report opens the tab
+// and its Set. An unknown power box is no switch: only the user's click sends one.
+TEST_F(WifiTabTest, LateAnswersFillWhatTheQueryTimeLeftUnknown) {
+    connect();
+    Varnok::setUiScale(0.01);
+    open();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !wifi()->isQuerying(); }))
+        << "the query never timed out";
+    EXPECT_EQ(texts(), std::vector<QString>{"Failed to get parameters!"});
+    EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(f()->cbPowerOn->palette().color(QPalette::Base), Qt::red);
+    EXPECT_EQ(f()->cbWifiAuto->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(f()->cbPowerOn->isEnabled());
+    EXPECT_FALSE(setKey()->isEnabled());
+    EXPECT_EQ(count("Send_WIFI_Open(true)") + count("Send_WIFI_Open(false)"), 0);
+
+    // The user types a password meanwhile: the late record does not take it back.
+    f()->lePsw->setText(QStringLiteral("typed-pass"));
+    emit f()->lePsw->textEdited(f()->lePsw->text());
+    answerQuery();
+    EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::Checked);
+    EXPECT_NE(f()->cbPowerOn->palette().color(QPalette::Base), Qt::red);
+    EXPECT_EQ(f()->leSSID->text(), "FIELD-AP");
+    EXPECT_EQ(f()->cbPswType->currentData().toInt(), 2);
+    EXPECT_EQ(f()->lePsw->text(), "typed-pass");
+    EXPECT_EQ(f()->cbWifiAuto->checkState(), Qt::Checked);
+    EXPECT_TRUE(f()->lePsw->isEnabled());
+    EXPECT_TRUE(setKey()->isEnabled());
+    EXPECT_EQ(count("Send_WIFI_Open(true)") + count("Send_WIFI_Open(false)"), 0)
+        << "a late status is no switch";
+    QByteArray sent;
+    harness->script().answer<void(const QX_WIFI_PARA_AP_STRUCT*)>(
+        "Send_WIFI_Param_AP", [&sent](const QX_WIFI_PARA_AP_STRUCT* r) {
+            sent = QByteArray(reinterpret_cast<const char*>(r), sizeof *r);
+        });
+    wifi()->setInfo();
+    ASSERT_EQ(sent.size(), 42);
+    EXPECT_EQ(sent.left(8), QByteArray("FIELD-AP"));
+    EXPECT_EQ(sent.mid(22, 10), QByteArray("typed-pass"));
+
+    // Asked again with no power answer: unknown once more, and a click on it is the user's
+    // switch on.
+    Varnok::setUiScale(0.01);
+    harness->prompts.shown.clear();
+    wifi()->queryInfo();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !wifi()->isQuerying(); }));
+    ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    harness->clearCalls();
+    f()->cbPowerOn->click();
+    EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::Checked);
+    EXPECT_EQ(count("Send_WIFI_Open(true)"), 1);
+    EXPECT_EQ(count("Send_WIFI_Open(false)"), 0);
+}
+
 }  // namespace
 }  // namespace varnok_test

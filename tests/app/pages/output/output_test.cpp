@@ -151,6 +151,57 @@ TEST_F(OutputTest, NewProtocolRowsWithoutAnItemGoBackAsTheyCame) {
     EXPECT_EQ(calls("Set_Com_Baudrate"), std::vector<std::string>{"Set_Com_Baudrate(3)"});
 }
 
+// An old receiver earlier in the run reported an output code no item carries, which leaves the
+// method box empty; on a new receiver that box chooses the ports. Stop and Accept then name
+// the box and send nothing, and the page is left as it was, not waiting as if something went.
+TEST_F(OutputTest, NewProtocolStopAndAcceptNameAnEmptyOutputMethod) {
+    connect(0, 2, false, false, /*outputQuery=*/true);
+    cache().nmeaConfigs.port = 3;
+    cache().nmeaConfigs.value = 7;
+    cache().nmeaConfigs.messages = {{1, 3}};
+    openAndAnswer(72);
+    ASSERT_EQ(combo("cbMethods")->currentIndex(), -1);
+    frame->close();  // Back: the page is left before the next receiver
+    ShellHarness::deliver();
+
+    connect(1, 0, false, false, /*outputQuery=*/true);
+    QX_DATA_CONFIG_LIST list{};
+    list.entries[27] = 9;
+    cache().comBaud = 8;
+    Varnok::setUiScale(0.2);
+    openPage();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
+    Varnok::DeviceManagerTestAccess::takeIoList(*dm(), list);
+    announce(67);
+    announce(65);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    ASSERT_EQ(combo("cbMethods")->currentIndex(), -1);
+    ASSERT_TRUE(formatBox()->isChecked());
+    for (const char* pressed : {"Stop", "Accept"}) {
+        SCOPED_TRACE(pressed);
+        prompts.shown.clear();
+        harness->clearCalls();
+        press(page, pressed);
+        EXPECT_EQ(shownTexts(), std::vector<QString>{"Please enter parameters.\nOutput Method: "
+                                                     "nothing is chosen."});
+        ASSERT_FALSE(prompts.shown.empty());
+        EXPECT_EQ(prompts.shown[0].title, "Error");
+        EXPECT_EQ(combo("cbMethods")->palette().color(QPalette::Base), Qt::red);
+        EXPECT_TRUE(newWrites.empty());
+        EXPECT_TRUE(calls("Set_Com_Baudrate").empty());
+        EXPECT_FALSE(page->holdsWaitCursor());
+        EXPECT_TRUE(key(page, "Stop")->isEnabled());
+        EXPECT_TRUE(key(page, "Accept")->isEnabled());
+    }
+    // Chosen, Stop goes out to those ports.
+    QComboBox* method = combo("cbMethods");
+    method->setCurrentIndex(method->findData(1));
+    emit method->activated(method->currentIndex());
+    press(page, "Stop");
+    ASSERT_EQ(newWrites.size(), 1u);
+    EXPECT_EQ(newWrites[0].io, 1);
+}
+
 TEST_F(OutputTest, OldProtocolReadsBaudOutputAndKeepsRatesTheBoardListLacks) {
     connect(0, 2, false, false, /*outputQuery=*/true);
     cache().nmeaConfigs.port = 3;
