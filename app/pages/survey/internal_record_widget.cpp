@@ -180,7 +180,9 @@ void InternalRecordWidget::onSetInfo() {
     }
     const auto outOfRange = [this](const FieldBase& f, const QString& text) {
         f.mark(true);
-        tellRefusal(f.because(Refusal::OutOfRange), RefusalBox{Prompts::Critical, tr("Error"), text});
+        // The page's line names the field and its range already.
+        tellRefusal(Refusal{Refusal::OutOfRange, text, text},
+                    RefusalBox{Prompts::Critical, tr("Error"), text});
     };
     if (*minutes > kMaxSession || *minutes < kMinSession) {
         outOfRange(session_, tr("Data log session should be between 10 and 1440 minutes."));

@@ -304,9 +304,10 @@ void Static::setInfo() {
     // The validator lets "95" stand while typing; the receiver takes 0 to 90.
     if (*mask < 0 || *mask > 90) {
         mask_.mark(true);
-        tellRefusal(mask_.because(Refusal::OutOfRange),
-                    RefusalBox{Prompts::Critical, tr("Error"),
-                               tr("Elevation Mask should be between 0 and 90 degrees.")});
+        // The page's line names the field and its range already.
+        const QString text = tr("Elevation Mask should be between 0 and 90 degrees.");
+        tellRefusal(Refusal{Refusal::OutOfRange, text, text},
+                    RefusalBox{Prompts::Critical, tr("Error"), text});
         return;
     }
     const unsigned m = static_cast<unsigned>(*mode) & 0xFF;
