@@ -3,10 +3,18 @@
 // page and the satellite channel page, each in the protocols it serves.
 #include "roundtrip.h"
 
+#include <QAction>
+
+#include <algorithm>
+
+#include "SimReceiver/SimProcess.h"
 #include "app_config.h"
+#include "device_manager.h"
 #include "config_paths.h"
 #include "father_widget.h"
 #include "jsettings.h"
+#include "prompts.h"
+#include "shell_harness.h"
 #include "widget.h"
 
 namespace varnok_test {
@@ -97,6 +105,19 @@ void AddStaticPoint(std::vector<RoundTripCase>& r) {
     p.edit = [](Driver& d) { d.typeText("lineEdit_antenna_height", "1.5"); };
     p.edited = {Change("point_height_bits", "1069547520", "the height typed")};
     r.push_back(p);
+
+    // A point name filling its 32-character field: shown whole and kept as read, whole.
+    RoundTripCase name = p;
+    name.name = "StaticOldPointNameFillingItsField";
+    const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    for (std::string& setting : name.sim) {
+        if (setting.rfind("point_name=", 0) == 0) {
+            setting = "point_name=" + name32;
+        }
+    }
+    name.shows = {{"lineEdit_Point", QString::fromStdString(name32)},
+                  {"lineEdit_antenna_height", "0.0000"}};
+    r.push_back(name);
 }
 
 void AddInternalRecording(std::vector<RoundTripCase>& r) {
@@ -258,8 +279,18 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     rtk.name = "RtkNew";
     rtk.page = "RTK";
     rtk.protocol = Protocol::New;
-    rtk.sim = {"io1_diff=6", "io5_diff=6",  "io6_diff=0",        "diff_type=6",
-               "com_baud=3", "base_mode=1", "elevation_mask=15", "pdop_mask=4"};
+    // The coordinates an Auto Rover does not show go back as read.
+    rtk.sim = {"io1_diff=6",
+               "io5_diff=6",
+               "io6_diff=0",
+               "diff_type=6",
+               "com_baud=3",
+               "base_mode=1",
+               "base_latitude_rad=0.973",
+               "base_longitude_rad=0.6566",
+               "base_height=151.25",
+               "elevation_mask=15",
+               "pdop_mask=4"};
     rtk.query = "Send_Com_Baudrate";
     rtk.shows = {{"cbMode", "Auto Rover"},    {"leElevMask", "15"},   {"lePdopMask", "4"},
                  {"cbSerialPort", "checked"}, {"cbRadio", "checked"}, {"cbNetwork", "unchecked"}};
@@ -283,6 +314,76 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     lists.edited = {Change("com_baud", "5", "the baud rate chosen")};
     lists.editMessagesOverSerial = {kBaudChanged};
     r.push_back(lists);
+
+    // An Auto Rover whose port baud never answers: the baud is neither shown nor read, and no
+    // rate goes out over the port's 57600.
+    RoundTripCase baud = rtk;
+    baud.name = "RtkNewAutoRoverBaudUnanswered";
+    baud.sim = {"io1_diff=6",
+                "io5_diff=6",
+                "io6_diff=0",
+                "diff_type=6",
+                "com_baud=8",
+                "base_mode=1",
+                "base_latitude_rad=0.973",
+                "base_longitude_rad=0.6566",
+                "base_height=151.25",
+                "elevation_mask=15",
+                "pdop_mask=4",
+                "drop=Send_Com_Baudrate"};
+    baud.shows = {{"cbMode", "Auto Rover"}, {"lePdopMask", "4"}};
+    r.push_back(baud);
+
+    // A Set the full queue refuses, then one it takes: the refused Set's Manual Base
+    // coordinates never reached the receiver, so the taken one (Auto Base) sends the base
+    // position as read.
+    RoundTripCase refused = rtk;
+    refused.name = "RtkNewSetRefusedThenTaken";
+    refused.sim = {"io1_diff=6",
+                   "io5_diff=6",
+                   "io6_diff=0",
+                   "diff_type=6",
+                   "com_baud=3",
+                   "base_mode=2",
+                   "base_latitude_rad=0.973",
+                   "base_longitude_rad=0.6566",
+                   "base_height=151.25",
+                   "elevation_mask=15",
+                   "pdop_mask=4"};
+    refused.shows = {{"cbMode", "Auto Base"}, {"lePdopMask", "4"}};
+    refused.prepare = [](Driver& d) {
+        d.choose("cbMode", 3);
+        d.typeText("leBD", "10");
+        d.typeText("leLD", "20");
+        d.typeText("leH", "5");
+        auto* prompts = dynamic_cast<RecordingPrompts*>(Varnok::Prompts::instance());
+        ASSERT_NE(prompts, nullptr);
+        prompts->shown.clear();
+        // The queue filled to its last slot, then the Set: it cannot take the Set whole.
+        Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
+        const auto batteries = [&d] {
+            const std::vector<std::string> n = d.sim().requestNames();
+            return std::count(n.begin(), n.end(), "Send_Battery");
+        };
+        const auto before = batteries();
+        long queued = 0;
+        while (queued < 100 && dm->sendBattery() == Varnok::RequestResult::Accepted) {
+            ++queued;
+        }
+        QAction* set = nullptr;
+        for (QAction* a : d.page()->actions()) {
+            set = a->text() == "Set" ? a : set;
+        }
+        ASSERT_NE(set, nullptr);
+        set->trigger();
+        ShellHarness::deliver();
+        ASSERT_EQ(prompts->shown.size(), 1u) << "the Set was not refused: the queue drained";
+        EXPECT_EQ(prompts->shown.front().text, "The receiver is busy, try again.");
+        d.choose("cbMode", 2);
+        EXPECT_TRUE(Driver::waitFor([&] { return batteries() >= before + queued; }))
+            << "the queued requests did not reach the receiver";
+    };
+    r.push_back(refused);
 }
 
 // The old receiver's base list: 33.8568 S 151.2153 E -12.34567 m, then 55.123456789 N
@@ -290,6 +391,12 @@ void AddRtk(std::vector<RoundTripCase>& r) {
 const std::string kOldBaseList =
     "3D9B559FABED40C0865AD3BCE3E66240A96A82A8FBB028C0"
     "B29C9B6ECD8F4B405B39F0746BFE42C00000000000D06240";
+
+// The new receiver's base list: 31.5 N 120.25 W 12.5 m, then 33.75 S 151.125 E -5 m, each as
+// two little-endian doubles in radians and the height as a float.
+const std::string kNewBaseList =
+    "C452C987C997E13FB49C7EDB41CA00C000004841"
+    "D221337F7CD9E2BF210A2625DD1905400000A0C0";
 
 void AddBasePosition(std::vector<RoundTripCase>& r) {
     RoundTripCase old;
@@ -350,13 +457,19 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
         // Two entries with signed angles and five decimals of height; each must show in its
         // own column after the read, the press and a second read.
         list.sim = {"firmware=8.20", "base_list_limit=10",
-                    p == Protocol::Old ? "old_base_list=" + kOldBaseList : "base_list_entries="};
+                    p == Protocol::Old ? "old_base_list=" + kOldBaseList
+                                       : "base_list_entries=" + kNewBaseList};
         if (p == Protocol::Old) {
             list.shows = {{"tableWidget@0,0", "-33:51:24.48000"},
                           {"tableWidget@0,1", "151:12:55.08000"},
                           {"tableWidget@0,2", "-12.34567"},
                           {"tableWidget@1,0", "55:07:24.44444"},
                           {"tableWidget@1,1", "-37:59:15.55556"}};
+        } else {
+            list.shows = {
+                {"tableWidget@0,0", "31:30:00.00000"},  {"tableWidget@0,1", "-120:15:00.00000"},
+                {"tableWidget@0,2", "12.50000"},        {"tableWidget@1,0", "-33:45:00.00000"},
+                {"tableWidget@1,1", "151:07:30.00000"}, {"tableWidget@1,2", "-5.00000"}};
         }
         list.query =
             p == Protocol::Old ? "Query_BasePosition_List" : "Send_Gnss_Base_Position_list";
