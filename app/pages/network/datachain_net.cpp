@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -655,10 +656,19 @@ bool DataChain_Net::sendSettings() {
     }
     const QString address = ui_->lineEdit_address->text();
     if (changed(address != read.address)) {
+        // Whether the receiver takes the address as four numbers or as a text is in the
+        // parameters answer; without it a dotted address goes in both forms, so the one the
+        // receiver takes carries it.
+        const bool bothForms = !infoRead_ && LF::isIpAddress(address);
         IP_ADRES server{};
-        if (!LF::buildServerBlock(address, hostName_, server)) {
+        if (!LF::buildServerBlock(address, hostName_ && !bothForms, server)) {
             markInput(1, ui_->lineEdit_address);
             return false;
+        }
+        IP_ADRES named{};
+        if (bothForms && LF::buildServerBlock(address, true, named)) {
+            server.count = named.count;
+            std::memcpy(server.name, named.name, sizeof server.name);
         }
         edits.server = server;
     }

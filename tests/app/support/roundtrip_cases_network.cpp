@@ -466,11 +466,10 @@ const std::vector<RoundTripCase>& NetworkCases() {
             box->lineEdit()->setFocus();
             box->lineEdit()->selectAll();
             QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
-            QTest::keyClicks(box->lineEdit(), QString(19, 'M'));
-            ASSERT_EQ(box->currentText(), QString(19, 'M'));
+            QTest::keyClicks(box->lineEdit(), "NEAR19");
+            ASSERT_EQ(box->currentText(), "NEAR19");
         };
-        netLimit.edited = {
-            Change("server_source", Hex(std::string(19, 'M'), 20), "the edited source")};
+        netLimit.edited = {Change("server_source", Hex("NEAR19", 20), "the edited source")};
         netLimit.editMessages.clear();
         r.push_back(netLimit);
 

@@ -393,10 +393,10 @@ const std::string kOldBaseList =
     "B29C9B6ECD8F4B405B39F0746BFE42C00000000000D06240";
 
 // The new receiver's base list: 31.5 N 120.25 W 12.5 m, then 33.75 S 151.125 E -5 m, each as
-// two little-endian doubles in radians and the height as a float.
+// two doubles in radians and the height as a float, high byte first as the item carries them.
 const std::string kNewBaseList =
-    "C452C987C997E13FB49C7EDB41CA00C000004841"
-    "D221337F7CD9E2BF210A2625DD1905400000A0C0";
+    "3FE197C987C952C4C000CA41DB7E9CB441480000"
+    "BFE2D97C7F3321D2400519DD25260A21C0A00000";
 
 void AddBasePosition(std::vector<RoundTripCase>& r) {
     RoundTripCase old;

@@ -465,10 +465,18 @@ TEST_F(GprsPanel, QueryUnansweredSendsOnlyWhatTheUserSet) {
     combo("comboBox_protocol")->setCurrentIndex(combo("comboBox_protocol")->findData(0));
     QTest::keyClicks(edit("lineEdit_address"), "10.0.0.9");
     QTest::keyClicks(edit("lineEdit_port"), "9902");
+    IP_ADRES sent{};
+    h.script().answer<void(IP_ADRES, unsigned int, Protocol_Net)>(
+        "Set_Gprs_Ip", [&](IP_ADRES a, unsigned int, Protocol_Net) { sent = a; });
     h.prompts.shown.clear();
     h.clearCalls();
     set();
     h.deliver();
+    // Which form the receiver takes was not read: the address goes in both.
+    const unsigned char address[] = {10, 0, 0, 9};
+    EXPECT_EQ(std::memcmp(&sent.address, address, 4), 0);
+    EXPECT_EQ(std::string(sent.name), "10.0.0.9");
+    EXPECT_EQ(sent.count, 8);
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
     EXPECT_EQ(calls(h, "Set_"), (std::vector<std::string>{"Set_Radio_Mdl(0)", "Set_Gprs_Modle(0)",
                                                           "Set_Gprs_Ip({}, 9902, 0)"}));
