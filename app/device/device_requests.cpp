@@ -345,14 +345,18 @@ RequestResult DeviceManager::queryRadioProtocol() {
 }
 
 RequestResult DeviceManager::startBase(Base_Config config) {
-    return request([&](ReceiverSession* s) {
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(&config);
-        bytes[55] = 6;
-        std::memset(bytes + 18, 0, 4);
-        cache_.baseConfig = config;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&config);
+    bytes[55] = 6;
+    std::memset(bytes + 18, 0, 4);
+    const RequestResult result = request([&](ReceiverSession* s) {
         s->Set_Gnss_BsCfg(config);
         s->Send_Gnss_StartBs();
     });
+    // The cache holds what went out only once it went.
+    if (result == RequestResult::Accepted) {
+        cache_.baseConfig = config;
+    }
+    return result;
 }
 
 void DeviceManager::setConnectionParams(int kind, unsigned char port, int baud,
@@ -663,7 +667,16 @@ RequestResult DeviceManager::setRtkSettings(
 RequestResult DeviceManager::setFileRecordSettings(unsigned int mode, unsigned int session,
                                                    unsigned int interval, unsigned int mask,
                                                    bool autoOpen) {
-    return request([&](ReceiverSession* s) {
+    // The interval is the low half of the 11th word of the record (the upper half is the
+    // receiver's and goes back as read), the session the 9th.
+    QX_FILE_RECORD_CONFIG_STRUCT param = cache_.fileRecordParam;
+    unsigned char* words = reinterpret_cast<unsigned char*>(&param);
+    static_assert(sizeof(QX_FILE_RECORD_CONFIG_STRUCT) >= 44, "file-record words");
+    const std::uint16_t rate = static_cast<std::uint16_t>(interval);
+    const std::uint32_t time = session;
+    std::memcpy(words + 40, &rate, 2);
+    std::memcpy(words + 32, &time, 4);
+    const RequestResult result = request([&](ReceiverSession* s) {
         if (deviceType_ != 1) {
             s->Set_DevcInfo_RrdTp(mode);
             s->Set_DevcInfo_RrdTime(session);
@@ -671,20 +684,17 @@ RequestResult DeviceManager::setFileRecordSettings(unsigned int mode, unsigned i
             s->Set_DevcInfo_Mask(mask);
             return;
         }
-        // The interval is the low half of the 11th word of the record (the upper half is the
-        // receiver's and goes back as read), the session the 9th.
-        unsigned char* words = reinterpret_cast<unsigned char*>(&cache_.fileRecordParam);
-        static_assert(sizeof(QX_FILE_RECORD_CONFIG_STRUCT) >= 44, "file-record words");
-        const std::uint16_t rate = static_cast<std::uint16_t>(interval);
-        const std::uint32_t time = session;
-        std::memcpy(words + 40, &rate, 2);
-        std::memcpy(words + 32, &time, 4);
         const unsigned char open = autoOpen ? 1 : 0;
         const unsigned char elev = static_cast<unsigned char>(mask);
         s->Send_File_Record_Auto_Open(&open, kRecordIo);
-        s->Send_File_Record_Param(&cache_.fileRecordParam, kRecordIo);
+        s->Send_File_Record_Param(&param, kRecordIo);
         s->Send_Gnss_ElevMask(&elev);
     });
+    // The cache holds what went out only once it went.
+    if (deviceType_ == 1 && result == RequestResult::Accepted) {
+        cache_.fileRecordParam = param;
+    }
+    return result;
 }
 
 RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int session,

@@ -2,6 +2,7 @@
 // the receiver reported in this connection, the user's edits laid over it.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -416,6 +417,38 @@ TEST_F(RtkWrites, RefusedSetLeavesTheBaseSetAsRead) {
     EXPECT_EQ(send(3, 0.5, 0.25, 10.0), Varnok::RequestResult::Accepted);
     const QX_GNSS_BASE_SET_STRUCT manual{3, 0.5, 0.25, 10.0};
     EXPECT_TRUE(sameBase(dm->basePos(), manual));
+}
+
+// A batch the queue refuses leaves each record the Set starts from as the receiver reported
+// it; once a batch is taken the cache holds what went out.
+TEST_F(RtkWrites, TheCacheChangesOnlyOnceTheBatchIsTaken) {
+    const QX_GNSS_BASE_SET_STRUCT read{2, 0.9730, 0.6566, 151.25};
+    answerBase(read);
+    const QX_FILE_RECORD_CONFIG_STRUCT params = dm->fileRecordParam();
+    const Base_Config config = dm->baseConfig();
+    Base_Config other{};
+    std::memset(&other, 0x11, sizeof other);
+    const struct {
+        const char* name;
+        std::function<Varnok::RequestResult()> send;
+        std::function<bool()> moved;
+    } rows[] = {
+        {"the RTK base set",
+         [&] { return send(3, 0.5, 0.25, 10.0).value_or(Varnok::RequestResult::NoSession); },
+         [&] { return !sameBase(dm->basePos(), read); }},
+        {"the file-record settings", [&] { return dm->setFileRecordSettings(0, 30, 12, 15, true); },
+         [&] { return !sameBytes(dm->fileRecordParam(), params); }},
+        {"the base configuration", [&] { return dm->startBase(other); },
+         [&] { return !sameBytes(dm->baseConfig(), config); }},
+    };
+    for (const auto& row : rows) {
+        fake.script->answer<bool()>("Send_Batch", [] { return false; });
+        EXPECT_EQ(row.send(), Varnok::RequestResult::QueueFull) << row.name;
+        EXPECT_FALSE(row.moved()) << row.name;
+        fake.script->answer<bool()>("Send_Batch", [] { return true; });
+        EXPECT_EQ(row.send(), Varnok::RequestResult::Accepted) << row.name;
+        EXPECT_TRUE(row.moved()) << row.name;
+    }
 }
 
 // No base set read in this connection: only a manual base, whose coordinates the user gave,

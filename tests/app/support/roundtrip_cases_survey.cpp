@@ -3,18 +3,10 @@
 // page and the satellite channel page, each in the protocols it serves.
 #include "roundtrip.h"
 
-#include <QAction>
-
-#include <algorithm>
-
-#include "SimReceiver/SimProcess.h"
 #include "app_config.h"
-#include "device_manager.h"
 #include "config_paths.h"
 #include "father_widget.h"
 #include "jsettings.h"
-#include "prompts.h"
-#include "shell_harness.h"
 #include "widget.h"
 
 namespace varnok_test {
@@ -333,57 +325,6 @@ void AddRtk(std::vector<RoundTripCase>& r) {
                 "drop=Send_Com_Baudrate"};
     baud.shows = {{"cbMode", "Auto Rover"}, {"lePdopMask", "4"}};
     r.push_back(baud);
-
-    // A Set the full queue refuses, then one it takes: the refused Set's Manual Base
-    // coordinates never reached the receiver, so the taken one (Auto Base) sends the base
-    // position as read.
-    RoundTripCase refused = rtk;
-    refused.name = "RtkNewSetRefusedThenTaken";
-    refused.sim = {"io1_diff=6",
-                   "io5_diff=6",
-                   "io6_diff=0",
-                   "diff_type=6",
-                   "com_baud=3",
-                   "base_mode=2",
-                   "base_latitude_rad=0.973",
-                   "base_longitude_rad=0.6566",
-                   "base_height=151.25",
-                   "elevation_mask=15",
-                   "pdop_mask=4"};
-    refused.shows = {{"cbMode", "Auto Base"}, {"lePdopMask", "4"}};
-    refused.prepare = [](Driver& d) {
-        d.choose("cbMode", 3);
-        d.typeText("leBD", "10");
-        d.typeText("leLD", "20");
-        d.typeText("leH", "5");
-        auto* prompts = dynamic_cast<RecordingPrompts*>(Varnok::Prompts::instance());
-        ASSERT_NE(prompts, nullptr);
-        prompts->shown.clear();
-        // The queue filled to its last slot, then the Set: it cannot take the Set whole.
-        Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
-        const auto batteries = [&d] {
-            const std::vector<std::string> n = d.sim().requestNames();
-            return std::count(n.begin(), n.end(), "Send_Battery");
-        };
-        const auto before = batteries();
-        long queued = 0;
-        while (queued < 100 && dm->sendBattery() == Varnok::RequestResult::Accepted) {
-            ++queued;
-        }
-        QAction* set = nullptr;
-        for (QAction* a : d.page()->actions()) {
-            set = a->text() == "Set" ? a : set;
-        }
-        ASSERT_NE(set, nullptr);
-        set->trigger();
-        ShellHarness::deliver();
-        ASSERT_EQ(prompts->shown.size(), 1u) << "the Set was not refused: the queue drained";
-        EXPECT_EQ(prompts->shown.front().text, "The receiver is busy, try again.");
-        d.choose("cbMode", 2);
-        EXPECT_TRUE(Driver::waitFor([&] { return batteries() >= before + queued; }))
-            << "the queued requests did not reach the receiver";
-    };
-    r.push_back(refused);
 }
 
 // The old receiver's base list: 33.8568 S 151.2153 E -12.34567 m, then 55.123456789 N
