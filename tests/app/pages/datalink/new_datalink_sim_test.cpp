@@ -348,7 +348,7 @@ protected:
     // of requests logged before it.
     std::size_t settled() {
         const std::size_t from = sim.requestNames().size();
-        dm().sendBattery();
+        taken(dm().sendBattery());
         std::size_t marker = from;
         EXPECT_TRUE(ShellHarness::waitFor(
             [&] {
