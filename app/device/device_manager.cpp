@@ -217,6 +217,8 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     cache_.wifiShare = false;
     cache_.wifiAutoShare = false;
     cache_.staticStatus = false;
+    // A Set starts only from records this connection's receiver reported.
+    cache_.read = DeviceCache::Read{};
 
     kind_ = kind;
     port_ = port;

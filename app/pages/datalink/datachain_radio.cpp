@@ -604,7 +604,12 @@ int DataChain_Radio::checkInput(QStringList* missing) {
     }
     const double f = ui_->doubleSpinBox_currentFrq_RX->value();
     if (f == 0) {
-        mark(ui_->doubleSpinBox_currentFrq_RX, frequency_.because(Refusal::Empty).named);
+        // A 0 shown is either a frequency never read or one the user cleared.
+        mark(ui_->doubleSpinBox_currentFrq_RX,
+             frequency_
+                 .because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
+                                                                        : Refusal::Empty)
+                 .named);
     }
     // Without an item or the radio's own answer, a Set would switch the spacing to 12.5 kHz.
     if (caps_.spacing && spacingValue() < 0) {

@@ -733,7 +733,11 @@ bool RadioWidget::checkInput() {
     const double f = ui_->sbFreq->value();
     if (f == 0.0) {
         markInput(1, ui_->sbFreq);
-        tellRefusal(frequency_.because(Refusal::Empty), missing);
+        // A 0 shown is either a frequency never read or one the user cleared.
+        tellRefusal(
+            frequency_.because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
+                                                                             : Refusal::Empty),
+            missing);
         return false;
     }
     // Outside the band only as the receiver reported it; a typed value must lie inside.

@@ -251,14 +251,14 @@ void RTKParamsWidget::onSetInfo() {
     const int baudRate =
         chosenBaud > 0 ? ui_->cbBaud->itemText(ui_->cbBaud->findData(chosenBaud)).toInt() : 0;
     DeviceManager* dm = DeviceManager::instance();
-    const bool taken = request([&] {
-        return dm->sendRtkSettings(m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format), baud,
-                                   static_cast<unsigned int>(*elevMask_.toWrite()),
-                                   *pdopMask_.toWrite(), manual ? latitude_.radians() : 0,
-                                   manual ? longitude_.radians() : 0,
-                                   manual ? *height_.toWrite() : 0, outputs);
-    });
-    if (!taken) {
+    // Outside Manual Base the coordinates go back as the receiver reported them.
+    const std::optional<RequestResult> sent =
+        dm->sendRtkSettings(m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format), baud,
+                            static_cast<unsigned int>(*elevMask_.toWrite()), *pdopMask_.toWrite(),
+                            manual ? latitude_.radians() : 0, manual ? longitude_.radians() : 0,
+                            manual ? *height_.toWrite() : 0, outputs);
+    // None: the base position was not read; the device layer said so.
+    if (!sent || !tellRequest(*sent)) {
         return;
     }
     setWaitCursor(true);

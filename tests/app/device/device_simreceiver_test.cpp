@@ -241,7 +241,7 @@ TEST_F(SimulatedReceiver, NewProtocolRadioAnswersLandInTheRadioStore) {
     ASSERT_TRUE(waitForStatus(4));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->named("radioType").empty(); }, kWaitMs));
     EXPECT_EQ(hub->named("radioType"), Strings{"radioType(4)"});
-    dm->queryRadioSettings();
+    taken(dm->queryRadioSettings());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return !hub->named("radioFreq").empty() && !hub->named("radioProtocol").empty() &&
@@ -280,9 +280,9 @@ TEST_F(SimulatedReceiver, NewProtocolPositionOutputIsOneRateItemWithoutAPort) {
         }
         return out;
     };
-    dm->startPositionOutput();
+    taken(dm->startPositionOutput());
     ASSERT_TRUE(QTest::qWaitFor([&] { return positionRequests().size() == 1; }, kWaitMs));
-    dm->stopPositionOutput();
+    taken(dm->stopPositionOutput());
     ASSERT_TRUE(QTest::qWaitFor([&] { return positionRequests().size() == 2; }, kWaitMs));
     // Rate code 9 on, 1 off; no port item (0x0404) goes with it.
     EXPECT_EQ(positionRequests(), (Strings{"set 0x0410=0009", "set 0x0410=0001"}));
@@ -343,8 +343,8 @@ TEST_F(SimulatedReceiver, OldProtocolStaticFilesAreListedAndDownloaded) {
 
     // The recording status and the antenna type.
     ASSERT_TRUE(dm->hasStaticStatusQuery());
-    dm->queryStaticStatus();
-    dm->queryStaticPoint();
+    taken(dm->queryStaticStatus());
+    taken(dm->queryStaticPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dm->staticStatus(); }, kWaitMs));
     EXPECT_EQ(hub->named("fileRecordStatus").size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dm->staticAntennaType() == QStringLiteral("ANT-7"); },

@@ -288,7 +288,9 @@ const std::vector<RoundTripCase>& RadioCases() {
             {"radio_frequency=463.0000", "channel_spacing=0", "callsign=ABC", "silent_at=118"});
         oldNoPower.prepare = readUntilShown("doubleSpinBox_currentFrq_RX");
         oldNoPower.shows = {{"comboBox_sendPower", ""}};
-        oldNoPower.messages = {"Please enter parameters!"};
+        oldNoPower.messages = {
+            "Please enter parameters!\nPower was not read from the receiver: choose one to write "
+            "it."};
         oldNoPower.edit = [](Driver& d) { d.choose("comboBox_sendPower", 3); };
         oldNoPower.edited = {};
         r.push_back(oldNoPower);

@@ -66,7 +66,9 @@ void AddStatic(std::vector<RoundTripCase>& r) {
     gap.name = "StaticOldIntervalNoItemCarries";
     gap.sim = OldRecording(7, 0, 1, 251, 10);
     gap.shows = {{"comboBox_sample_gap", ""}, {"comboBox_record_method", "Manual"}};
-    gap.messages = {"Please enter parameters."};
+    gap.messages = {
+        "Please enter parameters.\nSample Interval: the receiver reports 251, which no item "
+        "carries. Choose one to set it."};
     gap.edit = [](Driver& d) { d.choose("comboBox_sample_gap", 5); };
     gap.edited = {Change("sample_interval", "5", "the interval chosen"),
                   Change("record_interval", "5", "the interval chosen")};
@@ -97,6 +99,19 @@ void AddStaticPoint(std::vector<RoundTripCase>& r) {
     p.edit = [](Driver& d) { d.typeText("lineEdit_antenna_height", "1.5"); };
     p.edited = {Change("point_height_bits", "1069547520", "the height typed")};
     r.push_back(p);
+
+    // A point name filling its 32-character field: shown whole and kept as read, whole.
+    RoundTripCase name = p;
+    name.name = "StaticOldPointNameFillingItsField";
+    const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    for (std::string& setting : name.sim) {
+        if (setting.rfind("point_name=", 0) == 0) {
+            setting = "point_name=" + name32;
+        }
+    }
+    name.shows = {{"lineEdit_Point", QString::fromStdString(name32)},
+                  {"lineEdit_antenna_height", "0.0000"}};
+    r.push_back(name);
 }
 
 void AddInternalRecording(std::vector<RoundTripCase>& r) {
@@ -168,7 +183,8 @@ void AddRtk(std::vector<RoundTripCase>& r) {
                 "rtk_elevation_mask=15", "output_rate_hz=1"};
     port.shows = {{"comboBox_sendPort", ""}};
     port.messages = {
-        "Transmit Port: the receiver reports 7, which no item carries. Choose one to set it."};
+        "Please enter parameters.\nTransmit Port: the receiver reports 7, which no item carries. "
+        "Choose one to set it."};
     port.edit = [](Driver& d) { d.choose("comboBox_sendPort", 1); };
     port.edited = {Change("transmit_port", "1", "the port chosen")};
     r.push_back(port);
@@ -181,7 +197,8 @@ void AddRtk(std::vector<RoundTripCase>& r) {
                 "rtk_elevation_mask=15", "output_rate_hz=20"};
     rate.shows = {{"comboBox_output_freq", ""}};
     rate.messages = {
-        "Output Freq.: the receiver reports 20 Hz, which no item carries. Choose one to set it."};
+        "Please enter parameters.\nOutput Freq.: the receiver reports 20 Hz, which no item "
+        "carries. Choose one to set it."};
     rate.edit = [](Driver& d) { d.choose("comboBox_output_freq", 2); };
     rate.edited = {Change("output_rate_hz", "5", "the rate chosen")};
     r.push_back(rate);
@@ -207,7 +224,8 @@ void AddRtk(std::vector<RoundTripCase>& r) {
             }
         }
         c.shows = {{u.box, ""}};
-        c.messages = {QString("%1: the receiver reports 9, which no item carries. Choose one to "
+        c.messages = {QString("Please enter parameters.\n%1: the receiver reports 9, which no item "
+                              "carries. Choose one to "
                               "set it.")
                           .arg(u.label)};
         const std::string box = u.box;
@@ -258,8 +276,18 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     rtk.name = "RtkNew";
     rtk.page = "RTK";
     rtk.protocol = Protocol::New;
-    rtk.sim = {"io1_diff=6", "io5_diff=6",  "io6_diff=0",        "diff_type=6",
-               "com_baud=3", "base_mode=1", "elevation_mask=15", "pdop_mask=4"};
+    // The coordinates an Auto Rover does not show go back as read.
+    rtk.sim = {"io1_diff=6",
+               "io5_diff=6",
+               "io6_diff=0",
+               "diff_type=6",
+               "com_baud=3",
+               "base_mode=1",
+               "base_latitude_rad=0.973",
+               "base_longitude_rad=0.6566",
+               "base_height=151.25",
+               "elevation_mask=15",
+               "pdop_mask=4"};
     rtk.query = "Send_Com_Baudrate";
     rtk.shows = {{"cbMode", "Auto Rover"},    {"leElevMask", "15"},   {"lePdopMask", "4"},
                  {"cbSerialPort", "checked"}, {"cbRadio", "checked"}, {"cbNetwork", "unchecked"}};
@@ -283,6 +311,25 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     lists.edited = {Change("com_baud", "5", "the baud rate chosen")};
     lists.editMessagesOverSerial = {kBaudChanged};
     r.push_back(lists);
+
+    // An Auto Rover whose port baud never answers: the baud is neither shown nor read, and no
+    // rate goes out over the port's 57600.
+    RoundTripCase baud = rtk;
+    baud.name = "RtkNewAutoRoverBaudUnanswered";
+    baud.sim = {"io1_diff=6",
+                "io5_diff=6",
+                "io6_diff=0",
+                "diff_type=6",
+                "com_baud=8",
+                "base_mode=1",
+                "base_latitude_rad=0.973",
+                "base_longitude_rad=0.6566",
+                "base_height=151.25",
+                "elevation_mask=15",
+                "pdop_mask=4",
+                "drop=Send_Com_Baudrate"};
+    baud.shows = {{"cbMode", "Auto Rover"}, {"lePdopMask", "4"}};
+    r.push_back(baud);
 }
 
 // The old receiver's base list: 33.8568 S 151.2153 E -12.34567 m, then 55.123456789 N
@@ -290,6 +337,12 @@ void AddRtk(std::vector<RoundTripCase>& r) {
 const std::string kOldBaseList =
     "3D9B559FABED40C0865AD3BCE3E66240A96A82A8FBB028C0"
     "B29C9B6ECD8F4B405B39F0746BFE42C00000000000D06240";
+
+// The new receiver's base list: 31.5 N 120.25 W 12.5 m, then 33.75 S 151.125 E -5 m, each as
+// two doubles in radians and the height as a float, high byte first as the item carries them.
+const std::string kNewBaseList =
+    "3FE197C987C952C4C000CA41DB7E9CB441480000"
+    "BFE2D97C7F3321D2400519DD25260A21C0A00000";
 
 void AddBasePosition(std::vector<RoundTripCase>& r) {
     RoundTripCase old;
@@ -350,13 +403,19 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
         // Two entries with signed angles and five decimals of height; each must show in its
         // own column after the read, the press and a second read.
         list.sim = {"firmware=8.20", "base_list_limit=10",
-                    p == Protocol::Old ? "old_base_list=" + kOldBaseList : "base_list_entries="};
+                    p == Protocol::Old ? "old_base_list=" + kOldBaseList
+                                       : "base_list_entries=" + kNewBaseList};
         if (p == Protocol::Old) {
             list.shows = {{"tableWidget@0,0", "-33:51:24.48000"},
                           {"tableWidget@0,1", "151:12:55.08000"},
                           {"tableWidget@0,2", "-12.34567"},
                           {"tableWidget@1,0", "55:07:24.44444"},
                           {"tableWidget@1,1", "-37:59:15.55556"}};
+        } else {
+            list.shows = {
+                {"tableWidget@0,0", "31:30:00.00000"},  {"tableWidget@0,1", "-120:15:00.00000"},
+                {"tableWidget@0,2", "12.50000"},        {"tableWidget@1,0", "-33:45:00.00000"},
+                {"tableWidget@1,1", "151:07:30.00000"}, {"tableWidget@1,2", "-5.00000"}};
         }
         list.query =
             p == Protocol::Old ? "Query_BasePosition_List" : "Send_Gnss_Base_Position_list";

@@ -229,7 +229,10 @@ TEST_F(DataLinkPage, RadioSetKeepsAnUnreadCallSignAndAReported20kHzSpacing) {
     // Until the frequency is read again with the 20 kHz step none is known: Set refuses.
     h.clearCalls();
     action(page, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!"});
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Please enter parameters!\n"
+                             "Frequency was not read from the receiver: enter it to set it."});
     EXPECT_TRUE(calls("Set_Radio").empty());
     h.prompts.shown.clear();
     rx.mode(1, 455.0);
@@ -343,7 +346,11 @@ TEST_F(DataLinkPage, SpacingNeverAnsweredIsMissing) {
     rx.mode(1, 455.0);
     h.clearCalls();
     action(page, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!"});
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{
+                  "Please enter parameters!\n"
+                  "Frequency was not read from the receiver: enter it to set it.\nSpacing was not "
+                  "read from the receiver: choose one to write it."});
     EXPECT_TRUE(calls("Set_").empty());
 }
 
@@ -379,7 +386,10 @@ TEST_F(DataLinkPage, RadioProtocolIsWrittenOnlyAsReadOrChosen) {
     child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->setValue(455.0);
     h.clearCalls();
     action(page, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!"});
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Please enter parameters!\n"
+                             "Protocol was not read from the receiver: choose one to write it."});
     EXPECT_TRUE(calls("Set_").empty());
 
     h.prompts.shown.clear();
@@ -400,11 +410,16 @@ TEST_F(DataLinkPage, RadioChecks) {
     DataChain_Radio* radio = page->radioPanel();
     // Nothing chosen yet.
     action(page, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!"});
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!\n"
+                                                          "Work Mode: nothing is chosen."});
     h.prompts.shown.clear();
     rx.mode(99, 455.0);  // no item for it: no protocol
     action(page, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!"});
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{
+            "Please enter parameters!\n"
+            "Protocol: the receiver reports 99, which no item carries. Choose one to set it."});
     h.prompts.shown.clear();
     radio->selectProtocol(1);
     QDoubleSpinBox* f = child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX");

@@ -354,9 +354,14 @@ TEST_P(DataLinkOnTheSimulator, GprsSetArrivesExactlyFollowsTheLogOnAndLogsNoCred
 
     address->setText("192.168.1.20");
     child<QLineEdit>(net, "lineEdit_port")->setText("2101");
-    child<QComboBox>(net, "comboBox_sourceList")->setEditText("MP1");
-    child<QLineEdit>(net, "lineEdit_guestName")->setText("u-secret");
-    child<QLineEdit>(net, "lineEdit_psw")->setText("p-secret");
+    // Typed, as the editors report a user's typing.
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    type(child<QComboBox>(net, "comboBox_sourceList")->lineEdit(), "MP1");
+    type(child<QLineEdit>(net, "lineEdit_guestName"), "u-secret");
+    type(child<QLineEdit>(net, "lineEdit_psw"), "p-secret");
     trigger(page, "Set");
     ASSERT_TRUE(
         ShellHarness::waitFor([&] { return promptTexts() == Strings{"Logged On!"}; }, kWait))
@@ -516,7 +521,7 @@ TEST_P(DataLinkOnTheSimulator, AFailedModeReadHidesTheEarlierPanel) {
     EXPECT_FALSE(page->anyTimerRunning());
     h->prompts.shown.clear();
     trigger(page, "Set");
-    EXPECT_EQ(promptTexts(), Strings{"Please enter parameters!"});
+    EXPECT_EQ(promptTexts(), Strings{"Please enter parameters!\nWork Mode: nothing is chosen."});
     ASSERT_TRUE(sim.configure("mode=normal", &error)) << error;
     trigger(page, "Get");
     ASSERT_TRUE(waitForMessages("Send_Radio_Power", 2));

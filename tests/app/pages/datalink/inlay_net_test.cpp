@@ -113,8 +113,9 @@ TEST_F(ApnPage, ChecksRefuseAndSendNothing) {
         QString shown;
     };
     const Row rows[] = {
-        {"", "u", "p", 32, "Please enter parameters."},
-        {"apn", QString::fromUtf8("Жук"), "p", 32, "Please enter parameters."},
+        {"", "u", "p", 32, "Please enter parameters.\nAPN is empty."},
+        {"apn", QString::fromUtf8("Жук"), "p", 32,
+         "Please enter parameters.\nUser Name: a character the receiver cannot take."},
         // A typed text keeps its configured limit even where the editor would take more.
         {"apn", QString(33, 'u'), QString(16, 'p'), 40,
          "User Name is too long: at most 32 characters."},
@@ -199,9 +200,10 @@ TEST_F(ApnPage, AnUnreadUserNameStopsTheSet) {
     type(page->form()->dialNumber(), "*99#");
     h.clearCalls();
     trigger("Set");
-    EXPECT_EQ(
-        shownTexts(h.prompts),
-        std::vector<QString>{"User Name was not read from the receiver: enter it to set it."});
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{
+                  "Please enter parameters.\nUser Name was not read from the receiver: enter it "
+                  "to set it.\nPassword was not read from the receiver: enter it to set it."});
     EXPECT_TRUE(calls(h, "Set_Gprs_SvcInfo").empty());
     h.prompts.shown.clear();
     type(page->form()->userName(), "");

@@ -348,7 +348,7 @@ protected:
     // of requests logged before it.
     std::size_t settled() {
         const std::size_t from = sim.requestNames().size();
-        dm().sendBattery();
+        taken(dm().sendBattery());
         std::size_t marker = from;
         EXPECT_TRUE(ShellHarness::waitFor(
             [&] {
@@ -566,7 +566,8 @@ TEST_F(NewRadioWriteBack, AFailedOrForeignModeReadHidesThePanelAndStopsItsPoll) 
         // still be on its way; only what comes after counts.
         const std::size_t before = settled();
         page->setAction()->trigger();
-        EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters."});
+        EXPECT_EQ(shownTexts(h.prompts),
+                  std::vector<QString>{"Please enter parameters.\nWork Mode: nothing is chosen."});
         // A poll that ran on would ask once a period: two periods go by.
         ShellHarness::waitFor([] { return false; },
                               std::chrono::milliseconds(2 * Varnok::RadioWidget::kPollMs));

@@ -207,13 +207,17 @@ TEST_F(ApnTabTest, RequiredEntriesAndTheirCharacters) {
     answer(77);
     EXPECT_EQ(f()->cbMode->currentIndex(), -1);
     apn()->setInfo();
-    EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters.\nNetwork Mode: the "
+                                            "receiver reports 7, which no item carries. Choose "
+                                            "one to set it."});
     pick(f()->cbMode, 0);
     type(f()->leAPN, QString::fromUtf8("int\xc3\xa9rnet"));
     harness->prompts.shown.clear();
     harness->clearCalls();
     apn()->setInfo();
-    EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(texts(), std::vector<QString>{
+                           "Please enter parameters.\nAPN: only printable ASCII characters are "
+                           "taken."});
     EXPECT_TRUE(calls().empty());
     // CSD: a base needs no number, a rover does.
     pick(f()->cbCommMode, 1);
@@ -227,7 +231,7 @@ TEST_F(ApnTabTest, RequiredEntriesAndTheirCharacters) {
     pick(f()->cbWorkMode, f()->cbWorkMode->findData(0));
     harness->prompts.shown.clear();
     apn()->setInfo();
-    EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters.\nDial Number is empty."});
 }
 
 TEST_F(ApnTabTest, LeavingMidDialClearsIt) {

@@ -73,12 +73,14 @@ TEST_F(WifiTabTest, PasswordMustBeEightToNineteenPrintableCharacters) {
     struct Case {
         QString password;
         bool sent;
+        QString named;  // why it is refused, under "Parameters invalid!"
     };
     const Case cases[] = {
-        {QStringLiteral("1234567"), false},
-        {QStringLiteral("12345678"), true},
-        {QString(19, QLatin1Char('k')), true},
-        {QString::fromUtf8("p\xc3\xa4sswort1"), false},
+        {QStringLiteral("1234567"), false, "Password is too short: at least 8 characters."},
+        {QStringLiteral("12345678"), true, ""},
+        {QString(19, QLatin1Char('k')), true, ""},
+        {QString::fromUtf8("p\xc3\xa4sswort1"), false,
+         "Password: only printable ASCII characters are taken."},
     };
     for (const Case& c : cases) {
         harness->clearCalls();
@@ -89,7 +91,7 @@ TEST_F(WifiTabTest, PasswordMustBeEightToNineteenPrintableCharacters) {
         EXPECT_EQ(harness->prompts.shown.empty(), c.sent) << c.password.toStdString();
         if (!c.sent) {
             EXPECT_EQ(harness->prompts.shown[0].title, "Error");
-            EXPECT_EQ(harness->prompts.shown[0].text, "Parameters invalid!");
+            EXPECT_EQ(harness->prompts.shown[0].text, "Parameters invalid!\n" + c.named);
         }
         QTest::qWait(0);
     }
@@ -102,7 +104,9 @@ TEST_F(WifiTabTest, AnUnknownPasswordTypeIsRefusedUntilOneIsChosen) {
     EXPECT_EQ(f()->cbPswType->currentIndex(), -1);
     harness->clearCalls();
     wifi()->setInfo();
-    EXPECT_EQ(texts(), std::vector<QString>{"Parameters invalid!"});
+    EXPECT_EQ(texts(), std::vector<QString>{"Parameters invalid!\nPassword Type: the receiver "
+                                            "reports 3, which no item carries. Choose one to set "
+                                            "it."});
     EXPECT_TRUE(calls().empty());
     // The user's choice, as the combo reports it.
     f()->cbPswType->setCurrentIndex(0);
@@ -121,7 +125,11 @@ TEST_F(WifiTabTest, SetBeforeAnAccessPointAnswerIsRefused) {
     f()->lePsw->setText("12345678");
     harness->clearCalls();
     wifi()->setInfo();
-    EXPECT_EQ(texts(), std::vector<QString>{"Parameters invalid!"});
+    EXPECT_EQ(texts(), std::vector<QString>{
+                           "Parameters invalid!\nSSID was not read from the receiver: press Get "
+                           "to read it.\nPassword Type was not read from the receiver: choose "
+                           "one to write it.\nPassword was not read from the receiver: enter it "
+                           "to set it."});
     EXPECT_TRUE(calls().empty());
 }
 

@@ -320,7 +320,8 @@ TEST_F(OutputTest, AcceptRefusesWhatCannotBeSent) {
     rateOf("GPGGA")->setCurrentIndex(-1);
     prompts.shown.clear();
     press(page, "Accept");
-    EXPECT_EQ(shownTexts(), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(shownTexts(),
+              std::vector<QString>{"Please enter parameters.\nGPGGA: no rate is chosen."});
     EXPECT_EQ(rateOf("GPGGA")->palette().color(QPalette::Base), Qt::red);
     EXPECT_TRUE(oldWrites.empty());
 }

@@ -103,7 +103,8 @@ TEST_F(BasePositionTest, DistanceIsSetWholeAndAsItsWholeMetres) {
     const struct {
         const char* text;
         const char* message;
-    } refused[] = {{"", "Parameters invalid."}, {"70000", "Parameters out of range."}};
+    } refused[] = {{"", "Parameters invalid.\nDistance is empty."},
+                   {"70000", "Parameters out of range.\nDistance is out of range: 0 to 65535."}};
     for (const auto& r : refused) {
         harness->clearCalls();
         harness->prompts.shown.clear();
@@ -318,6 +319,10 @@ TEST_F(BasePositionTest, LeavingWhileWaitingForAPositionSwitchesTheOutputOff) {
     EXPECT_EQ(harness->callsStartingWith("Send_200Data").size(), 2u);
 }
 
+// The line naming an angle beyond its limit, under "Parameters out of range.".
+#define B_RANGE "B is out of range: at most 90 degrees, minutes and seconds below 60."
+#define L_RANGE "L is out of range: at most 180 degrees, minutes and seconds below 60."
+
 TEST_F(BasePositionTest, AddKeepsTheHemisphereAndRefusesOutOfRange) {
     harness->connectAs(0);
     Varnok::Widget* page = openFixed();
@@ -342,11 +347,12 @@ TEST_F(BasePositionTest, AddKeepsTheHemisphereAndRefusesOutOfRange) {
     const struct {
         const char *d, *m, *s, *ld, *h, *message;
     } refused[] = {
-        {"90", "1", "0", "0", "1", "Parameters out of range."},
-        {"0", "0", "60", "0", "1", "Parameters out of range."},
-        {"0", "0", "0", "180", "1", "Parameters out of range."},  // with 0.5" below
-        {"", "0", "0", "0", "1", "Parameters invalid."},
-        {"0", "0", "0", "0", "-", "Parameters invalid."},
+        {"90", "1", "0", "0", "1", "Parameters out of range.\n" B_RANGE},
+        {"0", "0", "60", "0", "1", "Parameters out of range.\n" B_RANGE},
+        {"0", "0", "0", "180", "1", "Parameters out of range.\n" L_RANGE},  // with 0.5" below
+        {"", "0", "0", "0", "1",
+         "Parameters invalid.\nB: degrees, minutes and seconds must each be a number."},
+        {"0", "0", "0", "0", "-", "Parameters invalid.\nH is not valid as typed."},
     };
     for (const auto& r : refused) {
         harness->prompts.shown.clear();
@@ -371,7 +377,9 @@ TEST_F(BasePositionTest, AnglesBeyondTheirLimitsAreOutOfRange) {
         ASSERT_TRUE(typeableButNotAccepted(edit, c.text)) << c.field << "=" << c.text;
         userType(edit, c.text);
         key(page, "Add")->trigger();
-        EXPECT_EQ(messages(), std::vector<QString>{"Parameters out of range."})
+        const bool latitude = QString(c.field).startsWith("leB");
+        EXPECT_EQ(messages(), std::vector<QString>{QStringLiteral("Parameters out of range.\n") +
+                                                   (latitude ? B_RANGE : L_RANGE)})
             << c.field << "=" << c.text;
         EXPECT_EQ(edit->palette().color(QPalette::Base), Qt::red) << c.field << "=" << c.text;
     }

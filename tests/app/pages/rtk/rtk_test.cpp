@@ -72,8 +72,9 @@ TEST_F(RtkTest, UnknownRateLeavesNoSelectionAndSetIsRefused) {
     harness->clearCalls();
     EXPECT_EQ(box(page, "comboBox_output_freq")->palette().color(QPalette::Base), Qt::red);
     key(page, "Set")->trigger();
-    EXPECT_EQ(messages(), std::vector<QString>{"Output Freq.: the receiver reports 10 Hz, which "
-                                               "no item carries. Choose one to set it."});
+    EXPECT_EQ(messages(),
+              std::vector<QString>{"Please enter parameters.\nOutput Freq.: the receiver reports "
+                                   "10 Hz, which no item carries. Choose one to set it."});
     EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
 }
 
@@ -88,8 +89,9 @@ TEST_F(RtkTest, UnknownTransmitPortIsMarkedAndNamedOnSet) {
     EXPECT_EQ(port->palette().color(QPalette::Base), Qt::red);
     harness->clearCalls();
     key(page, "Set")->trigger();
-    EXPECT_EQ(messages(), std::vector<QString>{"Transmit Port: the receiver reports 7, which no "
-                                               "item carries. Choose one to set it."});
+    EXPECT_EQ(messages(),
+              std::vector<QString>{"Please enter parameters.\nTransmit Port: the receiver "
+                                   "reports 7, which no item carries. Choose one to set it."});
     EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
     ASSERT_TRUE(userChoose(port, 1));
     EXPECT_NE(port->palette().color(QPalette::Base), Qt::red);
@@ -127,7 +129,8 @@ TEST_F(RtkTest, SetSendsInOrderAndTheDistanceWhole) {
     const struct {
         const char* distance;
         const char* message;
-    } refused[] = {{"", "Please enter parameters."}, {"70000", "Parameters out of range."}};
+    } refused[] = {{"", "Please enter parameters.\nDist. is empty."},
+                   {"70000", "Parameters out of range.\nDist. is out of range: 0 to 65535."}};
     for (const auto& r : refused) {
         harness->prompts.shown.clear();
         harness->clearCalls();

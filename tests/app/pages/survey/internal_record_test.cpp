@@ -80,7 +80,7 @@ TEST_F(InternalRecordTest, SessionIsCheckedAsDecimalAndSentInWholeMinutes) {
         {"1440", "5 s", "", 1440, 11},
         {"9.99", "1 Hz", "Data log session should be between 10 and 1440 minutes.", 0, 0},
         {"1440.01", "1 Hz", "Data log session should be between 10 and 1440 minutes.", 0, 0},
-        {"", "1 Hz", "Please enter parameters.", 0, 0},
+        {"", "1 Hz", "Please enter parameters.\nData Log Session is empty.", 0, 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }));

@@ -91,7 +91,12 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndSelectsNothingForUnknownCodes) {
     harness->clearCalls();
     press(page, "Set");
     EXPECT_TRUE(calls("Set_").empty());
-    EXPECT_EQ(shownTexts(), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(shownTexts(),
+              std::vector<QString>{
+                  "Please enter parameters.\nData Log: the receiver reports 5, which no item "
+                  "carries. Choose one to set it.\nData Log Session: the receiver reports 5, "
+                  "which no item carries. Choose one to set it.\nSample Interval: the receiver "
+                  "reports 121, which no item carries. Choose one to set it."});
     EXPECT_TRUE(isRed(combo("comboBox_record_method")));
 }
 
@@ -289,12 +294,14 @@ TEST_F(StaticTest, SetRefusesMissingOrUnreadableAntennaParameters) {
         QString name, height;
         bool surveyTo;
         const char* red;
+        QString named;  // the field and the cause, under the page's line
     } cases[] = {
         // First: once chosen, a box cannot be emptied again.
-        {"PT01", "1.5", false, "comboBox_survey_to"},
-        {"", "1.5", true, "lineEdit_Point"},
-        {"PT01", "abc", true, "lineEdit_antenna_height"},
-        {"PT01", "", true, "lineEdit_antenna_height"},
+        {"PT01", "1.5", false, "comboBox_survey_to",
+         "Survey To was not read from the receiver: choose one to write it."},
+        {"", "1.5", true, "lineEdit_Point", "Point Name is empty."},
+        {"PT01", "abc", true, "lineEdit_antenna_height", "Height is not valid as typed."},
+        {"PT01", "", true, "lineEdit_antenna_height", "Height is empty."},
     };
     for (const Case& c : cases) {
         type(edit("lineEdit_Point"), c.name);
@@ -307,7 +314,7 @@ TEST_F(StaticTest, SetRefusesMissingOrUnreadableAntennaParameters) {
         harness->clearCalls();
         press(page, "Set");
         EXPECT_TRUE(calls("Set_").empty()) << c.red;
-        EXPECT_EQ(shownTexts(), std::vector<QString>{"Please enter parameters."});
+        EXPECT_EQ(shownTexts(), std::vector<QString>{"Please enter parameters.\n" + c.named});
         EXPECT_TRUE(isRed(child<QWidget>(c.red))) << c.red;
     }
 }
