@@ -251,6 +251,7 @@ bool renderDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame, con
     frame->onCommand(QStringLiteral("DataLink"));
     rx.mode(1, 455.05);
     rx.spacing(0);
+    rx.mode(1, 455.05);  // the frequency read again with the spacing known
     rx.power(4);
     harness.script().answer<void(Rdo_Sensitv&)>(
         "Get_Radio_Sensitivity", [](Rdo_Sensitv& s) { s = static_cast<Rdo_Sensitv>(1); });
@@ -342,11 +343,14 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     }
     rx.mode(1);
     rx.powerStatus(2);
-    rx.protocol(1);
+    rx.protocol(4);
     rx.frequency(455.05f);
     rx.power(20);
     rx.stepper(125);
     rx.airBaud(9600);
+    rx.sensitivity(2);
+    rx.fec(1);
+    rx.autoPower(1);
     varnok_test::fireOwnTimers(page->radioPanel());
     ShellHarness::deliver();
     ok &= save(frameShot(frame), dir, "datalink-new-radio");
@@ -483,7 +487,9 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
     Varnok::DeviceManagerTestAccess::setOutputExtensions(*dm, true);
     cache.nmeaConfigs.port = 3;
     cache.nmeaConfigs.value = 3;
-    cache.nmeaConfigs.messages = {{1, 3}, {64, 4}, {256, 3}, {32, 11}};
+    cache.nmeaConfigs.messages = {{1, 3}, {64, 4}, {256, 3}, {32, 11}, {2, 3}};
+    // GPGLL's 9 has no item: shown by its code.
+    cache.nmeaRateCodes = {3, 4, 3, 11, 9};
     Varnok::setUiScale(0.02);
     frame->onCommand(QStringLiteral("0183OutPut"));
     ShellHarness::waitFor([frame] { return frame->currentPage()->isQuerying(); });
@@ -750,6 +756,8 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     chooseData(ui->comboBox_port, 4);
     ok &= save(frameShot(frame), dir, "connect-port");
     chooseData(ui->comboBox_connect, 1);
+    // A Bluetooth receiver is bound to a free number, as the guide asks.
+    chooseData(ui->comboBox_port, 3);
     page->activate();
     ok &= save(frameShot(frame), dir, "connect-zor-bt");
     // The receiver asks for its PIN while it is paired.
@@ -828,6 +836,18 @@ bool renderSourceFetch(ShellHarness& harness, Varnok::FatherWidget* frame, const
 int render(const QString& dir) {
     QDir().mkpath(dir);
     bool ok = true;
+    // A fixed list of serial devices for every page, so that the pictures are the same on every
+    // machine: the machine's own devices, and their plugging, stay out.
+    Varnok::SerialPorts::setSource([] {
+        return QList<Varnok::SerialDevice>{
+            {QStringLiteral("/dev/ttyUSB0"),
+             QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"),
+             QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("A1B2C3")},
+            {QStringLiteral("/dev/ttyACM0"),
+             QStringLiteral("/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00"),
+             QStringLiteral("u-blox GNSS receiver"), QString()}};
+    });
+    Varnok::SerialPortWatch::setMonitorFactory([] { return nullptr; });
     ShellHarness harness;
     Varnok::FatherWidget* frame = harness.makeFrame();
     frame->resize(kWidth, kHeight);

@@ -38,8 +38,6 @@ constexpr int kWifiPort = 1212;
 constexpr int kExecDelayMs = 50;
 constexpr int kStationDevice = 3;
 constexpr int kWifiDevice = 1;
-// Fast test timers still leave the port list's scan a breather.
-constexpr int kPortPollMinMs = 50;
 
 QString deviceTypeName(int value) {
     switch (value) {
@@ -188,15 +186,14 @@ void Connect::fillBaudsAndPorts() {
     }
     configuredPorts_ = config.ports();
     refreshPorts();
-    // The list follows plugging and unplugging while the page is shown.
-    portTimer_ = new QTimer(this);
-    portTimer_->setInterval(std::max(uiMs(kPortPollMs), kPortPollMinMs));
-    connect(portTimer_, &QTimer::timeout, this, [this] {
+    // The list follows plugging and unplugging while the page is shown; hidden, it is read
+    // again when the page is shown (activate).
+    auto* watch = new SerialPortWatch(this);
+    connect(watch, &SerialPortWatch::portsChanged, this, [this] {
         if (isVisible()) {
             refreshPorts();
         }
     });
-    portTimer_->start();
 }
 
 void Connect::refreshPorts() {
@@ -504,6 +501,7 @@ void Connect::ensureProgress() {
 
 void Connect::activate() {
     ensureProgress();
+    refreshPorts();
     // A connection that ended away from this page (a lost link) leaves it ready for the next.
     if (DeviceManager::instance()->workingStatus() == 0 &&
         (worker_ == nullptr || !worker_->isTaskRunning())) {
@@ -621,6 +619,7 @@ void Connect::prepareConnection() {
     if (method_ == 0) {
         failureText_ = SerialPorts::accessProblem(ConnectionLauncher::portPath(comPort_));
         if (!failureText_.isEmpty()) {
+            LogicContext::log(QStringLiteral("Connection not tried: ") + failureText_);
             result_ = kNoPermission;
             return;
         }

@@ -66,8 +66,6 @@ public:
         // The serial device exists but this user may not open it.
         kNoPermission = 2413,
     };
-    // How often the port list looks for plugged and unplugged serial devices.
-    static constexpr int kPortPollMs = 1000;
 
     explicit Connect(QWidget* parent = nullptr);
     ~Connect() override;
@@ -231,7 +229,6 @@ private:
     SerialPorts serialPorts_;
     QList<SerialDevice> serialDevices_;
     bool portsListed_ = false;
-    QTimer* portTimer_ = nullptr;
     QString failureText_;
     QDialog* pinDialog_ = nullptr;  // the PIN prompt while it is shown
     // The user cancelled the PIN prompt of the pairing under way: it ends without a word.

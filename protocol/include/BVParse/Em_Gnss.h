@@ -561,6 +561,9 @@ public:
     void Get_Radio_ChannelList_Type(std::vector<int>& out);
     void Get_Radio_ChannelList_Freq(std::vector<double>& out);
     void Get_NMEA_Output_Config(NMEAConfigList& out);
+    // The rate codes of the last NMEA output configuration as the receiver sent them, one per
+    // entry of Get_NMEA_Output_Config's list (which carries a code it has no rate for as 3).
+    void Get_NMEA_Output_Rate_Codes(std::vector<int>& out);
     void Get_Static_Status(bool& out);  // true when the stored status byte is 1
 
 private:

@@ -33,8 +33,8 @@ TEST_F(ExitOnTheSimulator, PowerOffBehindARadioSetReachesTheWireOrTheUserIsTold)
     ASSERT_TRUE(
         ShellHarness::waitFor([&] { return dm->workingStatus() == 4; }, std::chrono::seconds(15)));
     for (int ch = 0; ch < 16; ++ch) {
-        dm->setRadioChannelFreq(ch, 455.05 + 0.5 * ch, static_cast<Channel_Space>(0));
-        dm->setRadioChannelType(ch, static_cast<Rdo_Channel_Type>(0));
+        taken(dm->setRadioChannelFreq(ch, 455.05 + 0.5 * ch, static_cast<Channel_Space>(0)));
+        taken(dm->setRadioChannelType(ch, static_cast<Rdo_Channel_Type>(0)));
     }
     harness->prompts.answerNextDialog([](QDialog* d) {
         d->findChild<QRadioButton*>("rbPowerOff")->setChecked(true);
@@ -82,8 +82,10 @@ TEST_F(ExitOnTheSimulator, AHangUpBehindARadioSetIsToldNotTakenForSent) {
         ASSERT_TRUE(ShellHarness::waitFor([&] { return dm->workingStatus() == 4; },
                                           std::chrono::seconds(15)));
         for (int ch = 0; ch < 16; ++ch) {
-            dm->setRadioChannelFreq(ch, 455.05 + 0.5 * ch, static_cast<Channel_Space>(0));
-            dm->setRadioChannelType(ch, static_cast<Rdo_Channel_Type>(0));
+            EXPECT_EQ(dm->setRadioChannelFreq(ch, 455.05 + 0.5 * ch, static_cast<Channel_Space>(0)),
+                      Varnok::RequestResult::Accepted);
+            EXPECT_EQ(dm->setRadioChannelType(ch, static_cast<Rdo_Channel_Type>(0)),
+                      Varnok::RequestResult::Accepted);
         }
         harness->prompts.shown.clear();
         harness->prompts.answerNextDialog([&](QDialog* d) {

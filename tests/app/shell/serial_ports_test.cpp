@@ -1,16 +1,21 @@
 // The serial port list over fake devices: ptys behind by-id style links, a device that is
 // unplugged and plugged into another socket, a number the user's map holds, a device the user
 // may not open, and the connection page's port box following the plugging.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <deque>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -157,13 +162,54 @@ TEST_F(SerialPortList, ADeviceTheUserMayNotOpenSaysWhatToDo) {
     EXPECT_TRUE(missing.isEmpty()) << "a missing device fails as before";
 }
 
+// A udev monitor in a test's hands: events queued by the test, announced on a pipe as the
+// netlink socket announces them.
+class FakeMonitor : public Varnok::SerialPortWatch::Monitor {
+public:
+    struct Shared {
+        Shared() = default;
+        Shared(const Shared&) = delete;
+        Shared& operator=(const Shared&) = delete;
+        // Closed once the last watcher, which owns a share, is gone.
+        ~Shared() {
+            for (int fd : pipe) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        }
+        int pipe[2] = {-1, -1};
+        std::deque<Varnok::SerialPortWatch::Event> events;
+    };
+    explicit FakeMonitor(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    int descriptor() const override { return shared_->pipe[0]; }
+    bool receive(Varnok::SerialPortWatch::Event& event) override {
+        char byte = 0;
+        if (shared_->events.empty() || ::read(shared_->pipe[0], &byte, 1) != 1) {
+            return false;
+        }
+        event = shared_->events.front();
+        shared_->events.pop_front();
+        return true;
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
 // The page: the labelled port list follows plugging while it is shown, the chosen number stays
 // chosen, and a device the user may not open says so instead of failing the connection.
 class SerialPortPage : public SerialPortList {
 protected:
     void SetUp() override {
         SerialPortList::SetUp();
-        SerialPorts::setSource([this] { return present; });
+        ASSERT_EQ(::pipe2(udev->pipe, O_NONBLOCK | O_CLOEXEC), 0);
+        Varnok::SerialPortWatch::setMonitorFactory(
+            [this] { return std::make_unique<FakeMonitor>(udev); });
+        SerialPorts::setSource([this] {
+            ++listings;
+            return present;
+        });
         frame = h.makeFrame();
         frame->onCommand(QStringLiteral("Connection"));
         page = qobject_cast<Varnok::Connect*>(frame->page(QStringLiteral("Connection")));
@@ -173,13 +219,24 @@ protected:
     }
     void TearDown() override {
         SerialPorts::setSource({});
+        Varnok::SerialPortWatch::setMonitorFactory({});
         SerialPortList::TearDown();
     }
     QString portText(int number) const {
         const int i = ui->comboBox_port->findData(number);
         return i < 0 ? QString() : ui->comboBox_port->itemText(i);
     }
+    void announce(const char* action, const char* subsystem, const QString& node) {
+        udev->events.push_back({QString::fromLatin1(action), QString::fromLatin1(subsystem), node});
+        ASSERT_EQ(::write(udev->pipe[1], "e", 1), 1);
+    }
+    // The page has read every event announced so far.
+    bool eventsTaken() {
+        return ShellHarness::waitFor([this] { return udev->events.empty(); });
+    }
 
+    std::shared_ptr<FakeMonitor::Shared> udev = std::make_shared<FakeMonitor::Shared>();
+    int listings = 0;
     ShellHarness h;
     QList<SerialDevice> present;
     Varnok::FatherWidget* frame = nullptr;
@@ -187,20 +244,52 @@ protected:
     Ui::Connect* ui = nullptr;
 };
 
+// The list is read again when udev says a tty came or went, and only then: nothing polls.
 TEST_F(SerialPortPage, ThePortListFollowsPluggingWhileShown) {
     Pty pty;
     EXPECT_EQ(portText(1), QStringLiteral("COM1"));
     ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(3));
-
-    present = plugged(pty.node());
     const QString label = QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3) ") + pty.node();
-    EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == label; }))
-        << portText(1).toStdString();
-    EXPECT_EQ(page->comPort(), 3) << "the chosen number stays chosen";
 
-    present.clear();
-    EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }));
+    const struct {
+        const char* what;
+        const char* action;
+        const char* subsystem;
+        bool plug;
+        bool read;  // the list is read again
+        QString shown;
+    } rows[] = {
+        {"a tty is added", "add", "tty", true, true, label},
+        {"a tty's attributes change", "change", "tty", false, false, label},
+        {"another subsystem's device is removed", "remove", "usb", false, false, label},
+        {"the tty is removed", "remove", "tty", false, true, QStringLiteral("COM1")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        present = r.plug ? plugged(pty.node()) : QList<SerialDevice>();
+        const int before = listings;
+        announce(r.action, r.subsystem, pty.node());
+        ASSERT_TRUE(eventsTaken()) << "the page reads the monitor's event";
+        EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == r.shown; }))
+            << portText(1).toStdString();
+        EXPECT_EQ(listings - before, r.read ? 1 : 0);
+        EXPECT_EQ(page->comPort(), 3) << "the chosen number stays chosen";
+    }
     EXPECT_EQ(ui->comboBox_port->currentData().toInt(), 3);
+    for (const QTimer* t : page->findChildren<QTimer*>()) {
+        EXPECT_FALSE(t->isActive() && t->interval() > 0 && !t->isSingleShot())
+            << "no timer repeats on the page";
+    }
+}
+
+// Without a udev daemon no event comes: the page reads the list each time it is shown.
+TEST_F(SerialPortPage, ThePortListIsReadWhenThePageIsShown) {
+    Pty pty;
+    frame->backAction()->trigger();
+    present = plugged(pty.node());
+    frame->onCommand(QStringLiteral("Connection"));
+    EXPECT_EQ(portText(1),
+              QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3) ") + pty.node());
 }
 
 TEST_F(SerialPortPage, ADeviceTheUserMayNotOpenStopsTheAttemptWithWhatToDo) {
@@ -253,12 +342,16 @@ TEST_F(SerialPortPage, AMissingDeviceNodeIsNamedAfterTheFailure) {
     {
         Pty pty;
         present = plugged(pty.node());
-        ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) != QStringLiteral("COM1"); }));
+        announce("add", "tty", pty.node());
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) != QStringLiteral("COM1"); }))
+            << "the plugged adapter never reached the list";
     }
     // Unplugged: the node and its link are gone.
     QFile::remove(link);
     present.clear();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }));
+    announce("remove", "tty", QString());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }))
+        << "the unplugged adapter stayed in the list";
     const struct {
         int number;
         QString path;
