@@ -2,13 +2,15 @@
 # Fails when a string connect (SIGNAL(/SLOT() or an on_<object>_<signal> function declared
 # under "slots:" (joined by name by setupUi) appears in the given folders. Such joins are
 # checked only at run time: a misspelt one leaves a page deaf with a warning in the log.
-# Usage: scripts/check-connects.sh [folder...]   (default: app/pages app/shell)
+# A line that must join by text (the hub's text-taking helpers, and a join to any object's
+# slots by name) says why in a comment holding "text-connect:", on it or on the line above.
+# Usage: scripts/check-connects.sh [folder...]   (default: app)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folders=("$@")
 if [ ${#folders[@]} -eq 0 ]; then
-    folders=(app/pages app/shell)
+    folders=(app)
 fi
 
 found=0
@@ -18,8 +20,11 @@ for folder in "${folders[@]}"; do
         exit 2
     fi
     while IFS= read -r -d '' file; do
-        # Comments aside: only code counts.
-        if hits=$(sed -e 's|//.*$||' "$file" | grep -nE '\b(SIGNAL|SLOT)[[:space:]]*\('); then
+        # Comments aside: only code counts; a line marked text-connect: is let through.
+        if hits=$(awk '{ marked = index($0, "text-connect:") > 0; line = $0 }
+                       markedAbove || marked { line = "" }
+                       { markedAbove = marked; sub(/\/\/.*$/, "", line); print line }' "$file" |
+            grep -nE '\b(SIGNAL|SLOT)[[:space:]]*\('); then
             while IFS= read -r hit; do
                 echo "$file:${hit%%:*}: string connect: ${hit#*:}"
             done <<<"$hits"

@@ -17,8 +17,8 @@ if [ ${#sources[@]} -gt 0 ]; then
 fi
 
 echo "== Connects compile-checked"
-# Pages and the shell join signals by pointer to member only.
-bash scripts/check-connects.sh app/pages app/shell
+# The program joins signals by pointer to member, but for the few lines that say why.
+bash scripts/check-connects.sh app
 
 jobs=$(nproc)
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "device_observer.h"
+
 namespace Varnok {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr int kLastStatus = 4;
 constexpr int kClosingStatus = 5;
 }  // namespace
 
-ConnectingProgress::ConnectingProgress(QWidget* parent, QObject* statusSource, int timeoutMs)
+ConnectingProgress::ConnectingProgress(QWidget* parent, DeviceObserver* statusSource, int timeoutMs)
     : QProgressDialog(parent), timeoutMs_(timeoutMs), timer_(new QTimer(this)) {
     texts_ << tr("Closing Current Connection") << tr("Current Connection Closed")
            << tr("Opening Port") << tr("Waiting For Data") << tr("Initializing")
@@ -24,7 +26,8 @@ ConnectingProgress::ConnectingProgress(QWidget* parent, QObject* statusSource, i
     setWindowTitle(tr("Varnok"));
     setCancelButtonText(tr("Cancel"));
     if (statusSource != nullptr) {
-        connect(statusSource, SIGNAL(workingStatus(int)), this, SLOT(onWorkingStatus(int)));
+        connect(statusSource, &DeviceObserver::workingStatus, this,
+                &ConnectingProgress::onWorkingStatus);
     }
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &ConnectingProgress::onTimeout);

@@ -6,6 +6,10 @@
 class QTimer;
 
 namespace Varnok {
+class DeviceObserver;
+}
+
+namespace Varnok {
 
 // The modal dialog of a connection attempt: follows the working status, accepts at status 4
 // (connected) and gives up after the time-out, counted afresh for every attempt.
@@ -13,8 +17,8 @@ class ConnectingProgress : public QProgressDialog {
     Q_OBJECT
 
 public:
-    // statusSource emits workingStatus(int) (the hub).
-    ConnectingProgress(QWidget* parent, QObject* statusSource, int timeoutMs);
+    // statusSource is the hub whose workingStatus(int) the dialog follows.
+    ConnectingProgress(QWidget* parent, DeviceObserver* statusSource, int timeoutMs);
     ~ConnectingProgress() override;
 
     bool isActive() const { return active_; }

@@ -217,7 +217,7 @@ public:
     int baudRate() const { return baudRate_; }
     // Stores the event's code, then has the hub emit its signal.
     void announce(HubEvent event);
-    // The same for a bare code (tests and tools replay codes).
+    // The same for a bare code (tests and tools replay codes; the program names its events).
     void announce(int code) { announce(static_cast<HubEvent>(code)); }
     void announceCurrentEvent();
     // A request or answer failed: logs the text, keeps it translated for the pages and

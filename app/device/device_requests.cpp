@@ -1088,7 +1088,7 @@ RequestResult DeviceManager::setNmeaOutput(const std::optional<std::vector<NmeaO
         }
     });
     if (result == RequestResult::Accepted && comBaud && *comBaud != baudRate_) {
-        announce(66);
+        announce(HubEvent::ComBaudSet);
     }
     return result;
 }

@@ -114,13 +114,13 @@ LogicContext* LogicContext::instance() {
 }
 
 void LogicContext::connectWorkingStatus() {
-    connectQueued(DeviceObserver::instance(), this, SIGNAL(workingStatus(int)),
-                  SLOT(onWorkingStatus(int)));
+    connect(DeviceObserver::instance(), &DeviceObserver::workingStatus, this,
+            &LogicContext::onWorkingStatus, Qt::QueuedConnection);
 }
 
 void LogicContext::shutdown() {
     if (DeviceObserver* observer = DeviceObserver::existingInstance()) {
-        disconnectSignal(observer, SIGNAL(workingStatus(int)), this);
+        QObject::disconnect(observer, &DeviceObserver::workingStatus, this, nullptr);
     }
     delete DeviceManager::existingInstance();
     delete DeviceObserver::existingInstance();

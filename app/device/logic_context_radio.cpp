@@ -171,10 +171,14 @@ void LogicContext::connectRadioSignals(QObject* receiver, bool connect) {
     if (connect) {
         const auto type =
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+        // text-connect: the receiver is any page with these two slots, reached by their names.
         QObject::connect(hub, SIGNAL(channelFreqs()), receiver, SLOT(onRadioChannelList()), type);
+        // text-connect: as above.
         QObject::connect(hub, SIGNAL(radioFreqStep()), receiver, SLOT(onRadioSpace()), type);
     } else {
+        // text-connect: as above.
         disconnectSignal(hub, SIGNAL(channelFreqs()), receiver);
+        // text-connect: as above.
         disconnectSignal(hub, SIGNAL(radioFreqStep()), receiver);
     }
 }

@@ -52,8 +52,12 @@ class PowerOffOnExit : public QueueOverTcp, public ::testing::WithParamInterface
 
 TEST_P(PowerOffOnExit, ReachesTheWireBeforeTheClose) {
     const int ahead = GetParam();
+    // "RG,B200", 100 ms each. The keep-alive and the connect's own queries share the queue, so
+    // a command that finds it full is asked again once a slot is free.
     for (int i = 0; i < ahead; ++i) {
-        taken(dm->send200Data(true));  // "RG,B200", 100 ms each
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dm->send200Data(true) == Varnok::RequestResult::Accepted; }, 15000))
+            << "waited for the queue to take command " << i + 1 << " of " << ahead;
     }
     EXPECT_TRUE(dm->powerOffReceiver());
     EXPECT_TRUE(dm->closePort());

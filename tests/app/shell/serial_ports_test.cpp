@@ -342,12 +342,16 @@ TEST_F(SerialPortPage, AMissingDeviceNodeIsNamedAfterTheFailure) {
     {
         Pty pty;
         present = plugged(pty.node());
-        ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) != QStringLiteral("COM1"); }));
+        announce("add", "tty", pty.node());
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) != QStringLiteral("COM1"); }))
+            << "the plugged adapter never reached the list";
     }
     // Unplugged: the node and its link are gone.
     QFile::remove(link);
     present.clear();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }));
+    announce("remove", "tty", QString());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }))
+        << "the unplugged adapter stayed in the list";
     const struct {
         int number;
         QString path;
