@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QStringList>
 
 #include "device_manager.h"
 #include "device_observer.h"
@@ -226,24 +227,27 @@ bool RTKParamsWidget::refuseHiddenFormat() {
     if (mode() != kAutoRover || formatWritable()) {
         return false;
     }
-    bool checked = false;
+    QStringList checked;
     for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
         const Field<bool>* f = output(io);
         if (f->provenance() == Provenance::Edited && f->toWrite().value_or(false)) {
             markInput(1, f->editor());
-            checked = true;
+            checked << f->meta().label;
         }
     }
-    if (!checked) {
+    if (checked.isEmpty()) {
         return false;
     }
+    const QString outputs = checked.join(QStringLiteral(", "));
     const std::optional<int> reported = format_.asRead();
     const QString why =
-        reported ? tr("Format: the receiver reports %1, which no item carries, and the output "
-                      "you checked sends it. Choose one under Auto Base or Manual Base.")
+        reported ? tr("Format: the receiver reports %1, which no item carries, and %2, which you "
+                      "checked, sends it. Choose one under Auto Base or Manual Base.")
                        .arg(*reported)
-                 : tr("Format was not read from the receiver, and the output you checked sends "
-                      "it. Press Get to read it, or choose it under Auto Base or Manual Base.");
+                       .arg(outputs)
+                 : tr("Format was not read from the receiver, and %1, which you checked, sends "
+                      "it. Press Get to read it, or choose it under Auto Base or Manual Base.")
+                       .arg(outputs);
     Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                  tr("Please enter parameters.") + QLatin1Char('\n') + why,
                                  QMessageBox::Ok);

@@ -244,11 +244,11 @@ TEST_F(RtkParamsTest, ARefusedSetLeavesTheCoordinatesAsRead) {
 // never with format 0 or a code no item carries.
 TEST_F(RtkParamsTest, AutoRoverNeverWritesAFormatItDidNotRead) {
     const QString unread =
-        "Please enter parameters.\nFormat was not read from the receiver, and the output you "
-        "checked sends it. Press Get to read it, or choose it under Auto Base or Manual Base.";
+        "Please enter parameters.\nFormat was not read from the receiver, and Radio, which you "
+        "checked, sends it. Press Get to read it, or choose it under Auto Base or Manual Base.";
     const QString unknown =
         "Please enter parameters.\nFormat: the receiver reports 99, which no item carries, and "
-        "the output you checked sends it. Choose one under Auto Base or Manual Base.";
+        "Radio, which you checked, sends it. Choose one under Auto Base or Manual Base.";
     const struct Row {
         const char* name;
         bool diffAnswered;
