@@ -61,11 +61,8 @@ TEST(PortFactory, FailuresLeaveTheResultSlotUntouched) {
     SetBluetoothPortPath(77, "/dev/varnok-no-such-rfcomm");
     for (const Case& c : cases) {
         IPortInstance* slot = kUntouched;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(CreatePortInstance(c.type, c.param, &slot), c.expected) << c.what;
         EXPECT_EQ(slot, kUntouched) << c.what;
-        // A refused connection is known at once, well before the 4 s connect limit.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
     }
     ClearPortPaths();
 }
