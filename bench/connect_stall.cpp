@@ -1,0 +1,434 @@
+// The longest stall of the GUI thread while the connection page connects, per kind of connect:
+// a serial receiver taken out of pass-through, a Bluetooth link that answers late, a pairing
+// that waits on its PIN, a pairing cancelled at its PIN and a silent TCP peer the user cancels
+// (for the cancelled ones also how long the dialog takes to close after Cancel). The page,
+// device manager and landed session run as in the program, offscreen, against
+// python3-dbusmock's BlueZ on a private system bus and varnok-simreceiver. A stall is the
+// longest time the event loop went without running a 5 ms heartbeat; above about 100 ms the
+// progress dialog visibly freezes and Cancel does not answer.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BVComm/Bluetooth.h"
+#include "BVComm/PortPaths.h"
+#include "BVComm/RfcommPort.h"
+#include "MockBluez.h"
+#include "SimReceiver/SimProcess.h"
+#include "bt_bindings_config.h"
+#include "connect.h"
+#include "connect_fixtures.h"
+#include "connect_peers.h"
+#include "connecting_progress.h"
+#include "link_relay.h"
+#include "logic_context.h"
+#include "shell_harness.h"
+#include "ui_connect.h"
+#include "worker_thread.h"
+
+namespace {
+
+using Varnok::Connect;
+using Varnok::DeviceManager;
+using namespace varnok_test;
+
+constexpr const char* kAdapter = "hci0";
+constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
+
+// The longest time the GUI thread's event loop went without running a 5 ms heartbeat while
+// watched() held (-1 when no heartbeat ran while it held: the phase blocked the event loop).
+class StallProbe {
+public:
+    explicit StallProbe(std::function<bool()> watched) : watched_(std::move(watched)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        wasWatched_ = watched_();  // a phase already under way counts from here
+        longest_ = -1;
+        timer_.start();
+    }
+    qint64 stop() {
+        beat();
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    void beat() {
+        const qint64 now = clock_.elapsed();
+        const bool watched = watched_();
+        if (watched || wasWatched_) {
+            longest_ = std::max(longest_, wasWatched_ ? now - last_ : qint64{0});
+        }
+        wasWatched_ = watched;
+        last_ = now;
+    }
+    std::function<bool()> watched_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    bool wasWatched_ = false;
+    qint64 longest_ = -1;
+};
+
+bool opening() {
+    return DeviceManager::instance()->isOpening();
+}
+
+// The connection page over the landed session, BlueZ mocked and the simulated receiver behind
+// the Bluetooth link, as the page's end-to-end tests build it.
+class ConnectBench {
+public:
+    ConnectBench() = default;
+    ConnectBench(const ConnectBench&) = delete;
+    ConnectBench& operator=(const ConnectBench&) = delete;
+    ~ConnectBench() {
+        DeviceManager::instance()->closePort();
+        Brevan2011::BVComm::SetRfcommConnector({});
+        Connect::setBluetoothFactory({});
+        Brevan2011::BVComm::ClearComPortPath(1, false);
+        relay.cut();
+        mock.stop();
+    }
+
+    // False with a message when the mock or the simulated receiver cannot start.
+    bool start(const std::vector<std::string>& sim, std::string* error) {
+        Brevan2011::BVComm::SetLogDirectory(logs_.path().toStdString());
+        if (!mock.start(error) || mock.addAdapter(kAdapter, "handheld").empty()) {
+            return false;
+        }
+        if (!sim.empty() && !this->sim.start(sim, error)) {
+            return false;
+        }
+        DeviceManager::instance()->setSessionFactory({});  // the landed session
+        DeviceManager::instance()->setConnectTimeoutMs(3000);
+        Varnok::setUiScale(1.0);
+        Connect::setBluetoothFactory([] {
+            auto bt = std::make_unique<Brevan2011::BVComm::Bluetooth>();
+            bt->SetTtyBinding(false);  // the socket link, as for an ordinary user
+            return bt;
+        });
+        Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t, int* error) {
+            // The receiver takes its time to accept the link, as one at the edge of its range.
+            std::this_thread::sleep_for(std::chrono::milliseconds(linkDelayMs));
+            const int fd = relay.open(this->sim.tcpPort());
+            if (fd < 0) {
+                *error = ECONNREFUSED;
+            }
+            return fd;
+        });
+        return true;
+    }
+    void openPage(int method) {
+        frame_ = h.makeFrame();
+        frame_->onCommand(QStringLiteral("Connection"));
+        page = qobject_cast<Connect*>(frame_->page(QStringLiteral("Connection")));
+        ui = page->form();
+        ui->comboBox_connect->setCurrentIndex(ui->comboBox_connect->findData(method));
+        ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(3));
+        page->activate();
+    }
+    // Presses Connect (the dialogs answered as given, the progress dialog run for real);
+    // true when it connected.
+    bool connect(const std::vector<RecordingPrompts::DialogAnswer>& answers = {}) {
+        h.prompts.shown.clear();
+        h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
+        for (const RecordingPrompts::DialogAnswer& a : answers) {
+            h.prompts.answerNextDialog(a);
+        }
+        page->connectAction()->trigger();
+        return h.prompts.shown.size() == 1 &&
+               h.prompts.shown.front().text == QStringLiteral("Successfully connected");
+    }
+    // Ends a connected attempt.
+    void close() {
+        DeviceManager::instance()->closePort();
+        relay.cut();
+    }
+
+    ShellHarness h;
+    MockBluez mock;
+    varnok_sim::SimProcess sim;
+    LinkRelay relay;
+    int linkDelayMs = 0;
+    Connect* page = nullptr;
+    Ui::Connect* ui = nullptr;
+
+private:
+    QTemporaryDir logs_;
+    Varnok::FatherWidget* frame_ = nullptr;
+};
+
+// The longest and the median of the stalls (and of Cancel's answers, when given), as counters
+// and one printed line.
+void report(benchmark::State& state, const char* kind, std::vector<qint64> stalls,
+            std::vector<qint64> cancels = {}) {
+    if (stalls.empty()) {
+        return;
+    }
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["longest_stall_ms"] = static_cast<double>(stalls.back());
+    state.counters["median_stall_ms"] = static_cast<double>(stalls[stalls.size() / 2]);
+    std::printf("GUI stall, %s: longest %lld ms, median %lld ms over %zu connects", kind,
+                static_cast<long long>(stalls.back()),
+                static_cast<long long>(stalls[stalls.size() / 2]), stalls.size());
+    if (!cancels.empty()) {
+        std::sort(cancels.begin(), cancels.end());
+        state.counters["longest_cancel_ms"] = static_cast<double>(cancels.back());
+        std::printf("; Cancel closed the dialog in %lld ms at most",
+                    static_cast<long long>(cancels.back()));
+    }
+    std::printf("\n");
+}
+
+void BM_SerialOutOfPassThrough(benchmark::State& state) {
+    ConnectBench b;
+    std::string error;
+    if (!b.start({"protocol=old", "serial=SIM077"}, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Brevan2011::BVComm::SetComPortPath(1, b.sim.ptyPath());
+    std::vector<qint64> stalls;
+    for (auto _ : state) {
+        b.openPage(0);
+        b.ui->comboBox_port->setCurrentIndex(b.ui->comboBox_port->findData(1));
+        StallProbe probe(opening);
+        probe.start();
+        const bool connected = b.connect();
+        stalls.push_back(probe.stop());
+        if (!connected) {
+            state.SkipWithError("not connected");
+            break;
+        }
+        b.close();
+    }
+    report(state, "serial receiver taken out of pass-through", stalls);
+}
+
+void BM_LateBluetoothLink(benchmark::State& state) {
+    ConnectBench b;
+    std::string error;
+    if (!b.start({"protocol=old", "serial=BT0099"}, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const char* const address = "00:02:5B:00:10:01";
+    const std::string device = b.mock.addDevice(kAdapter, address, "GNSS-1001");
+    if (!b.mock.pairDevice(kAdapter, address) || !b.mock.setServices(device, {kSerialPortUuid})) {
+        state.SkipWithError("mock device not set up");
+        return;
+    }
+    b.linkDelayMs = 800;
+    std::vector<qint64> stalls;
+    for (auto _ : state) {
+        b.openPage(101);
+        StallProbe probe(opening);
+        probe.start();
+        const bool connected = b.connect();
+        stalls.push_back(probe.stop());
+        if (!connected) {
+            state.SkipWithError("not connected");
+            break;
+        }
+        b.close();
+    }
+    report(state, "Bluetooth link that answers late", stalls);
+}
+
+// A receiver not yet paired, remembered by the page under a new address at each run; BlueZ
+// takes a while to reach it before it asks for the PIN.
+std::uint64_t addUnpaired(ConnectBench& b, int run) {
+    const std::uint64_t address = 0x00025B000000ULL + static_cast<unsigned>(run);
+    char text[18];
+    std::snprintf(text, sizeof text, "00:02:5B:00:%02X:%02X", (run >> 8) & 0xFF, run & 0xFF);
+    const std::string name = "GNSS-" + std::to_string(2000 + run);
+    const std::string device = b.mock.addDevice(kAdapter, text, name);
+    if (device.empty() ||
+        !b.mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
+                          "import time\ntime.sleep(0.5)\n" + pairAskingPin("0000"))) {
+        return 0;
+    }
+    BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
+        .save({QString::number(2000 + run)}, {address});
+    return address;
+}
+
+void BM_PairingWaitsOnItsPin(benchmark::State& state) {
+    ConnectBench b;
+    std::string error;
+    if (!b.start({"protocol=old", "serial=BT0066"}, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    DeviceManager* dm = DeviceManager::instance();
+    std::vector<qint64> stalls;
+    int run = 0x2000;
+    for (auto _ : state) {
+        if (addUnpaired(b, ++run) == 0) {
+            state.SkipWithError("mock device not set up");
+            break;
+        }
+        b.openPage(1);
+        b.ui->listWidget->setCurrentRow(1);
+        // Watched until the port begins to open: the pairing and what leads to it.
+        StallProbe probe([dm] { return dm->workingStatus() == 0 && !dm->isOpening(); });
+        probe.start();
+        // The user takes a moment to type the PIN.
+        const bool connected = b.connect({[](QDialog* d) {
+            QEventLoop typing;
+            QTimer::singleShot(300, &typing, &QEventLoop::quit);
+            typing.exec();
+            d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
+            return int(QDialog::Accepted);
+        }});
+        stalls.push_back(probe.stop());
+        if (!connected) {
+            state.SkipWithError("not connected");
+            break;
+        }
+        b.close();
+    }
+    report(state, "pairing that waits on its PIN", stalls);
+}
+
+void BM_PairingCancelledAtItsPin(benchmark::State& state) {
+    ConnectBench b;
+    std::string error;
+    if (!b.start({}, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    DeviceManager* dm = DeviceManager::instance();
+    std::vector<qint64> stalls;
+    std::vector<qint64> cancels;
+    int run = 0x3000;
+    for (auto _ : state) {
+        if (addUnpaired(b, ++run) == 0) {
+            state.SkipWithError("mock device not set up");
+            break;
+        }
+        b.openPage(1);
+        b.ui->listWidget->setCurrentRow(1);
+        StallProbe probe([dm] { return dm->workingStatus() == 0 && !dm->isOpening(); });
+        QElapsedTimer sinceCancel;
+        qint64 cancelToClose = -1;
+        b.h.prompts.shown.clear();
+        b.h.prompts.answerNextDialog([&](QDialog* d) {
+            const int r = d->exec();
+            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            return r;
+        });
+        // The user leaves the PIN prompt open and cancels the progress dialog instead.
+        b.h.prompts.answerNextDialog([&](QDialog* d) {
+            QTimer::singleShot(300, d, [&] {
+                sinceCancel.start();
+                b.page->progress()->cancel();
+            });
+            return d->exec();
+        });
+        probe.start();
+        b.page->connectAction()->trigger();
+        stalls.push_back(probe.stop());
+        if (cancelToClose < 0) {
+            state.SkipWithError("the PIN was not asked");
+            break;
+        }
+        cancels.push_back(cancelToClose);
+        state.PauseTiming();
+        ShellHarness::waitFor([&b] { return !b.page->worker()->isTaskRunning(); },
+                              std::chrono::seconds(30));
+        state.ResumeTiming();
+    }
+    report(state, "pairing cancelled at its PIN", stalls, cancels);
+}
+
+void BM_SilentTcpPeerCancelled(benchmark::State& state) {
+    ConnectBench b;
+    std::string error;
+    if (!b.start({}, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SilentTcpPeer silent;
+    writeConnectMethods(Varnok::LogicContext::connectMethodsPath(),
+                        {{"Pocket GNSS", 1, {{"Port", 0}, {"Server", 102}}}});
+    DeviceManager* dm = DeviceManager::instance();
+    std::vector<qint64> stalls;
+    std::vector<qint64> cancels;
+    for (auto _ : state) {
+        b.openPage(102);
+        b.ui->leIP->setText(QStringLiteral("127.0.0.1"));
+        b.ui->lePort->setText(QString::number(silent.port()));
+        qint64 cancelToClose = -1;
+        b.h.prompts.shown.clear();
+        b.h.prompts.answerNextDialog([&](QDialog* d) {
+            QElapsedTimer sinceCancel;
+            QTimer poll;
+            poll.setInterval(10);
+            int pollsWhileOpening = 0;
+            // Half a second of a hanging open is watched, then the user cancels.
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (dm->isOpening() && ++pollsWhileOpening == 50) {
+                    sinceCancel.start();
+                    b.page->progress()->cancel();
+                }
+            });
+            poll.start();
+            const int r = d->exec();
+            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            return r;
+        });
+        StallProbe probe(opening);
+        probe.start();
+        b.page->connectAction()->trigger();
+        stalls.push_back(probe.stop());
+        if (cancelToClose < 0) {
+            state.SkipWithError("the open was not under way when cancelled");
+            break;
+        }
+        cancels.push_back(cancelToClose);
+        // The open ends within its own bound before the next one may start.
+        state.PauseTiming();
+        ShellHarness::waitFor([dm] { return !dm->isOpening(); }, std::chrono::seconds(30));
+        state.ResumeTiming();
+    }
+    report(state, "silent TCP peer, cancelled", stalls, cancels);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SerialOutOfPassThrough)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LateBluetoothLink)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairingWaitsOnItsPin)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairingCancelledAtItsPin)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilentTcpPeerCancelled)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    ShellHarness::application();  // offscreen unless told otherwise
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
