@@ -33,11 +33,11 @@
 #include "bt_bindings_config.h"
 #include "connect.h"
 #include "connect_fixtures.h"
-#include "connect_peers.h"
 #include "connecting_progress.h"
 #include "link_relay.h"
 #include "logic_context.h"
 #include "shell_harness.h"
+#include "silent_tcp_peer.h"
 #include "ui_connect.h"
 #include "worker_thread.h"
 
@@ -129,11 +129,7 @@ public:
         Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t, int* error) {
             // The receiver takes its time to accept the link, as one at the edge of its range.
             std::this_thread::sleep_for(std::chrono::milliseconds(linkDelayMs));
-            const int fd = relay.open(this->sim.tcpPort());
-            if (fd < 0) {
-                *error = ECONNREFUSED;
-            }
-            return fd;
+            return relay.connect(this->sim.tcpPort(), error);
         });
         return true;
     }
@@ -177,58 +173,104 @@ private:
     Varnok::FatherWidget* frame_ = nullptr;
 };
 
-// The longest and the median of the stalls (and of Cancel's answers, when given), as counters
-// and one printed line.
-void report(benchmark::State& state, const char* kind, std::vector<qint64> stalls,
-            std::vector<qint64> cancels = {}) {
+// What one connect left: the longest stall, how long the dialog took to close after Cancel
+// (-1 when not cancelled), or why it could not be measured.
+struct Attempt {
+    qint64 stall = -1;
+    qint64 cancel = -1;
+    const char* failed = nullptr;
+};
+
+// One attempt per iteration; after() (untimed) readies the next. Reports the longest and the
+// median stall (and Cancel's longest answer) as counters and one printed line.
+void measure(benchmark::State& state, const char* kind, const std::function<Attempt()>& attempt,
+             const std::function<void()>& after) {
+    std::vector<qint64> stalls;
+    std::vector<qint64> cancels;
+    for (auto _ : state) {
+        const Attempt a = attempt();
+        if (a.failed != nullptr) {
+            state.SkipWithError(a.failed);
+            break;
+        }
+        stalls.push_back(a.stall);
+        if (a.cancel >= 0) {
+            cancels.push_back(a.cancel);
+        }
+        state.PauseTiming();
+        after();
+        state.ResumeTiming();
+    }
     if (stalls.empty()) {
         return;
     }
     std::sort(stalls.begin(), stalls.end());
+    const qint64 median = stalls[stalls.size() / 2];
     state.counters["longest_stall_ms"] = static_cast<double>(stalls.back());
-    state.counters["median_stall_ms"] = static_cast<double>(stalls[stalls.size() / 2]);
+    state.counters["median_stall_ms"] = static_cast<double>(median);
     std::printf("GUI stall, %s: longest %lld ms, median %lld ms over %zu connects", kind,
-                static_cast<long long>(stalls.back()),
-                static_cast<long long>(stalls[stalls.size() / 2]), stalls.size());
+                static_cast<long long>(stalls.back()), static_cast<long long>(median),
+                stalls.size());
     if (!cancels.empty()) {
-        std::sort(cancels.begin(), cancels.end());
-        state.counters["longest_cancel_ms"] = static_cast<double>(cancels.back());
+        const qint64 longest = *std::max_element(cancels.begin(), cancels.end());
+        state.counters["longest_cancel_ms"] = static_cast<double>(longest);
         std::printf("; Cancel closed the dialog in %lld ms at most",
-                    static_cast<long long>(cancels.back()));
+                    static_cast<long long>(longest));
     }
     std::printf("\n");
 }
 
+// A connect of the page on that method that must succeed, its stall watched while watched()
+// holds.
+Attempt connectOnce(ConnectBench& b, int method, const std::function<void()>& choose,
+                    const std::function<bool()>& watched,
+                    const std::vector<RecordingPrompts::DialogAnswer>& answers = {}) {
+    b.openPage(method);
+    choose();
+    StallProbe probe(watched);
+    probe.start();
+    const bool connected = b.connect(answers);
+    Attempt a;
+    a.stall = probe.stop();
+    a.failed = connected ? nullptr : "not connected";
+    return a;
+}
+
+bool started(benchmark::State& state, ConnectBench& b, const std::vector<std::string>& sim) {
+    std::string error;
+    if (!b.start(sim, &error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Watched until the port begins to open: the pairing and what leads to it.
+bool beforeTheOpen() {
+    DeviceManager* dm = DeviceManager::instance();
+    return dm->workingStatus() == 0 && !dm->isOpening();
+}
+
 void BM_SerialOutOfPassThrough(benchmark::State& state) {
     ConnectBench b;
-    std::string error;
-    if (!b.start({"protocol=old", "serial=SIM077"}, &error)) {
-        state.SkipWithError(error.c_str());
+    if (!started(state, b, {"protocol=old", "serial=SIM077"})) {
         return;
     }
     Brevan2011::BVComm::SetComPortPath(1, b.sim.ptyPath());
-    std::vector<qint64> stalls;
-    for (auto _ : state) {
-        b.openPage(0);
-        b.ui->comboBox_port->setCurrentIndex(b.ui->comboBox_port->findData(1));
-        StallProbe probe(opening);
-        probe.start();
-        const bool connected = b.connect();
-        stalls.push_back(probe.stop());
-        if (!connected) {
-            state.SkipWithError("not connected");
-            break;
-        }
-        b.close();
-    }
-    report(state, "serial receiver taken out of pass-through", stalls);
+    measure(
+        state, "serial receiver taken out of pass-through",
+        [&b] {
+            return connectOnce(
+                b, 0,
+                [&b] { b.ui->comboBox_port->setCurrentIndex(b.ui->comboBox_port->findData(1)); },
+                opening);
+        },
+        [&b] { b.close(); });
 }
 
 void BM_LateBluetoothLink(benchmark::State& state) {
     ConnectBench b;
-    std::string error;
-    if (!b.start({"protocol=old", "serial=BT0099"}, &error)) {
-        state.SkipWithError(error.c_str());
+    if (!started(state, b, {"protocol=old", "serial=BT0099"})) {
         return;
     }
     const char* const address = "00:02:5B:00:10:01";
@@ -238,180 +280,143 @@ void BM_LateBluetoothLink(benchmark::State& state) {
         return;
     }
     b.linkDelayMs = 800;
-    std::vector<qint64> stalls;
-    for (auto _ : state) {
-        b.openPage(101);
-        StallProbe probe(opening);
-        probe.start();
-        const bool connected = b.connect();
-        stalls.push_back(probe.stop());
-        if (!connected) {
-            state.SkipWithError("not connected");
-            break;
-        }
-        b.close();
-    }
-    report(state, "Bluetooth link that answers late", stalls);
+    measure(
+        state, "Bluetooth link that answers late",
+        [&b] {
+            return connectOnce(
+                b, 101, [] {}, opening);
+        },
+        [&b] { b.close(); });
 }
 
 // A receiver not yet paired, remembered by the page under a new address at each run; BlueZ
-// takes a while to reach it before it asks for the PIN.
-std::uint64_t addUnpaired(ConnectBench& b, int run) {
+// takes a while to reach it before it asks for the PIN. False when the mock refuses it.
+bool addUnpaired(ConnectBench& b, int run) {
     const std::uint64_t address = 0x00025B000000ULL + static_cast<unsigned>(run);
     char text[18];
     std::snprintf(text, sizeof text, "00:02:5B:00:%02X:%02X", (run >> 8) & 0xFF, run & 0xFF);
-    const std::string name = "GNSS-" + std::to_string(2000 + run);
-    const std::string device = b.mock.addDevice(kAdapter, text, name);
+    const std::string device = b.mock.addDevice(kAdapter, text, "GNSS-" + std::to_string(run));
     if (device.empty() ||
         !b.mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
-                          "import time\ntime.sleep(0.5)\n" + pairAskingPin("0000"))) {
-        return 0;
+                          "import time\ntime.sleep(0.5)\n" + MockBluez::pairAskingPin("0000"))) {
+        return false;
     }
     BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
-        .save({QString::number(2000 + run)}, {address});
-    return address;
+        .save({QString::number(run)}, {address});
+    return true;
 }
 
 void BM_PairingWaitsOnItsPin(benchmark::State& state) {
     ConnectBench b;
-    std::string error;
-    if (!b.start({"protocol=old", "serial=BT0066"}, &error)) {
-        state.SkipWithError(error.c_str());
+    if (!started(state, b, {"protocol=old", "serial=BT0066"})) {
         return;
     }
-    DeviceManager* dm = DeviceManager::instance();
-    std::vector<qint64> stalls;
     int run = 0x2000;
-    for (auto _ : state) {
-        if (addUnpaired(b, ++run) == 0) {
-            state.SkipWithError("mock device not set up");
-            break;
-        }
-        b.openPage(1);
-        b.ui->listWidget->setCurrentRow(1);
-        // Watched until the port begins to open: the pairing and what leads to it.
-        StallProbe probe([dm] { return dm->workingStatus() == 0 && !dm->isOpening(); });
-        probe.start();
-        // The user takes a moment to type the PIN.
-        const bool connected = b.connect({[](QDialog* d) {
-            QEventLoop typing;
-            QTimer::singleShot(300, &typing, &QEventLoop::quit);
-            typing.exec();
-            d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
-            return int(QDialog::Accepted);
-        }});
-        stalls.push_back(probe.stop());
-        if (!connected) {
-            state.SkipWithError("not connected");
-            break;
-        }
-        b.close();
-    }
-    report(state, "pairing that waits on its PIN", stalls);
+    // The user takes a moment to type the PIN.
+    const RecordingPrompts::DialogAnswer typePin = [](QDialog* d) {
+        QEventLoop typing;
+        QTimer::singleShot(300, &typing, &QEventLoop::quit);
+        typing.exec();
+        d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
+        return int(QDialog::Accepted);
+    };
+    measure(
+        state, "pairing that waits on its PIN",
+        [&] {
+            if (!addUnpaired(b, ++run)) {
+                return Attempt{-1, -1, "mock device not set up"};
+            }
+            return connectOnce(b, 1, [&b] { b.ui->listWidget->setCurrentRow(1); }, beforeTheOpen,
+                               {typePin});
+        },
+        [&b] { b.close(); });
 }
 
 void BM_PairingCancelledAtItsPin(benchmark::State& state) {
     ConnectBench b;
-    std::string error;
-    if (!b.start({}, &error)) {
-        state.SkipWithError(error.c_str());
+    if (!started(state, b, {})) {
         return;
     }
-    DeviceManager* dm = DeviceManager::instance();
-    std::vector<qint64> stalls;
-    std::vector<qint64> cancels;
     int run = 0x3000;
-    for (auto _ : state) {
-        if (addUnpaired(b, ++run) == 0) {
-            state.SkipWithError("mock device not set up");
-            break;
-        }
-        b.openPage(1);
-        b.ui->listWidget->setCurrentRow(1);
-        StallProbe probe([dm] { return dm->workingStatus() == 0 && !dm->isOpening(); });
-        QElapsedTimer sinceCancel;
-        qint64 cancelToClose = -1;
-        b.h.prompts.shown.clear();
-        b.h.prompts.answerNextDialog([&](QDialog* d) {
-            const int r = d->exec();
-            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-            return r;
-        });
-        // The user leaves the PIN prompt open and cancels the progress dialog instead.
-        b.h.prompts.answerNextDialog([&](QDialog* d) {
-            QTimer::singleShot(300, d, [&] {
-                sinceCancel.start();
-                b.page->progress()->cancel();
+    measure(
+        state, "pairing cancelled at its PIN",
+        [&] {
+            if (!addUnpaired(b, ++run)) {
+                return Attempt{-1, -1, "mock device not set up"};
+            }
+            b.openPage(1);
+            b.ui->listWidget->setCurrentRow(1);
+            QElapsedTimer sinceCancel;
+            Attempt a;
+            b.h.prompts.shown.clear();
+            b.h.prompts.answerNextDialog([&](QDialog* d) {
+                const int r = d->exec();
+                a.cancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+                return r;
             });
-            return d->exec();
+            // The user leaves the PIN prompt open and cancels the progress dialog instead.
+            b.h.prompts.answerNextDialog([&](QDialog* d) {
+                QTimer::singleShot(300, d, [&] {
+                    sinceCancel.start();
+                    b.page->progress()->cancel();
+                });
+                return d->exec();
+            });
+            StallProbe probe(beforeTheOpen);
+            probe.start();
+            b.page->connectAction()->trigger();
+            a.stall = probe.stop();
+            a.failed = a.cancel < 0 ? "the PIN was not asked" : nullptr;
+            return a;
+        },
+        [&b] {
+            ShellHarness::waitFor([&b] { return !b.page->worker()->isTaskRunning(); },
+                                  std::chrono::seconds(30));
         });
-        probe.start();
-        b.page->connectAction()->trigger();
-        stalls.push_back(probe.stop());
-        if (cancelToClose < 0) {
-            state.SkipWithError("the PIN was not asked");
-            break;
-        }
-        cancels.push_back(cancelToClose);
-        state.PauseTiming();
-        ShellHarness::waitFor([&b] { return !b.page->worker()->isTaskRunning(); },
-                              std::chrono::seconds(30));
-        state.ResumeTiming();
-    }
-    report(state, "pairing cancelled at its PIN", stalls, cancels);
 }
 
 void BM_SilentTcpPeerCancelled(benchmark::State& state) {
     ConnectBench b;
-    std::string error;
-    if (!b.start({}, &error)) {
-        state.SkipWithError(error.c_str());
+    if (!started(state, b, {})) {
         return;
     }
     SilentTcpPeer silent;
     writeConnectMethods(Varnok::LogicContext::connectMethodsPath(),
                         {{"Pocket GNSS", 1, {{"Port", 0}, {"Server", 102}}}});
-    DeviceManager* dm = DeviceManager::instance();
-    std::vector<qint64> stalls;
-    std::vector<qint64> cancels;
-    for (auto _ : state) {
-        b.openPage(102);
-        b.ui->leIP->setText(QStringLiteral("127.0.0.1"));
-        b.ui->lePort->setText(QString::number(silent.port()));
-        qint64 cancelToClose = -1;
-        b.h.prompts.shown.clear();
-        b.h.prompts.answerNextDialog([&](QDialog* d) {
-            QElapsedTimer sinceCancel;
-            QTimer poll;
-            poll.setInterval(10);
-            int pollsWhileOpening = 0;
-            // Half a second of a hanging open is watched, then the user cancels.
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (dm->isOpening() && ++pollsWhileOpening == 50) {
-                    sinceCancel.start();
-                    b.page->progress()->cancel();
-                }
+    measure(
+        state, "silent TCP peer, cancelled",
+        [&] {
+            b.openPage(102);
+            b.ui->leIP->setText(QStringLiteral("127.0.0.1"));
+            b.ui->lePort->setText(QString::number(silent.port()));
+            Attempt a;
+            b.h.prompts.shown.clear();
+            b.h.prompts.answerNextDialog([&](QDialog* d) {
+                QElapsedTimer sinceCancel;
+                QTimer poll;
+                poll.setInterval(10);
+                int pollsWhileOpening = 0;
+                // Half a second of a hanging open is watched, then the user cancels.
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    if (opening() && ++pollsWhileOpening == 50) {
+                        sinceCancel.start();
+                        b.page->progress()->cancel();
+                    }
+                });
+                poll.start();
+                const int r = d->exec();
+                a.cancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+                return r;
             });
-            poll.start();
-            const int r = d->exec();
-            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-            return r;
-        });
-        StallProbe probe(opening);
-        probe.start();
-        b.page->connectAction()->trigger();
-        stalls.push_back(probe.stop());
-        if (cancelToClose < 0) {
-            state.SkipWithError("the open was not under way when cancelled");
-            break;
-        }
-        cancels.push_back(cancelToClose);
+            StallProbe probe(opening);
+            probe.start();
+            b.page->connectAction()->trigger();
+            a.stall = probe.stop();
+            a.failed = a.cancel < 0 ? "the open was not under way when cancelled" : nullptr;
+            return a;
+        },
         // The open ends within its own bound before the next one may start.
-        state.PauseTiming();
-        ShellHarness::waitFor([dm] { return !dm->isOpening(); }, std::chrono::seconds(30));
-        state.ResumeTiming();
-    }
-    report(state, "silent TCP peer, cancelled", stalls, cancels);
+        [] { ShellHarness::waitFor([] { return !opening(); }, std::chrono::seconds(30)); });
 }
 
 }  // namespace

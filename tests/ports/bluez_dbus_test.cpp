@@ -67,49 +67,6 @@ bool waitFound(std::size_t count) {
     return foundChanged.wait_for(lock, 20s, [count] { return found.size() >= count; });
 }
 
-// The mock's Device1.Pair in BlueZ's place: asks the agent that the program registered for the
-// PIN (on the program's connection, found by its process), and pairs when it is the expected
-// one. Any fault raises, so Pair fails.
-std::string pairAskingPin(const std::string& expected, bool fromBluez = true) {
-    return std::string("import dbus\n") +
-           (fromBluez ? "bus = self.connection  # the connection that owns org.bluez\n"
-                      : "bus = dbus.bus.BusConnection(dbus.bus.BUS_SYSTEM)  # someone else\n") +
-           "daemon = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')\n"
-           "agent = objects['/org/bluez'].default_agent\n"
-           "if agent is None:\n"
-           "    raise dbus.exceptions.DBusException('no agent', name='org.bluez.Error.Failed')\n"
-           "pin = None\n"
-           "for n in daemon.ListNames(dbus_interface='org.freedesktop.DBus'):\n"
-           "    if not n.startswith(':') or n == bus.get_unique_name():\n"
-           "        continue\n"
-           "    try:\n"
-           "        if daemon.GetConnectionUnixProcessID(n, dbus_interface="
-           "'org.freedesktop.DBus') != " +
-           std::to_string(::getpid()) +
-           ":\n"
-           "            continue\n"
-           "        pin = bus.call_blocking(n, agent, 'org.bluez.Agent1', 'RequestPinCode', 'o',"
-           " [dbus.ObjectPath(self.path)], timeout=60)\n"
-           "        break\n"
-           "    except dbus.exceptions.DBusException as e:\n"
-           "        if e.get_dbus_name() in ('org.freedesktop.DBus.Error.UnknownObject',"
-           " 'org.freedesktop.DBus.Error.UnknownMethod', "
-           "'org.freedesktop.DBus.Error.ServiceUnknown', "
-           "'org.freedesktop.DBus.Error.NameHasNoOwner'):\n"
-           "            continue\n"
-           "        raise dbus.exceptions.DBusException('no PIN: ' + str(e.get_dbus_name()),"
-           " name='org.bluez.Error.AuthenticationCanceled')\n"
-           "if pin is None:\n"
-           "    raise dbus.exceptions.DBusException('agent not found', "
-           "name='org.bluez.Error.Failed')\n"
-           "if str(pin) != '" +
-           expected +
-           "':\n"
-           "    raise dbus.exceptions.DBusException('wrong PIN', "
-           "name='org.bluez.Error.AuthenticationFailed')\n"
-           "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n";
-}
-
 constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
 
 bool giveServices(MockBluez& mock, const std::string& device, const std::string& uuid) {
@@ -304,7 +261,7 @@ TEST_F(BluezMock, PairingAsksThePinAndBlueZGetsTheAnswer) {
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
         const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:50:05", "GNSS-5005");
         ASSERT_TRUE(mock.addMethod(device, kDeviceInterface, "Pair", "", "",
-                                   pairAskingPin("1234", c.fromBluez)));
+                                   MockBluez::pairAskingPin("1234", c.fromBluez)));
         makeBluetooth();
         std::vector<std::wstring> asked;
         bt->SetPinCallback([&](const std::wstring& name, std::string& pin) {
@@ -393,22 +350,6 @@ TEST_F(BluezMock, ABindingHoldsItsNumberAgainstAnother) {
     EXPECT_EQ(bt->BindBluetooth(0x00025B009009ULL, 6, 0), 0) << "its own number it binds again";
 }
 
-// A Python string literal of code, for code that the mock adds from inside another method.
-std::string pythonLiteral(const std::string& code) {
-    std::string out = "'";
-    for (char c : code) {
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
 // The adapter's StartDiscovery, finding the receiver again (as BlueZ does once it has forgotten
 // it) with BlueZ's Pair that asks the program's agent for the PIN.
 std::string discoveryFinding(const std::string& address, const std::string& name) {
@@ -421,7 +362,7 @@ std::string discoveryFinding(const std::string& address, const std::string& name
            address + "', '" + name +
            "')\n"
            "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
-           pythonLiteral(pairAskingPin("1234")) + ")\n";
+           MockBluez::pythonLiteral(MockBluez::pairAskingPin("1234")) + ")\n";
 }
 
 TEST_F(BluezMock, ACauseOfEachKindIsReportedInSearchPairingAndList) {
@@ -554,7 +495,7 @@ TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
         SetUp();
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
         const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:50:05", "GNSS-5005");
-        std::string slowPair = pairAskingPin("1234");
+        std::string slowPair = MockBluez::pairAskingPin("1234");
         slowPair.insert(slowPair.find("self.PairDevice("), "import time\ntime.sleep(3)\n");
         ASSERT_TRUE(mock.addMethod(device, kDeviceInterface, "Pair", "", "", slowPair));
         makeBluetooth();

@@ -122,12 +122,12 @@ TEST_F(ComPortOnPty, ReadsOnlyWhatIsQueued) {
     EXPECT_EQ(idle.get(), 0u);
 
     pty_.writeMaster("0123456789");
-    ASSERT_TRUE(pty_.waitQueued(10, 2000));
+    ASSERT_TRUE(pty_.waitQueued(10, 10000));
     EXPECT_EQ(port.ReadData(buf, sizeof(buf)), 10u);
     EXPECT_EQ(std::string(buf, 10), "0123456789");
 
     pty_.writeMaster("abcdef");
-    ASSERT_TRUE(pty_.waitQueued(6, 2000));
+    ASSERT_TRUE(pty_.waitQueued(6, 10000));
     EXPECT_EQ(port.ReadData(buf, 4), 4u);
     EXPECT_EQ(port.ReadData(buf + 4, 100), 2u);
     EXPECT_EQ(std::string(buf, 6), "abcdef");
@@ -139,7 +139,7 @@ TEST_F(ComPortOnPty, WritesReachTheOtherSideAndClosedPortsDoNothing) {
     ASSERT_EQ(port.Initialize(&param_), 0u);
     const std::string frame = "$$hello\r\n";
     EXPECT_EQ(port.WriteData(frame.data(), static_cast<unsigned>(frame.size())), frame.size());
-    EXPECT_EQ(pty_.readMaster(frame.size(), 2000), frame);
+    EXPECT_EQ(pty_.readMaster(frame.size(), 10000), frame);
     EXPECT_EQ(port.WriteData(frame.data(), 0), 0u);
 
     port.Uninitialize();

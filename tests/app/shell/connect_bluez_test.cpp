@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +27,6 @@
 #include "SimReceiver/SimProcess.h"
 #include "bt_bindings_config.h"
 #include "connect.h"
-#include "connect_peers.h"
 #include "connect_steps.h"
 #include "connect_fixtures.h"
 #include "connecting_progress.h"
@@ -39,6 +36,7 @@
 #include "logic_context.h"
 #include "menu_manager.h"
 #include "shell_harness.h"
+#include "silent_tcp_peer.h"
 #include "ui_connect.h"
 #include "worker_thread.h"
 
@@ -52,22 +50,6 @@ constexpr const char* kAdapter = "hci0";
 constexpr const char* kReceiver = "00:02:5B:00:10:01";
 constexpr quint64 kReceiverAddress = 0x00025B001001ULL;
 constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
-
-// A Python string literal of code.
-std::string pythonLiteral(const std::string& code) {
-    std::string out = "'";
-    for (char c : code) {
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
 
 class ConnectBluez : public ::testing::Test {
 protected:
@@ -91,11 +73,7 @@ protected:
                 *error = refuse;
                 return -1;
             }
-            const int fd = relay.open(sim.tcpPort());
-            if (fd < 0) {
-                *error = ECONNREFUSED;
-            }
-            return fd;
+            return relay.connect(sim.tcpPort(), error);
         });
     }
     void TearDown() override {
@@ -226,7 +204,8 @@ TEST_F(ConnectBluez, SystemBluetoothConnectsAPairedReceiver) {
 TEST_F(ConnectBluez, APinRequestReachesThePromptAndARefusedLinkSaysSo) {
     const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
     // BlueZ's pairing: ask the program's agent for the PIN and check it.
-    ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "", pairAskingPin("0000")));
+    ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
+                               MockBluez::pairAskingPin("0000")));
     BtBindingsConfig(Varnok::LogicContext::btBindingsPath()).save({"1001"}, {kReceiverAddress});
     openPage(1);
     ui->listWidget->setCurrentRow(1);
@@ -305,7 +284,7 @@ TEST_F(ConnectBluez, AStaleBondIsForgottenAndPairedAgainWithTheProgramsAgent) {
                            kReceiver +
                            "', 'GNSS-1001')\n"
                            "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
-                           pythonLiteral(pairAskingPin("0000")) + ")\n"));
+                           MockBluez::pythonLiteral(MockBluez::pairAskingPin("0000")) + ")\n"));
     openPage(101);
     ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
 
@@ -358,11 +337,7 @@ TEST_F(ConnectBluez, EveryStepThatWaitsRunsOffTheGuiThread) {
     const char* const kLinkStep = "Bluetooth link";
     Brevan2011::BVComm::SetRfcommConnector([this, steps, kLinkStep](std::uint64_t, int* error) {
         ConnectSteps::Span span(steps.get(), kLinkStep);
-        const int fd = relay.open(sim.tcpPort());
-        if (fd < 0) {
-            *error = ECONNREFUSED;
-        }
-        return fd;
+        return relay.connect(sim.tcpPort(), error);
     });
     // The steps of the case not seen.
     const auto missing = [&steps](std::set<std::string> expected) {
@@ -394,8 +369,8 @@ TEST_F(ConnectBluez, EveryStepThatWaitsRunsOffTheGuiThread) {
         startSim({"protocol=old", "serial=BT0066"});
         const char* const address = "00:02:5B:00:10:06";
         const std::string device = mock.addDevice(kAdapter, address, "GNSS-1006");
-        ASSERT_TRUE(
-            mock.addMethod(device, "org.bluez.Device1", "Pair", "", "", pairAskingPin("0000")));
+        ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
+                                   MockBluez::pairAskingPin("0000")));
         BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
             .save({"1006"}, {0x00025B001006ULL});
         openPage(1);
@@ -422,8 +397,8 @@ TEST_F(ConnectBluez, EveryStepThatWaitsRunsOffTheGuiThread) {
         steps->forget();
         const char* const address = "00:02:5B:00:10:07";
         const std::string device = mock.addDevice(kAdapter, address, "GNSS-1007");
-        ASSERT_TRUE(
-            mock.addMethod(device, "org.bluez.Device1", "Pair", "", "", pairAskingPin("0000")));
+        ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
+                                   MockBluez::pairAskingPin("0000")));
         BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
             .save({"1007"}, {0x00025B001007ULL});
         openPage(1);
