@@ -34,6 +34,7 @@
 #include "connect.h"
 #include "connect_fixtures.h"
 #include "connecting_progress.h"
+#include "landed_stack.h"
 #include "link_relay.h"
 #include "logic_context.h"
 #include "shell_harness.h"
@@ -118,14 +119,7 @@ public:
         if (!sim.empty() && !this->sim.start(sim, error)) {
             return false;
         }
-        DeviceManager::instance()->setSessionFactory({});  // the landed session
-        DeviceManager::instance()->setConnectTimeoutMs(3000);
-        Varnok::setUiScale(1.0);
-        Connect::setBluetoothFactory([] {
-            auto bt = std::make_unique<Brevan2011::BVComm::Bluetooth>();
-            bt->SetTtyBinding(false);  // the socket link, as for an ordinary user
-            return bt;
-        });
+        useLandedStack();
         Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t, int* error) {
             // The receiver takes its time to accept the link, as one at the edge of its range.
             std::this_thread::sleep_for(std::chrono::milliseconds(linkDelayMs));

@@ -32,6 +32,7 @@
 #include "connecting_progress.h"
 #include "connection_params_config.h"
 #include "device_observer.h"
+#include "landed_stack.h"
 #include "link_relay.h"
 #include "logic_context.h"
 #include "menu_manager.h"
@@ -59,14 +60,7 @@ protected:
         std::string error;
         ASSERT_TRUE(mock.start(&error)) << error;
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
-        DeviceManager::instance()->setSessionFactory({});  // the landed session
-        DeviceManager::instance()->setConnectTimeoutMs(3000);
-        Varnok::setUiScale(1.0);
-        Connect::setBluetoothFactory([] {
-            auto bt = std::make_unique<Brevan2011::BVComm::Bluetooth>();
-            bt->SetTtyBinding(false);  // the socket link, as for an ordinary user
-            return bt;
-        });
+        useLandedStack();
         Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t address, int* error) {
             asked = address;
             if (refuse != 0) {
