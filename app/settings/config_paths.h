@@ -23,8 +23,8 @@ public:
     static bool isShipped(const std::string& path);
     // Decide as that layout says instead of this process's (tests).
     static void setLayout(const ProgramLayout& layout);
-    // Counts the settings of the directory or layout: a store made before the last one was
-    // made for another folder.
+    // How many times the directory or layout was set: a store made at an older count belongs
+    // to another folder.
     static std::uint64_t generation();
 };
 
