@@ -1,7 +1,10 @@
 // The program: wiring only.
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -12,6 +15,8 @@
 #include "application.h"
 #include "channel0_enable_editor.h"
 #include "com_port_map.h"
+#include "command_line.h"
+#include "connect.h"
 #include "father_widget.h"
 #include "logic_context.h"
 #include "menu_manager.h"
@@ -44,8 +49,10 @@ long residentKiB() {
 
 // A test tool. VARNOK_STARTUP_PROBE set: at the first painted frame, print the time since
 // start, the resident memory and the menu's buttons, then end; "exit" ends through the
-// menu's Exit button as a user would. In test builds (VARNOK_SETTINGS_PROBE) "settings" first
-// writes and reports the settings; the packaged program has no such seam and only reads.
+// menu's Exit button as a user would; "connect" opens "Connection", presses "Connect" with the
+// remembered settings as a user would, prints the first message the attempt shows
+// ("message <text>") and ends. In test builds (VARNOK_SETTINGS_PROBE) "settings" first writes
+// and reports the settings; the packaged program has no such seam and only reads.
 class FirstPaintProbe : public QObject {
 public:
     FirstPaintProbe(const QElapsedTimer& clock, Varnok::FatherWidget* frame)
@@ -70,6 +77,10 @@ private:
             Varnok::runSettingsProbe(frame_);
         }
 #endif
+        if (qgetenv("VARNOK_STARTUP_PROBE") == "connect") {
+            connect();
+            return;
+        }
         if (qgetenv("VARNOK_STARTUP_PROBE") != "exit") {
             QCoreApplication::exit(0);
             return;
@@ -81,9 +92,36 @@ private:
         }
     }
 
+    void connect() {
+        frame_->onCommand(QStringLiteral("Connection"));
+        auto* page = qobject_cast<Varnok::Connect*>(frame_->page(QStringLiteral("Connection")));
+        if (page == nullptr) {
+            std::printf("message (no connection page)\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        // The attempt runs its own modal loops; the first message box it shows ends the probe.
+        auto* watch = new QTimer(this);
+        QObject::connect(watch, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::printf("message %s\n", qPrintable(box->text().replace('\n', ' ')));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            } else if (++polls_ > kMessagePolls) {
+                std::printf("message (none after %d polls)\n", kMessagePolls);
+                std::fflush(stdout);
+                QCoreApplication::exit(1);
+            }
+        });
+        watch->start(100);
+        QTimer::singleShot(0, page->connectAction(), &QAction::trigger);
+    }
+
+    static constexpr int kMessagePolls = 1200;
     const QElapsedTimer& clock_;
     Varnok::FatherWidget* frame_;
     bool done_ = false;
+    int polls_ = 0;
 };
 
 // A second start brings the window to the front as it is: full screen stays full screen, only a
@@ -104,6 +142,10 @@ void bringToFront(QWidget* window) {
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
+    // --help and --version print and end here: no display, no running copy asked.
+    if (const int answered = Varnok::CommandLine::answerEarly(argc, argv, stdout); answered >= 0) {
+        return answered;
+    }
     Varnok::Application app(argc, argv);
 
     Varnok::SingleInstance guard(QCoreApplication::applicationFilePath());

@@ -3,8 +3,9 @@
 #   cmake --build --preset release --target package       build/release/*.deb, one per component
 # Installed: bin/Varnok with its manual page; the three libraries with their headers, a CMake
 # package each (find_package(BVDevice) finds BVParse and BVComm) and pkg-config files; the
-# icon, the desktop entry and the shipped share/varnok/configs/radioconfig.vnk; a copyright
-# file and a changelog in share/doc/<package>. The test tools (the simulated receiver, the
+# icons, the desktop entry, the AppStream metainfo and the shipped
+# share/varnok/configs/radioconfig.vnk; a copyright file and a changelog in
+# share/doc/<package>, and the README and the user's guide in share/doc/varnok. The test tools (the simulated receiver, the
 # screenshot tool) are not installed. Nothing gets an RPATH: the libraries sit in the system's
 # library folder (lib/<multiarch triplet> when the prefix is /usr, as in the release preset).
 #
@@ -15,12 +16,18 @@ include(CMakePackageConfigHelpers)
 
 set(varnok_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 
+# The libraries' own version, apart from the program's (PROJECT_VERSION): what find_package,
+# pkg-config and the shlibs files compare. It moves with the libraries' interface, never with
+# the program, so a consumer asking for find_package(BVDevice 0.1) keeps finding them.
+set(VARNOK_LIBRARIES_VERSION 0.1)
+string(REGEX MATCH "^[0-9]+" VARNOK_LIBRARIES_VERSION_MAJOR ${VARNOK_LIBRARIES_VERSION})
+
 # varnok_install_library(<name> <soversion> <header folder> <description> [<required packages>...])
 # A library's soversion moves on its own when its ABI changes.
 function(varnok_install_library name soversion headers description)
     set(requires ${ARGN})
-    set(version ${PROJECT_VERSION})
-    if(NOT soversion EQUAL PROJECT_VERSION_MAJOR)
+    set(version ${VARNOK_LIBRARIES_VERSION})
+    if(NOT soversion EQUAL VARNOK_LIBRARIES_VERSION_MAJOR)
         set(version ${soversion}.0)
     endif()
     set_target_properties(${name} PROPERTIES VERSION ${version} SOVERSION ${soversion})
@@ -43,13 +50,14 @@ function(varnok_install_library name soversion headers description)
     set(VARNOK_PACKAGE ${name})
     set(VARNOK_PACKAGE_DEPENDENCIES "")
     foreach(r ${requires})
-        string(APPEND VARNOK_PACKAGE_DEPENDENCIES "find_dependency(${r} ${PROJECT_VERSION})\n")
+        string(APPEND VARNOK_PACKAGE_DEPENDENCIES
+            "find_dependency(${r} ${VARNOK_LIBRARIES_VERSION})\n")
     endforeach()
     set(out ${CMAKE_BINARY_DIR}/install/${name})
     configure_package_config_file(${varnok_cmake_dir}/PackageConfig.cmake.in
         ${out}/${name}Config.cmake INSTALL_DESTINATION ${pkg_dir})
     write_basic_package_version_file(${out}/${name}ConfigVersion.cmake
-        VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+        VERSION ${VARNOK_LIBRARIES_VERSION} COMPATIBILITY SameMajorVersion)
     install(FILES ${out}/${name}Config.cmake ${out}/${name}ConfigVersion.cmake
         DESTINATION ${pkg_dir} COMPONENT varnok-dev)
 
@@ -90,10 +98,25 @@ if(TARGET Varnok)
         DESTINATION ${data_dir}/configs COMPONENT varnok)
     install(DIRECTORY ${VARNOK_PROGRAM_DIR}/translates/ DESTINATION ${data_dir}/translates
         COMPONENT varnok OPTIONAL FILES_MATCHING PATTERN "*.qm")
+    set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
     install(FILES ${PROJECT_SOURCE_DIR}/app/resources/varnok.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps COMPONENT varnok)
+        DESTINATION ${icons}/64x64/apps COMPONENT varnok)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/resources/varnok-48.png
+        DESTINATION ${icons}/48x48/apps RENAME varnok.png COMPONENT varnok)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/resources/varnok.svg
+        DESTINATION ${icons}/scalable/apps COMPONENT varnok)
     install(FILES ${PROJECT_SOURCE_DIR}/app/resources/varnok.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT varnok)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/resources/invalid.varnok.varnok.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT varnok)
+    # The README and the user's guide with its pictures, laid out as in the repository so that
+    # their links hold: share/doc/varnok/README.md, share/doc/varnok/docs/user-guide.md.
+    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/varnok)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir} COMPONENT varnok)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md DESTINATION ${doc_dir}/docs
+        COMPONENT varnok)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${doc_dir}/docs
+        COMPONENT varnok FILES_MATCHING PATTERN "*.png")
 endif()
 
 # ---- Debian packages
@@ -107,8 +130,9 @@ function(varnok_gzip in out)
 endfunction()
 
 set(VARNOK_DEBIAN_REVISION 1)
-# The address is a placeholder until the project has one of its own.
-set(VARNOK_MAINTAINER "Varnok developers <varnok@example.org>")
+# The project has no mail address yet: the field says so, and its address lies under the
+# reserved .invalid domain, which never delivers (a package field needs one).
+set(VARNOK_MAINTAINER "Varnok developers (no mail address yet) <nobody@varnok.invalid>")
 configure_file(${varnok_cmake_dir}/debian/changelog.Debian.in
     ${pkg_out}/changelog.Debian @ONLY)
 varnok_gzip(${pkg_out}/changelog.Debian ${pkg_out}/changelog.Debian.gz)
@@ -190,7 +214,7 @@ foreach(c ${library_components})
     set(CPACK_DEBIAN_${C}_PACKAGE_GENERATE_SHLIBS OFF)
     file(MAKE_DIRECTORY ${pkg_out}/${c})
     file(WRITE ${pkg_out}/${c}/shlibs
-        "lib${target} ${soversion} ${c} (>= ${PROJECT_VERSION})\n")
+        "lib${target} ${soversion} ${c} (>= ${VARNOK_LIBRARIES_VERSION})\n")
     file(COPY ${pkg_out}/triggers DESTINATION ${pkg_out}/${c})
     set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_EXTRA ${pkg_out}/${c}/shlibs ${pkg_out}/${c}/triggers)
     set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -216,8 +240,12 @@ set(CPACK_COMPONENT_LIBBVDEVICE0_DEPENDS libbvparse0 libbvcomm1)
 # Read by CPack before it packages: the library packages' Depends, from dpkg-shlibdeps.
 set(VARNOK_SHLIBDEPS_DIRS
     ${CMAKE_BINARY_DIR}/protocol ${CMAKE_BINARY_DIR}/ports ${CMAKE_BINARY_DIR}/session)
+# The time stamp of every file in the packages: the changelog entry's date (Sat, 12 Dec 2026
+# 12:00:00 +0000), not the time of the build, so that packages built twice are the same bytes.
+set(VARNOK_RELEASE_EPOCH 1797076800)
 file(GENERATE OUTPUT ${pkg_out}/cpack_project.cmake CONTENT
-"set(VARNOK_SHLIBDEPS_LIBRARIES \"${shlibdeps_libraries}\")
+"set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_RELEASE_EPOCH})
+set(VARNOK_SHLIBDEPS_LIBRARIES \"${shlibdeps_libraries}\")
 set(VARNOK_SHLIBDEPS_DIRS \"${VARNOK_SHLIBDEPS_DIRS}\")
 set(VARNOK_SHLIBDEPS_WORK \"${pkg_out}/shlibdeps\")
 include(\"${varnok_cmake_dir}/debian/shlibdeps.cmake\")

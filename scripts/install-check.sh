@@ -2,11 +2,14 @@
 # Checks the program as it is installed, from a release build whose packages are built
 # (cmake --build --preset release --target package; the test command does both):
 #  1. cmake --install into a staging folder: the files a user gets and none of the test tools,
-#     versioned libraries in the multiarch library folder, no RPATH, no settings probe;
-#  2. the staged Varnok under xvfb-run with a fresh HOME: it starts, keeps nothing beside its
-#     binary, makes its settings folder under XDG_CONFIG_HOME (0700) and its log under
-#     XDG_STATE_HOME, copies nothing from the data folder, and VARNOK_STARTUP_PROBE=settings
-#     leaves the user's settings as they were;
+#     versioned libraries in the multiarch library folder, no RPATH, no settings probe, the
+#     desktop entry and the AppStream metainfo valid, one version in the program, its manual
+#     page and its metainfo;
+#  2. the staged Varnok under xvfb-run with a fresh HOME: --version and --help answer without a
+#     display, it starts, keeps nothing beside its binary, makes its settings folder under
+#     XDG_CONFIG_HOME (0700) and its log under XDG_STATE_HOME, copies nothing from the data
+#     folder, VARNOK_STARTUP_PROBE=settings leaves the user's settings as they were, and started
+#     as an ordinary user, an attempt that fails leaves its cause in the log and no password;
 #  3. pkg-config and a find_package consumer build and run against the staged libraries;
 #  4. the .debs (varnok, libbvparse0, libbvcomm1, libbvdevice0, varnok-dev): what each holds,
 #     their dependencies resolve, dpkg installs them (into a root of their own, so the
@@ -39,7 +42,11 @@ for f in bin/Varnok share/man/man1/Varnok.1.gz \
     "$libdir/cmake/BVParse/BVParseConfig.cmake" "$libdir/cmake/BVComm/BVCommConfig.cmake" \
     "$libdir/cmake/BVDevice/BVDeviceConfig.cmake" "$libdir/cmake/BVDevice/BVDeviceConfigVersion.cmake" \
     "$libdir/pkgconfig/BVParse.pc" "$libdir/pkgconfig/BVComm.pc" "$libdir/pkgconfig/BVDevice.pc" \
-    share/icons/hicolor/64x64/apps/varnok.png share/applications/varnok.desktop \
+    share/icons/hicolor/64x64/apps/varnok.png share/icons/hicolor/48x48/apps/varnok.png \
+    share/icons/hicolor/scalable/apps/varnok.svg share/applications/varnok.desktop \
+    share/metainfo/invalid.varnok.varnok.metainfo.xml \
+    share/doc/varnok/README.md share/doc/varnok/docs/user-guide.md \
+    share/doc/varnok/docs/screenshots/connect-port.png \
     share/varnok/configs/radioconfig.vnk; do
     [ -e "$stage/$f" ] || fail "not installed: $f"
 done
@@ -72,9 +79,31 @@ readelf -h "$stage/bin/Varnok" | grep -q 'DYN' || fail "Varnok is not a position
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$stage/share/applications/varnok.desktop"
 fi
-step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe"
+appstreamcli validate --no-net "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml" ||
+    fail "appstreamcli refuses the metainfo"
+# Every picture the guide shows is installed beside it.
+for png in $(grep -o 'screenshots/[a-z0-9-]*\.png' docs/user-guide.md | sort -u); do
+    [ -e "$stage/share/doc/varnok/docs/$png" ] || fail "the guide shows $png, which is not installed"
+done
+# One version: the project's, in the program, its manual page and its metainfo.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$(env -i LD_LIBRARY_PATH="$stage/$libdir" "$stage/bin/Varnok" --version)" = "Varnok $version" ] ||
+    fail "Varnok --version does not print 'Varnok $version'"
+zcat "$stage/share/man/man1/Varnok.1.gz" | grep -q "^\.TH VARNOK 1 \".*\" \"Varnok $version\"" ||
+    fail "the manual page's footer does not name Varnok $version"
+grep -q "<release version=\"$version\"" "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml" ||
+    fail "the metainfo's release is not $version"
+[ "$(PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --modversion BVDevice)" = \
+    "$(sed -n 's/^set(VARNOK_LIBRARIES_VERSION \([0-9.]*\))/\1/p' cmake/VarnokInstall.cmake)" ] ||
+    fail "BVDevice.pc does not carry the libraries' own version"
+step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe, desktop entry, metainfo, one version ($version)"
 
 # ---- 2. The staged program with a fresh HOME
+# --help and --version answer before any display is asked for (none is given here).
+help=$(env -i LD_LIBRARY_PATH="$stage/$libdir" "$stage/bin/Varnok" --help) ||
+    fail "Varnok --help failed without a display"
+grep -q -- "--channel0-editor" <<<"$help" || fail "Varnok --help does not list --channel0-editor:
+$help"
 # run_varnok <prefix> <home> [VAR=value...]: starts <prefix>/bin/Varnok on a virtual X display
 # in an environment of only what it needs, with the read-only first-paint probe (it reports and
 # ends); prints its output.
@@ -135,7 +164,41 @@ $out"; fi
 snapshot "$home/xdg-config" >"$work/settings-after"
 diff "$work/settings-before" "$work/settings-after" >&2 ||
     fail "VARNOK_STARTUP_PROBE=settings changed the user's settings (above)"
-step "staged program: settings folder under XDG_CONFIG_HOME, log under XDG_STATE_HOME, settings untouched by the probe variable"
+# An ordinary user whose receiver is not there: the attempt fails, and the log the guide names
+# says where it went and why, and holds no password of the settings. Run as root, the check
+# starts the program as the user nobody.
+as_user=()
+user_home=$work/user-home
+mkdir -p "$user_home/.config/varnok/configs" "$user_home/run"
+chmod 700 "$user_home/.config" "$user_home/.config/varnok" "$user_home/.config/varnok/configs" \
+    "$user_home/run"
+printf '<?xml version="1.0"?>\n<netserver><server name="caster" port="2101" user="surveyor" password="probe-pass-7731"/></netserver>\n' \
+    >"$user_home/.config/varnok/configs/netserver.vnk"
+chmod 600 "$user_home/.config/varnok/configs/netserver.vnk"
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(runuser -u nobody --)
+    chown -R nobody: "$user_home"
+    chmod 755 "$work"
+fi
+missing=$work/no-such-tty
+out=$("${as_user[@]}" env -i PATH="$PATH" HOME="$user_home" XDG_RUNTIME_DIR="$user_home/run" \
+    LD_LIBRARY_PATH="$stage/$libdir" QT_QPA_PLATFORM=offscreen VARNOK_STARTUP_PROBE=connect \
+    VARNOK_COM_MAP="1=$missing" "$stage/bin/Varnok" 2>&1) || fail "the connection probe failed:
+$out"
+grep -q "^message Connection Failed!" <<<"$out" || fail "the failed attempt said no 'Connection Failed!':
+$out"
+log=$user_home/.local/state/varnok/log.txt
+[ -f "$log" ] || fail "no $log after a failed connection"
+grep -q "Varnok $version started" "$log" || fail "the log does not name the program's version:
+$(cat "$log")"
+grep -qF "Connecting: serial port COM1 ($missing), device type Survey RTK" "$log" ||
+    fail "the log does not name the attempt:
+$(cat "$log")"
+grep -qF "Connection failed: serial port COM1 ($missing) did not open: No such file or directory (ENOENT)" \
+    "$log" || fail "the log does not name the cause:
+$(cat "$log")"
+if grep -rqF "probe-pass-7731" "$user_home/.local/state/varnok"; then fail "a password reached the logs"; fi
+step "staged program: settings folder under XDG_CONFIG_HOME, log under XDG_STATE_HOME, settings untouched by the probe variable, a failed attempt logged with its cause and no password"
 
 # ---- 3. Consumers of the installed libraries
 flags=$(PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --cflags --libs BVParse)
@@ -156,14 +219,13 @@ LD_LIBRARY_PATH="$stage/$libdir" "$work/consumer/consumer" "$work/replay.txt" | 
 step "pkg-config and find_package consumers build and run"
 
 # ---- 4. The Debian packages
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 debs=()
 for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     deb=$(find "$build" -maxdepth 1 -name "${p}_${version}-*.deb" | sort | tail -n 1)
     [ -n "$deb" ] || fail "no ${p}_${version}-*.deb in $build"
     [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not the package $p"
     contents=$(dpkg-deb -c "$deb")
-    if grep -qE 'simreceiver|screenshots|SessionTestHooks' <<<"$contents"; then
+    if grep -qE 'simreceiver|varnok_screenshots|SessionTestHooks' <<<"$contents"; then
         fail "$p holds test tools"
     fi
     grep -q "/usr/share/doc/$p/copyright$" <<<"$contents" || fail "$p has no copyright file"

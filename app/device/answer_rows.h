@@ -92,6 +92,15 @@ bool store(DeviceManager& m, const CopiedBytes& in) {
     return true;
 }
 
+// A record a Set starts from: stored, and marked as read in this connection.
+template <class T, auto Field, bool DeviceCache::Read::*Flag>
+bool storeRead(DeviceManager& m, const CopiedBytes& in) {
+    DeviceCache& c = DeviceAnswersAccess::cache(m);
+    c.*Field = takeBytes<T>(in);
+    c.read.*Flag = true;
+    return true;
+}
+
 // A byte where anything but 0 means on.
 template <bool DeviceCache::*Field>
 bool storeFlag(DeviceManager& m, const CopiedBytes& in) {

@@ -2,6 +2,7 @@
 // and data-link mode.
 #include "answer_rows.h"
 #include "device_codes.h"
+#include "logic_context.h"
 #include "radio_config.h"
 #include "record_view.h"
 
@@ -29,7 +30,9 @@ bool applyModuleType(DeviceManager& m, const CopiedBytes& in) {
 }
 
 void afterModuleType(DeviceManager& m) {
-    m.queryRadioChannelList(false, false);
+    if (m.queryRadioChannelList(false, false) != RequestResult::Accepted) {
+        LogicContext::log(QStringLiteral("Radio channel lists not asked: the receiver was busy"));
+    }
 }
 
 // The call sign and how long it was as sent.
@@ -175,20 +178,27 @@ const AnswerRow kRows[] = {
      store<QX_NETLINK_STATUS_STRUCT, &DeviceCache::netLinkStatus>, E::WirelessStatus, nullptr},
     {NEW_LINK_FLAG_NET_SERVER_TYPE,
      copyRecord<QX_NETLINK_SERVER_TYPE_ENUM, &ReceiverSession::Get_NetLink_Server_Type>,
-     store<int, &DeviceCache::serverType>, E::ServerType, nullptr},
+     storeRead<int, &DeviceCache::serverType, &DeviceCache::Read::serverType>, E::ServerType,
+     nullptr},
     {NEW_LINK_FLAG_NET_ADDRESS,
      copyRecord<QX_IP_ADDRESS_STRUCT, &ReceiverSession::Get_NetLink_Address>,
-     store<QX_IP_ADDRESS_STRUCT, &DeviceCache::serverAddress>, E::ServerAddress, nullptr},
+     storeRead<QX_IP_ADDRESS_STRUCT, &DeviceCache::serverAddress,
+               &DeviceCache::Read::serverAddress>,
+     E::ServerAddress, nullptr},
     {NEW_LINK_FLAG_NET_DATA_SOURCE,
      copyRecord<QX_CORS_DATA_SOURCE_STRUCT, &ReceiverSession::Get_NetLink_Data_Source>,
-     store<QX_CORS_DATA_SOURCE_STRUCT, &DeviceCache::dataSource>, E::ServerDataSource, nullptr},
+     storeRead<QX_CORS_DATA_SOURCE_STRUCT, &DeviceCache::dataSource,
+               &DeviceCache::Read::dataSource>,
+     E::ServerDataSource, nullptr},
     {NEW_LINK_FLAG_NET_ACCOUNT,
      copyRecord<QX_ACCOUNT_STRUCT, &ReceiverSession::Get_NetLink_Account>,
-     store<QX_ACCOUNT_STRUCT, &DeviceCache::account>, E::ServerAccount, nullptr},
+     storeRead<QX_ACCOUNT_STRUCT, &DeviceCache::account, &DeviceCache::Read::account>,
+     E::ServerAccount, nullptr},
     {NEW_LINK_FLAG_NET_AUTO_OPEN,
      copyResult<unsigned char, &ReceiverSession::Get_NetLink_Auto_Open>,
      [](DeviceManager& m, const CopiedBytes& in) {
          A::cache(m).loginMode = value<unsigned char>(in) != 0 ? 1 : 0;
+         A::cache(m).read.loginMode = true;
          return true;
      },
      E::LoginMode, nullptr},

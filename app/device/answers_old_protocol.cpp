@@ -112,6 +112,7 @@ bool applyCors(DeviceManager& m, const CopiedBytes& in) {
     const CorsAnswer a = takeBytes<CorsAnswer>(in);
     A::cache(m).corsInfo = a.info;
     A::cache(m).corsWord = a.word;
+    A::cache(m).read.corsInfo = true;
     Text_Lengths& lengths = A::cache(m).textLengths;
     lengths.mountPoint = a.lengths.mountPoint;
     lengths.userName = a.lengths.userName;
@@ -123,6 +124,7 @@ bool applyCors(DeviceManager& m, const CopiedBytes& in) {
 bool applyWireless(DeviceManager& m, const CopiedBytes& in) {
     const auto a = takeBytes<WithLengths<WirelessInfo>>(in);
     A::cache(m).wirelessInfo = a.record;
+    A::cache(m).read.wirelessInfo = true;
     A::cache(m).textLengths.baseId = a.lengths.baseId;
     return true;
 }
@@ -172,7 +174,7 @@ const AnswerRow kRows[] = {
     {OLD_VI_GPRS_ERROR, copyResult<gprs_ero, &ReceiverSession::GetInfo_Gprs_Eroinfo>,
      store<int, &DeviceCache::gprsError>, E::WirelessError, nullptr},
     {OLD_VI_CORS_MODE, copyResult<int, &ReceiverSession::GetInfo_Gprs_CosMdl>,
-     store<int, &DeviceCache::loginMode>, E::LoginMode, nullptr},
+     storeRead<int, &DeviceCache::loginMode, &DeviceCache::Read::loginMode>, E::LoginMode, nullptr},
     {OLD_VI_AUTO_LOGIN, copyCors, applyCors, E::CorsInfo, nullptr},
     {OLD_VI_RADIO_FREQ, copyRadioFrequency, applyRadioFrequency, E::RadioFreq, nullptr},
     {OLD_VI_RADIO_POWER, copyResult<Radio_Power, &ReceiverSession::Get_Radio_Power>,

@@ -128,35 +128,51 @@ bool applyChannelTypes(DeviceManager& m, const CopiedBytes& in) {
     return true;
 }
 
-// The NMEA output configuration: its four numbers, then the (sentence, rate) pairs.
+// The NMEA output configuration: its four numbers and the number of pairs, the (sentence,
+// rate) pairs, then the rate codes as the receiver sent them.
 struct NmeaHead {
     std::int32_t port;
     std::uint8_t keepAfterRestart;
     std::int32_t value;
     std::int32_t count;
+    std::uint32_t pairs;
 };
 
 void copyNmeaConfigs(ReceiverSession& s, CopiedBytes& out) {
     NMEAConfigList list;
     s.Get_NMEA_Output_Configs(list);
-    const NmeaHead head{list.port, list.keepAfterRestart, list.value, list.count};
+    std::vector<int> codes;
+    s.Get_NMEA_Output_Rate_Codes(codes);
+    const NmeaHead head{list.port, list.keepAfterRestart, list.value, list.count,
+                        static_cast<std::uint32_t>(list.messages.size())};
     putBytes(out, head);
     const auto* b = reinterpret_cast<const unsigned char*>(list.messages.data());
     out.insert(out.end(), b, b + list.messages.size() * sizeof(_set_nmea));
+    const auto* c = reinterpret_cast<const unsigned char*>(codes.data());
+    out.insert(out.end(), c, c + codes.size() * sizeof(int));
 }
 
 bool applyNmeaConfigs(DeviceManager& m, const CopiedBytes& in) {
     NMEAConfigList& list = A::cache(m).nmeaConfigs;
+    std::vector<int>& codes = A::cache(m).nmeaRateCodes;
     list = NMEAConfigList();
-    if (in.size() >= sizeof(NmeaHead)) {
-        NmeaHead head{};
-        std::memcpy(&head, in.data(), sizeof head);
-        list.port = head.port;
-        list.keepAfterRestart = head.keepAfterRestart;
-        list.value = head.value;
-        list.count = head.count;
-        list.messages = takeList<_set_nmea>(CopiedBytes(in.begin() + sizeof head, in.end()));
+    codes.clear();
+    NmeaHead head{};
+    if (in.size() < sizeof head) {
+        return true;
     }
+    std::memcpy(&head, in.data(), sizeof head);
+    list.port = head.port;
+    list.keepAfterRestart = head.keepAfterRestart;
+    list.value = head.value;
+    list.count = head.count;
+    const std::size_t pairBytes =
+        std::min<std::size_t>(head.pairs, (in.size() - sizeof head) / sizeof(_set_nmea)) *
+        sizeof(_set_nmea);
+    const auto pairsAt = in.begin() + static_cast<std::ptrdiff_t>(sizeof head);
+    const auto codesAt = pairsAt + static_cast<std::ptrdiff_t>(pairBytes);
+    list.messages = takeList<_set_nmea>(CopiedBytes(pairsAt, codesAt));
+    codes = takeList<int>(CopiedBytes(codesAt, in.end()));
     return true;
 }
 

@@ -42,9 +42,16 @@ int ConnectingProgress::exec() {
     }
     active_ = true;
     QProgressDialog::reset();  // no progress shown until the first status
-    setLabelText(QString());
+    setLabelText(firstText_);
     timer_->start(timeoutMs_ < 0 ? 0 : timeoutMs_);
     return QProgressDialog::exec();
+}
+
+void ConnectingProgress::setFirstText(const QString& text) {
+    firstText_ = text;
+    if (!active_) {
+        setLabelText(text);
+    }
 }
 
 void ConnectingProgress::onWorkingStatus(int status) {

@@ -19,6 +19,8 @@ public:
 
     bool isActive() const { return active_; }
     int timeoutMs() const { return timeoutMs_; }
+    // What the next attempt shows until its first status ("" for nothing).
+    void setFirstText(const QString& text);
 
 signals:
     // The attempt ran out of time; canceled() follows at once.
@@ -35,6 +37,7 @@ public slots:
 
 private:
     QStringList texts_;
+    QString firstText_;
     bool active_ = false;
     int timeoutMs_;
     QTimer* timer_;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "BVComm/PortInstance.h"
+#include "connect_log.h"
 #include "device_answers.h"
 #include "device_codes.h"
 #include "device_observer.h"
@@ -91,6 +93,12 @@ void DeviceManager::setReceiverId(const QString& id) {
 }
 
 void DeviceManager::announce(HubEvent event) {
+    // Every way an attempt ends passes here: the log says how it ended.
+    if (event == HubEvent::WorkingStatus && workingStatus_ == 4) {
+        connectLog_.connected(baudRate_);
+    } else if (event == HubEvent::ConnectionFailed) {
+        connectLog_.failed();
+    }
     eventCode_ = toCode(event);
     DeviceObserver::instance()->notifyEvent(event);
 }
@@ -182,6 +190,18 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     if (workingStatus_ != 0 || opening_) {
         return false;
     }
+    if (!retrying_) {
+        ConnectLog::Target target;
+        target.kind = kind;
+        target.comPort = port;
+        target.baud = baud;
+        target.autoBaud = autoBaud_;
+        target.bauds = bauds_;
+        target.deviceType = deviceType_;
+        std::memcpy(target.address, block.bytes, sizeof target.address);
+        target.tcpPort = sockPort;
+        connectLog_.begin(target);
+    }
     setWorkingStatus(1);
     announce(HubEvent::WorkingStatus);
     recreateReceiver();
@@ -197,6 +217,8 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     cache_.wifiShare = false;
     cache_.wifiAutoShare = false;
     cache_.staticStatus = false;
+    // A Set starts only from records this connection's receiver reported.
+    cache_.read = DeviceCache::Read{};
 
     kind_ = kind;
     port_ = port;
@@ -254,10 +276,12 @@ bool DeviceManager::finishConnect(bool opened) {
         announce(HubEvent::WorkingStatus);
         return true;
     }
+    connectLog_.openFailed(Brevan2011::BVComm::LastPortOpenError());
     if (autoBaud_) {
         retryWithNextBaudrate();
         return true;
     }
+    connectLog_.failed();
     closePort();
     setWorkingStatus(0);
     return false;
@@ -294,6 +318,7 @@ void DeviceManager::onTryToConnectTimeOut() {
 }
 
 void DeviceManager::retryWithNextBaudrate() {
+    const int failedBaud = baudRate_;
     bauds_.removeAll(baudRate_);
     if (receiver_ && receiver_->IsPortOpen()) {
         receiver_->Port_Close();
@@ -307,7 +332,10 @@ void DeviceManager::retryWithNextBaudrate() {
         announce(HubEvent::ConnectionFailed);
         return;
     }
+    connectLog_.retry(failedBaud, bauds_.first());
+    retrying_ = true;
     connectDevice(kind_, port_, bauds_.first(), block_, sockPort_);
+    retrying_ = false;
 }
 
 bool DeviceManager::closePort() {
@@ -317,6 +345,11 @@ bool DeviceManager::closePort() {
     retryTimer_.stop();
     if (workingStatus_ == 0 || workingStatus_ == 5) {
         return true;
+    }
+    if (workingStatus_ == 4) {
+        ConnectLog::portClosed();
+    } else {
+        connectLog_.endedByClose();
     }
     if (opening_) {
         // The open still runs; it is closed when it returns, and this returns at once.
@@ -500,6 +533,11 @@ void DeviceManager::onLinkLost(std::uint64_t generation) {
     const int status = workingStatus_;
     if (generation != generation_.load(std::memory_order_acquire) || status == 0 || status == 5) {
         return;
+    }
+    if (status == 4) {
+        ConnectLog::linkLost();
+    } else {
+        connectLog_.linkClosed();
     }
     closePort();
     // While connecting the attempt ends at once; once connected the pages learn of the loss.

@@ -11,11 +11,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QStringList>
 
 #include "base_position_list.h"
+#include "connect_log.h"
 #include "handover_queue.h"
 #include "hub_event.h"
 #include "source_list_collector.h"
@@ -128,9 +130,27 @@ struct DeviceCache {
     std::vector<int> channelTypes;
     std::vector<double> channelFreqs;
     NMEAConfigList nmeaConfigs;
+    // The rate codes of nmeaConfigs' list as the receiver sent them (the list carries a code
+    // it has no rate for as 3).
+    std::vector<int> nmeaRateCodes;
     bool staticStatus = false;
     // The static antenna type text of the last FT answer (category 8, bit 0x20).
     char staticAntType[21] = {};
+
+    // The records a Set starts from, each marked once the receiver has reported it in this
+    // connection: a Set lays the user's edits over such a record; one not read goes out only
+    // where the user set every member it carries.
+    struct Read {
+        bool wirelessInfo = false;
+        bool corsInfo = false;
+        bool loginMode = false;
+        bool serverType = false;
+        bool serverAddress = false;
+        bool dataSource = false;
+        bool account = false;
+        bool baseSet = false;
+    };
+    Read read;
 };
 
 // The three L2C, L5 and GLONASS L3 switches of the receiver information page; 1 means on.
@@ -294,14 +314,16 @@ public:
     RequestResult sendCloseReceiver();
     // "Power Off Receiver" on the way out: queued as sendCloseReceiver is, waiting for room in
     // a full queue, then waited for until it is written: the pauses queued ahead of it and at
-    // most kPowerOffWaitMs beyond them. True when it was written.
+    // most kPowerOffWaitMs beyond them. True when it reached the port; otherwise the failure,
+    // "Power Off Receiver was not sent: " and why, is reported and lastFailure gives it.
     bool powerOffReceiver();
     // Requests the current session refused whole because its queue could not take them; a
     // page compares it around its requests.
     std::uint64_t refusedRequests() const;
     static constexpr unsigned long kPowerOffWaitMs = 5000;
     // "Activate Pass-Through" on the way out: sendQxMdl(true), then waited for until it is
-    // written, within the same bound as the power-off. True when it was written.
+    // written, within the same bound as the power-off. True when it reached the port;
+    // otherwise as powerOffReceiver.
     bool passThroughOnExit();
     RequestResult sendGnssReset();
     RequestResult sendBattery();
@@ -411,13 +433,30 @@ public:
     // ---- The Sets below take an optional value per item and leave out every item that has
     // none: a value never read, read cut, or that no editor holds is not written. The forms
     // without std::optional keep their old arguments and forward to them.
+    // The records as given, whole; the login kind is the one read with the login record.
     RequestResult setGprsSettings(int workMode, int baseIdLength, WirelessInfo info, int autoLogin,
                                   cors_info cors);
-    // The server address, port and protocol at the head of info always go; the base ID (its
-    // first baseIdLength bytes, at most to the record's end) only with a length.
-    RequestResult setGprsSettings(std::optional<int> workMode, std::optional<int> baseIdLength,
-                                  const WirelessInfo& info, std::optional<int> autoLogin,
-                                  const std::optional<cors_info>& cors);
+    // What the user set on the GPRS panel, member by member. A member without a value goes back
+    // as the receiver reported it in this connection.
+    struct GprsEdits {
+        std::optional<int> workMode;
+        // A new address: the 40 bytes at the head of the record as they go out.
+        std::optional<IP_ADRES> server;
+        std::optional<unsigned int> port;
+        std::optional<int> protocol;
+        // Latin-1 bytes without their terminator, each fitting its field.
+        std::optional<std::string> baseId;
+        std::optional<std::string> source;
+        std::optional<std::string> user;
+        std::optional<std::string> password;
+        std::optional<bool> autoLogin;
+    };
+    // One request, in the GPRS order: radio model 0, work mode, address with port and protocol,
+    // base ID, the source and login record with the login kind as read, the login mode. Each
+    // record starts from the one read in this connection with the edits laid over it; one
+    // neither read nor edited is left out. None (the failure announced, nothing sent) when a
+    // record not read was edited only in part, or one the receiver sent cut would go back cut.
+    std::optional<RequestResult> setGprsSettings(const GprsEdits& edits);
     RequestResult setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
                                    Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
                                    Radio_Callsign callsign);
@@ -453,36 +492,53 @@ public:
         std::optional<unsigned short> workMode = std::nullopt,
         const std::optional<QX_MODEM_CSD_PARA_STRUCT>& csd = std::nullopt,
         std::optional<ModemDial> dial = std::nullopt);
-    // A null record is left out.
+    // The records as given, whole; a null record is left out.
     RequestResult setNetLinkSettings(const unsigned short* serverType,
                                      const QX_IP_ADDRESS_STRUCT* address,
                                      const QX_CORS_DATA_SOURCE_STRUCT* source,
                                      const QX_ACCOUNT_STRUCT* account, int autoOpen);
-    // The data-link mode (network) always goes first.
-    RequestResult setNetLinkSettings(std::optional<unsigned short> serverType,
-                                     const std::optional<QX_IP_ADDRESS_STRUCT>& address,
-                                     const std::optional<QX_CORS_DATA_SOURCE_STRUCT>& source,
-                                     const std::optional<QX_ACCOUNT_STRUCT>& account,
-                                     std::optional<bool> autoOpen);
+    // What the user set on the network panel, member by member. A member without a value goes
+    // back as the receiver reported it in this connection.
+    struct NetLinkEdits {
+        std::optional<unsigned short> serverType;
+        // As the address record holds them.
+        std::optional<std::uint32_t> address;
+        std::optional<std::uint16_t> port;
+        // UTF-8 bytes without their terminator, each fitting its field.
+        std::optional<std::string> source;
+        std::optional<std::string> user;
+        std::optional<std::string> password;
+        std::optional<bool> autoOpen;
+    };
+    // One request: the data-link mode (network) first, then server type, address, data source,
+    // account and auto open. Each record starts from the one read in this connection with the
+    // edits laid over it; a new address or port drops the flag and name of the old one. A
+    // record neither read nor edited is left out. None (the failure announced, nothing sent)
+    // when a record not read was edited only in part.
+    std::optional<RequestResult> setNetLinkSettings(const NetLinkEdits& edits);
     // A protocol below 0, a stepper, air baud or power of all ones, a sensitivity of -1 or a
     // null call sign is left out.
     RequestResult setRadioLinkSettings(int protocol, double mhz, bool autoPower,
                                        unsigned int stepper, unsigned int airBaud,
                                        unsigned int power, bool fec, int sensitivity,
                                        const QX_RADIO_CALLSIGN_STRUCT* callsign);
-    // The data-link mode (radio), the auto power and the frequency always go; every other item
-    // only where the radio's capabilities let it be chosen. A protocol no 16-bit code holds is
-    // left out.
-    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz, bool autoPower,
+    // The data-link mode (radio) and the frequency always go, the auto power when it has a
+    // value; every other item only where the radio's capabilities let it be chosen. A
+    // protocol no 16-bit code holds is left out.
+    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz,
+                                       std::optional<bool> autoPower,
                                        std::optional<unsigned int> stepper,
                                        std::optional<unsigned int> airBaud,
                                        std::optional<unsigned int> power, std::optional<bool> fec,
                                        std::optional<int> sensitivity,
                                        const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign);
-    RequestResult sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
-                                  std::optional<int> comBaud, unsigned int elevMask, int pdopMask,
-                                  double latitude, double longitude, double height,
-                                  const std::map<int, bool>& outputs);
+    // The base set starts from the one read in this connection: the mode laid over it, and in
+    // Manual Base (3) the coordinates too. The cache takes it once the request was taken. None
+    // (the failure announced, nothing sent) in another mode when no base set was read.
+    std::optional<RequestResult> sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
+                                                 std::optional<int> comBaud, unsigned int elevMask,
+                                                 int pdopMask, double latitude, double longitude,
+                                                 double height, const std::map<int, bool>& outputs);
 
     // ---- Base position list.
     RequestResult queryBasePositionList();
@@ -511,6 +567,8 @@ public:
     RequestResult startPositionOutput();
     RequestResult stopPositionOutput();
     void nmeaOutputConfigs(NMEAConfigList& out) const { out = cache_.nmeaConfigs; }
+    // One per entry of nmeaOutputConfigs' list: its rate code as the receiver sent it.
+    std::vector<int> nmeaOutputRateCodes() const { return cache_.nmeaRateCodes; }
 
     // ---- Radio channel lists.
     RequestResult queryRadioChannelList(bool withSpacing, bool withTypes);
@@ -688,6 +746,8 @@ private:
     OpenRunner openRunner_;
     bool opening_ = false;       // an open runs off the GUI thread
     std::uint64_t attempt_ = 0;  // a close while it runs makes it stale
+    ConnectLog connectLog_;      // what the attempt leaves in the log
+    bool retrying_ = false;      // connectDevice is the next rate of the same attempt
 
     int manufacturer_ = 0;
     int deviceType_ = 0;

@@ -1,6 +1,7 @@
 #include "device_observer.h"
 
 #include "device_manager.h"
+#include "radio_config.h"
 
 namespace Varnok {
 
@@ -16,6 +17,16 @@ R read(Dm m, R (DeviceManager::*get)() const) {
 }
 
 using E = HubEvent;
+
+// A radio value of the protocol spoken: the old one's from the device manager, the new one's
+// from RadioConfig, where its answers put them.
+template <class R>
+R radio(Dm m, R (DeviceManager::*old)() const, R (RadioConfig::*fresh)() const) {
+    if (m && m->isNewProtocolReceiver()) {
+        return (RadioConfig::instance().*fresh)();
+    }
+    return read(m, old);
+}
 
 struct EventRow {
     HubEvent event;
@@ -41,15 +52,47 @@ const EventRow kEvents[] = {
      }},
     {E::CorsInfo, [](DeviceObserver& o, Dm) { emit o.corsInfo(); }},
     {E::SourceTable, [](DeviceObserver& o, Dm) { emit o.sourceTable(); }},
-    {E::RadioProtocol, [](DeviceObserver& o, Dm) { emit o.radioProtocol(); }},
-    {E::RadioFreq, [](DeviceObserver& o, Dm) { emit o.radioFreq(); }},
-    {E::RadioPower, [](DeviceObserver& o, Dm) { emit o.radioPower(); }},
+    {E::RadioProtocol,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioProtocol();
+         emit o.radioProtocolValue(radio(m, &DeviceManager::radioProtocol, &RadioConfig::protocol));
+     }},
+    {E::RadioFreq,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioFreq();
+         emit o.radioFreqValue(radio(m, &DeviceManager::radioFrequency, &RadioConfig::frequency));
+     }},
+    {E::RadioPower,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioPower();
+         emit o.radioPowerValue(radio(m, &DeviceManager::radioPower, &RadioConfig::power));
+     }},
     {E::RadioInfo, [](DeviceObserver& o, Dm) { emit o.radioInfo(); }},
     {E::RadioFreqRange, [](DeviceObserver& o, Dm) { emit o.radioFreqRange(); }},
-    {E::RadioBaudrate, [](DeviceObserver& o, Dm) { emit o.radioBaudrate(); }},
-    {E::RadioSensitive, [](DeviceObserver& o, Dm) { emit o.radioSensitive(); }},
-    {E::RadioFreqStep, [](DeviceObserver& o, Dm) { emit o.radioFreqStep(); }},
-    {E::RadioFec, [](DeviceObserver& o, Dm) { emit o.radioFEC(); }},
+    {E::RadioBaudrate,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioBaudrate();
+         emit o.radioBaudrateValue(radio(m, &DeviceManager::radioBaudrate, &RadioConfig::baud));
+     }},
+    {E::RadioSensitive,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioSensitive();
+         emit o.radioSensitiveValue(
+             radio(m, &DeviceManager::radioSensitivity, &RadioConfig::sensitivity));
+     }},
+    {E::RadioFreqStep,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioFreqStep();
+         emit o.radioFreqStepValue(
+             radio(m, &DeviceManager::radioChannelSpace, &RadioConfig::stepper));
+     }},
+    {E::RadioFec,
+     [](DeviceObserver& o, Dm m) {
+         emit o.radioFEC();
+         emit o.radioFECValue(m && m->isNewProtocolReceiver()
+                                  ? RadioConfig::instance().fecOn()
+                                  : read(m, &DeviceManager::radioFec) != 0);
+     }},
     {E::RadioCallsign, [](DeviceObserver& o, Dm) { emit o.radioCallsign(); }},
     {E::ElevMask,
      [](DeviceObserver& o, Dm m) {

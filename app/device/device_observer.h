@@ -112,6 +112,15 @@ signals:
     void dataLinkModeValue(int mode);
     void comBaudValue(int code);
     void basePosDifferenceValue(double distance);
+    // The radio's values: the old protocol's as the device manager holds them, the new
+    // protocol's as RadioConfig holds them (sensitivity as the page's choice 0-2).
+    void radioProtocolValue(int protocol);
+    void radioFreqValue(double mhz);
+    void radioPowerValue(int power);
+    void radioBaudrateValue(int baud);
+    void radioSensitiveValue(int sensitivity);
+    void radioFreqStepValue(int step);
+    void radioFECValue(bool on);
 
 private:
     DeviceObserver();

@@ -22,6 +22,10 @@ QX_GNSS_IO_ID_ENUM io(int id) {
     return static_cast<QX_GNSS_IO_ID_ENUM>(id);
 }
 
+// A request made inside another joins that one's batch: what became of it is the outer
+// request's result, which its caller tells.
+void joinsOuter(RequestResult) {}
+
 }  // namespace
 
 // Every request goes to the session when there is one (none after a connect with another
@@ -70,6 +74,7 @@ bool DeviceManager::powerOffReceiver() {
                    ? 0ul
                    : static_cast<unsigned long>(kPowerOffWaitMs - spent);
     };
+    const std::uint64_t unwritten = s->Unwritten_Commands();
     for (;;) {
         const std::uint64_t refused = s->Refused_Requests();
         s->Send_CloseReceiver();
@@ -84,7 +89,11 @@ bool DeviceManager::powerOffReceiver() {
         }
     }
     if (!s->Wait_Written(left())) {
-        reportFailure(QT_TR_NOOP("Power Off Receiver was not written to the receiver in time."));
+        reportFailure(s->Unwritten_Commands() != unwritten
+                          ? QT_TR_NOOP("Power Off Receiver was not sent: the link to the "
+                                       "receiver failed.")
+                          : QT_TR_NOOP("Power Off Receiver was not sent: the receiver was still "
+                                       "busy."));
         return false;
     }
     return true;
@@ -280,6 +289,7 @@ bool DeviceManager::passThroughOnExit() {
         return false;
     }
     const std::uint64_t refused = s->Refused_Requests();
+    const std::uint64_t unwritten = s->Unwritten_Commands();
     sendQxMdl(true);
     if (s->Refused_Requests() != refused) {
         reportFailure(
@@ -287,7 +297,11 @@ bool DeviceManager::passThroughOnExit() {
         return false;
     }
     if (!s->Wait_Written(kPowerOffWaitMs)) {
-        reportFailure(QT_TR_NOOP("Activate Pass-Through was not written to the receiver in time."));
+        reportFailure(s->Unwritten_Commands() != unwritten
+                          ? QT_TR_NOOP("Activate Pass-Through was not sent: the link to the "
+                                       "receiver failed.")
+                          : QT_TR_NOOP("Activate Pass-Through was not sent: the receiver was "
+                                       "still busy."));
         return false;
     }
     return true;
@@ -341,14 +355,18 @@ RequestResult DeviceManager::queryRadioProtocol() {
 }
 
 RequestResult DeviceManager::startBase(Base_Config config) {
-    return request([&](ReceiverSession* s) {
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(&config);
-        bytes[55] = 6;
-        std::memset(bytes + 18, 0, 4);
-        cache_.baseConfig = config;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&config);
+    bytes[55] = 6;
+    std::memset(bytes + 18, 0, 4);
+    const RequestResult result = request([&](ReceiverSession* s) {
         s->Set_Gnss_BsCfg(config);
         s->Send_Gnss_StartBs();
     });
+    // The cache holds what went out only once it went.
+    if (result == RequestResult::Accepted) {
+        cache_.baseConfig = config;
+    }
+    return result;
 }
 
 void DeviceManager::setConnectionParams(int kind, unsigned char port, int baud,
@@ -495,11 +513,11 @@ RequestResult DeviceManager::switchStaticRecord(bool on) {
     // The inner requests join this one's batch.
     return request([&](ReceiverSession*) {
         if (on) {
-            startStaticRecord();
+            joinsOuter(startStaticRecord());
         } else {
-            stopStaticRecord();
+            joinsOuter(stopStaticRecord());
         }
-        queryStaticStatus();
+        joinsOuter(queryStaticStatus());
     });
 }
 
@@ -659,7 +677,16 @@ RequestResult DeviceManager::setRtkSettings(
 RequestResult DeviceManager::setFileRecordSettings(unsigned int mode, unsigned int session,
                                                    unsigned int interval, unsigned int mask,
                                                    bool autoOpen) {
-    return request([&](ReceiverSession* s) {
+    // The interval is the low half of the 11th word of the record (the upper half is the
+    // receiver's and goes back as read), the session the 9th.
+    QX_FILE_RECORD_CONFIG_STRUCT param = cache_.fileRecordParam;
+    unsigned char* words = reinterpret_cast<unsigned char*>(&param);
+    static_assert(sizeof(QX_FILE_RECORD_CONFIG_STRUCT) >= 44, "file-record words");
+    const std::uint16_t rate = static_cast<std::uint16_t>(interval);
+    const std::uint32_t time = session;
+    std::memcpy(words + 40, &rate, 2);
+    std::memcpy(words + 32, &time, 4);
+    const RequestResult result = request([&](ReceiverSession* s) {
         if (deviceType_ != 1) {
             s->Set_DevcInfo_RrdTp(mode);
             s->Set_DevcInfo_RrdTime(session);
@@ -667,20 +694,17 @@ RequestResult DeviceManager::setFileRecordSettings(unsigned int mode, unsigned i
             s->Set_DevcInfo_Mask(mask);
             return;
         }
-        // The interval is the low half of the 11th word of the record (the upper half is the
-        // receiver's and goes back as read), the session the 9th.
-        unsigned char* words = reinterpret_cast<unsigned char*>(&cache_.fileRecordParam);
-        static_assert(sizeof(QX_FILE_RECORD_CONFIG_STRUCT) >= 44, "file-record words");
-        const std::uint16_t rate = static_cast<std::uint16_t>(interval);
-        const std::uint32_t time = session;
-        std::memcpy(words + 40, &rate, 2);
-        std::memcpy(words + 32, &time, 4);
         const unsigned char open = autoOpen ? 1 : 0;
         const unsigned char elev = static_cast<unsigned char>(mask);
         s->Send_File_Record_Auto_Open(&open, kRecordIo);
-        s->Send_File_Record_Param(&cache_.fileRecordParam, kRecordIo);
+        s->Send_File_Record_Param(&param, kRecordIo);
         s->Send_Gnss_ElevMask(&elev);
     });
+    // The cache holds what went out only once it went.
+    if (deviceType_ == 1 && result == RequestResult::Accepted) {
+        cache_.fileRecordParam = param;
+    }
+    return result;
 }
 
 RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int session,
@@ -688,7 +712,7 @@ RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int s
                                                Static_Point* point) {
     if (!point) {
         return request([&](ReceiverSession* s) {
-            setFileRecordSettings(mode, session, interval, mask, false);
+            joinsOuter(setFileRecordSettings(mode, session, interval, mask, false));
             s->Set_Static_Point(nullptr);
         });
     }
@@ -701,7 +725,7 @@ RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int s
                                                unsigned int interval, unsigned int mask,
                                                const StaticPointSettings& point) {
     return request([&](ReceiverSession* s) {
-        setFileRecordSettings(mode, session, interval, mask, false);
+        joinsOuter(setFileRecordSettings(mode, session, interval, mask, false));
         Static_Point record = point.toRecord();
         s->Set_Static_Point(&record);
         const std::string code = point.codeToSend();
@@ -712,42 +736,6 @@ RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int s
 StaticPointSettings DeviceManager::staticPointSettings() const {
     return StaticPointSettings::fromRecord(cache_.staticPoint, cache_.staticAntType,
                                            sizeof cache_.staticAntType);
-}
-
-RequestResult DeviceManager::setGprsSettings(int workMode, int baseIdLength, WirelessInfo info,
-                                             int autoLogin, cors_info cors) {
-    return setGprsSettings(std::optional<int>(workMode), std::optional<int>(baseIdLength), info,
-                           std::optional<int>(autoLogin), std::optional<cors_info>(cors));
-}
-
-RequestResult DeviceManager::setGprsSettings(std::optional<int> workMode,
-                                             std::optional<int> baseIdLength,
-                                             const WirelessInfo& given,
-                                             std::optional<int> autoLogin,
-                                             const std::optional<cors_info>& cors) {
-    return request([&](ReceiverSession* s) {
-        WirelessInfo info = given;
-        s->Set_Radio_Mdl(static_cast<Rdo_Mdl>(0));
-        if (workMode) {
-            s->Set_Gprs_Modle(static_cast<Gprs_Modle>(*workMode));
-        }
-        s->Set_Gprs_Ip(info.server, static_cast<unsigned int>(info.port),
-                       static_cast<Protocol_Net>(info.protocol));
-        // The base ID runs from byte 52 to the record's end at most.
-        constexpr int kBaseIdOffset = static_cast<int>(offsetof(WirelessInfo, textC));
-        constexpr int kMaxBaseId = static_cast<int>(sizeof(WirelessInfo)) - kBaseIdOffset;
-        if (baseIdLength) {
-            const int length = std::clamp(*baseIdLength, 0, kMaxBaseId);
-            s->Set_Gprs_Baseid(reinterpret_cast<unsigned char*>(&info) + kBaseIdOffset,
-                               static_cast<unsigned int>(length));
-        }
-        if (cors) {
-            s->Set_Cors_Info_Auto(*cors, 0);
-        }
-        if (autoLogin) {
-            s->Set_Gprs_CosMdl(static_cast<unsigned int>(*autoLogin));
-        }
-    });
 }
 
 RequestResult DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power,
@@ -904,42 +892,6 @@ RequestResult DeviceManager::setModemSettings(
     });
 }
 
-RequestResult DeviceManager::setNetLinkSettings(const unsigned short* serverType,
-                                                const QX_IP_ADDRESS_STRUCT* address,
-                                                const QX_CORS_DATA_SOURCE_STRUCT* source,
-                                                const QX_ACCOUNT_STRUCT* account, int autoOpen) {
-    return setNetLinkSettings(given(serverType), given(address), given(source), given(account),
-                              std::optional<bool>(autoOpen != 0));
-}
-
-RequestResult DeviceManager::setNetLinkSettings(
-    std::optional<unsigned short> serverType, const std::optional<QX_IP_ADDRESS_STRUCT>& address,
-    const std::optional<QX_CORS_DATA_SOURCE_STRUCT>& source,
-    const std::optional<QX_ACCOUNT_STRUCT>& account, std::optional<bool> autoOpen) {
-    return request([&](ReceiverSession* s) {
-        const unsigned short network = 3;
-        s->Send_DataLink_Mode(&network);
-        // The session's null would ask instead of set.
-        if (serverType) {
-            const unsigned short type = *serverType;
-            s->Send_NetLink_Server_Type(&type);
-        }
-        if (address) {
-            s->Send_NetLink_Address(&*address);
-        }
-        if (source) {
-            s->Send_NetLink_Data_Source(&*source);
-        }
-        if (account) {
-            s->Send_NetLink_Account(&*account);
-        }
-        if (autoOpen) {
-            const unsigned char open = *autoOpen ? 1 : 0;
-            s->Send_NetLink_Auto_Open(&open);
-        }
-    });
-}
-
 RequestResult DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool autoPower,
                                                   unsigned int stepper, unsigned int airBaud,
                                                   unsigned int power, bool fec, int sensitivity,
@@ -948,22 +900,26 @@ RequestResult DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool
     const auto item = [](unsigned int v) {
         return v != kUnset ? std::optional<unsigned int>(v) : std::nullopt;
     };
-    return setRadioLinkSettings(
-        protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz, autoPower, item(stepper),
-        item(airBaud), item(power), std::optional<bool>(fec),
-        sensitivity != -1 ? std::optional<int>(sensitivity) : std::nullopt, given(callsign));
+    return setRadioLinkSettings(protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz,
+                                std::optional<bool>(autoPower), item(stepper), item(airBaud),
+                                item(power), std::optional<bool>(fec),
+                                sensitivity != -1 ? std::optional<int>(sensitivity) : std::nullopt,
+                                given(callsign));
 }
 
 RequestResult DeviceManager::setRadioLinkSettings(
-    std::optional<int> protocol, double mhz, bool autoPower, std::optional<unsigned int> stepper,
-    std::optional<unsigned int> airBaud, std::optional<unsigned int> power, std::optional<bool> fec,
-    std::optional<int> sensitivity, const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign) {
+    std::optional<int> protocol, double mhz, std::optional<bool> autoPower,
+    std::optional<unsigned int> stepper, std::optional<unsigned int> airBaud,
+    std::optional<unsigned int> power, std::optional<bool> fec, std::optional<int> sensitivity,
+    const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign) {
     return request([&](ReceiverSession* s) {
         const RadioConfig& radio = RadioConfig::instance();
         const unsigned short radioMode = 1;
-        const unsigned char powerOn = autoPower ? 1 : 0;
         s->Send_DataLink_Mode(&radioMode);
-        s->Send_Radio_Auto_Power_On(&powerOn);
+        if (autoPower) {
+            const unsigned char powerOn = *autoPower ? 1 : 0;
+            s->Send_Radio_Auto_Power_On(&powerOn);
+        }
         if (radio.capability(1) == 2 && protocol && *protocol >= 0 && *protocol < 0xFFFF) {
             const unsigned short code = static_cast<unsigned short>(*protocol);
             s->Send_Radio_Protocol(&code);
@@ -995,41 +951,6 @@ RequestResult DeviceManager::setRadioLinkSettings(
             s->Send_Radio_Callsign(&*callsign);
         }
     });
-}
-
-RequestResult DeviceManager::sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
-                                             std::optional<int> comBaud, unsigned int elevMask,
-                                             int pdopMask, double latitude, double longitude,
-                                             double height, const std::map<int, bool>& outputs) {
-    const RequestResult result = request([&](ReceiverSession* s) {
-        for (const auto& [port, on] : outputs) {
-            if (on) {
-                s->Send_Gnss_IO_DiffData(io(port), diffType);
-            } else {
-                s->Send_Gnss_Data_Unlogall(io(port));
-            }
-        }
-        if (comBaud) {
-            QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(*comBaud);
-            s->Send_Com_Baudrate(&code, kComPort);
-        }
-        cache_.baseSet.mode = static_cast<std::uint16_t>(startMode);
-        if (startMode == 3) {
-            cache_.baseSet.lat = latitude;
-            cache_.baseSet.lon = longitude;
-            cache_.baseSet.height = height;
-        }
-        s->Send_Gnss_Base_Position(&cache_.baseSet);
-        const unsigned char elev = static_cast<unsigned char>(elevMask & 0xFF);
-        const unsigned char pdop = static_cast<unsigned char>(pdopMask & 0xFF);
-        s->Send_Gnss_ElevMask(&elev);
-        s->Send_Gnss_Pdop_Mask(&pdop);
-    });
-    // Announced outside the batch: a page answering at once must not join it.
-    if (result == RequestResult::Accepted && comBaud && *comBaud != baudRate_) {
-        announce(HubEvent::ComBaudSet);
-    }
-    return result;
 }
 
 // ---- Base position list.
@@ -1232,8 +1153,8 @@ RequestResult DeviceManager::queryRadioInfo() {
 RequestResult DeviceManager::queryRadioChannelTables() {
     // The two requests join this one batch.
     return request([&](ReceiverSession*) {
-        queryRadioModuleType();
-        queryRadioChannelList(false, false);
+        joinsOuter(queryRadioModuleType());
+        joinsOuter(queryRadioChannelList(false, false));
     });
 }
 

@@ -189,10 +189,14 @@ void LogicContext::setWidgetBrush(int state, QWidget* widget) {
         return;
     }
     QPalette palette = QApplication::palette(widget->metaObject()->className());
-    if (state == 1) {
-        palette.setBrush(QPalette::All, QPalette::Base, QBrush(Qt::red, Qt::SolidPattern));
-    } else if (state == 2) {
-        palette.setBrush(QPalette::All, QPalette::Base, QBrush(Qt::green, Qt::SolidPattern));
+    if (state == 1 || state == 2) {
+        const QBrush brush(state == 1 ? Qt::red : Qt::green, Qt::SolidPattern);
+        // Base alone is not seen on every editor: a line edit, a spin box and a check box's
+        // box paint their field in Base, a combo box that takes no typing paints it in Button
+        // under some styles (Fusion) and in Base under others (Windows).
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button}) {
+            palette.setBrush(QPalette::All, role, brush);
+        }
     }
     widget->setPalette(palette);
 }

@@ -36,7 +36,8 @@ public:
 
     // One of the 31 fixed words, translated in the context "Translate"; "" outside 0-30.
     static QString translate(int index);
-    // 1 red, 2 green, anything else the class palette.
+    // Marks an editor's field 1 red, 2 green, on every kind of editor and style; anything else
+    // gives back the class palette.
     static void setWidgetBrush(int state, QWidget* widget);
     static bool isLandscape();
 

@@ -63,7 +63,12 @@ void LogicContext::onWorkingStatus(int status) {
     }
     // Unique: a check started while one is open must not answer each signal twice.
     connectRadioSignals(this, true);
-    m->queryRadioChannelList(spacing, false);
+    if (m->queryRadioChannelList(spacing, false) != RequestResult::Accepted) {
+        // No answer will come: the check ends here and runs again at the next connect.
+        expectedAnswers_ = 0;
+        connectRadioSignals(this, false);
+        log(QStringLiteral("Radio channel list not asked: the receiver was busy"));
+    }
 }
 
 void LogicContext::onRadioChannelList() {
@@ -92,8 +97,17 @@ void LogicContext::applyDefaultChannels() {
     const std::vector<double> defaults =
         bandDefaults(file, RadioChannelsConfig::bandOfType(m->radioInfo().radioType));
     const std::size_t count = std::min(defaults.size(), kReceiverChannels);
+    std::size_t written = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        m->setRadioChannelFreq(static_cast<int>(i), defaults[i], space);
+        written += m->setRadioChannelFreq(static_cast<int>(i), defaults[i], space) ==
+                           RequestResult::Accepted
+                       ? 1
+                       : 0;
+    }
+    if (written != count) {
+        m->reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                           "The default radio channels were not all written: "
+                                           "the receiver was busy."));
     }
 }
 

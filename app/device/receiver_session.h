@@ -26,6 +26,7 @@ public:
     // The queue as the session sees it; a session without one refuses nothing and waits for
     // nothing.
     virtual std::uint64_t Refused_Requests() { return 0; }
+    virtual std::uint64_t Unwritten_Commands() { return 0; }
     virtual bool Wait_Written(unsigned long /*maxMs*/) { return true; }
     virtual bool Wait_Room(unsigned int /*n*/, unsigned long /*maxMs*/) { return true; }
     using BatchResult = Brevan2011::BVDevice::EmGnss_Receiver::BatchResult;
@@ -73,6 +74,7 @@ public:
         receiver_.RegisterCb_LinkLost(callback, user);
     }
     std::uint64_t Refused_Requests() override { return receiver_.Refused_Requests(); }
+    std::uint64_t Unwritten_Commands() override { return receiver_.Unwritten_Commands(); }
     bool Wait_Written(unsigned long maxMs) override { return receiver_.Wait_Written(maxMs); }
     bool Wait_Room(unsigned int n, unsigned long maxMs) override {
         return receiver_.Wait_Room(n, maxMs);

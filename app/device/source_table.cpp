@@ -65,8 +65,14 @@ void DeviceManager::querySourceTable() {
 
 RequestResult DeviceManager::querySourceTableAt(const QX_IP_ADDRESS_STRUCT& address) {
     sourceList_.reset();
+    // The address the receiver reported goes back whole, its flag and name kept; only a new
+    // address or port comes as given.
+    const QX_IP_ADDRESS_STRUCT& read = cache_.serverAddress;
+    const bool same =
+        cache_.read.serverAddress && read.address == address.address && read.port == address.port;
+    const QX_IP_ADDRESS_STRUCT record = same ? read : address;
     return request([&](ReceiverSession* s) {
-        s->Send_NetLink_Address(&address);
+        s->Send_NetLink_Address(&record);
         s->Send_NetLink_Source_List_Query();
     });
 }

@@ -17,10 +17,12 @@
 #include "device_manager.h"
 #include "device_observer.h"
 #include "father_widget.h"
+#include "logic_context.h"
 #include "program_layout.h"
 #include "prompts.h"
 #include "sip_helper.h"
 #include "timer_scale.h"
+#include "varnok_version.h"
 
 namespace Varnok {
 
@@ -60,7 +62,12 @@ void Application::init() {
         Brevan2011::BVComm::SetLogDirectory(layout.logDir);
         Brevan2011::BVCore::setLogDirectory(layout.logDir);
     }
+    // The log a surveyor is asked to send exists from the first start, and says which program
+    // wrote what follows.
+    LogicContext::log(QStringLiteral("Varnok %1 started").arg(QStringLiteral(VARNOK_VERSION)));
     setWindowIcon(QIcon(QString::fromStdString(layout.iconFile)));
+    // The desktop entry the window belongs to (varnok.desktop): its icon and name on Wayland.
+    setDesktopFileName(QStringLiteral("varnok"));
     QFont f = font();
     if (f.pointSize() > 0) {
         f.setPointSize(f.pointSize() + 1);
@@ -119,17 +126,15 @@ void Application::exitApplication(FatherWidget* frame) {
     switch (dialog.choice()) {
         case 1:
             // The port closes only once the command is on the wire (or its wait ran out);
-            // one that did not get there is not lost without a word.
+            // one that did not get there is not lost without a word, and the word says why.
             if (!dm->powerOffReceiver()) {
-                showWarning(nullptr, tr("Warning"),
-                            tr("Power Off Receiver was not sent: the receiver was still busy."));
+                showWarning(nullptr, tr("Warning"), dm->lastFailure());
             }
             app->startExitTimer(500);
             break;
         case 2:
             if (!dm->passThroughOnExit()) {
-                showWarning(nullptr, tr("Warning"),
-                            tr("Activate Pass-Through was not sent: the receiver was still busy."));
+                showWarning(nullptr, tr("Warning"), dm->lastFailure());
             }
             app->startExitTimer(500);
             break;

@@ -19,6 +19,7 @@
 #include "page_registry.h"
 #include "prompts.h"
 #include "sip_helper.h"
+#include "varnok_version.h"
 
 namespace Varnok {
 
@@ -94,7 +95,11 @@ FatherWidget::~FatherWidget() {
 }
 
 QString FatherWidget::versionTitle() {
-    return QStringLiteral("Varnok-v%1.%2.%3.%4").arg(1).arg(1).arg(0).arg(1108);
+    return QStringLiteral("Varnok-v%1.%2.%3.%4")
+        .arg(VARNOK_VERSION_MAJOR)
+        .arg(VARNOK_VERSION_MINOR)
+        .arg(VARNOK_VERSION_PATCH)
+        .arg(VARNOK_VERSION_TWEAK);
 }
 
 void FatherWidget::connectCommand(const PageRow& row, Widget* page) {

@@ -219,6 +219,44 @@ void FieldBase::resetUnread(bool clearEditor) {
     mark(false);
 }
 
+void FieldBase::reshow() {
+    switch (provenance_) {
+        case Provenance::Unread:
+            resetUnread(true);
+            return;
+        case Provenance::Edited:
+            if (kind_ == EditorKind::ComboBox && editor_) {
+                auto* e = static_cast<QComboBox*>(editor_.data());
+                const QSignalBlocker block(e);
+                const int index = e->findData(edited_);
+                if (index < 0) {
+                    // The user's choice is gone from the list: nothing is chosen now.
+                    resetUnread(true);
+                    return;
+                }
+                e->setCurrentIndex(index);
+            }
+            return;
+        default:
+            report(read_, sentLength_);
+            return;
+    }
+}
+
+void FieldBase::allowEdits(bool allowed) {
+    allowed_ = allowed;
+    if (editor_) {
+        editor_->setEnabled(allowed_ && pageOn_);
+    }
+}
+
+void FieldBase::switchEditor(bool pageOn) {
+    pageOn_ = pageOn;
+    if (editor_) {
+        editor_->setEnabled(allowed_ && pageOn_);
+    }
+}
+
 void FieldBase::attach(QLineEdit* editor) {
     kind_ = EditorKind::LineEdit;
     editor_ = editor;

@@ -107,6 +107,17 @@ public:
     void mark(bool wrong) const;
     // A new query: nothing read yet. clearEditor also empties what the editor shows.
     void resetUnread(bool clearEditor);
+    // Shows the value the field holds again, after its editor's items were rebuilt: a read
+    // code the new items carry is read again, one they do not is kept as read and marked; an
+    // edit no item carries any more is dropped (unread). Nothing read leaves no item chosen.
+    void reshow();
+    // The page's standing rule for this editor (a list of one item, a value the receiver
+    // fixes): while false the user cannot change it, the editor stays off and a Set is not
+    // stopped for it (an unread value is left out, one kept as read goes back so).
+    void allowEdits(bool allowed);
+    bool editsAllowed() const { return allowed_; }
+    // The page turns its editors on or off (the base, for the fields it switches).
+    void switchEditor(bool pageOn);
 
 protected:
     enum class EditorKind { None, LineEdit, ComboBox, CheckBox, SpinBox, DoubleSpinBox };
@@ -139,6 +150,8 @@ private:
     QString editedText_;
     bool editedParsed_ = false;
     int sentLength_ = -1;
+    bool allowed_ = true;
+    bool pageOn_ = true;
 };
 
 // A receiver value shown in one editor. Two setters with different callers: setReported for

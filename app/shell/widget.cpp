@@ -28,6 +28,12 @@ Widget::~Widget() {
 void Widget::setParams(const ValueHash&, Widget*) {}
 
 void Widget::setEditorsEnabled(bool enabled) {
+    if (switchesFields_) {
+        for (FieldBase* f : fields_) {
+            f->switchEditor(enabled);
+        }
+    }
+    editorRules(enabled);
     emit editorEnabled(enabled);
 }
 
@@ -120,7 +126,27 @@ void Widget::endWaits() {
     cutAnswers();
 }
 
+std::optional<Refusal> Widget::refusalOf() {
+    std::vector<const FieldBase*> shown;
+    for (const FieldBase* f : fields_) {
+        if (!f->editor() || f->editor()->isVisibleTo(this)) {
+            shown.push_back(f);
+        }
+    }
+    return refusalAmong(shown);
+}
+
 std::optional<Refusal> Widget::refusalOf(std::initializer_list<const FieldBase*> fields) {
+    return refusalAmong(std::vector<const FieldBase*>(fields));
+}
+
+std::optional<Refusal> Widget::refusalAmong(const std::vector<const FieldBase*>& all) {
+    std::vector<const FieldBase*> fields;
+    for (const FieldBase* f : all) {
+        if (f->editsAllowed()) {
+            fields.push_back(f);
+        }
+    }
     std::optional<Refusal> generic;
     std::optional<Refusal> named;
     const FieldBase* namedField = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "device_observer.h"
+#include "field.h"
 #include "request_result.h"
 
 class QAction;
@@ -56,6 +57,14 @@ public:
         // As on(), and also taken at once from what the device manager already holds.
         template <class F>
         Query& onCached(void (DeviceObserver::*signal)(), F handler);
+        // The answer's value goes into the field as the receiver reported it: the answer of a
+        // signal that carries its value needs no handler. value, when given, turns what the
+        // signal carries into the field's value; when it gives std::optional, none declines
+        // the answer (not this query's).
+        template <class V, class T>
+        Query& into(void (DeviceObserver::*signal)(V), Field<T>& field);
+        template <class V, class T, class F>
+        Query& into(void (DeviceObserver::*signal)(V), Field<T>& field, F value);
         // Beginning also empties the page's bound editors.
         Query& clearShown() {
             clearShown_ = true;
@@ -153,8 +162,13 @@ public:
     const std::vector<FieldBase*>& fields() const { return fields_; }
     // The first reason among fields that a Set must stop on; marks the fields concerned.
     // The page's own texts come first ("Please enter parameters.", "Parameters invalid!",
-    // "Parameters out of range."), then the texts that name one field.
+    // "Parameters out of range."), then the texts that name one field. A field whose editor
+    // the page does not let the user change (allowEdits) is left out: its value goes out
+    // only as read.
     std::optional<Refusal> refusalOf(std::initializer_list<const FieldBase*> fields);
+    // The same over every field of the page whose row is shown: a page need not list its
+    // fields per mode.
+    std::optional<Refusal> refusalOf();
 
     // The outcome of a request: true when the session took it. A full queue gives the one
     // busy message at once and ends any wait; no session says so.
@@ -178,6 +192,13 @@ signals:
     void editorEnabled(bool enabled);
 
 protected:
+    // The base turns the editor of every bound field on and off with the page's editors
+    // (each only while its field allows edits), before the page's own rules (editorRules).
+    // A page that lists its editors in its own setEditorsEnabled does not call this.
+    void switchFieldEditors() { switchesFields_ = true; }
+    // The page's enabling rules for what the base does not switch (keys, containers, an
+    // editor that follows another's state); run by the base's setEditorsEnabled.
+    virtual void editorRules(bool /*enabled*/) {}
     // Begins a query: cursor, fields reset to unread, editors off, answers joined, requests
     // sent, timer. The time-out and busy messages are the base's.
     template <class Requests>
@@ -212,6 +233,7 @@ protected:
 
 private:
     void beginQuery(Query query);
+    std::optional<Refusal> refusalAmong(const std::vector<const FieldBase*>& all);
     // The time-out's warning, when no answer came at all.
     void warnTimedOut(unsigned receivedMask);
     // timeoutMs -1: the one the query carries.
@@ -238,6 +260,7 @@ private:
     unsigned serial_ = 0;
     int holdTimer_ = -1;
     std::vector<FieldBase*> fields_;
+    bool switchesFields_ = false;
     QHash<int, QTimer*> ticks_;
     QHash<int, QTimer*> lastingTicks_;
     bool pollRefused_ = false;
@@ -278,6 +301,28 @@ Widget::Query& Widget::Query::on(void (DeviceObserver::*signal)(Args...), F hand
     e.cut = [connection](Widget*) { QObject::disconnect(*connection); };
     entries_.push_back(std::move(e));
     return *this;
+}
+
+template <class V, class T>
+Widget::Query& Widget::Query::into(void (DeviceObserver::*signal)(V), Field<T>& field) {
+    return on(signal, [&field](V v) { field.setReported(static_cast<T>(v)); });
+}
+
+template <class V, class T, class F>
+Widget::Query& Widget::Query::into(void (DeviceObserver::*signal)(V), Field<T>& field, F value) {
+    return on(signal, [&field, value](V v) {
+        using R = std::invoke_result_t<F, V>;
+        if constexpr (std::is_same_v<R, std::optional<T>>) {
+            const std::optional<T> taken = value(v);
+            if (!taken) {
+                return false;
+            }
+            field.setReported(*taken);
+        } else {
+            field.setReported(static_cast<T>(value(v)));
+        }
+        return true;
+    });
 }
 
 template <class F>

@@ -14,6 +14,7 @@
 #include "BVComm/Logger.h"
 #include "BVComm/PortPaths.h"
 #include "PollWait.h"
+#include "PortOpenError.h"
 
 namespace Brevan2011 {
 namespace BVComm {
@@ -111,10 +112,12 @@ unsigned int ComPort::Initialize(void* param) {
 
     path_ = ComPortPath(port_, bluetooth_);
     if (path_.empty()) {
+        SetPortOpenError(ENODEV);
         return kPortSerialNotOpened;
     }
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        SetPortOpenError(errno);
         return kPortSerialNotOpened;
     }
     // Exclusive use, as a COM port has; a device that refuses it fails the settings below.
@@ -126,6 +129,7 @@ unsigned int ComPort::Initialize(void* param) {
     }
     if (error != 0) {
         ::close(fd);
+        SetPortOpenError(error == kPortSerialNotOpened ? EIO : error);
         return static_cast<unsigned int>(error);
     }
     char drain[16];
@@ -133,6 +137,7 @@ unsigned int ComPort::Initialize(void* param) {
     }
     if (!gate_.attach(fd)) {
         ::close(fd);  // a read or write of the earlier open still runs
+        SetPortOpenError(EBUSY);
         return kPortSerialNotOpened;
     }
     return 0;

@@ -1,7 +1,10 @@
 #include "BVComm/FilePort.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+
+#include "PortOpenError.h"
 
 namespace Brevan2011 {
 namespace BVComm {
@@ -22,7 +25,11 @@ unsigned int FilePort::Initialize(void* param) {
         std::fclose(stream_);
     }
     stream_ = std::fopen(path_.c_str(), "rb");
-    return stream_ != nullptr ? 0 : kPortFileNotOpened;
+    if (stream_ == nullptr) {
+        SetPortOpenError(errno);
+        return kPortFileNotOpened;
+    }
+    return 0;
 }
 
 void FilePort::Uninitialize() {

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <new>
 
@@ -8,6 +10,7 @@
 #include "BVComm/RfcommPort.h"
 #include "BVComm/SockPort.h"
 #include "BluetoothPorts.h"
+#include "PortOpenError.h"
 
 namespace Brevan2011 {
 namespace BVComm {
@@ -16,6 +19,24 @@ IPortInstance::~IPortInstance() = default;
 
 int IPortInstance::WaitReadable(long /*timeoutMs*/, int /*wakeFd*/) {
     return kWaitUnsupported;
+}
+
+namespace {
+
+std::atomic<int> g_lastOpenError{0};
+
+}  // namespace
+
+void SetPortOpenError(int error) {
+    g_lastOpenError = error != 0 ? error : EIO;
+}
+
+void ClearPortOpenError() {
+    g_lastOpenError = 0;
+}
+
+int LastPortOpenError() {
+    return g_lastOpenError.load();
 }
 
 namespace {
@@ -58,16 +79,20 @@ IPortInstance* makePort(int type, const void* param) {
 extern "C" {
 
 int CreatePortInstance(int type, void* param, IPortInstance** port) {
+    ClearPortOpenError();
     if (type < kPortSerial || type > kPortFile) {
+        SetPortOpenError(EINVAL);
         return kPortUnsupportedType;
     }
     if (port == nullptr) {
         // Nowhere to hand the port: opening it would only leak it.
+        SetPortOpenError(EINVAL);
         return kPortUnsupportedType;
     }
     IPortInstance* made = makePort(type, param);
     KeptPort& kept = keptPort();
     if (made == nullptr) {
+        SetPortOpenError(ENOMEM);
         std::lock_guard<std::mutex> guard(kept.mutex);
         kept.port = nullptr;
         return kPortOutOfMemory;
@@ -83,6 +108,9 @@ int CreatePortInstance(int type, void* param, IPortInstance** port) {
         result = type == kPortTcp ? kPortTcpConnectFailed : kPortSerialNotOpened;
     }
     if (result != 0) {
+        if (LastPortOpenError() == 0) {
+            SetPortOpenError(0);  // a port that gave no cause
+        }
         {
             std::lock_guard<std::mutex> guard(kept.mutex);
             kept.port = nullptr;

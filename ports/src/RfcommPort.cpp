@@ -16,6 +16,7 @@
 #include "BVComm/Logger.h"
 #include "BluetoothPorts.h"
 #include "PollWait.h"
+#include "PortOpenError.h"
 #include "SocketHelpers.h"
 #include "bluetooth/Backends.h"
 
@@ -141,6 +142,7 @@ unsigned int RfcommPort::Initialize(void* param) {
         auto it = m.bindings.find(comNumber_);
         if (it == m.bindings.end()) {
             g_lastConnectError = ENODEV;
+            SetPortOpenError(ENODEV);
             return kPortSerialNotOpened;
         }
         address_ = it->second.address;
@@ -153,6 +155,7 @@ unsigned int RfcommPort::Initialize(void* param) {
             error = EIO;
         }
         g_lastConnectError = error;
+        SetPortOpenError(error);
         BVCore::Logger::log(BVCore::Logger::defaultLogger(), 1,
                             "Bluetooth COM%d: connection to %s failed: %s", comNumber_,
                             addressText(address_).c_str(), std::strerror(error));
@@ -161,6 +164,7 @@ unsigned int RfcommPort::Initialize(void* param) {
     if (!gate_.attach(fd)) {
         ::close(fd);  // a read or write of the earlier link still runs
         g_lastConnectError = EBUSY;
+        SetPortOpenError(EBUSY);
         return kPortSerialNotOpened;
     }
     g_lastConnectError = 0;

@@ -11,6 +11,7 @@
 #include "BVComm/Logger.h"
 
 #include "PollWait.h"
+#include "PortOpenError.h"
 #include "SocketHelpers.h"
 
 namespace Brevan2011 {
@@ -19,10 +20,13 @@ namespace BVComm {
 int SockPort::connectWithTimeout(const sockaddr_in& address, int timeoutMs) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
+        SetPortOpenError(errno);
         return -1;
     }
-    if (connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address),
-                      std::max(timeoutMs, 0)) != 0) {
+    const int error = connectWithin(fd, reinterpret_cast<const sockaddr*>(&address),
+                                    sizeof(address), std::max(timeoutMs, 0));
+    if (error != 0) {
+        SetPortOpenError(error);
         shutdownBoth(fd);
         ::close(fd);
         return -1;
@@ -46,6 +50,7 @@ unsigned int SockPort::Initialize(void* param) {
     if (!gate_.attach(fd)) {
         shutdownBoth(fd);  // a read or write of the earlier connection still runs
         ::close(fd);
+        SetPortOpenError(EBUSY);
         return kPortTcpConnectFailed;
     }
     return 0;

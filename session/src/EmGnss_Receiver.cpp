@@ -13,6 +13,7 @@
 
 #include "BVComm/Logger.h"
 #include "BVComm/PortPaths.h"
+#include "SessionDataLock.h"
 #include "SessionTestHooks.h"
 #include "BVDevice/ThreadTrace.h"
 #include "BVParse/Em_Gnss.h"
@@ -597,35 +598,50 @@ unsigned long EmGnss_Receiver::ProcessData() {
             rcdforthreads("parse thread return \r\n", ThreadTrace::kParse);
             return 0;
         }
-        if (event == kDataReceived) {
-            std::unique_lock<DataLock> lock(dataLock_, std::defer_lock);
-            if (lockDataUnlessExit(lock) && gnss_ != nullptr) {
-                Em_Gnss* gnss = gnss_;
-                const unsigned long resyncs = gnss->Ring_Resyncs();
-                gnss->ParseData();  // the data callback may delete the session
-                if (!shared->orphaned && gnss_ == gnss && gnss->Ring_Resyncs() != resyncs) {
-                    BVCore::Logger::log(sessionLogger(), 2,
-                                        "receive buffer full without a whole message: %lu "
-                                        "bytes skipped",
-                                        gnss->Ring_Resyncs() - resyncs);
-                }
-            }
+        if (event == kDataReceived && !parsePasses(*shared)) {
+            return 0;  // deleted by the data callback: touch nothing more
         }
-        if (shared->orphaned) {  // deleted by the data callback: touch nothing more
-            return 0;
+    }
+}
+
+bool EmGnss_Receiver::parsePasses(const ThreadShared& shared) {
+    // Each pass holds dataLock for what the ring held as it began, then lets go, so whoever
+    // waits meanwhile gets its turn before the next; what is left is parsed at once, without
+    // waiting for more bytes.
+    for (;;) {
+        std::unique_lock<DataLock> lock(dataLock_, std::defer_lock);
+        if (!lockDataUnlessExit(lock) || gnss_ == nullptr) {
+            return true;
+        }
+        parsePasses_.fetch_add(1, std::memory_order_relaxed);
+        Em_Gnss* gnss = gnss_;
+        const unsigned long resyncs = gnss->Ring_Resyncs();
+        gnss->ParseData();  // the data callback may delete the session
+        if (shared.orphaned) {
+            return false;
+        }
+        if (gnss_ != gnss) {
+            return true;
+        }
+        if (gnss->Ring_Resyncs() != resyncs) {
+            BVCore::Logger::log(sessionLogger(), 2,
+                                "receive buffer full without a whole message: %lu bytes skipped",
+                                gnss->Ring_Resyncs() - resyncs);
+        }
+        if (!gnss->Parse_Left()) {
+            return true;
         }
     }
 }
 
 bool EmGnss_Receiver::lockDataUnlessExit(std::unique_lock<DataLock>& lock) {
-    // A close on a thread that holds dataLock waits for this thread: give up on exit. While
-    // the lock is held elsewhere this polls, waking at once on exit.
-    while (!lock.try_lock()) {
-        if (events_.waitAny(EventSet::bit(kExit), kActiveWaitMs) == kExit) {
-            return false;
-        }
+    // A close on a thread that holds dataLock waits for this thread: give up on exit.
+    if (lock.mutex()->lockUnless([this] { return events_.isSet(kExit); },
+                                 std::chrono::milliseconds(kActiveWaitMs))) {
+        lock = std::unique_lock<DataLock>(*lock.mutex(), std::adopt_lock);
+        return true;
     }
-    return true;
+    return false;
 }
 
 unsigned long EmGnss_Receiver::WriteData() {
@@ -736,19 +752,24 @@ void EmGnss_Receiver::OnWriteEvent() {
 void EmGnss_Receiver::writePending() {
     for (;;) {
         _STR_CMD cmd;
+        std::uint64_t seq = 0;
         {
             Em_CrtSect_Lock lock(&queueLock_);
             if (cmdList_.empty()) {
                 return;
             }
+            // The queue holds the last commands queued, in order.
+            seq = queuedTotal_ - cmdList_.size() + 1;
             cmd = cmdList_.front();
             cmdList_.pop_front();
         }
         const unsigned int length = std::min<unsigned int>(cmd.length, sizeof(cmd.data));
+        // Only bytes the port took count as written; a pause alone has nothing to write.
+        bool written = length == 0;
         if (length != 0 && port_ != nullptr) {
-            port_->WriteData(reinterpret_cast<const char*>(cmd.data), length);
+            written = port_->WriteData(reinterpret_cast<const char*>(cmd.data), length) == length;
         }
-        commandsLeft(1);
+        commandsLeft(seq, 1, written);
         const unsigned int pause = std::min<unsigned int>(cmd.pause, kMaxPauseMs);
         // The pause is a wait on the exit event, so closing cuts it short.
         if (events_.waitAny(EventSet::bit(kExit), pause) != EventSet::kTimeout) {
@@ -828,16 +849,18 @@ EmGnss_Receiver::BatchResult EmGnss_Receiver::Send_Batch(const std::function<voi
 
 void EmGnss_Receiver::discardPending(const char* when) {
     std::uint64_t discarded = 0;
+    std::uint64_t first = 0;
     {
         Em_CrtSect_Lock lock(&queueLock_);
         discarded = cmdList_.size();
+        first = queuedTotal_ - discarded + 1;
         cmdList_.clear();
     }
     if (discarded != 0) {
         BVCore::Logger::log(sessionLogger(), 2, "%s: %llu queued commands not written", when,
                             static_cast<unsigned long long>(discarded));
     }
-    commandsLeft(discarded);
+    commandsLeft(first, discarded, false);
 }
 
 unsigned long EmGnss_Receiver::pendingPausesMs() const {
@@ -863,19 +886,36 @@ bool EmGnss_Receiver::Wait_Written(unsigned long maxMs) {
     // Held as the pass-through switch holds it, so that a reset waiting for it on the write
     // thread leaves the writing to this wait (see waitCommandLeft).
     DataGuard lock(dataLock_);
+    std::uint64_t first = 0;
     std::uint64_t seq = 0;
     unsigned long pauses = 0;
+    {
+        // The commands that have not left yet, the one being written included.
+        std::lock_guard<std::mutex> guard(countMutex_);
+        first = leftTotal_ + 1;
+    }
     {
         Em_CrtSect_Lock queue(&queueLock_);
         seq = queuedTotal_;
         pauses = pendingPausesMs();
     }
+    if (seq == 0) {
+        return true;  // nothing was ever queued
+    }
+    // With nothing queued any more, the last command is what the caller waits for: a command
+    // that waited for itself (the pass-through switch) has gone before.
+    first = std::min(first, seq);
     // The queued pauses are only the least the line needs; the caller's bound is the allowance
     // beyond them for a writer that a loaded machine runs late, or a slow line. Giving up
     // sooner lets the close discard commands that were about to go out.
-    waitCommandLeft(seq, pauses + std::min(maxMs, kLongestWaitMs));
+    waitCommandLeft(seq, pauses + std::min(maxMs, kLongestWaitMs), first);
     std::lock_guard<std::mutex> guard(countMutex_);
-    return leftTotal_ >= seq;
+    return allReachedPort(first, seq);
+}
+
+std::uint64_t EmGnss_Receiver::Unwritten_Commands() const {
+    std::lock_guard<std::mutex> guard(countMutex_);
+    return unwrittenTotal_;
 }
 
 bool EmGnss_Receiver::Wait_Room(unsigned int n, unsigned long maxMs) {
@@ -913,26 +953,58 @@ bool EmGnss_Receiver::Wait_Room(unsigned int n, unsigned long maxMs) {
     }
 }
 
-void EmGnss_Receiver::commandsLeft(std::uint64_t count) {
+void EmGnss_Receiver::commandsLeft(std::uint64_t first, std::uint64_t count, bool written) {
     if (count == 0) {
         return;
     }
     {
         std::lock_guard<std::mutex> guard(countMutex_);
         leftTotal_ += count;
+        if (!written) {
+            unwrittenTotal_ += count;
+        }
+        const std::uint64_t end = first + count;
+        for (std::uint64_t n = count > kOutcomeSlots ? end - kOutcomeSlots : first; n < end; ++n) {
+            outcomes_[n % kOutcomeSlots] = (n << 1) | (written ? 1u : 0u);
+        }
     }
     leftCv_.notify_all();
 }
 
-void EmGnss_Receiver::waitCommandLeft(std::uint64_t seq, unsigned long boundMs) {
+bool EmGnss_Receiver::allReachedPort(std::uint64_t first, std::uint64_t last) const {
+    if (last - first >= kOutcomeSlots) {
+        return false;  // beyond what is kept: not known to have gone out
+    }
+    for (std::uint64_t n = first; n <= last; ++n) {
+        if (outcomes_[n % kOutcomeSlots] != ((n << 1) | 1u)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EmGnss_Receiver::anyMissedPort(std::uint64_t first, std::uint64_t last) const {
+    for (std::uint64_t n = last - first >= kOutcomeSlots ? last - kOutcomeSlots + 1 : first;
+         n <= last; ++n) {
+        if (outcomes_[n % kOutcomeSlots] == (n << 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EmGnss_Receiver::waitCommandLeft(std::uint64_t seq, unsigned long boundMs,
+                                      std::uint64_t first) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     std::unique_lock<std::mutex> guard(countMutex_);
     // Every pass tests everything again. A reset on the write thread that waits for dataLock,
     // which the caller holds, may begin at any moment of the wait: the writer will not get to
     // the command then, so the caller sends what is queued itself. The writer stays blocked
     // until the caller releases dataLock, so the two never write at once. The exit event is
-    // polled: a session whose write thread never started has nobody to wake this wait.
-    while (leftTotal_ < seq && !events_.isSet(kExit)) {
+    // polled: a session whose write thread never started has nobody to wake this wait. Once
+    // one of the commands from first on missed the port, the wait's answer is known.
+    while (leftTotal_ < seq && !events_.isSet(kExit) &&
+           (first == 0 || !anyMissedPort(first, seq))) {
         if (writerWantsDataLock_.load()) {
             guard.unlock();
             writePending();

@@ -12,6 +12,7 @@
 #include "BVComm/PortInstance.h"
 #include "BVDevice/CommandDump.h"
 #include "BVDevice/EmGnss_Receiver.h"
+#include "SessionDataLock.h"
 #include "SessionTestHooks.h"
 #include "BVParse/Em_Gnss.h"
 

@@ -15,5 +15,9 @@ void FailSessionThreadStart(int n);
 typedef void (*KeepAliveHook)(unsigned long readPass);
 void SetKeepAliveHook(KeepAliveHook hook);
 
+// The size at which a thread-trace file is renamed and begun anew; 0 or less restores the
+// library's own (ThreadTrace::kMaxFileBytes).
+void SetTraceRotationBytes(long bytes);
+
 }  // namespace BVDevice
 }  // namespace Brevan2011

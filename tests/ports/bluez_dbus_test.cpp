@@ -23,9 +23,11 @@
 
 #include "BVComm/Bluetooth.h"
 #include "BVComm/PortInstance.h"
+#include "BVComm/PortPaths.h"
 #include "BVComm/RfcommPort.h"
 #include "Backends.h"
 #include "MockBluez.h"
+#include "TempDir.h"
 
 using Brevan2011::BVComm::Bluetooth;
 using varnok_test::MockBluez;
@@ -246,18 +248,24 @@ TEST_F(BluezMock, PairingAsksThePinAndBlueZGetsTheAnswer) {
         std::string pin;
         int code;
         bool fromBluez;
+        const char* logged;  // BlueZ's error as the library's log keeps it for support
     };
     const Case cases[] = {
-        {"the right PIN", true, "1234", 0, true},
-        {"a wrong PIN", true, "9999", Bluetooth::kNotAuthenticated, true},
-        {"the user refuses", false, "", Bluetooth::kNotAuthenticated, true},
+        {"the right PIN", true, "1234", 0, true, ""},
+        {"a wrong PIN", true, "9999", Bluetooth::kNotAuthenticated, true,
+         "BlueZ pairing failed: org.bluez.Error.AuthenticationFailed: wrong PIN"},
+        {"the user refuses", false, "", Bluetooth::kNotAuthenticated, true,
+         "BlueZ pairing failed: org.bluez.Error.AuthenticationCanceled"},
         // Another program on the bus cannot make the program ask for a PIN.
-        {"asked by another program", true, "1234", Bluetooth::kNotAuthenticated, false},
+        {"asked by another program", true, "1234", Bluetooth::kNotAuthenticated, false,
+         "BlueZ pairing failed: org.bluez.Error.AuthenticationCanceled"},
     };
+    const std::string runtimeLog = Brevan2011::BVComm::LogDirectory() + "/runtime.log";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        std::ofstream(runtimeLog, std::ios::trunc).close();
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
         const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:50:05", "GNSS-5005");
         ASSERT_TRUE(mock.addMethod(device, kDeviceInterface, "Pair", "", "",
@@ -281,6 +289,15 @@ TEST_F(BluezMock, PairingAsksThePinAndBlueZGetsTheAnswer) {
             << "only a paired receiver is bound";
         const std::vector<std::string> calls = mock.calls("/org/bluez");
         EXPECT_EQ(calls, (std::vector<std::string>{"RegisterAgent", "UnregisterAgent"}));
+        const std::string log = varnok_test::readFile(runtimeLog);
+        if (*c.logged != '\0') {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("BlueZ"), std::string::npos) << log;
+        }
+        if (!c.pin.empty()) {
+            EXPECT_EQ(log.find(c.pin), std::string::npos) << "the PIN never reaches the log";
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 
 #include "BVComm/PortInstance.h"
 #include "BVComm/PortPaths.h"
@@ -33,10 +34,17 @@ IPortInstance* const kUntouched = reinterpret_cast<IPortInstance*>(0x1234);
 
 }  // namespace
 
+// Each failure leaves the slot as it was and tells its cause as an errno value.
 TEST(PortFactory, FailuresLeaveTheResultSlotUntouched) {
     SetComPortPath(77, "/dev/varnok-no-such-tty");
     PARAM_COM com;
     com.port = 77;
+    varnok_test::TempDir dir;
+    const std::string notATty = dir.file("plain-file");
+    varnok_test::writeFile(notATty, "");
+    SetComPortPath(78, notATty);
+    PARAM_COM plain;
+    plain.port = 78;
     PARAM_SOCK sock;
     sock.address = htonl(INADDR_LOOPBACK);
     sock.port = closedLoopbackPort();
@@ -47,22 +55,25 @@ TEST(PortFactory, FailuresLeaveTheResultSlotUntouched) {
         int type;
         void* param;
         int expected;
+        int cause;
     } cases[] = {
-        {"unknown type", 7, &com, 2},
-        {"negative type", -1, &com, 2},
-        {"serial with no record", 0, nullptr, 4},
-        {"COM number mapped to a missing path", 0, &com, 4},
-        {"Bluetooth COM number mapped nowhere", 1, &com, 4},
-        {"TCP to a closed loopback port", 2, &sock, 2001},
-        {"TCP with no record", 2, nullptr, 2001},
-        {"missing replay file", 3, missingFile.data(), 1},
-        {"replay with no path", 3, nullptr, 1},
+        {"unknown type", 7, &com, 2, EINVAL},
+        {"negative type", -1, &com, 2, EINVAL},
+        {"serial with no record", 0, nullptr, 4, EIO},
+        {"COM number mapped to a missing path", 0, &com, 4, ENOENT},
+        {"COM number mapped to a file that is no terminal", 0, &plain, ENOTTY, ENOTTY},
+        {"Bluetooth COM number mapped nowhere", 1, &com, 4, ENOENT},
+        {"TCP to a closed loopback port", 2, &sock, 2001, ECONNREFUSED},
+        {"TCP with no record", 2, nullptr, 2001, EIO},
+        {"missing replay file", 3, missingFile.data(), 1, ENOENT},
+        {"replay with no path", 3, nullptr, 1, EIO},
     };
     SetBluetoothPortPath(77, "/dev/varnok-no-such-rfcomm");
     for (const Case& c : cases) {
         IPortInstance* slot = kUntouched;
         EXPECT_EQ(CreatePortInstance(c.type, c.param, &slot), c.expected) << c.what;
         EXPECT_EQ(slot, kUntouched) << c.what;
+        EXPECT_EQ(LastPortOpenError(), c.cause) << c.what << ": " << std::strerror(c.cause);
     }
     ClearPortPaths();
 }
@@ -89,6 +100,7 @@ TEST(PortFactory, BluetoothGivesASerialPortAndExitClearsTheSlot) {
     IPortInstance* port = nullptr;
     ASSERT_EQ(CreatePortInstance(1, &bt, &port), 0);
     ASSERT_NE(port, nullptr);
+    EXPECT_EQ(LastPortOpenError(), 0) << "an open that succeeded leaves no cause";
     EXPECT_EQ(port->GetType(), 0u);
     EXPECT_TRUE(port->IsOpen());
     port->Uninitialize();

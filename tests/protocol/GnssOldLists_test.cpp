@@ -180,6 +180,10 @@ TEST(GnssOldListsTest, StaticStatusDifferenceAndNmeaConfig) {
     ASSERT_EQ(config.messages.size(), 11u);
     EXPECT_EQ(config.messages[10].Nmea_Id, 4096);
     EXPECT_EQ(config.messages[3].Rate_Id, 3) << "an unknown rate code becomes 3";
+    // The codes as sent, one per entry: the list's 3 in place of 7 would be written back.
+    std::vector<int> codes = {42};
+    rx.old.Get_NMEA_Output_Rate_Codes(codes);
+    EXPECT_EQ(codes, (std::vector<int>{0, 1, 2, 7, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST(GnssOldListsTest, RadioChannelLists) {
@@ -244,6 +248,9 @@ TEST(GnssOldListsTest, NothingOnNewAndOemReceivers) {
         g->Get_NMEA_Output_Config(config);
         EXPECT_EQ(config.port, 3);
         EXPECT_EQ(config.messages.size(), 2u);
+        std::vector<int> codes = {5};
+        g->Get_NMEA_Output_Rate_Codes(codes);
+        EXPECT_EQ(codes, std::vector<int>{5});
         for (bool flag : {true, false}) {
             bool status = flag;
             g->Get_Static_Status(status);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -217,6 +218,76 @@ TEST_F(GnssParse, ReceivedBytesGoToTheRingAndDataClearEmptiesIt) {
     EXPECT_EQ(proto->Ring()->Fill(), 4);
     gnss->Data_Clear();
     EXPECT_EQ(proto->Ring()->Fill(), 0);
+}
+
+// Messages "<n>" read from the ring, each reported with flags n; a step consumes what it read.
+class Ring_Record_Protocol : public Em_GnssProtocol {
+public:
+    Ring_Record_Protocol() : Em_GnssProtocol(2) {}
+    int Parse_Step() override {
+        Em_RcvRing* ring = Ring();
+        ring->Rewind();
+        unsigned char c = 0;
+        uint32_t value = 0;
+        bool open = false;
+        while (ring->Read(&c, 1) == 1) {
+            if (c == '<') {
+                open = true;
+                value = 0;
+            } else if (open && c >= '0' && c <= '9') {
+                value = value * 10 + (c - '0');
+            } else if (open && c == '>') {
+                ring->Commit();
+                m_category = MSG_GNSS_DATA;
+                m_flags = value;
+                return 1;
+            }
+        }
+        ring->Rewind();
+        return 0;
+    }
+    bool Create_Board(MAINBD_OEM_TYPE) override { return true; }
+    int Send_DiffDataToGnss(Cmd_List&, const unsigned char*, unsigned) override { return 0; }
+};
+
+Em_Gnss* g_fed = nullptr;
+
+// A receiver faster than the parser: every message parsed brings the next one.
+void Feed_One_More(Msg_Type, uint32_t flags, const void*) {
+    g_seen->data.emplace_back(MSG_GNSS_DATA, flags);
+    const std::string next = "<" + std::to_string(flags + 1) + ">";
+    g_fed->RcvData(reinterpret_cast<const unsigned char*>(next.data()),
+                   static_cast<unsigned>(next.size()));
+}
+
+TEST_F(GnssParse, APassParsesWhatTheRingHeldAsItBeganAndSaysMoreIsLeft) {
+    std::unique_ptr<Em_Gnss> gnss;
+    {
+        Scoped_Protocol_Factory factory([](Em_Protocol_Kind) { return new Ring_Record_Protocol; });
+        gnss.reset(new Em_Gnss(M(2), T(2)));
+    }
+    g_fed = gnss.get();
+    const _CALLBACKS_RECEIVER feeding{&Feed_One_More, &On_Status};
+    gnss->Reg_Callbacks(&feeding, nullptr);
+    const std::string start = "<1><2><3>";
+    gnss->RcvData(reinterpret_cast<const unsigned char*>(start.data()), 9);
+    gnss->ParseData();
+    ASSERT_EQ(seen.data.size(), 3u);
+    EXPECT_EQ(seen.data[2].second, 3u);
+    EXPECT_TRUE(gnss->Parse_Left());
+    gnss->ParseData();  // the three that came during the first pass
+    ASSERT_EQ(seen.data.size(), 6u);
+    EXPECT_EQ(seen.data[5].second, 4u);
+    EXPECT_TRUE(gnss->Parse_Left());
+
+    gnss->Reg_Callbacks(&callbacks, nullptr);  // the stream stops
+    gnss->ParseData();
+    EXPECT_EQ(seen.data.size(), 9u);
+    EXPECT_FALSE(gnss->Parse_Left());
+    gnss->ParseData();
+    EXPECT_EQ(seen.data.size(), 9u);
+    EXPECT_FALSE(gnss->Parse_Left());
+    g_fed = nullptr;
 }
 
 TEST(Gnss, WithoutAProtocolObjectEverythingIsQuiet) {

@@ -256,8 +256,8 @@ TEST_F(SessionTest, ResetsWithTheLibrarysOwnProtocolObjects) {
             noise.push_back(static_cast<char>((i * 37) & 0xFF));
         }
         noise += "$$\r\n$GPGGA,1,2,3*00\r\n";
-        while (!stop) {
-            peer.send(noise);
+        // A send that stalls says so and ends the stream; the resets go on without it.
+        while (!stop && peer.send(noise)) {
             std::this_thread::sleep_for(1ms);
         }
     });
@@ -274,6 +274,88 @@ TEST_F(SessionTest, ResetsWithTheLibrarysOwnProtocolObjects) {
     EXPECT_TRUE(s->Port_Close());
     for (const auto& st : CallbackRecorder::instance().status()) {
         EXPECT_TRUE(st.flag);
+    }
+}
+
+namespace flood {
+
+// A receiver that sends faster than the parser takes its bytes, played inside the data
+// callback: each message parsed puts one more into the ring, so the ring never empties.
+constexpr unsigned kRingRecords = 8;
+// Messages parsed while the request waits, past which the flood stops so that a parse pass
+// that never lets go ends and the test can say so.
+constexpr unsigned kGiveUpAfter = 50 * kRingRecords;
+
+EmGnss_Receiver* session = nullptr;
+std::atomic<bool> feeding{false};
+std::atomic<bool> requestComing{false};
+std::atomic<bool> neverQueued{false};
+std::atomic<unsigned> parsedWhileQueued{0};
+std::atomic<unsigned long> passWhenQueued{0};
+
+void onData(std::uint32_t) {
+    if (!feeding) {
+        return;
+    }
+    if (requestComing) {
+        // Hold the flood until the request is in line for the lock, so that a slow request
+        // thread cannot let the parser run ahead of it.
+        for (int polls = 0; Probe::dataLockWaiting(*session) == 0; ++polls) {
+            if (polls == 60000) {
+                neverQueued = true;
+                feeding = false;
+                return;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        if (parsedWhileQueued.fetch_add(1) == 0) {
+            passWhenQueued = Probe::parsePasses(*session);
+        }
+        if (parsedWhileQueued >= kGiveUpAfter) {
+            feeding = false;
+            return;
+        }
+    }
+    Probe::feedRing(*session, scriptedRecord(7));
+}
+
+}  // namespace flood
+
+// The parse thread lets go of the data lock after each pass over what the ring held as the
+// pass began, so a request waiting for it goes before the next pass, however fast the
+// receiver sends.
+TEST_F(TcpSessionTest, ARequestGetsTheParseLockWithinThePassInProgressOfAFlood) {
+    flood::session = session_.get();
+    flood::feeding = true;
+    flood::requestComing = false;
+    flood::neverQueued = false;
+    flood::parsedWhileQueued = 0;
+    CallbackRecorder::instance().setOnData(&flood::onData);
+    std::string start;
+    for (unsigned i = 0; i < flood::kRingRecords; ++i) {
+        start += scriptedRecord(7);
+    }
+    ASSERT_TRUE(peer_.send(start));
+    ASSERT_TRUE(CallbackRecorder::instance().waitData(20 * flood::kRingRecords, 30000))
+        << "the flood never got going";
+
+    flood::requestComing = true;
+    unsigned long passAtTurn = 0;
+    unsigned parsed = 0;
+    {
+        const auto hold = Probe::holdDataLock(*session_);
+        passAtTurn = Probe::parsePasses(*session_);
+        parsed = flood::parsedWhileQueued.load();
+        flood::feeding = false;
+        flood::requestComing = false;
+    }
+    CallbackRecorder::instance().setOnData(nullptr);
+    ASSERT_FALSE(flood::neverQueued) << "the request never got in line for the lock";
+    EXPECT_LE(parsed, flood::kRingRecords + 1)
+        << "messages parsed while the request waited for the lock";
+    if (parsed != 0) {
+        EXPECT_EQ(passAtTurn, flood::passWhenQueued.load())
+            << "parse passes begun while the request waited";
     }
 }
 

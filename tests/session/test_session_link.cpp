@@ -109,6 +109,31 @@ TEST_P(SessionLinkLost, IsToldOnceAndThePortEnds) {
 INSTANTIATE_TEST_SUITE_P(Cuts, SessionLinkLost,
                          ::testing::Values(Cut::TcpClose, Cut::TcpReset, Cut::PtyHangUp));
 
+// Only bytes the port took count as written. Over a line that carries, the wait for the queued
+// commands ends true; once the receiver has hung up, a command fails at the port and the wait
+// says that it did not go out.
+TEST_F(SessionTest, ACommandCountsAsWrittenOnlyWhenThePortTookIt) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    LossRecord loss;
+    std::unique_ptr<EmGnss_Receiver> s(newSession());
+    s->RegisterCb_LinkLost(&LossRecord::onLost, &loss);
+    Brevan2011::BVComm::SetComPortPath(21, pty.slavePath());
+    PARAM_COM p;
+    p.port = 21;
+    ASSERT_TRUE(s->Port_Open(p));
+    s->Send_DataToPort(bytesOf("abc"), 3);
+    EXPECT_TRUE(s->Wait_Written(5000));
+    EXPECT_EQ(s->Unwritten_Commands(), 0u);
+
+    pty.closeMaster();
+    ASSERT_TRUE(loss.waitCount(1, 5s)) << "the hang-up was not seen";
+    s->Send_DataToPort(bytesOf("def"), 3);
+    EXPECT_FALSE(s->Wait_Written(5000));
+    EXPECT_GE(s->Unwritten_Commands(), 1u);
+    EXPECT_TRUE(s->Port_Close());
+}
+
 TEST_F(SessionTest, AQuietTcpPeerIsNoLoss) {
     FakeTcpPeer peer;
     ASSERT_TRUE(peer.ok());

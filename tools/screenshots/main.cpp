@@ -2,6 +2,8 @@
 // varnok_screenshots --check <dir>: every PNG there has the frame's size and is not flat.
 #include <QCheckBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 
 #include "bt_bindings_config.h"
 #include "channel0_enable_editor.h"
+#include "com_port_map.h"
 #include "close_app_dialog.h"
 #include "datachain.h"
 #include "datachain_radio.h"
@@ -80,8 +83,9 @@ QPixmap frameShot(Varnok::FatherWidget* frame) {
     return frame->grab();
 }
 
-// A dialog as it stands over the frame: centred, on the frame's picture.
-QPixmap dialogShot(Varnok::FatherWidget* frame, QDialog* dialog) {
+// A dialog as it stands over the frame: centred (or at the frame's foot), on the frame's
+// picture.
+QPixmap dialogShot(Varnok::FatherWidget* frame, QDialog* dialog, bool atFoot = false) {
     QPixmap shot = frameShot(frame);
     dialog->adjustSize();
     dialog->resize(qMin(dialog->width(), kWidth - 20), dialog->height());
@@ -90,13 +94,41 @@ QPixmap dialogShot(Varnok::FatherWidget* frame, QDialog* dialog) {
     const QPixmap over = dialog->grab();
     QPainter p(&shot);
     p.fillRect(shot.rect(), QColor(0, 0, 0, 90));
-    const QPoint at((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 3);
+    const QPoint at((shot.width() - over.width()) / 2, atFoot
+                                                           ? shot.height() - over.height() - 8
+                                                           : (shot.height() - over.height()) / 3);
     p.setPen(Qt::black);
     p.drawRect(QRect(at, over.size()).adjusted(-1, -1, 0, 0));
     p.drawPixmap(at, over);
     p.end();
     dialog->hide();
     return shot;
+}
+
+// A refusal as the user meets it: the page with its marked field, and the message box at the
+// frame's foot, where it hides none of the fields. False when nothing was said.
+bool refusalShot(ShellHarness& h, Varnok::FatherWidget* frame, const QString& dir,
+                 const char* name) {
+    if (h.prompts.shown.empty()) {
+        std::fprintf(stderr, "%s: the page refused nothing\n", name);
+        return false;
+    }
+    const varnok_test::RecordingPrompts::Shown said = h.prompts.shown.back();
+    const QMessageBox::Icon icon = said.kind == Varnok::Prompts::Critical ? QMessageBox::Critical
+                                   : said.kind == Varnok::Prompts::Warning
+                                       ? QMessageBox::Warning
+                                       : QMessageBox::Information;
+    QMessageBox box(icon, said.title, said.text, QMessageBox::Ok, frame);
+    return save(dialogShot(frame, &box, true), dir, name);
+}
+
+QAction* keyNamed(Varnok::Widget* page, const char* text) {
+    for (QAction* a : page->actions()) {
+        if (a->text() == QLatin1String(text)) {
+            return a;
+        }
+    }
+    return nullptr;
 }
 
 // ---- Network, wireless and server pages.
@@ -219,6 +251,7 @@ bool renderDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame, con
     frame->onCommand(QStringLiteral("DataLink"));
     rx.mode(1, 455.05);
     rx.spacing(0);
+    rx.mode(1, 455.05);  // the frequency read again with the spacing known
     rx.power(4);
     harness.script().answer<void(Rdo_Sensitv&)>(
         "Get_Radio_Sensitivity", [](Rdo_Sensitv& s) { s = static_cast<Rdo_Sensitv>(1); });
@@ -230,6 +263,25 @@ bool renderDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame, con
     c.length = 7;
     rx.callsign(c);
     ok &= save(frameShot(frame), dir, "datalink-radio");
+
+    // A frequency beyond the radio's band is refused, the spin box marked.
+    if (auto* radio = frame->currentPage()) {
+        auto* frequency =
+            radio->findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBox_currentFrq_RX"));
+        QAction* set = keyNamed(radio, "Set");
+        if (frequency != nullptr && set != nullptr) {
+            harness.prompts.shown.clear();
+            // The over-the-air rate this receiver does not report, chosen as a user would.
+            if (auto* baud = radio->findChild<QComboBox*>(QStringLiteral("comboBox_baudrate"));
+                baud != nullptr && baud->currentIndex() < 0) {
+                baud->setCurrentIndex(0);
+            }
+            frequency->setValue(472.5);
+            set->trigger();
+            ok &= refusalShot(harness, frame, dir, "refusal-spin-box");
+            frequency->setValue(455.05);
+        }
+    }
 
     auto* page = qobject_cast<Varnok::DataChain*>(frame->page(QStringLiteral("DataLink")));
     if (page) {
@@ -291,11 +343,14 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     }
     rx.mode(1);
     rx.powerStatus(2);
-    rx.protocol(1);
+    rx.protocol(4);
     rx.frequency(455.05f);
     rx.power(20);
     rx.stepper(125);
     rx.airBaud(9600);
+    rx.sensitivity(2);
+    rx.fec(1);
+    rx.autoPower(1);
     varnok_test::fireOwnTimers(page->radioPanel());
     ShellHarness::deliver();
     ok &= save(frameShot(frame), dir, "datalink-new-radio");
@@ -432,7 +487,9 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
     Varnok::DeviceManagerTestAccess::setOutputExtensions(*dm, true);
     cache.nmeaConfigs.port = 3;
     cache.nmeaConfigs.value = 3;
-    cache.nmeaConfigs.messages = {{1, 3}, {64, 4}, {256, 3}, {32, 11}};
+    cache.nmeaConfigs.messages = {{1, 3}, {64, 4}, {256, 3}, {32, 11}, {2, 3}};
+    // GPGLL's 9 has no item: shown by its code.
+    cache.nmeaRateCodes = {3, 4, 3, 11, 9};
     Varnok::setUiScale(0.02);
     frame->onCommand(QStringLiteral("0183OutPut"));
     ShellHarness::waitFor([frame] { return frame->currentPage()->isQuerying(); });
@@ -603,6 +660,44 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
     frame->onCommand(QStringLiteral("BasePositionList"));
     answer(3, 0x80000u);
     ok &= save(frameShot(frame), dir, "base-position-list");
+
+    // Refusals on the RTK page: an emptied line edit, a mode no item carries, and outputs whose
+    // format was not read (marked on the output boxes, as the format box is hidden then).
+    const auto readRtk = [&](Varnok::Widget* page) {
+        if (QAction* get = keyNamed(page, "Get")) {
+            get->trigger();
+        }
+        for (int i = 0; i < 3; ++i) {
+            h.fireFromThread(3, 0x40000u);
+        }
+        answer(3, 0x1u | 0x2u | 0x4u | 0x8u);
+        answer(4, 0x80u);
+    };
+    const auto refuseSet = [&](Varnok::Widget* page, const char* name) {
+        h.prompts.shown.clear();
+        if (QAction* set = keyNamed(page, "Set")) {
+            set->trigger();
+        }
+        ok &= refusalShot(h, frame, dir, name);
+    };
+    frame->onCommand(QStringLiteral("RTK"));
+    Varnok::Widget* rtk = frame->page(QStringLiteral("RTK"));
+    readRtk(rtk);
+    if (auto* mask = rtk->findChild<QLineEdit*>(QStringLiteral("leElevMask"))) {
+        mask->clear();
+        emit mask->textEdited(QString());
+    }
+    refuseSet(rtk, "refusal-line-edit");
+    scriptNewReceiver(h, 9);
+    readRtk(rtk);
+    refuseSet(rtk, "refusal-combo-box");
+    scriptNewReceiver(h, 1);
+    h.script().answer<void(Varnok::QX_GNSS_DIFF_TYPE_ENUM&)>(
+        "Get_Gnss_Diff_Type", [](Varnok::QX_GNSS_DIFF_TYPE_ENUM& t) {
+            t = static_cast<Varnok::QX_GNSS_DIFF_TYPE_ENUM>(1);
+        });
+    readRtk(rtk);
+    refuseSet(rtk, "refusal-check-box");
     h.disconnect();
     Varnok::setUiScale(0.0);
     return ok;
@@ -646,6 +741,8 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
         return std::make_unique<Brevan2011::BVComm::Bluetooth>(
             std::make_unique<varnok_test::FakeBluetoothBackend>(bluetooth));
     });
+    // A number the user's map leads to a device of its own, listed with where it leads.
+    Varnok::applyComPortMap(QStringLiteral("4=/dev/ttyUSB3"));
     Varnok::FatherWidget* frame = harness.makeFrame();
     frame->resize(kWidth, kHeight);
     frame->onCommand(QStringLiteral("Connection"));
@@ -656,8 +753,11 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     Ui::Connect* ui = page->form();
     chooseData(ui->cbDeviceType, 0);
     chooseData(ui->comboBox_connect, 0);
+    chooseData(ui->comboBox_port, 4);
     ok &= save(frameShot(frame), dir, "connect-port");
     chooseData(ui->comboBox_connect, 1);
+    // A Bluetooth receiver is bound to a free number, as the guide asks.
+    chooseData(ui->comboBox_port, 3);
     page->activate();
     ok &= save(frameShot(frame), dir, "connect-zor-bt");
     // The receiver asks for its PIN while it is paired.
@@ -676,6 +776,13 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     ui->leIP->setText(QStringLiteral("192.168.1.20"));
     ui->lePort->setText(QStringLiteral("2101"));
     ok &= save(frameShot(frame), dir, "connect-server");
+    // A station name a file cannot carry is refused, the editable box marked.
+    ui->cbServer->setEditText(QStringLiteral("BS<01"));
+    ui->leIP->setText(QStringLiteral("192.168.1.20"));
+    ui->lePort->setText(QStringLiteral("2101"));
+    harness.prompts.shown.clear();
+    page->connectAction()->trigger();
+    ok &= refusalShot(harness, frame, dir, "refusal-editable-combo-box");
     Varnok::Connect::setBluetoothFactory({});
 
     Varnok::Channel0EnableEditor editor;
@@ -729,6 +836,18 @@ bool renderSourceFetch(ShellHarness& harness, Varnok::FatherWidget* frame, const
 int render(const QString& dir) {
     QDir().mkpath(dir);
     bool ok = true;
+    // A fixed list of serial devices for every page, so that the pictures are the same on every
+    // machine: the machine's own devices, and their plugging, stay out.
+    Varnok::SerialPorts::setSource([] {
+        return QList<Varnok::SerialDevice>{
+            {QStringLiteral("/dev/ttyUSB0"),
+             QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"),
+             QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("A1B2C3")},
+            {QStringLiteral("/dev/ttyACM0"),
+             QStringLiteral("/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00"),
+             QStringLiteral("u-blox GNSS receiver"), QString()}};
+    });
+    Varnok::SerialPortWatch::setMonitorFactory([] { return nullptr; });
     ShellHarness harness;
     Varnok::FatherWidget* frame = harness.makeFrame();
     frame->resize(kWidth, kHeight);

@@ -60,6 +60,7 @@ void DataChain::activate() {
         return;
     }
     resetChoice();
+    mode_ = -1;
     // Only listens: the cursor and the editors stay free and no time-out is said.
     ask(modeQuery(0), [] { return DeviceManager::instance()->queryDataLinkMode(); });
 }
@@ -79,6 +80,7 @@ void DataChain::sendCommand() {
     }
     setWaitCursor(true);
     resetChoice();
+    mode_ = -1;
     setEditorsEnabled(false);
     radio_->setInSetting(false);
     ask(modeQuery(kLinkTypeTimeoutMs),

@@ -81,7 +81,8 @@ private:
     // Tick of the Set's pause (0: none runs). The wait for the mode and the radio panel's
     // answers are this page's queries, one at a time; the network panel's its own.
     int setTick_ = 0;
-    int mode_ = 0;
+    // The transmit mode the last read reported; -1 while none came.
+    int mode_ = -1;
 };
 
 }  // namespace Varnok

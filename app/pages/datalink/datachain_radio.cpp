@@ -46,11 +46,20 @@ constexpr double kEditorMax = 9999.9999;
 DataChain_Radio::DataChain_Radio(QWidget* parent)
     : Widget(parent),
       ui_(std::make_unique<Ui::DataChain_Radio>()),
+      protocol_(FieldMeta(tr("Protocol"))),
+      power_(FieldMeta(tr("Power"))),
+      baud_(FieldMeta(tr("OTA Baud"))),
+      sensitivity_(FieldMeta(tr("Sensitivity"))),
       fec_(FieldMeta(tr("FEC")).notRequired()),
       spacing_(FieldMeta(tr("Spacing")).notRequired()),
       frequency_(FieldMeta(tr("Frequency")).notRequired()) {
     ui_->setupUi(this);
-    FieldBinder(this).bind(fec_, ui_->checkBox_fec);
+    FieldBinder(this)
+        .bind(protocol_, ui_->comboBox_protocol_radio)
+        .bind(power_, ui_->comboBox_sendPower)
+        .bind(baud_, ui_->comboBox_baudrate)
+        .bind(sensitivity_, ui_->comboBox_sensitivity)
+        .bind(fec_, ui_->checkBox_fec);
     // Shown through their own editors' rules, but unread again at every query.
     addField(&spacing_);
     addField(&frequency_);
@@ -82,6 +91,23 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
             &DataChain_Radio::onChannelChanged);
     connect(ui_->comboBox_sendPower, &QComboBox::currentIndexChanged, this,
             &DataChain_Radio::on_comboBox_sendPower_currentIndexChanged);
+    // A protocol or spacing the user picks brings the baud the store gives for them: the
+    // user's choice too, or none when the store has no entry.
+    for (QComboBox* box : {ui_->comboBox_protocol_radio, ui_->comboBox_freqstep}) {
+        connect(box, &QComboBox::activated, this, [this] {
+            if (!followsBaud()) {
+                return;
+            }
+            QComboBox* baud = ui_->comboBox_baudrate;
+            baud->setCurrentIndex(baud->findData(storeBaud()));
+            const QVariant chosen = baud->currentData();
+            if (chosen.isValid()) {
+                baud_.setEdited(chosen.toInt());
+            } else {
+                baud_.resetUnread(false);
+            }
+        });
+    }
     ui_->doubleSpinBox_currentFrq_RX->installEventFilter(this);
 }
 
@@ -150,15 +176,16 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     QComboBox* baud = ui_->comboBox_baudrate;
     fill(baud, LF::radioBauds(dm->deviceInfo()->byte113));
     if (baud->count() == 1) {
+        // Shown, never asked and never written: it is not the radio's air baud.
         baud->setCurrentIndex(0);
     }
-    baud->setEnabled(caps_.baudSettable && baud->count() > 1);
+    baud_.allowEdits(caps_.baudSettable && baud->count() > 1);
     if (caps_.baudReadable && baud->count() > 1) {
-        query.on(&Hub::radioBaudrate, [this] { onRadioBaudrate(); });
+        query.into(&Hub::radioBaudrateValue, baud_);
         asks = true;
     }
     if (caps_.sensitivity) {
-        query.on(&Hub::radioSensitive, [this] { onRadioSensitive(); });
+        query.into(&Hub::radioSensitiveValue, sensitivity_);
         asks = true;
     }
     const double freq = dm->radioFrequency();
@@ -214,7 +241,7 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
-        query.on(&Hub::radioPower, [this] { onRadioPower(); });
+        query.into(&Hub::radioPowerValue, power_);
         asks = true;
     }
     if (!asks) {
@@ -254,21 +281,6 @@ RequestResult DataChain_Radio::queryInfo() {
         keep(dm->sendRadioPower());
     }
     return result;
-}
-
-void DataChain_Radio::onRadioPower() {
-    QComboBox* box = ui_->comboBox_sendPower;
-    box->setCurrentIndex(box->findData(DeviceManager::instance()->radioPower()));
-}
-
-void DataChain_Radio::onRadioBaudrate() {
-    QComboBox* box = ui_->comboBox_baudrate;
-    box->setCurrentIndex(box->findData(DeviceManager::instance()->radioBaudrate()));
-}
-
-void DataChain_Radio::onRadioSensitive() {
-    QComboBox* box = ui_->comboBox_sensitivity;
-    box->setCurrentIndex(box->findData(DeviceManager::instance()->radioSensitivity()));
 }
 
 void DataChain_Radio::onRadioFreqStep() {
@@ -400,16 +412,30 @@ void DataChain_Radio::onFreqStepChanged(int index) {
     applySpacing(ui_->comboBox_freqstep->itemData(index).toInt());
 }
 
-void DataChain_Radio::onStepAndProChanged() {
-    if (!caps_.spacing || ui_->comboBox_baudrate->count() == 1) {
-        return;
-    }
+bool DataChain_Radio::followsBaud() const {
+    return caps_.spacing && ui_->comboBox_baudrate->count() != 1;
+}
+
+int DataChain_Radio::storeBaud() {
     int baud = -1;
     const int space = spacingValue();
     if (space >= 0) {
         bauds_.load(space, currentValue(ui_->comboBox_protocol_radio, -1), baud);
     }
-    ui_->comboBox_baudrate->setCurrentIndex(ui_->comboBox_baudrate->findData(baud));
+    return baud;
+}
+
+void DataChain_Radio::onStepAndProChanged() {
+    if (!followsBaud()) {
+        return;
+    }
+    // The store's baud is shown for a baud not read; one read or chosen stays (a choice of
+    // the user's brings the store's as an edit, above).
+    if (baud_.provenance() != Provenance::Unread) {
+        baud_.reshow();
+        return;
+    }
+    ui_->comboBox_baudrate->setCurrentIndex(ui_->comboBox_baudrate->findData(storeBaud()));
 }
 
 void DataChain_Radio::onProtocolChanged(int index) {
@@ -424,7 +450,18 @@ void DataChain_Radio::on_comboBox_sendPower_currentIndexChanged() {
 
 void DataChain_Radio::selectProtocol(int mode) {
     QComboBox* box = ui_->comboBox_protocol_radio;
-    box->setCurrentIndex(mode == 0 ? (box->count() > 0 ? 0 : -1) : box->findData(mode));
+    if (mode > 0) {
+        protocol_.setReported(mode);
+    } else if (mode == 0 && box->count() > 0) {
+        protocol_.setEdited(box->itemData(0).toInt());
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(0);
+    } else {
+        protocol_.resetUnread(true);
+    }
+    // The rows that follow the protocol.
+    onProtocolChanged(box->currentIndex());
+    onStepAndProChanged();
 }
 
 void DataChain_Radio::enableFrequencyFor(int channel) {
@@ -559,21 +596,16 @@ int DataChain_Radio::checkInput() {
         markInput(1, w);
         missing = true;
     };
-    if (ui_->comboBox_protocol_radio->currentIndex() < 0) {
-        mark(ui_->comboBox_protocol_radio);
-    }
-    if (caps_.power && ui_->comboBox_sendPower->currentIndex() < 0) {
-        mark(ui_->comboBox_sendPower);
+    // A row neither read nor chosen, each marked (a hidden or locked one aside).
+    for (const FieldBase* f :
+         std::initializer_list<const FieldBase*>{&protocol_, &power_, &baud_, &sensitivity_}) {
+        if (f->editor()->isVisibleTo(this) && refusalOf({f})) {
+            missing = true;
+        }
     }
     const double f = ui_->doubleSpinBox_currentFrq_RX->value();
     if (f == 0) {
         mark(ui_->doubleSpinBox_currentFrq_RX);
-    }
-    if (caps_.baudSettable && ui_->comboBox_baudrate->currentIndex() < 0) {
-        mark(ui_->comboBox_baudrate);
-    }
-    if (caps_.sensitivity && ui_->comboBox_sensitivity->currentIndex() < 0) {
-        mark(ui_->comboBox_sensitivity);
     }
     // Without an item or the radio's own answer, a Set would switch the spacing to 12.5 kHz.
     if (caps_.spacing && spacingValue() < 0) {
@@ -603,22 +635,23 @@ int DataChain_Radio::checkInput() {
     return 1;
 }
 
+namespace {
+
+template <class E>
+std::optional<E> code(const Field<int>& field) {
+    const std::optional<int> v = field.toWrite();
+    return v ? std::optional<E>(static_cast<E>(*v)) : std::nullopt;
+}
+
+}  // namespace
+
 RequestResult DataChain_Radio::setInfo() {
-    const int power = ui_->comboBox_sendPower->currentText().isEmpty()
-                          ? 0
-                          : currentValue(ui_->comboBox_sendPower);
     const int space = spacingValue();
+    // Each item as read or chosen; one neither (a one-item baud list, never asked) is left
+    // out.
     return DeviceManager::instance()->setRadioSettings(
-        std::optional<Rdo_Mdl>(static_cast<Rdo_Mdl>(currentValue(ui_->comboBox_protocol_radio))),
-        std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
-        std::optional<Radio_Power>(static_cast<Radio_Power>(power)),
-        // A one-item list is never asked: its item is not the radio's air baud.
-        ui_->comboBox_baudrate->count() > 1
-            ? std::optional<Radio_Baudrate>(
-                  static_cast<Radio_Baudrate>(currentValue(ui_->comboBox_baudrate)))
-            : std::nullopt,
-        std::optional<Rdo_Sensitv>(
-            static_cast<Rdo_Sensitv>(currentValue(ui_->comboBox_sensitivity))),
+        code<Rdo_Mdl>(protocol_), std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
+        code<Radio_Power>(power_), code<Radio_Baudrate>(baud_), code<Rdo_Sensitv>(sensitivity_),
         std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space)),
         fec_.toWrite(), callsignValid() ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
 }

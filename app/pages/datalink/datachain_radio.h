@@ -40,6 +40,9 @@ public:
     // 1 valid; 0 a missing value (marked); -1 a bad value (message shown).
     int checkInput();
     RequestResult setInfo();
+    // The transmit mode the data link answer reported: its protocol as read; 0 (network) has
+    // the user switching to the radio, whose first protocol is then the user's choice; below
+    // 0 none was read.
     void selectProtocol(int mode);
     void setEditorsEnabled(bool enabled) override;
 
@@ -65,9 +68,6 @@ signals:
     void frequencyAsked(RequestResult result);
 
 public slots:
-    void onRadioPower();
-    void onRadioBaudrate();
-    void onRadioSensitive();
     void onRadioFreqStep();
     void onRadioFEC();
     void onRadioCallsign();
@@ -92,6 +92,10 @@ private:
     void enableFrequencyFor(int channel);
     int findChannel(double f) const;
     int spacingValue() const;
+    // The baud follows the spacing and protocol (a radio with a spacing setting and a baud
+    // list to choose from); the store's baud for those shown, -1 for none.
+    bool followsBaud() const;
+    int storeBaud();
     void snapEditor();
     void showFrequency(double f);
 
@@ -108,6 +112,10 @@ private:
     // Back from the call sign page through Ok: the values on screen stay for the next Set.
     bool inSetting_ = false;
     // Written only once the radio answered or the user chose.
+    Field<int> protocol_;
+    Field<int> power_;
+    Field<int> baud_;
+    Field<int> sensitivity_;
     Field<bool> fec_;
     // The spacing as the radio reported it (20 kHz has no item), and the frequency: leaving
     // the editor snaps only another value than the one read.

@@ -341,25 +341,33 @@ unsigned int portValue(const QString& text) {
     return ok && v <= 65535 ? v : 0;
 }
 
-bool buildWirelessInfo(const NetLink& link, WirelessInfo& info, int& baseIdLength) {
-    WirelessInfo out = info;
-    std::memset(&out.server, 0, sizeof out.server);
-    if (link.hostName) {
-        if (!isHostName(link.address)) {
+bool buildServerBlock(const QString& address, bool hostName, IP_ADRES& out) {
+    IP_ADRES server{};
+    if (hostName) {
+        if (!isHostName(address)) {
             return false;
         }
-        const QByteArray bytes = link.address.toLatin1();
-        std::memcpy(out.server.name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        out.server.count = static_cast<std::int32_t>(bytes.size());
+        const QByteArray bytes = address.toLatin1();
+        std::memcpy(server.name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        server.count = static_cast<std::int32_t>(bytes.size());
     } else {
-        if (!isIpAddress(link.address)) {
+        if (!isIpAddress(address)) {
             return false;
         }
-        const QStringList parts = link.address.split(QLatin1Char('.'));
-        unsigned char* a = reinterpret_cast<unsigned char*>(&out.server.address);
+        const QStringList parts = address.split(QLatin1Char('.'));
+        unsigned char* a = reinterpret_cast<unsigned char*>(&server.address);
         for (int i = 0; i < 4; ++i) {
             a[i] = static_cast<unsigned char>(parts.at(i).toUInt());
         }
+    }
+    out = server;
+    return true;
+}
+
+bool buildWirelessInfo(const NetLink& link, WirelessInfo& info, int& baseIdLength) {
+    WirelessInfo out = info;
+    if (!buildServerBlock(link.address, link.hostName, out.server)) {
+        return false;
     }
     out.port = static_cast<std::int32_t>(link.port);
     out.protocol = link.protocol;
@@ -522,17 +530,22 @@ QString tooLongText(const QString& field, int limit) {
         .arg(limit);
 }
 
+std::optional<std::uint32_t> addressValue(const QString& address) {
+    in_addr parsed{};
+    if (!isIpAddress(address) || inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1) {
+        return std::nullopt;
+    }
+    return ntohl(parsed.s_addr);
+}
+
 bool buildServerAddress(const QString& address, const QString& port, QX_IP_ADDRESS_STRUCT& out) {
     const unsigned int portNumber = portValue(port);
-    if (!isIpAddress(address) || portNumber == 0) {
-        return false;
-    }
-    in_addr parsed{};
-    if (inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1) {
+    const std::optional<std::uint32_t> value = addressValue(address);
+    if (!value || portNumber == 0) {
         return false;
     }
     QX_IP_ADDRESS_STRUCT r{};
-    r.address = ntohl(parsed.s_addr);
+    r.address = *value;
     r.port = static_cast<std::uint16_t>(portNumber);
     out = r;
     return true;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "BVParse/Em_NewRecords.h"
@@ -21,6 +22,7 @@ namespace Varnok {
 namespace LinkFields {
 
 using Brevan2011::BVParse::cors_info;
+using Brevan2011::BVParse::IP_ADRES;
 using Brevan2011::BVParse::QX_ACCOUNT_STRUCT;
 using Brevan2011::BVParse::QX_CORS_DATA_SOURCE_STRUCT;
 using Brevan2011::BVParse::QX_IP_ADDRESS_STRUCT;
@@ -160,6 +162,10 @@ struct NetLink {
     QString password;
 };
 
+// The server block at the head of the record (bytes 0-39) for an address the user set: zeroed,
+// then a host name's bytes and their count, or a dotted number's four bytes. False (out
+// untouched) when the text is not of that kind.
+bool buildServerBlock(const QString& address, bool hostName, IP_ADRES& out);
 // Builds the address, port, protocol, mode and base ID part of the record. False (and the
 // record untouched) when a text does not fit its field; baseIdLength gets the bytes of the
 // base ID.
@@ -238,8 +244,11 @@ bool fitsNetText(const QString& text);
 // The refusal of a text longer than its receiver field: names the field and its limit.
 QString tooLongText(const QString& field, int limit);
 
+// A dotted IPv4 address as the address record holds it, a<<24 | b<<16 | c<<8 | d; none for
+// anything else.
+std::optional<std::uint32_t> addressValue(const QString& address);
 // The address record of a dotted IPv4 address and a port of 1-65535; false (record untouched)
-// for anything else. The record is zero-filled; the address holds a<<24 | b<<16 | c<<8 | d.
+// for anything else. The record is zero-filled: a new address, as a source-table fetch sends.
 bool buildServerAddress(const QString& address, const QString& port, QX_IP_ADDRESS_STRUCT& out);
 QString addressText(const QX_IP_ADDRESS_STRUCT& record);
 // False (record untouched) when a text is over 19 bytes.

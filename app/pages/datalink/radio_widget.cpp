@@ -53,11 +53,24 @@ RadioWidget::RadioWidget(QWidget* parent)
     : Widget(parent), ui_(std::make_unique<Ui::RadioWidgetClass>()) {
     ui_->setupUi(this);
     initForm();
+    FieldBinder(this)
+        .bind(protocol_, ui_->cbProtocol)
+        .bind(spacing_, ui_->cbSpacing)
+        .bind(baud_, ui_->cbBaud)
+        .bind(power_, ui_->cbPower)
+        .bind(sensitivity_, ui_->cbSen)
+        .bind(fec_, ui_->cbFEC)
+        .bind(autoPower_, ui_->cbAutoPower);
+    addField(&frequency_);
+    switchFieldEditors();
     using W = RadioWidget;
     connect(ui_->cbPowerOn, &QCheckBox::stateChanged, this, &W::on_cbPowerOn_stateChanged);
     connect(ui_->cbPowerOn, &QCheckBox::clicked, this, &W::on_cbPowerOn_clicked);
     connect(ui_->cbChannel, &QComboBox::currentIndexChanged, this,
             &W::on_cbChannel_currentIndexChanged);
+    // A channel the user picks sets the frequency it stands for.
+    connect(ui_->cbChannel, &QComboBox::activated, this,
+            [this] { frequency_.setEdited(ui_->sbFreq->value()); });
     connect(ui_->sbFreq, &QDoubleSpinBox::valueChanged, this, &W::on_sbFreq_valueChanged);
     connect(ui_->cbType, &QComboBox::currentIndexChanged, this, &W::on_cbType_currentIndexChanged);
     connect(ui_->cbProtocol, &QComboBox::currentIndexChanged, this,
@@ -133,7 +146,7 @@ void RadioWidget::clearValues() {
         box->setChecked(false);
     }
     ui_->leRange->clear();
-    readFreq_ = 0;
+    resetFields(false);
     freeFreq_ = 0;
     {
         const QSignalBlocker block(ui_->sbFreq);
@@ -174,19 +187,19 @@ void RadioWidget::startQuery(bool withPowerStatus) {
         end();
     }
     begin();
-    // The answers only say that they came: the values are in RadioConfig, shown at the end
-    // of the wait, which always runs its full time.
-    const auto came = [] {};
+    // Each answer's value goes into its field; the editors are built and shown at the end of
+    // the wait, which always runs its full time.
+    using Hub = DeviceObserver;
     ask(Query(kQueryMs)
-            .on(&DeviceObserver::radioProtocol, came)
-            .on(&DeviceObserver::radioFreq, came)
-            .on(&DeviceObserver::radioBaudrate, came)
-            .on(&DeviceObserver::radioPower, came)
-            .on(&DeviceObserver::radioFreqStep, came)
-            .on(&DeviceObserver::radioAutoPower, came)
-            .on(&DeviceObserver::radioSensitive, came)
-            .on(&DeviceObserver::radioFEC, came)
-            .on(&DeviceObserver::radioCallsign, [this] { onRadioCallSign(); })
+            .into(&Hub::radioProtocolValue, protocol_)
+            .into(&Hub::radioFreqValue, frequency_)
+            .into(&Hub::radioBaudrateValue, baud_)
+            .into(&Hub::radioPowerValue, power_)
+            .into(&Hub::radioFreqStepValue, spacing_)
+            .into(&Hub::radioAutoPower, autoPower_)
+            .into(&Hub::radioSensitiveValue, sensitivity_)
+            .into(&Hub::radioFECValue, fec_)
+            .on(&Hub::radioCallsign, [this] { onRadioCallSign(); })
             .untilTimeOut()
             .afterTimeOut([this](bool anyCame) {
                 end();
@@ -212,7 +225,7 @@ void RadioWidget::deactivate() {
     }
 }
 
-void RadioWidget::setEditorsEnabled(bool enabled) {
+void RadioWidget::editorRules(bool enabled) {
     ui_->cbPowerOn->setEnabled(enabled);
     ui_->groupBox->setEnabled(enabled && ui_->cbPowerOn->isChecked());
 }
@@ -328,15 +341,17 @@ void RadioWidget::switchChecked(bool wantedOn) {
 
 int RadioWidget::band() const {
     const RadioConfig& r = RadioConfig::instance();
-    return LogicContext::typeBandOfFrequency(r.minFrequency(), r.maxFrequency(), r.frequency(),
-                                             r.radioType());
+    return LogicContext::typeBandOfFrequency(r.minFrequency(), r.maxFrequency(),
+                                             frequency_.asRead().value_or(0.0), r.radioType());
 }
 
+// The lists come from the module's capabilities, the values from this visit's answers only:
+// an item that did not answer shows none.
 void RadioWidget::showRadioValues() {
     const RadioConfig& r = RadioConfig::instance();
     // Channel 0 stands for the reported frequency while the lists are built.
-    readFreq_ = r.frequency();
-    freeFreq_ = readFreq_;
+    const double read = frequency_.asRead().value_or(0.0);
+    freeFreq_ = read;
     showRange(r.minFrequency(), r.maxFrequency());
     fillTypes();
     fillProtocols();
@@ -347,22 +362,32 @@ void RadioWidget::showRadioValues() {
     const int sensitivity = r.support(kSensitivitySupport);
     ui_->lblSen->setVisible(sensitivity != 0);
     ui_->cbSen->setVisible(sensitivity != 0);
-    ui_->cbSen->setEnabled(sensitivity == 2);
-    ui_->cbFEC->setVisible(r.support(kFecSupport) != 0);
-    ui_->cbFEC->setEnabled(r.support(kFecSupport) == 2);
+    sensitivity_.allowEdits(sensitivity == 2);
+    fec_.allowEdits(r.support(kFecSupport) == 2);
     ui_->pbCallSign->setVisible(r.support(kCallSignSupport) != 0);
-    const int stepper = r.stepper() >= 1 ? r.stepper() : r.defaultStepper();
+    const int readStep = spacing_.asRead().value_or(0);
+    const int stepper = readStep >= 1 ? readStep : r.defaultStepper();
     ui_->sbFreq->setSingleStep(stepper * RadioConfig::stepperUnit() * 0.001);
-    showFrequency(r.frequency());
-    selectData(ui_->cbProtocol, r.protocol());
-    selectData(ui_->cbPower, r.power());
-    selectData(ui_->cbSen, r.sensitivity());
-    selectData(ui_->cbSpacing, r.stepper());
+    showFrequency(read);
+    for (FieldBase* f :
+         std::initializer_list<FieldBase*>{&protocol_, &power_, &sensitivity_, &spacing_}) {
+        f->reshow();
+    }
+    showFecFor(ui_->cbProtocol->currentData().toInt());
+    const QVariant step = ui_->cbSpacing->currentData();
+    if (step.isValid() && step.toInt() > 0) {
+        ui_->sbFreq->setSingleStep(step.toInt() * RadioConfig::stepperUnit() * 0.001);
+    }
     // Last: the protocol and the spacing rebuild the baud list, which must then hold the
     // reported rate.
-    selectData(ui_->cbBaud, r.baud());
-    ui_->cbFEC->setChecked(r.fecOn());
-    ui_->cbAutoPower->setChecked(DeviceManager::instance()->radioAutoPower() != 0);
+    updateBauds(false);
+    for (FieldBase* f : std::initializer_list<FieldBase*>{&baud_, &fec_, &autoPower_}) {
+        f->reshow();
+    }
+}
+
+void RadioWidget::showFecFor(int protocol) {
+    ui_->cbFEC->setVisible(protocol == 4 && RadioConfig::instance().support(kFecSupport) != 0);
 }
 
 void RadioWidget::showRange(double lower, double upper) {
@@ -389,9 +414,9 @@ void RadioWidget::fillTypes() {
     selectData(ui_->cbType, band());
 }
 
-void RadioWidget::finishList(QComboBox* box, int supportIndex) {
-    box->setEnabled(box->count() >= 2 && !setting() &&
-                    RadioConfig::instance().support(supportIndex) == 2);
+void RadioWidget::finishList(Field<int>& field, QComboBox* box, int supportIndex) {
+    field.allowEdits(box->count() >= 2 && !setting() &&
+                     RadioConfig::instance().support(supportIndex) == 2);
 }
 
 void RadioWidget::fillProtocols() {
@@ -404,7 +429,7 @@ void RadioWidget::fillProtocols() {
         }
     }
     ui_->cbProtocol->setCurrentIndex(-1);
-    finishList(ui_->cbProtocol, kProtocolSupport);
+    finishList(protocol_, ui_->cbProtocol, kProtocolSupport);
 }
 
 void RadioWidget::fillSpacings() {
@@ -423,7 +448,7 @@ void RadioWidget::fillSpacings() {
                                 code);
     }
     ui_->cbSpacing->setCurrentIndex(-1);
-    finishList(ui_->cbSpacing, kSpacingSupport);
+    finishList(spacing_, ui_->cbSpacing, kSpacingSupport);
 }
 
 void RadioWidget::fillBauds() {
@@ -439,13 +464,13 @@ void RadioWidget::fillBauds() {
         }
         ui_->cbBaud->setCurrentIndex(-1);
     }
-    finishList(ui_->cbBaud, kBaudSupport);
+    finishList(baud_, ui_->cbBaud, kBaudSupport);
     if (r.radioType() == 5) {
-        ui_->cbBaud->setEnabled(false);
+        baud_.allowEdits(false);
     }
 }
 
-void RadioWidget::updateBauds() {
+void RadioWidget::updateBauds(bool byUser) {
     const RadioConfig& r = RadioConfig::instance();
     const QVariant protocol = ui_->cbProtocol->currentData();
     const QVariant spacing = ui_->cbSpacing->currentData();
@@ -461,11 +486,18 @@ void RadioWidget::updateBauds() {
         // The rate shown before the rebuild stays when the new list has it.
         ui_->cbBaud->setCurrentIndex(ui_->cbBaud->findData(shownBaud));
     }
-    finishList(ui_->cbBaud, kBaudSupport);
+    baud_.reshow();
+    finishList(baud_, ui_->cbBaud, kBaudSupport);
     if (r.radioType() == 5) {
-        ui_->cbBaud->setEnabled(false);
+        baud_.allowEdits(false);
     }
     if (list.size() == 1) {
+        // The only rate the protocol and spacing allow: the user's when the user's choice
+        // led here, otherwise only shown (the list is locked, and an unread rate stays so).
+        if (byUser) {
+            baud_.setEdited(list.front());
+        }
+        const QSignalBlocker block(ui_->cbBaud);
         ui_->cbBaud->setCurrentIndex(0);
     }
 }
@@ -484,7 +516,7 @@ void RadioWidget::fillPowers() {
         ui_->cbPower->addItem(tr("%1 w").arg(shortNumber(code * RadioConfig::powerUnit())), code);
     }
     ui_->cbPower->setCurrentIndex(-1);
-    finishList(ui_->cbPower, kPowerSupport);
+    finishList(power_, ui_->cbPower, kPowerSupport);
 }
 
 void RadioWidget::fillChannels(int bandCode) {
@@ -516,16 +548,15 @@ void RadioWidget::fillChannels(int bandCode) {
 
 // ---- Editors.
 
+// Runs for the user's choice only: the values read are shown under a signal blocker.
 void RadioWidget::on_cbProtocol_currentIndexChanged(int) {
     markInput(0, ui_->cbProtocol);
-    if (ui_->cbProtocol->currentData().toInt() == 4) {
-        ui_->cbFEC->setVisible(RadioConfig::instance().support(kFecSupport) != 0);
-        ui_->cbFEC->setChecked(true);
-    } else {
-        ui_->cbFEC->hide();
-        ui_->cbFEC->setChecked(false);
-    }
-    updateBauds();
+    // "3AS" turns FEC on, any other protocol off: the user's edit, through the protocol.
+    const bool threeAs = ui_->cbProtocol->currentData().toInt() == 4;
+    showFecFor(threeAs ? 4 : 0);
+    ui_->cbFEC->setChecked(threeAs);
+    fec_.setEdited(threeAs);
+    updateBauds(true);
 }
 
 void RadioWidget::on_cbSpacing_currentIndexChanged(int) {
@@ -534,7 +565,7 @@ void RadioWidget::on_cbSpacing_currentIndexChanged(int) {
         ui_->sbFreq->setSingleStep(code.toInt() * RadioConfig::stepperUnit() * 0.001);
     }
     markInput(0, ui_->cbSpacing);
-    updateBauds();
+    updateBauds(true);
 }
 
 void RadioWidget::on_cbType_currentIndexChanged(int) {
@@ -565,14 +596,21 @@ void RadioWidget::on_cbChannel_currentIndexChanged(int index) {
             f = freeFreq_;
         }
         ui_->sbFreq->setValue(f);
-        if (outsideBand(f) && f == readFreq_) {
+        if (outsideBand(f) && f == frequency_.asRead()) {
             markInput(1, ui_->sbFreq);
         }
     }
     ui_->sbFreq->setEnabled(channel == 0);
 }
 
+// The spin box's own change: typed, stepped or snapped by the user (values shown by the page
+// are set under a signal blocker).
 void RadioWidget::on_sbFreq_valueChanged(double value) {
+    followFrequency(value);
+    frequency_.setEdited(value);
+}
+
+void RadioWidget::followFrequency(double value) {
     markInput(0, ui_->sbFreq);
     if (channels_.empty()) {
         freeFreq_ = value;
@@ -593,8 +631,8 @@ void RadioWidget::showFrequency(double mhz) {
         ui_->sbFreq->setValue(mhz);
     }
     // Also when the value shown is the same, so the channel and the lock follow the read.
-    on_sbFreq_valueChanged(mhz);
-    if (mhz == readFreq_ && outsideBand(mhz)) {
+    followFrequency(mhz);
+    if (mhz == frequency_.asRead() && outsideBand(mhz)) {
         // As reported, though outside the module's band: marked, and written back only as is.
         markInput(1, ui_->sbFreq);
     }
@@ -623,7 +661,7 @@ void RadioWidget::on_pbCallSign_clicked() {
 
 double RadioWidget::channelSpacing() const {
     const QVariant code = ui_->cbSpacing->currentData();
-    int stepper = code.isValid() ? code.toInt() : RadioConfig::instance().stepper();
+    int stepper = code.isValid() ? code.toInt() : spacing_.asRead().value_or(0);
     if (stepper < 1) {
         stepper = RadioConfig::instance().defaultStepper();
     }
@@ -633,7 +671,8 @@ double RadioWidget::channelSpacing() const {
 void RadioWidget::snapFrequency() {
     const double value = ui_->sbFreq->value();
     // The value read stays as read, off the grid too: a focus change never alters it.
-    const double shownRead = QString::number(readFreq_, 'f', ui_->sbFreq->decimals()).toDouble();
+    const double shownRead =
+        QString::number(frequency_.asRead().value_or(0.0), 'f', ui_->sbFreq->decimals()).toDouble();
     if (!ui_->sbFreq->isEnabled() || value == 0.0 || value == shownRead) {
         return;
     }
@@ -663,31 +702,19 @@ bool RadioWidget::eventFilter(QObject* watched, QEvent* event) {
 // ---- Applying.
 
 int RadioWidget::checkInput() {
-    bool ok = true;
-    // Only a row the user can choose from must hold a choice: an empty or locked list is not
-    // sent without one.
-    const auto require = [this, &ok](QComboBox* box, bool needed) {
-        if (needed && box->count() > 0 && box->isEnabledTo(ui_->groupBox) &&
-            box->currentIndex() < 0) {
-            markInput(1, box);
-            ok = false;
-        }
-    };
-    require(ui_->cbProtocol, true);
-    require(ui_->cbSpacing, !ui_->cbSpacing->isHidden());
-    require(ui_->cbBaud, !ui_->cbBaud->isHidden());
-    require(ui_->cbPower, !ui_->cbPower->isHidden());
-    require(ui_->cbSen, !ui_->cbSen->isHidden());
+    // A value not read is named; a row the user cannot choose in (hidden, locked) is left out.
+    if (const std::optional<Refusal> r = refusalOf()) {
+        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), r->text,
+                                     QMessageBox::Ok);
+        return -1;
+    }
     const double f = ui_->sbFreq->value();
     if (f == 0.0) {
         markInput(1, ui_->sbFreq);
-        ok = false;
-    }
-    if (!ok) {
         return 0;
     }
     // Outside the band only as the receiver reported it; a typed value must lie inside.
-    if (outsideBand(f) && std::abs(f - readFreq_) > 1e-9) {
+    if (outsideBand(f) && std::abs(f - frequency_.asRead().value_or(0.0)) > 1e-9) {
         const RadioConfig& r = RadioConfig::instance();
         markInput(1, ui_->sbFreq);
         Prompts::instance()->message(
@@ -709,19 +736,20 @@ std::optional<RequestResult> RadioWidget::applySettings() {
     if (checked != 1) {
         return std::nullopt;
     }
-    // A hidden row, or one without a choice, is left out of the batch.
-    const auto data = [](QComboBox* box) -> std::optional<int> {
-        const QVariant v = box->isHidden() ? QVariant() : box->currentData();
-        return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt;
+    // Every item as read this visit or as the user set it; one neither read nor set is left
+    // out of the batch.
+    // A code no item carries (in a list the user cannot choose in) is left as the radio has
+    // it.
+    const auto shown = [](const Field<int>& field) -> std::optional<int> {
+        return field.provenance() == Provenance::ReadUnshowable ? std::nullopt : field.toWrite();
     };
-    const auto code = [&data](QComboBox* box) -> std::optional<unsigned int> {
-        const std::optional<int> v = data(box);
+    const auto code = [&shown](const Field<int>& field) -> std::optional<unsigned int> {
+        const std::optional<int> v = shown(field);
         return v ? std::optional<unsigned int>(static_cast<unsigned int>(*v)) : std::nullopt;
     };
     const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(
-        data(ui_->cbProtocol), ui_->sbFreq->value(), ui_->cbAutoPower->isChecked(),
-        code(ui_->cbSpacing), code(ui_->cbBaud), code(ui_->cbPower),
-        std::optional<bool>(ui_->cbFEC->isChecked()), data(ui_->cbSen),
+        shown(protocol_), *frequency_.toWrite(), autoPower_.toWrite(), code(spacing_), code(baud_),
+        code(power_), fec_.toWrite(), shown(sensitivity_),
         callSignKnown() ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callSign_) : std::nullopt);
     if (result != RequestResult::Accepted) {
         return result;

@@ -42,7 +42,6 @@ public:
     void setCallSign(const QX_RADIO_CALLSIGN_STRUCT& record);
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
     bool hasSipAction() const override { return true; }
     bool hasBackAction() const override { return true; }
 
@@ -76,6 +75,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void editorRules(bool enabled) override;
 
 private:
     void on_cbPowerOn_stateChanged(int state);
@@ -103,8 +103,14 @@ private:
     void fillBauds();
     void fillPowers();
     void fillChannels(int band);
-    void updateBauds();
-    void finishList(QComboBox* box, int supportIndex);
+    // The baud list for the protocol and spacing shown; byUser when the user's choice of
+    // either rebuilt it (a single rate is then the user's too).
+    void updateBauds(bool byUser);
+    // The FEC box follows the protocol shown.
+    void showFecFor(int protocol);
+    void finishList(Field<int>& field, QComboBox* box, int supportIndex);
+    // The channel and the lock follow a frequency shown.
+    void followFrequency(double value);
     // 1 valid; 0 a missing value (marked); -1 refused with its own message.
     int checkInput();
     void showFrequency(double mhz);
@@ -129,9 +135,21 @@ private:
     QX_RADIO_CALLSIGN_STRUCT callSign_{};
     // Unread until the radio answers; Edited once the call sign page hands one back.
     Provenance callSignFrom_ = Provenance::Unread;
-    // The frequency the receiver reported at the last read, and the one channel 0 stands
-    // for (the reported one, or what the user typed on it); 0 when none.
-    double readFreq_ = 0;
+    // What this visit read (each answer straight into its field) or the user set. An item
+    // that did not answer stays unread: a capability file's value is never shown or written
+    // for it.
+    Field<int> protocol_{FieldMeta(tr("Protocol"))};
+    Field<int> spacing_{FieldMeta(tr("Spacing"))};
+    Field<int> baud_{FieldMeta(tr("OTA Baud"))};
+    Field<int> power_{FieldMeta(tr("Power"))};
+    Field<int> sensitivity_{FieldMeta(tr("Sensitivity"))};
+    Field<bool> fec_{FieldMeta(tr("FEC")).notRequired()};
+    Field<bool> autoPower_{FieldMeta(tr("Auto Power on")).notRequired()};
+    // Shown through the channel rules rather than bound to the spin box: a channel chosen or
+    // a value typed is the user's edit.
+    Field<double> frequency_{FieldMeta(tr("Frequency"))};
+    // The one channel 0 stands for (the reported frequency, or what the user typed on it);
+    // 0 when none.
     double freeFreq_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "device_manager.h"
 #include "device_observer.h"
+#include "prompts.h"
 #include "ui_satellite_channel_control.h"
 
 namespace Varnok {
@@ -15,6 +16,8 @@ SatelliteChannelControl::SatelliteChannelControl(QWidget* parent)
     set_ = createAction(tr("Set"), this);
     connect(get_, &QAction::triggered, this, &SatelliteChannelControl::onQueryStatus);
     connect(set_, &QAction::triggered, this, &SatelliteChannelControl::onSetStatus);
+    FieldBinder(this).bind(l2c_, ui_->L2CBox).bind(l5_, ui_->L5Box).bind(l3_, ui_->L3Box);
+    switchFieldEditors();
 }
 
 SatelliteChannelControl::~SatelliteChannelControl() = default;
@@ -28,26 +31,24 @@ void SatelliteChannelControl::activate() {
     showCachedStatus();
 }
 
+// The switches of the device record the connection last read.
 void SatelliteChannelControl::showCachedStatus() {
     const bool* on = DeviceManager::instance()->satelliteChannelStatus();
-    ui_->L2CBox->setChecked(on[0]);
-    ui_->L5Box->setChecked(on[1]);
-    ui_->L3Box->setChecked(on[2]);
+    l2c_.setReported(on[0]);
+    l5_.setReported(on[1]);
+    l3_.setReported(on[2]);
 }
 
-void SatelliteChannelControl::setEditorsEnabled(bool on) {
+void SatelliteChannelControl::editorRules(bool on) {
     get_->setEnabled(on);
     set_->setEnabled(on);
-    ui_->L2CBox->setEnabled(on);
-    ui_->L5Box->setEnabled(on);
-    ui_->L3Box->setEnabled(on);
-    Widget::setEditorsEnabled(on);
 }
 
 void SatelliteChannelControl::onQueryStatus() {
     // The whole second is waited whatever comes; the boxes are filled by the lasting join.
     ask(Query(kWaitMs)
             .untilTimeOut()
+            .clearShown()
             .warn(TimeoutWarning::IfNothingCameTitleCase)
             .on(&DeviceObserver::deviceInfo, [] {})
             .afterTimeOut([this](bool anyCame) {
@@ -55,20 +56,20 @@ void SatelliteChannelControl::onQueryStatus() {
                     onWorkingStatus();
                 }
             }),
-        [this] {
-            ui_->L2CBox->setChecked(false);
-            ui_->L5Box->setChecked(false);
-            ui_->L3Box->setChecked(false);
-            return DeviceManager::instance()->queryDeviceInfo();
-        });
+        [] { return DeviceManager::instance()->queryDeviceInfo(); });
 }
 
 void SatelliteChannelControl::onSetStatus() {
+    // One command carries all three: each as read or as the user set it.
+    if (const std::optional<Refusal> r = refusalOf()) {
+        showWarning(this, tr("Warning"), r->text);
+        return;
+    }
     holdEditors(kWaitMs);
     SatelliteChannelBytes bytes;
-    bytes.l2c = ui_->L2CBox->isChecked() ? 1 : 0;
-    bytes.l5 = ui_->L5Box->isChecked() ? 1 : 0;
-    bytes.l3 = ui_->L3Box->isChecked() ? 1 : 0;
+    bytes.l2c = *l2c_.toWrite() ? 1 : 0;
+    bytes.l5 = *l5_.toWrite() ? 1 : 0;
+    bytes.l3 = *l3_.toWrite() ? 1 : 0;
     request([&bytes] { return DeviceManager::instance()->setSatelliteChannelStatus(bytes); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -24,7 +25,6 @@ public:
     ~SatelliteChannelControl() override;
 
     void activate() override;
-    void setEditorsEnabled(bool on) override;
 
 public slots:
     void onQueryStatus();
@@ -33,12 +33,19 @@ public slots:
     // The end of an unanswered "Get": the cleared boxes would read as all off.
     void onWorkingStatus();
 
+protected:
+    void editorRules(bool on) override;
+
 private:
     void showCachedStatus();
 
     std::unique_ptr<Ui::SatelliteChannelController> ui_;
     QAction* get_ = nullptr;
     QAction* set_ = nullptr;
+    // Sent together in one command: each as the device record reported it or as ticked.
+    Field<bool> l2c_{FieldMeta(tr("Open GPS L2C Channel"))};
+    Field<bool> l5_{FieldMeta(tr("Open GPS L5 Channel"))};
+    Field<bool> l3_{FieldMeta(tr("Open GLONASS L3 Channel"))};
 };
 
 }  // namespace Varnok

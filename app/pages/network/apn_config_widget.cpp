@@ -335,7 +335,7 @@ void APNConfigWidget::onPowerOn(bool on) {
     }
     requestedPower_ = on ? 1 : 0;
     DeviceManager* dm = DeviceManager::instance();
-    dm->sendModemPowerStatusQuery();
+    tellPoll(dm->sendModemPowerStatusQuery());
     stopTicking(powerPoll_);
     powerPoll_ = every(
         kPowerPollMs, [this] { tellPoll(DeviceManager::instance()->sendModemPowerStatusQuery()); });

@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -205,6 +206,7 @@ void DataChain_Net::listenToLinkStatus(bool on) {
 }
 
 RequestResult DataChain_Net::queryInfo() {
+    infoRead_ = false;
     updateFieldStates(0, 1);
     fillServerList();
     ui_->comboBox_server->setCurrentIndex(-1);
@@ -422,6 +424,7 @@ void DataChain_Net::updateSaveButtonStatus(bool on) {
 
 void DataChain_Net::onWirelessParameters() {
     info_ = DeviceManager::instance()->wirelessInfo();
+    infoRead_ = true;
     const LF::WirelessFields f = LF::readWirelessInfo(info_);
     setSupportedProtocols(f.protocols);
     autoLoginSupported_ = (f.capability & LF::kAutoLoginBit) != 0;
@@ -629,44 +632,75 @@ bool DataChain_Net::setInfo() {
     return sendSettings();
 }
 
-bool DataChain_Net::sendSettings() {
-    cors_info cors{};
-    if (!LF::buildCorsInfo(ui_->comboBox_sourceList->currentText(), ui_->lineEdit_guestName->text(),
-                           ui_->lineEdit_psw->text(), cors)) {
-        return false;
+namespace {
+
+// A text field's value as the user set it, in the record's Latin-1 bytes; none when the user
+// did not set it.
+std::optional<std::string> editedText(const Field<QString>& field) {
+    if (field.provenance() != Provenance::Edited) {
+        return std::nullopt;
     }
-    LF::NetLink link;
-    link.address = ui_->lineEdit_address->text();
-    link.hostName = hostName_;
-    link.port = LF::portValue(ui_->lineEdit_port->text());
-    link.protocol = currentProtocol();
-    link.workMode = currentWorkMode();
-    link.baseId = ui_->lineEdit_BaseID->text();
-    WirelessInfo info = info_;
-    if (!LF::buildWirelessInfo(link, info, baseIdLength_)) {
+    return field.toWrite().value_or(QString()).toLatin1().toStdString();
+}
+
+}  // namespace
+
+bool DataChain_Net::sendSettings() {
+    // What the user set; everything else goes back as the receiver reported it. A value this
+    // visit did not read was typed or chosen by the user.
+    const LF::WirelessFields read = LF::readWirelessInfo(info_);
+    const auto changed = [this](bool differs) { return !infoRead_ || differs; };
+    DeviceManager::GprsEdits edits;
+    if (changed(currentWorkMode() != read.workMode)) {
+        edits.workMode = currentWorkMode();
+    }
+    const QString address = ui_->lineEdit_address->text();
+    if (changed(address != read.address)) {
+        // Whether the receiver takes the address as four numbers or as a text is in the
+        // parameters answer; without it a dotted address goes in both forms, so the one the
+        // receiver takes carries it.
+        const bool bothForms = !infoRead_ && LF::isIpAddress(address);
+        IP_ADRES server{};
+        if (!LF::buildServerBlock(address, hostName_ && !bothForms, server)) {
+            markInput(1, ui_->lineEdit_address);
+            return false;
+        }
+        IP_ADRES named{};
+        if (bothForms && LF::buildServerBlock(address, true, named)) {
+            server.count = named.count;
+            std::memcpy(server.name, named.name, sizeof server.name);
+        }
+        edits.server = server;
+    }
+    const unsigned int port = LF::portValue(ui_->lineEdit_port->text());
+    if (changed(port != read.port)) {
+        edits.port = port;
+    }
+    if (changed(currentProtocol() != read.protocol)) {
+        edits.protocol = currentProtocol();
+    }
+    // A hidden editor's text was not set on this page's view of the link: it goes back as read.
+    if (ui_->lineEdit_BaseID->isVisibleTo(this)) {
+        edits.baseId = editedText(baseId_);
+    }
+    if (ui_->lineEdit_guestName->isVisibleTo(this)) {
+        edits.source = editedText(source_);
+        edits.user = editedText(user_);
+        edits.password = editedText(password_);
+    }
+    if (autoLogin_.provenance() == Provenance::Edited) {
+        edits.autoLogin = autoLogin_.toWrite();
+    }
+    const std::optional<RequestResult> sent = DeviceManager::instance()->setGprsSettings(edits);
+    // None: a record the receiver did not report would go out in part; the device layer said
+    // which member.
+    if (!sent || !tellRequest(*sent)) {
         return false;
     }
     pending_ = 1;
     listenToLinkStatus(true);
     startPolls();
-    // The source and login record and the login mode go out once read or changed by the
-    // user; never read, what the editors show empty would overwrite the receiver's.
-    // A hidden text that arrived cut keeps the whole record out.
-    const bool corsCut = cutByReceiver(source_, LF::kCorsSourceBytes) ||
-                         cutByReceiver(user_, LF::kCorsUserBytes) ||
-                         cutByReceiver(password_, LF::kCorsPasswordBytes);
-    const bool corsKnown =
-        (source_.toWrite() || user_.toWrite() || password_.toWrite()) && !corsCut;
-    const std::optional<bool> autoLogin = autoLogin_.toWrite();
-    // A shown base ID that arrived cut was refused above; a hidden one stays as the receiver
-    // has it.
-    const bool baseIdCut = cutByReceiver(baseId_, LF::kBaseIdBytes);
-    // Refused whole: the busy message is said here, once.
-    return tellRequest(DeviceManager::instance()->setGprsSettings(
-        std::optional<int>(link.workMode),
-        baseIdCut ? std::nullopt : std::optional<int>(baseIdLength_), info,
-        autoLogin ? std::optional<int>(*autoLogin ? 1 : 0) : std::nullopt,
-        corsKnown ? std::optional<cors_info>(cors) : std::nullopt));
+    return true;
 }
 
 void DataChain_Net::startPolls() {
@@ -702,7 +736,6 @@ void DataChain_Net::endWait() {
 
 void DataChain_Net::onWirelessStatus() {
     const int status = DeviceManager::instance()->wirelessStatus();
-    qDebug() << "GPRS Status: " << status;
     if (status == 9) {
         stopLogonWait();
         emit enableInterface(true);
@@ -713,7 +746,7 @@ void DataChain_Net::onWirelessStatus() {
         // Fetch through the receiver: drop a link that is up or coming up, ask for the list
         // once the receiver is ready for it; later statuses change nothing.
         if (!sourceRequested_ && (status == 2 || status == 4)) {
-            DeviceManager::instance()->disconnectNetLink();
+            tellPoll(DeviceManager::instance()->disconnectNetLink());
         } else if (!sourceRequested_ && status == 3) {
             sourceRequested_ = true;
             fetch_->requestTable();
@@ -730,7 +763,6 @@ void DataChain_Net::onWirelessStatus() {
 
 void DataChain_Net::onWirelessError() {
     const int code = DeviceManager::instance()->wirelessError();
-    qDebug() << "GPRS Error: " << code;
     const QString text = LF::gprsErrorText(code);
     if (text.isEmpty()) {
         return;
@@ -745,8 +777,9 @@ void DataChain_Net::onSetTimeout() {
     stopLogonWait();
     const int status = DeviceManager::instance()->wirelessStatus();
     if (awaited && status != 4 && status != 1) {
-        DeviceManager::instance()->disconnectNetLink();
-        showWarning(this, tr("Warning"), tr("Failed to log on!"));
+        if (tellRequest(DeviceManager::instance()->disconnectNetLink())) {
+            showWarning(this, tr("Warning"), tr("Failed to log on!"));
+        }
     }
 }
 
@@ -832,12 +865,14 @@ void DataChain_Net::fetchSourceByReceiver() {
         pending_ = 0;
         return;
     }
+    if (!linkUnchanged() && !tellRequest(DeviceManager::instance()->setGprsIp(
+                                info.server, static_cast<unsigned int>(info.port),
+                                static_cast<Protocol_Net>(info.protocol)))) {
+        pending_ = 0;
+        return;
+    }
     setFetchActive(true);
     sourceRequested_ = false;
-    if (!linkUnchanged()) {
-        DeviceManager::instance()->setGprsIp(info.server, static_cast<unsigned int>(info.port),
-                                             static_cast<Protocol_Net>(info.protocol));
-    }
     listenToLinkStatus(true);
     startPolls();
     fetch_->waitForReceiverTable();

@@ -135,13 +135,14 @@ private:
     bool sourceFetchSupported_ = false;
     bool hostName_ = false;
     int pending_ = 0;
-    int baseIdLength_ = 0;
     int totalLimit_ = 49;
     // Page ticks of the GPRS status and error polls; 0 when not running.
     int statusPoll_ = 0;
     int errorPoll_ = 0;
     QList<QMetaObject::Connection> linkStatus_;
     WirelessInfo info_{};
+    // The parameters answer of this visit came: info_ holds what the receiver reported.
+    bool infoRead_ = false;
     // Source-table fetch.
     SourceFetch* fetch_ = nullptr;
     bool sourceRequested_ = false;

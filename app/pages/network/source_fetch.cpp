@@ -208,7 +208,16 @@ bool SourceFetch::fetchThroughDial(const QString& address, quint16 port) {
     port_ = port;
     connect(DeviceObserver::instance(), &DeviceObserver::modemDialStatus, this,
             &SourceFetch::onModemDialStatus, Qt::QueuedConnection);
-    DeviceManager::instance()->queryModemDialStatus();
+    const RequestResult asked = DeviceManager::instance()->queryModemDialStatus();
+    if (asked != RequestResult::Accepted) {
+        // Refused whole: nothing went out; the panel's page says why, once.
+        stop();
+        emit finished(false);
+        if (auto* page = qobject_cast<Widget*>(panel_)) {
+            page->tellRequest(asked);
+        }
+        return true;
+    }
     timeout_->start(uiMs(kTimeoutMs));
     return true;
 }

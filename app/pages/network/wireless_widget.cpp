@@ -112,6 +112,8 @@ void WirelessWidget::clearEditors() {
     ui_->cbSave->setChecked(false);
     // What was read is no longer shown.
     resetFields(false);
+    readType_.reset();
+    readAddress_.reset();
 }
 
 void WirelessWidget::asEdit(const std::function<void()>& change) {
@@ -342,6 +344,7 @@ void WirelessWidget::on_lePsw_textChanged() {
 
 void WirelessWidget::onServerType() {
     const int type = DeviceManager::instance()->serverType();
+    readType_ = type;
     const int index = ui_->cbProtocol->findData(type);
     if (index >= 0) {
         ui_->cbProtocol->setCurrentIndex(index);
@@ -351,6 +354,7 @@ void WirelessWidget::onServerType() {
 void WirelessWidget::onServerAddress() {
     QX_IP_ADDRESS_STRUCT a{};
     DeviceManager::instance()->serverAddress(a);
+    readAddress_ = a;
     ui_->leAddress->setText(LF::addressText(a));
     ui_->lePort->setText(QString::number(a.port));
 }
@@ -411,23 +415,25 @@ bool WirelessWidget::checkInput() {
 }
 
 bool WirelessWidget::checkLengths() {
-    // Every text that goes out, in the form's order; the first too long is named.
+    // Every text the user set that goes out, in the form's order; the first too long is named.
+    // A text as read goes back as the receiver sent it, whatever its length.
     const int type = currentType();
     struct Text {
+        const Field<QString>* field;
         QWidget* editor;
-        QString text;
         QString name;
     };
     QList<Text> sent;
     if (type == 2) {
-        sent.append({ui_->cbSource, ui_->cbSource->currentText(), tr("Source")});
+        sent.append({&source_, ui_->cbSource, tr("Source")});
+        sent.append({&user_, ui_->leUserName, tr("User Name")});
+        sent.append({&password_, ui_->lePsw, tr("Password")});
     } else if (type == 3) {
-        sent.append({ui_->leBaseID, ui_->leBaseID->text(), tr("BaseID")});
+        sent.append({&baseId_, ui_->leBaseID, tr("BaseID")});
     }
-    sent.append({ui_->leUserName, ui_->leUserName->text(), tr("User Name")});
-    sent.append({ui_->lePsw, ui_->lePsw->text(), tr("Password")});
     for (const Text& t : std::as_const(sent)) {
-        if (!LF::fitsNetText(t.text)) {
+        if (t.field->provenance() == Provenance::Edited &&
+            !LF::fitsNetText(t.field->toWrite().value_or(QString()))) {
             markInput(1, t.editor);
             Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                          LF::tooLongText(t.name, LF::kNetTextBytes),
@@ -496,30 +502,62 @@ void WirelessWidget::setInfo() {
     }
 }
 
+namespace {
+
+// A text field's value as the user set it, in the record's UTF-8 bytes; none when the user did
+// not set it.
+std::optional<std::string> editedText(const Field<QString>& field) {
+    if (field.provenance() != Provenance::Edited) {
+        return std::nullopt;
+    }
+    return field.toWrite().value_or(QString()).toUtf8().toStdString();
+}
+
+}  // namespace
+
 bool WirelessWidget::sendSettings() {
+    // What the user set; everything else goes back as the receiver reported it. A value this
+    // visit did not read was typed or chosen by the user.
     const int type = currentType();
-    QX_IP_ADDRESS_STRUCT address{};
-    QX_CORS_DATA_SOURCE_STRUCT source{};
-    QX_ACCOUNT_STRUCT account{};
-    // checkLengths has refused what does not fit, so these only fill the zeroed records.
-    LF::buildServerAddress(ui_->leAddress->text(), ui_->lePort->text(), address);
-    const QString sourceText = type == 2   ? ui_->cbSource->currentText()
-                               : type == 3 ? ui_->leBaseID->text()
-                                           : QString();
-    LF::buildDataSource(sourceText, source);
-    LF::buildAccount(ui_->leUserName->text(), ui_->lePsw->text(), account);
-    const unsigned short serverType = static_cast<unsigned short>(type);
-    // An item the receiver never answered goes out only once the user has changed it.
-    const bool sourceKnown = source_.toWrite() || baseId_.toWrite();
-    const bool accountKnown = user_.toWrite() || password_.toWrite();
-    const RequestResult sent = DeviceManager::instance()->setNetLinkSettings(
-        serverType, address,
-        sourceKnown ? std::optional<QX_CORS_DATA_SOURCE_STRUCT>(source) : std::nullopt,
-        accountKnown ? std::optional<QX_ACCOUNT_STRUCT>(account) : std::nullopt,
-        autoLogin_.toWrite());
+    DeviceManager::NetLinkEdits edits;
+    if (!readType_ || *readType_ != type) {
+        edits.serverType = static_cast<unsigned short>(type);
+    }
+    const std::optional<std::uint32_t> address = LF::addressValue(ui_->leAddress->text());
+    if (!address) {
+        markInput(1, ui_->leAddress);
+        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
+                                     tr("Please enter parameters."), QMessageBox::Ok);
+        return false;
+    }
+    const auto port = static_cast<std::uint16_t>(LF::portValue(ui_->lePort->text()));
+    if (!readAddress_ || readAddress_->address != *address) {
+        edits.address = *address;
+    }
+    if (!readAddress_ || readAddress_->port != port) {
+        edits.port = port;
+    }
+    // The data source of the type's own editor; other types show none, and theirs goes back as
+    // read. A hidden account goes back as read as well.
+    if (type == 2) {
+        edits.source = editedText(source_);
+        edits.user = editedText(user_);
+        edits.password = editedText(password_);
+    } else if (type == 3) {
+        edits.source = editedText(baseId_);
+    }
+    if (autoLogin_.provenance() == Provenance::Edited) {
+        edits.autoOpen = autoLogin_.toWrite();
+    }
+    const std::optional<RequestResult> sent = DeviceManager::instance()->setNetLinkSettings(edits);
+    if (!sent) {
+        // A record the receiver did not report would go out in part; the device layer said
+        // which member.
+        return false;
+    }
     // Said by the host page, whose Set key this is, so that the key says it once.
     Widget* host = qobject_cast<Widget*>(parentWidget());
-    return (host != nullptr ? host : this)->tellRequest(sent);
+    return (host != nullptr ? host : this)->tellRequest(*sent);
 }
 
 void WirelessWidget::startOperation() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "BVParse/Em_NewRecords.h"
 #include "field.h"
@@ -105,6 +106,9 @@ private:
     Field<QString> user_;
     Field<QString> password_;
     Field<bool> autoLogin_;
+    // The server type and address record this visit read; none until they answer.
+    std::optional<int> readType_;
+    std::optional<Brevan2011::BVParse::QX_IP_ADDRESS_STRUCT> readAddress_;
     int state_ = 0;
     int running_ = 0;
     bool enabled_ = true;

@@ -39,6 +39,7 @@ Output::Output(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Outpu
     connect(ui_->checkBox, &QCheckBox::stateChanged, this, &Output::on_checkBox_stateChanged);
     fillFixedCombos();
     FieldBinder(this).bind(baud_, ui_->comboBox_baudrate).bind(method_, ui_->cbMethods);
+    switchFieldEditors();
     ui_->checkBox->setChecked(false);
     ui_->cbMethods->setEnabled(false);
     ui_->scrollArea->setEnabled(false);
@@ -142,10 +143,7 @@ void Output::on_checkBox_stateChanged(int state) {
     pickAll_->setEnabled(on);
 }
 
-void Output::setEditorsEnabled(bool on) {
-    if (ui_->comboBox_baudrate->isVisible()) {
-        ui_->comboBox_baudrate->setEnabled(on);
-    }
+void Output::editorRules(bool on) {
     ui_->checkBox->setEnabled(on);
     const bool rows = on && ui_->checkBox->isChecked();
     ui_->cbMethods->setEnabled(rows);
@@ -154,7 +152,6 @@ void Output::setEditorsEnabled(bool on) {
     pickAll_->setEnabled(rows);
     accept_->setEnabled(on);
     stop_->setEnabled(on);
-    Widget::setEditorsEnabled(on);
 }
 
 void Output::buildRows() {
@@ -235,10 +232,15 @@ void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int
     dropReadItem(row);
     int index = rate ? row.rate->findData(*rate) : -1;
     if (index < 0 && on) {
-        // A rate no item carries is shown by its code and sent back unchanged.
+        // A rate no item carries is shown by its code, marked, and sent back unchanged.
         row.rate->addItem(tr("Code %1").arg(code), asRead);
         index = row.rate->count() - 1;
         row.rate->setItemData(index, true, kReadItemRole);
+        row.rate->setItemData(index,
+                              tr("The receiver reports rate code %1, which no item carries: "
+                                 "it goes back as read unless another rate is chosen.")
+                                  .arg(code),
+                              Qt::ToolTipRole);
     }
     row.rate->setCurrentIndex(index);
     row.box->setChecked(on);
@@ -254,14 +256,19 @@ void Output::onNMEAConfigs() {
     takeReadBaud(known ? baudOfCode(list.port) : 0, known);
     // An output code no item carries is shown as none: Accept must not write "Both" for it.
     method_.setReported(list.value);
+    // The codes as sent: the list carries one it has no rate for as 3 ("1 Hz"), which a write
+    // would then send back in its place.
+    const std::vector<int> codes = DeviceManager::instance()->nmeaOutputRateCodes();
     bool any = false;
-    for (const NmeaRate& pair : list.messages) {
+    for (std::size_t i = 0; i < list.messages.size(); ++i) {
+        const NmeaRate& pair = list.messages[i];
+        const int code = i < codes.size() ? codes[i] : pair.Rate_Id;
         for (Row& row : rows_) {
             if (row.id == pair.Nmea_Id) {
-                applyRate(row, pair.Rate_Id, pair.Rate_Id != 0, pair.Rate_Id, pair.Rate_Id);
+                applyRate(row, code, code != 0, code, code);
             }
         }
-        any = any || pair.Rate_Id != 0;
+        any = any || code != 0;
     }
     ui_->checkBox->setChecked(any);
     setEditorsEnabled(true);
@@ -341,7 +348,11 @@ void Output::onAccept() {
                                          tr("Please enter parameters."), QMessageBox::Ok);
             return;
         }
-        if (const std::optional<Refusal> r = refusalOf({&method_})) {
+        // The old command carries the receiver's output method: only one read or chosen may
+        // go out. The new protocol's is the page's choice of ports, not a receiver value.
+        const bool oldProtocol = dm->isOldProtocolReceiver();
+        if (const std::optional<Refusal> r =
+                oldProtocol ? refusalOf({&method_}) : std::optional<Refusal>()) {
             Prompts::instance()->message(this, Prompts::Warning, tr("Warning"), r->text,
                                          QMessageBox::Ok);
             return;
@@ -352,8 +363,8 @@ void Output::onAccept() {
                                          tr("Please enter parameters."), QMessageBox::Ok);
             return;
         }
-        output = method_.toWrite().value_or(ui_->cbMethods->currentData().toInt());
-        if (dm->isOldProtocolReceiver()) {
+        output = oldProtocol ? *method_.toWrite() : ui_->cbMethods->currentData().toInt();
+        if (oldProtocol) {
             reboot = Prompts::instance()->message(this, Prompts::Question, tr("Varnok"),
                                                   tr("Output selected data after reboot?"),
                                                   QMessageBox::Yes | QMessageBox::No) ==

@@ -39,7 +39,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
 
     // A data-configuration list code as the rate combos' data (0 for off); none for a code
     // that no rate identifier names.
@@ -58,6 +57,9 @@ public slots:
     void onComBaud();
     void onIOConfigs();
     void onSetTimeout();
+
+protected:
+    void editorRules(bool on) override;
 
 private:
     void on_checkBox_stateChanged(int state);
@@ -88,8 +90,9 @@ private:
     QAction* stop_ = nullptr;
     std::vector<Row> rows_;
     Field<int> baud_{FieldMeta(tr("Baudrate"))};
-    // "Both" is shown until the receiver's output is read, and written as shown.
-    Field<int> method_{FieldMeta(tr("Output Method")).notRequired()};
+    // "Both" is shown until the receiver's output is read; the old protocol writes only one
+    // read or chosen.
+    Field<int> method_{FieldMeta(tr("Output Method"))};
 };
 
 }  // namespace Varnok

@@ -257,11 +257,16 @@ void RadioChannelWidget_V2::onGet() {
         return;
     }
     clearTable();
-    // The type is taken from the device manager once the query has ended.
+    // The type is taken from the device manager once the query has ended. Unanswered, the
+    // table is still asked for, in the step the radio's record gives (12.5 kHz unless it says
+    // 20): the read that follows says what it gets, so this one stays silent. The read starts
+    // once the time-out has been dealt with, which gives the editors back.
     ask(Query(kQueryMs)
             .clearShown()
             .resets(tableFields())
             .on(&DeviceObserver::radioInfo, [] {})
+            .warn(TimeoutWarning::Never)
+            .afterTimeOut([this](bool) { after(0, [this] { onRadioInfo(); }); })
             .whenAll([this] { onRadioInfo(); }),
         [m] { return m->queryRadioInfo(); });
 }

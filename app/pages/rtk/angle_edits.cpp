@@ -21,8 +21,16 @@ QDoubleValidator* decimals(double low, double high, int places, QObject* parent)
     return v;
 }
 
-bool accepted(const QLineEdit* edit) {
-    return !edit->text().trimmed().isEmpty() && edit->hasAcceptableInput();
+// A whole number, or with decimals a number, as the edit's text gives it; "-" or "" is none.
+bool isNumber(const QLineEdit* edit, bool decimals) {
+    bool ok = false;
+    const QString text = edit->text().trimmed();
+    if (decimals) {
+        (void)text.toDouble(&ok);
+    } else {
+        (void)text.toInt(&ok);
+    }
+    return ok;
 }
 
 }  // namespace
@@ -96,8 +104,10 @@ void AngleEdits::mark(int state) const {
     }
 }
 
+// A number beyond its editor's limits (which the validators let the user type on the way to
+// a valid one) is there; it is out of range, not missing.
 bool AngleEdits::incomplete() const {
-    return !accepted(degrees) || !accepted(minutes) || !accepted(seconds);
+    return !isNumber(degrees, false) || !isNumber(minutes, false) || !isNumber(seconds, true);
 }
 
 bool AngleEdits::negative() const {
@@ -106,6 +116,10 @@ bool AngleEdits::negative() const {
 
 bool AngleEdits::markOutOfRange(double limit) const {
     bool outside = false;
+    if (minutes->text().toInt() >= 60) {
+        LogicContext::setWidgetBrush(1, minutes);
+        outside = true;
+    }
     if (seconds->text().toDouble() >= 60.0) {
         LogicContext::setWidgetBrush(1, seconds);
         outside = true;

@@ -39,10 +39,10 @@ public:
     void setEnabled(bool on) const;
     void setVisible(bool on) const;
     void mark(int state) const;
-    // Any of the three empty or not accepted by its validator.
+    // Any of the three empty or not a number.
     bool incomplete() const;
     bool negative() const;
-    // Seconds of 60 or more, or a magnitude beyond limit: marks the edits concerned.
+    // Minutes or seconds of 60 or more, or a magnitude beyond limit: marks the edits concerned.
     bool markOutOfRange(double limit) const;
     // |degrees| + minutes / 60 + seconds / 3600.
     double magnitude() const;

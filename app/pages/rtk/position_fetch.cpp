@@ -35,8 +35,14 @@ void PositionFetch::leave() {
 }
 
 void PositionFetch::stop() {
-    outputOn_ = false;
-    DeviceManager::instance()->stopPositionOutput();
+    DeviceManager* dm = DeviceManager::instance();
+    // Refused, the output stays on: leaving the page asks again, and the user is told.
+    outputOn_ = dm->stopPositionOutput() != RequestResult::Accepted;
+    if (outputOn_) {
+        dm->reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                            "The position output was not switched off: the "
+                                            "receiver was busy."));
+    }
 }
 
 }  // namespace Varnok

@@ -45,6 +45,7 @@ RTKParamsWidget::RTKParamsWidget(QWidget* parent)
         .bind(serialOut_, ui_->cbSerialPort)
         .bind(radioOut_, ui_->cbRadio)
         .bind(networkOut_, ui_->cbNetwork);
+    switchFieldEditors();
     latitude_.bind(this, ui_->leBD, ui_->leBF, ui_->leBM);
     longitude_.bind(this, ui_->leLD, ui_->leLF, ui_->leLM);
     {
@@ -125,29 +126,13 @@ void RTKParamsWidget::query() {
         e->clear();
     }
     ask(Query(kQueryMs)
-            .on(&DeviceObserver::elevMask, [this] { onElevMask(); })
+            .into(&DeviceObserver::elevMaskValue, elevMask_)
             .on(&DeviceObserver::basePos, [this] { onBasePos(); })
-            .on(&DeviceObserver::diffType, [this] { onDiffType(); })
-            .on(&DeviceObserver::pdopMask, [this](int mask) { onPdopMask(mask); })
+            .into(&DeviceObserver::diffTypeValue, format_)
+            .into(&DeviceObserver::pdopMask, pdopMask_)
             .on(&DeviceObserver::ioConfigs, [this] { onIOConfigs(); })
-            .on(&DeviceObserver::comBaud, [this] { onComBaudrate(); }),
+            .into(&DeviceObserver::comBaudValue, baud_),
         [] { return DeviceManager::instance()->queryRtkSettings(); });
-}
-
-void RTKParamsWidget::onElevMask() {
-    elevMask_.setReported(DeviceManager::instance()->elevMask());
-}
-
-void RTKParamsWidget::onPdopMask(int mask) {
-    pdopMask_.setReported(mask);
-}
-
-void RTKParamsWidget::onDiffType() {
-    format_.setReported(DeviceManager::instance()->diffType());
-}
-
-void RTKParamsWidget::onComBaudrate() {
-    baud_.setReported(DeviceManager::instance()->comBaudrate());
 }
 
 void RTKParamsWidget::onBasePos() {
@@ -189,18 +174,16 @@ void RTKParamsWidget::on_cbMode_currentIndexChanged(int index) {
     ui_->tbMore->setVisible(m == kAutoBase && DeviceManager::instance()->hasBasePositionList());
 }
 
-void RTKParamsWidget::setEditorsEnabled(bool on) {
+void RTKParamsWidget::editorRules(bool on) {
     editorsOn_ = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui_->cbMode, ui_->cbFMT, ui_->cbBaud, ui_->leElevMask, ui_->lePdopMask, ui_->leBD,
-             ui_->leBF, ui_->leBM, ui_->leLD, ui_->leLF, ui_->leLM, ui_->leH, ui_->groupBox,
-             ui_->cbNetwork, ui_->cbRadio, ui_->cbSerialPort, ui_->tbMore}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_->leBD, ui_->leBF, ui_->leBM, ui_->leLD, ui_->leLF,
+                                         ui_->leLM, ui_->groupBox, ui_->tbMore}) {
         w->setEnabled(on);
     }
     get_->setEnabled(on);
     set_->setEnabled(on);
     here_->setEnabled(on && mode() == kManualBase);
-    Widget::setEditorsEnabled(on);
 }
 
 // The page's own two texts: anything missing, unread or not shown is "Please enter
@@ -268,14 +251,14 @@ void RTKParamsWidget::onSetInfo() {
     const int baudRate =
         chosenBaud > 0 ? ui_->cbBaud->itemText(ui_->cbBaud->findData(chosenBaud)).toInt() : 0;
     DeviceManager* dm = DeviceManager::instance();
-    const bool taken = request([&] {
-        return dm->sendRtkSettings(m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format), baud,
-                                   static_cast<unsigned int>(*elevMask_.toWrite()),
-                                   *pdopMask_.toWrite(), manual ? latitude_.radians() : 0,
-                                   manual ? longitude_.radians() : 0,
-                                   manual ? *height_.toWrite() : 0, outputs);
-    });
-    if (!taken) {
+    // Outside Manual Base the coordinates go back as the receiver reported them.
+    const std::optional<RequestResult> sent =
+        dm->sendRtkSettings(m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format), baud,
+                            static_cast<unsigned int>(*elevMask_.toWrite()), *pdopMask_.toWrite(),
+                            manual ? latitude_.radians() : 0, manual ? longitude_.radians() : 0,
+                            manual ? *height_.toWrite() : 0, outputs);
+    // None: the base position was not read; the device layer said so.
+    if (!sent || !tellRequest(*sent)) {
         return;
     }
     setWaitCursor(true);

@@ -29,7 +29,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool on) override;
     bool hasSipAction() const override { return true; }
     bool hasBackAction() const override { return true; }
 
@@ -40,14 +39,13 @@ public slots:
     void onQueryInfo();
     void onSetInfo();
     void onQueryPos();
-    void onElevMask();
     void onBasePos();
-    void onDiffType();
-    void onPdopMask(int mask);
     void onIOConfigs();
-    void onComBaudrate();
     void onPos();
     void onAutoBaseMore();
+
+protected:
+    void editorRules(bool on) override;
 
 private:
     void on_cbMode_currentIndexChanged(int index);

@@ -111,9 +111,9 @@ void InternalRecordWidget::onQueryInfo() {
     ask(Query(kQueryMs)
             .clearShown()
             .on(&DeviceObserver::fileRecordStatus, [] {})
-            .on(&DeviceObserver::fileRecordAutoOpen, [this](bool on) { onFileRecordAutoOpen(on); })
+            .into(&DeviceObserver::fileRecordAutoOpen, autoOpen_)
             .on(&DeviceObserver::fileRecordParam, [this] { onFileRecordParam(); })
-            .on(&DeviceObserver::elevMask, [this] { onElevmask(); }),
+            .into(&DeviceObserver::elevMaskValue, mask_),
         [] { return DeviceManager::instance()->queryFileRecordSettings(); });
     if (isQuerying()) {
         // Now that the wait runs, a recording receiver's page holds Back too.
@@ -130,20 +130,12 @@ void InternalRecordWidget::onFileRecordStatus() {
     }
 }
 
-void InternalRecordWidget::onFileRecordAutoOpen(bool on) {
-    autoOpen_.setReported(on);
-}
-
 void InternalRecordWidget::onFileRecordParam() {
     const QX_FILE_RECORD_CONFIG_STRUCT param = DeviceManager::instance()->fileRecordParam();
     record_.setReported(
         QByteArray(reinterpret_cast<const char*>(&param), static_cast<int>(sizeof param)));
     session_.setReported(double(FileRecordConfig::sessionMinutes(param)));
     interval_.setReported(int(FileRecordConfig::intervalCode(param)));
-}
-
-void InternalRecordWidget::onElevmask() {
-    mask_.setReported(DeviceManager::instance()->elevMask());
 }
 
 void InternalRecordWidget::onSetInfo() {

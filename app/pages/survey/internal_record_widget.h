@@ -41,9 +41,7 @@ public slots:
     void onStartSample();
     void onStopSample();
     void onFileRecordStatus();
-    void onFileRecordAutoOpen(bool on);
     void onFileRecordParam();
-    void onElevmask();
 
 private:
     void on_leDataLogSession_textChanged();

@@ -149,8 +149,19 @@ void Channel0EnableEditor::on_pbUpdate_clicked() {
     }
     ui_->gbChannel0->setEnabled(false);
     ui_->pbBreak->setEnabled(false);
-    QTimer::singleShot(uiMs(kUpdateMs), this, &Channel0EnableEditor::updateFinish);
-    DeviceManager::instance()->setRadioChannel0Enabled(ui_->rbEnable->isChecked());
+    const RequestResult sent =
+        DeviceManager::instance()->setRadioChannel0Enabled(ui_->rbEnable->isChecked());
+    if (sent == RequestResult::Accepted) {
+        QTimer::singleShot(uiMs(kUpdateMs), this, &Channel0EnableEditor::updateFinish);
+        return;
+    }
+    // Nothing went out: no wait, and the user is told.
+    updateFinish();
+    Prompts::instance()->message(this, Prompts::Warning, tr("Warning"),
+                                 sent == RequestResult::QueueFull
+                                     ? tr("The receiver is busy, try again.")
+                                     : tr("No receiver is connected."),
+                                 QMessageBox::Ok);
 }
 
 void Channel0EnableEditor::updateFinish() {

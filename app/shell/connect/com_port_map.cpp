@@ -1,5 +1,6 @@
 #include "com_port_map.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
@@ -8,7 +9,17 @@
 
 namespace Varnok {
 
+namespace {
+
+QHash<int, QString>& mapped() {
+    static QHash<int, QString> paths;
+    return paths;
+}
+
+}  // namespace
+
 int applyComPortMap(const QString& map) {
+    mapped().clear();
     int applied = 0;
     for (const QString& entry : map.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
@@ -20,9 +31,18 @@ int applyComPortMap(const QString& map) {
             continue;
         }
         Brevan2011::BVComm::SetComPortPath(number, path.toStdString());
+        mapped().insert(number, path);
         ++applied;
     }
     return applied;
+}
+
+QString mappedComPortPath(int number) {
+    const QString path = mapped().value(number);
+    if (path.isEmpty() || Brevan2011::BVComm::ComPortPath(number, false) != path.toStdString()) {
+        return QString();
+    }
+    return path;
 }
 
 }  // namespace Varnok

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
@@ -31,6 +32,7 @@
 #include "BVComm/PortPaths.h"
 #include "BVComm/RfcommPort.h"
 #include "bt_bindings_config.h"
+#include "com_port_map.h"
 #include "connect_bauds_config.h"
 #include "connecting_progress.h"
 #include "connection_params_config.h"
@@ -65,7 +67,6 @@ constexpr int kPinMaxLength = 16;
 // How much longer than its prompt a pairing waits for the PIN to come back.
 constexpr int kPinAnswerGraceMs = 5000;
 // Fast test timers still leave the port list's scan a breather.
-constexpr int kPortPollMinMs = 50;
 const char kGnssPrefix[] = "GNSS-";
 
 // Read on the search thread; set by the page, cleared once its search has been joined.
@@ -426,15 +427,14 @@ void Connect::fillBaudsAndPorts() {
     }
     configuredPorts_ = config.ports();
     refreshPorts();
-    // The list follows plugging and unplugging while the page is shown.
-    portTimer_ = new QTimer(this);
-    portTimer_->setInterval(std::max(uiMs(kPortPollMs), kPortPollMinMs));
-    connect(portTimer_, &QTimer::timeout, this, [this] {
+    // The list follows plugging and unplugging while the page is shown; hidden, it is read
+    // again when the page is shown (activate).
+    auto* watch = new SerialPortWatch(this);
+    connect(watch, &SerialPortWatch::portsChanged, this, [this] {
         if (isVisible()) {
             refreshPorts();
         }
     });
-    portTimer_->start();
 }
 
 void Connect::refreshPorts() {
@@ -461,9 +461,13 @@ void Connect::fillPorts(const QMap<int, SerialDevice>& devices) {
         box->clear();
         for (int n : std::as_const(numbers)) {
             const auto found = devices.constFind(n);
-            box->addItem(SerialPorts::label(tr("COM"), n,
-                                            found != devices.cend() ? &found.value() : nullptr),
-                         n);
+            // A number the user's map leads elsewhere shows where it leads.
+            SerialDevice mapped;
+            mapped.node = mappedComPortPath(n);
+            const SerialDevice* shown = found != devices.cend() ? &found.value()
+                                        : mapped.node.isEmpty() ? nullptr
+                                                                : &mapped;
+            box->addItem(SerialPorts::label(tr("COM"), n, shown), n);
         }
         const int index = chosen.isValid() ? box->findData(chosen) : -1;
         box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
@@ -738,6 +742,7 @@ void Connect::ensureProgress() {
 
 void Connect::activate() {
     ensureProgress();
+    refreshPorts();
     // A connection that ended away from this page (a lost link) leaves it ready for the next.
     if (DeviceManager::instance()->workingStatus() == 0 &&
         (worker_ == nullptr || !worker_->isTaskRunning())) {
@@ -815,6 +820,8 @@ void Connect::startAttempt() {
 
 void Connect::runProgress() {
     inProgressLoop_ = true;
+    // A pairing may search for the receiver first; either way the box says what it waits for.
+    progress_->setFirstText(isPairing() ? tr("Pairing with the receiver…") : QString());
     execDialog(progress_);
     inProgressLoop_ = false;
     runPairAgain();
@@ -854,6 +861,7 @@ void Connect::prepareConnection() {
         failureText_ = SerialPorts::accessProblem(
             QString::fromStdString(Brevan2011::BVComm::ComPortPath(comPort_, false)));
         if (!failureText_.isEmpty()) {
+            LogicContext::log(QStringLiteral("Connection not tried: ") + failureText_);
             result_ = kNoPermission;
             return;
         }
@@ -927,6 +935,13 @@ void Connect::reportResult(int code) {
         result_ = kFailed;
     }
     QString text = code == kNoPermission ? failureText_ : resultText(code);
+    if (code == kFailed && method_ == 0) {
+        const QString path =
+            QString::fromStdString(Brevan2011::BVComm::ComPortPath(comPort_, false));
+        if (!path.isEmpty() && !QFileInfo::exists(path)) {
+            text += QLatin1Char('\n') + tr("The device %1 is not there (unplugged?).").arg(path);
+        }
+    }
     if (code == kFailed && (method_ == kZorBt || method_ == kSysBt)) {
         const int error = Brevan2011::BVComm::LastBluetoothConnectError();
         const QString why = linkFailure(error);
@@ -1352,6 +1367,10 @@ void Connect::onBound(int code) {
         if (progress_ != nullptr) {
             progress_->cancel();
         }
+        if (std::exchange(pinRefused_, false)) {
+            result_ = kRefused;  // the user's own cancel, as Cancel in the progress dialog
+            return;
+        }
         result_ = code;
         reportResult(code);
         return;
@@ -1374,6 +1393,7 @@ bool Connect::startPairing(std::function<int()> job, std::function<void(int)> do
     }
     pairTask_->bluetooth = bluetooth_.get();
     pairTask_->job = std::move(job);
+    pinRefused_ = false;
     lastJob_ = Job::Pair;
     if (!worker_->startTask(pairTask_.get())) {
         pairTask_->job = nullptr;
@@ -1580,12 +1600,14 @@ void Connect::onPairedAgain(int code) {
     if (progress_ != nullptr) {
         progress_->cancel();
     }
+    // A PIN the user refused to give says nothing, as a cancelled progress does.
+    const bool refused = std::exchange(pinRefused_, false);
     if (code == 0) {
         Prompts::instance()->message(this, Prompts::Information, tr("Information"),
                                      tr("The receiver was forgotten and paired again: connect "
                                         "once more."),
                                      QMessageBox::Ok);
-    } else {
+    } else if (!refused) {
         showWarning(
             this, tr("Confirm"),
             withHint(tr("The receiver was not paired again.\nError Code: %1").arg(code), code));
@@ -1612,13 +1634,21 @@ bool Connect::askPin(const QString& name, std::string& pin) {
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // The receiver waits for the answer only so long.
-    QTimer::singleShot(uiMs(kPinTimeoutMs), &dialog, &QDialog::reject);
+    bool timedOut = false;
+    QTimer::singleShot(uiMs(kPinTimeoutMs), &dialog, [&dialog, &timedOut] {
+        timedOut = true;
+        dialog.reject();
+    });
     pinDialog_ = &dialog;
     const bool accepted = execDialog(&dialog) == QDialog::Accepted;
     pinDialog_ = nullptr;
     const QString text = edit->text();
     edit->clear();
-    if (!accepted || text.isEmpty()) {
+    if (!accepted) {
+        pinRefused_ = !timedOut;
+        return false;
+    }
+    if (text.isEmpty()) {
         return false;
     }
     pin = text.toStdString();
@@ -1690,7 +1720,12 @@ void Connect::onBtSystemClicked() {
     const QStringList command =
         method_ == kSysBt ? bluetoothManagerCommand() : wirelessManagerCommand();
     if (command.isEmpty()) {
-        showWarning(this, tr("Warning"), tr("No wireless manager is configured."));
+        showWarning(this, tr("Warning"),
+                    method_ == kSysBt
+                        ? tr("No Bluetooth settings program was found: install blueman (or your "
+                             "desktop's Bluetooth settings), or name one in "
+                             "VARNOK_BLUETOOTH_MANAGER.")
+                        : tr("No wireless manager is configured."));
         return;
     }
     process_->start(command.first(), command.mid(1), QIODevice::ReadWrite);

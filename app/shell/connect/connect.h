@@ -64,8 +64,6 @@ public:
         // The serial device exists but this user may not open it.
         kNoPermission = 2413,
     };
-    // How often the port list looks for plugged and unplugged serial devices.
-    static constexpr int kPortPollMs = 1000;
 
     explicit Connect(QWidget* parent = nullptr);
     ~Connect() override;
@@ -228,7 +226,6 @@ private:
     SerialPorts serialPorts_;
     QList<SerialDevice> serialDevices_;
     bool portsListed_ = false;
-    QTimer* portTimer_ = nullptr;
     QString failureText_;
     // What the worker runs besides a search: a port's open, a pairing.
     class OpenTask;
@@ -242,6 +239,8 @@ private:
     std::uint64_t pairRuns_ = 0;
     std::uint64_t pairRunsTaken_ = 0;
     QDialog* pinDialog_ = nullptr;  // the PIN prompt while it is shown
+    // The user cancelled the PIN prompt of the pairing under way: it ends without a word.
+    bool pinRefused_ = false;
     bool inProgressLoop_ = false;
     quint64 pairAgainAddress_ = 0;  // asked for while the progress dialog ran
     enum class Job { None, Search, Open, Pair };

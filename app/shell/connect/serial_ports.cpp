@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSet>
+#include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <libudev.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +226,105 @@ QString SerialPorts::accessProblem(const QString& path) {
                "Connect",
                "No permission to open %1: add your user to the %2 group and log in again.")
         .arg(path, group);
+}
+
+namespace {
+
+class UdevMonitor : public SerialPortWatch::Monitor {
+public:
+    UdevMonitor() : udev_(udev_new()) {
+        if (udev_ == nullptr) {
+            return;
+        }
+        // "udev": events after the udev daemon has made the node and its links.
+        monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+        if (monitor_ == nullptr ||
+            udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) < 0 ||
+            udev_monitor_enable_receiving(monitor_) < 0) {
+            release();
+        }
+    }
+    ~UdevMonitor() override { release(); }
+    bool ok() const { return monitor_ != nullptr; }
+    int descriptor() const override { return udev_monitor_get_fd(monitor_); }
+    bool receive(SerialPortWatch::Event& event) override {
+        udev_device* device = udev_monitor_receive_device(monitor_);
+        if (device == nullptr) {
+            return false;
+        }
+        const auto text = [](const char* s) { return QString::fromUtf8(s != nullptr ? s : ""); };
+        event.action = text(udev_device_get_action(device));
+        event.subsystem = text(udev_device_get_subsystem(device));
+        event.node = text(udev_device_get_devnode(device));
+        udev_device_unref(device);
+        return true;
+    }
+
+private:
+    void release() {
+        if (monitor_ != nullptr) {
+            udev_monitor_unref(monitor_);
+            monitor_ = nullptr;
+        }
+        if (udev_ != nullptr) {
+            udev_unref(udev_);
+            udev_ = nullptr;
+        }
+    }
+
+    udev* udev_ = nullptr;
+    udev_monitor* monitor_ = nullptr;
+};
+
+SerialPortWatch::MonitorFactory& monitorFactory() {
+    static SerialPortWatch::MonitorFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+SerialPortWatch::Monitor::~Monitor() = default;
+
+std::unique_ptr<SerialPortWatch::Monitor> SerialPortWatch::udevMonitor() {
+    auto monitor = std::make_unique<UdevMonitor>();
+    if (!monitor->ok()) {
+        return nullptr;
+    }
+    return monitor;
+}
+
+void SerialPortWatch::setMonitorFactory(MonitorFactory factory) {
+    monitorFactory() = std::move(factory);
+}
+
+SerialPortWatch::SerialPortWatch(QObject* parent) : QObject(parent) {
+    const MonitorFactory& factory = monitorFactory();
+    monitor_ = factory ? factory() : udevMonitor();
+    if (monitor_ == nullptr || monitor_->descriptor() < 0) {
+        monitor_.reset();
+        return;  // no monitor: the page still reads the list each time it is shown
+    }
+    notifier_ = new QSocketNotifier(monitor_->descriptor(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SerialPortWatch::onReadable);
+}
+
+SerialPortWatch::~SerialPortWatch() {
+    delete notifier_;  // before the descriptor it watches goes with the monitor
+}
+
+void SerialPortWatch::onReadable() {
+    bool changed = false;
+    Event event;
+    while (monitor_->receive(event)) {
+        // Only a tty that comes or goes changes the list; its attributes changing does not.
+        changed =
+            changed ||
+            (event.subsystem == QLatin1String("tty") &&
+             (event.action == QLatin1String("add") || event.action == QLatin1String("remove")));
+    }
+    if (changed) {
+        emit portsChanged();
+    }
 }
 
 }  // namespace Varnok

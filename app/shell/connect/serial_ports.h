@@ -2,9 +2,13 @@
 
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QSocketNotifier;
 
 namespace Varnok {
 
@@ -58,6 +62,48 @@ private:
     void save(const QMap<QString, int>& numbers) const;
 
     QString store_;
+};
+
+// Says when a serial device appears or goes: libudev's monitor of the tty subsystem, its
+// descriptor watched by the event loop. Nothing polls: the list is read again only when a tty
+// is added or removed (and by the page when it is shown, for a machine without a udev daemon).
+class SerialPortWatch : public QObject {
+    Q_OBJECT
+public:
+    // One device event as the monitor reports it.
+    struct Event {
+        QString action;     // "add", "remove", "change", ...
+        QString subsystem;  // "tty"
+        QString node;       // "/dev/ttyUSB0"
+    };
+    // The source of events: a descriptor that turns readable when one waits, and the next one.
+    class Monitor {
+    public:
+        virtual ~Monitor();
+        virtual int descriptor() const = 0;
+        // False when no event waits.
+        virtual bool receive(Event& event) = 0;
+    };
+    using MonitorFactory = std::function<std::unique_ptr<Monitor>()>;
+
+    // libudev's monitor of the tty subsystem; null when it cannot be had.
+    static std::unique_ptr<Monitor> udevMonitor();
+    // The monitors made from now on (tests); an empty factory restores libudev's.
+    static void setMonitorFactory(MonitorFactory factory);
+
+    explicit SerialPortWatch(QObject* parent = nullptr);
+    ~SerialPortWatch() override;
+    bool watching() const { return notifier_ != nullptr; }
+
+signals:
+    // A tty was added or removed.
+    void portsChanged();
+
+private:
+    void onReadable();
+
+    std::unique_ptr<Monitor> monitor_;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace Varnok

@@ -93,5 +93,10 @@ BVCOMM_EXPORT void ExitPortInstance(IPortInstance** port);
 BVCOMM_EXPORT void SetBaud(int baud);
 }
 
+// Why the last CreatePortInstance failed, as an errno value (ENOENT: no such device, EACCES:
+// no permission, EBUSY: in use, ECONNREFUSED, ETIMEDOUT, ...); 0 after one that succeeded.
+// For the logs and messages of the program: the result codes above stay as they are.
+BVCOMM_EXPORT int LastPortOpenError();
+
 }  // namespace BVComm
 }  // namespace Brevan2011

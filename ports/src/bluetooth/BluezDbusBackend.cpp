@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BVComm/BluetoothBackend.h"
+#include "BVComm/Logger.h"
 #include "BVComm/WinsockErrors.h"
 #include "Backends.h"
 
@@ -829,6 +830,10 @@ int pairCode(const sd_bus_error* e) {
     if (is("org.bluez.Error.AlreadyExists")) {
         return 0;
     }
+    // BlueZ's own words for support; the codes below only sort them.
+    BVCore::Logger::log(BVCore::Logger::defaultLogger(), 1, "BlueZ pairing failed: %s: %s",
+                        e != nullptr && e->name != nullptr ? e->name : "(no error name)",
+                        e != nullptr && e->message != nullptr ? e->message : "");
     if (is("org.bluez.Error.AuthenticationFailed") ||
         is("org.bluez.Error.AuthenticationCanceled") ||
         is("org.bluez.Error.AuthenticationRejected") ||

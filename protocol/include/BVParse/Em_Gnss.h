@@ -59,10 +59,15 @@ public:
     // recording is on. Returns the count the ring took: with the ring full the caller keeps
     // the rest and offers it again after the parse thread has made room.
     unsigned RcvData(const unsigned char* bytes, unsigned length);
-    // Parse thread: drains the ring, calling the data callback once per message whose flag
-    // word is not 0. A full ring in which no message can be found loses its first byte so the
-    // reader can move on (counted by Ring_Resyncs).
+    // Parse thread: one pass over the bytes the ring holds as it begins, calling the data
+    // callback once per message whose flag word is not 0. Bytes that arrive meanwhile wait for
+    // the next pass, so the caller can let go of its lock between passes. A full ring in which
+    // no message can be found loses its first byte so the reader can move on (counted by
+    // Ring_Resyncs).
     void ParseData();
+    // True when the last ParseData stopped at its bound with bytes still to parse: the caller
+    // runs another pass without waiting for new bytes.
+    bool Parse_Left() const { return m_parseLeft; }
     // The bytes given up that way since construction.
     unsigned long Ring_Resyncs() const { return m_ringResyncs.load(); }
     // Empties the receive ring.
@@ -556,6 +561,9 @@ public:
     void Get_Radio_ChannelList_Type(std::vector<int>& out);
     void Get_Radio_ChannelList_Freq(std::vector<double>& out);
     void Get_NMEA_Output_Config(NMEAConfigList& out);
+    // The rate codes of the last NMEA output configuration as the receiver sent them, one per
+    // entry of Get_NMEA_Output_Config's list (which carries a code it has no rate for as 3).
+    void Get_NMEA_Output_Rate_Codes(std::vector<int>& out);
     void Get_Static_Status(bool& out);  // true when the stored status byte is 1
 
 private:
@@ -568,6 +576,9 @@ private:
 
     std::atomic<bool> m_recording{false};
     std::atomic<unsigned long> m_ringResyncs{0};
+    bool m_parseLeft = false;
+    // Steps a parse pass may take beyond the bytes the ring held as it began.
+    static constexpr unsigned kPassStepsBeyond = 256;
     // One parse step; with the ring full and no progress, the first byte goes and it steps
     // again.
     int Step_Or_Resync();

@@ -65,6 +65,10 @@ public:
     // True when every byte of the ring is unconsumed: nothing more can be appended.
     bool Full() const;
     int Fill() const;
+    // Bytes past the consumed mark, not yet consumed.
+    int Unconsumed() const;
+    // Bytes ever consumed (skipped, committed or cleared): a parse pass measures itself by it.
+    unsigned long long Consumed() const;
     int Cursor() const;
     int Mark() const;
     int Capacity() const { return static_cast<int>(m_data.size()); }
@@ -77,6 +81,7 @@ private:
     int m_cursor = 0;
     int m_fill = 0;
     int m_mark = 0;
+    unsigned long long m_consumed = 0;
     mutable std::mutex m_lock;
 };
 

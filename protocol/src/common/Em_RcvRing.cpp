@@ -89,6 +89,7 @@ void Em_RcvRing::Skip(int n) {
         return;
     }
     m_mark += n;
+    m_consumed += static_cast<unsigned long long>(n);
     if (m_cursor < m_mark) {
         m_cursor = m_mark;
     }
@@ -132,6 +133,7 @@ void Em_RcvRing::Skip_To_Lead(int n, const unsigned char* leads, int count) {
             break;
         }
     }
+    m_consumed += static_cast<unsigned long long>(at - m_mark);
     m_mark = at;
     if (m_cursor < m_mark) {
         m_cursor = m_mark;
@@ -145,6 +147,7 @@ void Em_RcvRing::Rewind() {
 
 void Em_RcvRing::Commit() {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_consumed += static_cast<unsigned long long>(m_cursor - m_mark);
     m_mark = m_cursor;
 }
 
@@ -179,6 +182,7 @@ void Em_RcvRing::Compact_Locked() {
 
 void Em_RcvRing::Clear() {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_consumed += static_cast<unsigned long long>(m_fill - m_mark);
     m_cursor = m_fill = m_mark = 0;
 }
 
@@ -194,6 +198,16 @@ int Em_RcvRing::Begin_Step(int threshold, unsigned char* dest, int n) {
     }
     std::memcpy(dest, m_data.data() + m_cursor, static_cast<size_t>(k));
     return k;
+}
+
+int Em_RcvRing::Unconsumed() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_fill - m_mark;
+}
+
+unsigned long long Em_RcvRing::Consumed() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_consumed;
 }
 
 int Em_RcvRing::Fill() const {

@@ -205,15 +205,44 @@ int Em_Gnss::Step_Or_Resync() {
 }
 
 void Em_Gnss::ParseData() {
+    m_parseLeft = false;
+    if (m_protocol == nullptr) {
+        return;
+    }
+    // One pass parses at most what the ring held when it began: a stream that comes in
+    // faster than it is parsed would otherwise keep the caller's lock taken for good. Steps
+    // that consume nothing, or bytes that came into a ring empty at the start, are bounded by
+    // a count of steps instead.
+    Em_GnssProtocol* protocol = m_protocol;
+    const unsigned long long start = protocol->Ring()->Consumed();
+    const unsigned long long budget =
+        static_cast<unsigned long long>(protocol->Ring()->Unconsumed());
+    const unsigned long long maxSteps = budget + kPassStepsBeyond;
     if (Step_Or_Resync() == 0) {
         return;
     }
-    for (;;) {
+    for (unsigned long long steps = 1;; ++steps) {
         // Read the pointer afresh: a callback may have replaced the protocol object.
         if (m_protocol == nullptr) {
             return;
         }
         CallData();
+        if (m_protocol == nullptr) {
+            return;
+        }
+        if (m_protocol != protocol) {
+            m_parseLeft = m_protocol->Ring()->Unconsumed() > 0;
+            return;
+        }
+        // Once the bytes held at the start are consumed, what came since is the next pass's.
+        // Messages the protocol object still holds from those bytes are reported first, so
+        // none waits for the next byte to come.
+        const Em_RcvRing* ring = protocol->Ring();
+        const bool spent = budget != 0 && ring->Consumed() - start >= budget;
+        if (steps >= maxSteps || (spent && ring->Unconsumed() > 0)) {
+            m_parseLeft = true;
+            return;
+        }
         if (Step_Or_Resync() == 0) {
             return;
         }

@@ -212,6 +212,13 @@ void Em_Gnss::Get_NMEA_Output_Config(NMEAConfigList& out) {
     }
 }
 
+void Em_Gnss::Get_NMEA_Output_Rate_Codes(std::vector<int>& out) {
+    if (const Em_OldProtocol* old = Old_Protocol(*this)) {
+        const std::vector<std::int32_t>& stored = old->Receiver().nmeaRateCodes;
+        out.assign(stored.begin(), stored.end());
+    }
+}
+
 void Em_Gnss::Get_Static_Status(bool& out) {
     if (const Em_OldProtocol* old = Old_Protocol(*this)) {
         out = old->Receiver().staticStatus == 1;

@@ -274,8 +274,10 @@ Em_OldReport Em_OldReceiver::Decode_RC(const std::uint8_t* p, std::size_t n,
     }
     nmeaConfig.value = m[4];
     nmeaConfig.count = static_cast<std::int32_t>(nmeaConfig.messages.size());
+    nmeaRateCodes.assign(nmeaConfig.messages.size(), 0);
     for (std::size_t i = 0; i < nmeaConfig.messages.size(); ++i) {
         const std::uint8_t code = m[5 + i];
+        nmeaRateCodes[i] = code;
         switch (code) {
             case 0:
             case 1:

@@ -107,6 +107,8 @@ public:
     Em_OldBlock basePosList;
     double basePosDifference = 0.0;
     NMEAConfigList nmeaConfig;
+    // The RC reply's rate codes as the receiver sent them, one per entry of nmeaConfig's list.
+    std::vector<std::int32_t> nmeaRateCodes;
     char antennaType[21] = {};
     std::uint8_t staticStatus = 0;
 

@@ -28,6 +28,7 @@ class Em_Gnss;
 namespace BVDevice {
 
 class EmGnss_ReceiverProbe;  // tests: reads the session's private state
+class SessionDataLock;       // the parse lock (session/src)
 
 using BVComm::IPortInstance;
 using BVComm::PARAM_BT;
@@ -196,10 +197,13 @@ public:
     // ---- The queue seen from outside.
     // Requests refused whole because the queue could not take them, since construction.
     std::uint64_t Refused_Requests() const;
-    // Waits until every command queued so far has left the queue (written, or discarded by a
-    // close), the session exits or maxMs pass beyond the pauses queued (each cut to 3 s). True
-    // when they all left.
+    // Waits until every command queued so far has left the queue, one of them left it without
+    // reaching the port (its write failed or was skipped, or a close discarded it), the
+    // session exits or maxMs pass beyond the pauses queued (each cut to 3 s). True only when
+    // every command still queued at the call, and the last one queued, reached the port.
     bool Wait_Written(unsigned long maxMs);
+    // Commands that left the queue without reaching the port, since construction.
+    std::uint64_t Unwritten_Commands() const;
     // Waits until the queue has room for n more commands, the session exits or maxMs pass.
     // True when it has.
     bool Wait_Room(unsigned int n, unsigned long maxMs);
@@ -308,9 +312,9 @@ private:
     void Cmd_WrtEnvt();
     bool onOwnThread() const;
 
-    // The parse lock. The session's own threads only try it, so that they can give up when the
-    // session ends and the read thread never blocks on it.
-    using DataLock = std::recursive_mutex;
+    // The parse lock, granted in the order asked. The session's own threads wait for it only
+    // until the session ends, and the read thread never blocks on it.
+    using DataLock = SessionDataLock;
     using DataGuard = std::lock_guard<DataLock>;
     // What a thread still uses after a callback returns: a session deleted from inside its
     // own callback is freed while that thread unwinds, so the lock and the facade live here.
@@ -323,6 +327,9 @@ private:
     unsigned long ProcessData();
     unsigned long WriteData();
     bool drainBeforeReset();
+    // Parse passes until the ring holds nothing more to parse; false when the data callback
+    // deleted the session (touch nothing more).
+    bool parsePasses(const ThreadShared& shared);
     // Takes dataLock on a session thread, unless the session exits first.
     bool lockDataUnlessExit(std::unique_lock<DataLock>& lock);
     // Marks the write thread as about to wait, or no longer waiting, for dataLock.
@@ -346,10 +353,16 @@ private:
     // Send_200Data; *lastSeq as Cmds_Write gives it when the request was queued. False only
     // when the queue refused it.
     bool send200Data(bool on, std::uint64_t* lastSeq, bool counted);
-    // Counts commands that left the queue (written or discarded) and wakes waiters.
-    void commandsLeft(std::uint64_t count);
-    // Waits until command number seq has left the queue, the session exits or boundMs pass.
-    void waitCommandLeft(std::uint64_t seq, unsigned long boundMs);
+    // Counts count commands, numbered from first, that left the queue, whether their bytes
+    // reached the port or not (a failed or skipped write, a discard), and wakes waiters.
+    void commandsLeft(std::uint64_t first, std::uint64_t count, bool written);
+    // Under countMutex_: every command first..last is known to have reached the port.
+    bool allReachedPort(std::uint64_t first, std::uint64_t last) const;
+    // Under countMutex_: one of the commands first..last is known to have missed the port.
+    bool anyMissedPort(std::uint64_t first, std::uint64_t last) const;
+    // Waits until command number seq has left the queue, the session exits or boundMs pass;
+    // with first, also until one of the commands first..seq missed the port.
+    void waitCommandLeft(std::uint64_t seq, unsigned long boundMs, std::uint64_t first = 0);
     // Under queueLock: what the queued commands' pauses add up to (each cut to 3 s).
     unsigned long pendingPausesMs() const;
     // Under queueLock: the pauses queued plus 1 s.
@@ -407,6 +420,8 @@ private:
     // none); read thread only.
     std::uint64_t renewalSeq_ = 0;
     std::atomic<unsigned long> readPasses_{0};
+    // Parse passes begun (the parse thread's; for watching).
+    std::atomic<unsigned long> parsePasses_{0};
     // Bytes read that the full ring has not taken yet (the read thread's; for watching).
     std::atomic<unsigned int> heldBack_{0};
     // The write thread is about to take, or waits for, dataLock in a reset handler.
@@ -420,8 +435,13 @@ private:
     // countMutex_, a leaf lock).
     std::uint64_t queuedTotal_ = 0;
     std::uint64_t leftTotal_ = 0;
+    // Under countMutex_: commands that left without reaching the port, and what became of the
+    // last ones to leave, by number ((number << 1) | reached), so a wait can tell its own.
+    static constexpr std::uint64_t kOutcomeSlots = 256;
+    std::uint64_t unwrittenTotal_ = 0;
+    std::uint64_t outcomes_[kOutcomeSlots] = {};
     std::atomic<std::uint64_t> refusedTotal_{0};
-    std::mutex countMutex_;
+    mutable std::mutex countMutex_;
     std::condition_variable leftCv_;
     std::thread parseThread_;
     std::thread readThread_;

@@ -252,15 +252,16 @@ class RadioRequests : public DeviceFixture {};
 TEST_F(RadioRequests, RadioLinkSettingsFollowTheCapabilities) {
     ASSERT_TRUE(connectTcp(1));
     fake.script->clear();
-    // Without a capability file every item is fixed (1): only the mode, power-on and frequency.
-    dm->setRadioLinkSettings(1, 438.12345, true, 125, 9600, 10, true, 0, nullptr);
+    taken(  // Without a capability file every item is fixed (1): only the mode, power-on and
+            // frequency.
+        dm->setRadioLinkSettings(1, 438.12345, true, 125, 9600, 10, true, 0, nullptr));
     EXPECT_EQ(fake.script->lines(),
               (Strings{"Send_DataLink_Mode(&1)", "Send_Radio_Auto_Power_On(&1)",
                        "Send_Radio_Frequency(&438.123)"}));
     float sent = 0;
     fake.script->answer<void(const float*)>("Send_Radio_Frequency",
                                             [&sent](const float* f) { sent = *f; });
-    dm->setRadioLinkSettings(1, 438.12345, false, ~0u, ~0u, ~0u, false, -1, nullptr);
+    taken(dm->setRadioLinkSettings(1, 438.12345, false, ~0u, ~0u, ~0u, false, -1, nullptr));
     EXPECT_EQ(sent, 438.12345f);
 }
 
@@ -332,9 +333,9 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
             loadCapabilities(c.item, state);
             fake.script->clear();
             const unsigned int unset = ~0u;
-            dm->setRadioLinkSettings(2, 438.125, false, c.set ? 250 : unset, c.set ? 19200 : unset,
-                                     c.set ? 20 : unset, c.set, c.set ? 0 : -1,
-                                     c.set ? &callsign : nullptr);
+            taken(dm->setRadioLinkSettings(2, 438.125, false, c.set ? 250 : unset,
+                                           c.set ? 19200 : unset, c.set ? 20 : unset, c.set,
+                                           c.set ? 0 : -1, c.set ? &callsign : nullptr));
             Strings expected(std::begin(head), std::end(head));
             if (state == 2 && !c.call.empty() && c.beforeFrequency) {
                 expected.push_back(c.call);
@@ -350,10 +351,10 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
             const auto item = [&c](unsigned int v) {
                 return c.set ? std::optional<unsigned int>(v) : std::nullopt;
             };
-            dm->setRadioLinkSettings(
+            taken(dm->setRadioLinkSettings(
                 std::optional<int>(2), 438.125, false, item(250), item(19200), item(20),
                 std::optional<bool>(c.set), c.set ? std::optional<int>(0) : std::nullopt,
-                c.set ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callsign) : std::nullopt);
+                c.set ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callsign) : std::nullopt));
             EXPECT_EQ(fake.script->lines(), expected)
                 << "optional item " << c.item << " state " << state << (c.set ? " set" : " unset");
         }
@@ -362,7 +363,7 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
     loadCapabilities(5, 2);
     for (const auto& [choice, code] : {std::pair<int, int>{0, 3}, {1, 2}, {5, 1}}) {
         fake.script->clear();
-        dm->setRadioLinkSettings(2, 438.125, false, ~0u, ~0u, ~0u, false, choice, nullptr);
+        taken(dm->setRadioLinkSettings(2, 438.125, false, ~0u, ~0u, ~0u, false, choice, nullptr));
         EXPECT_EQ(fake.script->linesStartingWith("Send_Radio_Sensitivity"),
                   Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"})
             << choice;
@@ -389,16 +390,16 @@ TEST_F(RadioRequests, OldRadioSettingsGoOutPerCapabilityBit) {
         fireFromThread(fake.session(), 2, 0x1000000u);
         deliver();
         fake.script->clear();
-        dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, static_cast<Radio_Power>(2),
-                             static_cast<Radio_Baudrate>(3), static_cast<Rdo_Sensitv>(4),
-                             static_cast<Channel_Space>(1), true, Radio_Callsign{});
+        taken(dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, static_cast<Radio_Power>(2),
+                                   static_cast<Radio_Baudrate>(3), static_cast<Rdo_Sensitv>(4),
+                                   static_cast<Channel_Space>(1), true, Radio_Callsign{}));
         EXPECT_EQ(fake.script->lines(), (Strings{"Set_Radio_Mdl(1)", b.call})) << b.bit;
     }
     // A call sign never read is not written, whatever bit 23 says.
     fake.script->clear();
-    dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, static_cast<Radio_Power>(2),
-                         static_cast<Radio_Baudrate>(3), static_cast<Rdo_Sensitv>(4),
-                         static_cast<Channel_Space>(1), true, std::nullopt);
+    taken(dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, static_cast<Radio_Power>(2),
+                               static_cast<Radio_Baudrate>(3), static_cast<Rdo_Sensitv>(4),
+                               static_cast<Channel_Space>(1), true, std::nullopt));
     EXPECT_EQ(fake.script->lines(), (Strings{"Set_Radio_Mdl(1)"}));
     // With every capability bit set, an item without a value is left out, each on its own.
     fake.script->answer<int(Radio_Info&)>("Get_Radio_Info", [](Radio_Info& r) {
@@ -408,13 +409,13 @@ TEST_F(RadioRequests, OldRadioSettingsGoOutPerCapabilityBit) {
     fireFromThread(fake.session(), 2, 0x1000000u);
     deliver();
     fake.script->clear();
-    dm->setRadioSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                         std::nullopt, std::nullopt, std::nullopt);
+    taken(dm->setRadioSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, std::nullopt));
     EXPECT_TRUE(fake.script->lines().empty());
     fake.script->clear();
-    dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, std::nullopt,
-                         static_cast<Radio_Baudrate>(3), std::nullopt, std::nullopt, false,
-                         std::nullopt);
+    taken(dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, std::nullopt,
+                               static_cast<Radio_Baudrate>(3), std::nullopt, std::nullopt, false,
+                               std::nullopt));
     EXPECT_EQ(fake.script->lines(), (Strings{"Set_Radio_Mdl(1)", "Set_Radio_Baudrate(3)",
                                              "Set_Radio_Frq(438.5)", "Set_Radio_FEC(false)"}));
 }
@@ -508,7 +509,7 @@ TEST_F(DataLinkAnswers, EachIoKeepsItsOwnDataListUntilTheNextQuery) {
     ASSERT_TRUE(connectTcp(1));
     QX_DATA_CONFIG_LIST out{};
     EXPECT_FALSE(dm->ioConfigs(5, out));
-    dm->queryRtkSettings();
+    taken(dm->queryRtkSettings());
     std::vector<std::uint16_t> ids = {5, 6, 7};
     std::size_t next = 0;
     fake.script->answer<void(QX_DATA_CONFIG_LIST&)>("Get_Gnss_Data_Configlist",
@@ -531,9 +532,10 @@ TEST_F(DataLinkAnswers, EachIoKeepsItsOwnDataListUntilTheNextQuery) {
     EXPECT_FALSE(dm->ioConfigs(1, out));  // IO 7 has no slot; IO 1 never answered
     EXPECT_FALSE(dm->ioConfigs(7, out));
     dm->ioConfigs(out);
-    EXPECT_EQ(out.count, 7);  // the last list, as before
+    EXPECT_EQ(out.count, 7);
+    taken(  // the last list, as before
 
-    dm->queryRtkSettings();
+        dm->queryRtkSettings());
     EXPECT_FALSE(dm->ioConfigs(5, out));
 }
 
@@ -555,7 +557,7 @@ TEST_F(OldProtocolConnect, BaseListPiecesAndTheDifference) {
             at += n;
             length = static_cast<int>(n);
         });
-    dm->queryBasePositionList();
+    taken(dm->queryBasePositionList());
     fireFromThread(fake.session(), 8, 0x40u);
     deliver();
     EXPECT_TRUE(hub->named("basePosList").empty());
@@ -602,15 +604,15 @@ TEST_F(NmeaOutput, NewProtocolSendsPerSelector) {
     for (const auto& c : cases) {
         std::vector<_set_nmea> empty;
         sent.clear();
-        dm->setNmeaOutput(empty, true, c.selector);
+        taken(dm->setNmeaOutput(empty, true, c.selector));
         EXPECT_TRUE(sent.empty()) << c.selector;
         std::vector<_set_nmea> list = filled;
-        dm->setNmeaOutput(list, false, c.selector);
+        taken(dm->setNmeaOutput(list, false, c.selector));
         EXPECT_EQ(sent, c.filledSent) << c.selector;
     }
     sent.clear();
-    dm->startPositionOutput();
-    dm->stopPositionOutput();
+    taken(dm->startPositionOutput());
+    taken(dm->stopPositionOutput());
     EXPECT_EQ(sent, (Strings{"0:(1040,9)", "0:(1040,1)"}));
 }
 
@@ -667,8 +669,8 @@ TEST_F(NmeaOutput, OldProtocolPassesTheListUnchanged) {
     for (int selector = 0; selector <= 4; ++selector) {
         std::vector<_set_nmea> empty;
         std::vector<_set_nmea> list = {{1, 3}, {64, 3}};
-        dm->setNmeaOutput(empty, true, selector);
-        dm->setNmeaOutput(list, false, selector);
+        taken(dm->setNmeaOutput(empty, true, selector));
+        taken(dm->setNmeaOutput(list, false, selector));
     }
     EXPECT_EQ(sent.size(), 10u);
     EXPECT_EQ(sent[0], "0/0/keep");

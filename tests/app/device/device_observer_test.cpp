@@ -3,6 +3,7 @@
 
 #include "device_answers.h"
 #include "device_test_support.h"
+#include "radio_config.h"
 
 namespace varnok_test {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(Hub, TheHubDeclaresTheSignalsNoCodeEmits) {
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
         count += mo->method(i).methodType() == QMetaMethod::Signal ? 1 : 0;
     }
-    EXPECT_EQ(count, 83);
+    EXPECT_EQ(count, 90);
 }
 
 // Beside its own signal an event with a value-carrying signal sends what the cache holds, and
@@ -151,8 +152,22 @@ TEST_F(Hub, ValueSignalsCarryTheCachedValueBesideTheirEvent) {
     cache.radioPowerStatus = 3;
     cache.dataLinkMode = 4;
     cache.comBaud = 9;
+    cache.transmitMode = 8;
+    cache.radioFrequency = 455.5;
+    cache.radioPower = 5;
+    cache.radioBaud = 2;
+    cache.radioSensitivity = 1;
+    cache.channelSpace = 2;
+    cache.radioFec = true;
     const std::map<int, std::pair<std::string, std::string>> expected = {
         {10, {"loginMode()", "loginModeValue(1)"}},
+        {13, {"radioProtocol()", "radioProtocolValue(8)"}},
+        {14, {"radioFreq()", "radioFreqValue(455.5)"}},
+        {15, {"radioPower()", "radioPowerValue(5)"}},
+        {18, {"radioBaudrate()", "radioBaudrateValue(2)"}},
+        {19, {"radioSensitive()", "radioSensitiveValue(1)"}},
+        {20, {"radioFreqStep()", "radioFreqStepValue(2)"}},
+        {21, {"radioFEC()", "radioFECValue(true)"}},
         {23, {"elevMask()", "elevMaskValue(15)"}},
         {42, {"diffType()", "diffTypeValue(6)"}},
         {50, {"modemPowerStatus()", "modemPowerStatusValue(2)"}},
@@ -173,6 +188,40 @@ TEST_F(Hub, ValueSignalsCarryTheCachedValueBesideTheirEvent) {
             EXPECT_EQ(hub->values(), std::vector<std::string>{it->second.second});
         }
     }
+}
+
+// A new-protocol receiver's radio values are where its answers put them: RadioConfig.
+TEST_F(Hub, NewProtocolRadioValuesComeFromTheRadioStore) {
+    dm->setDeviceType(1);
+    RadioConfig& r = RadioConfig::instance();
+    r.setProtocol(4);
+    r.setFrequency(438.125);
+    r.setPower(20);
+    r.setBaud(19200);
+    r.setSensitivity(2);
+    r.setStepper(250);
+    r.setFecOn(true);
+    const std::map<int, std::string> expected = {
+        {13, "radioProtocolValue(4)"},  {14, "radioFreqValue(438.125)"},
+        {15, "radioPowerValue(20)"},    {18, "radioBaudrateValue(19200)"},
+        {19, "radioSensitiveValue(2)"}, {20, "radioFreqStepValue(250)"},
+        {21, "radioFECValue(true)"},
+    };
+    for (const auto& [code, value] : expected) {
+        SCOPED_TRACE(code);
+        hub->clear();
+        dm->announce(code);
+        EXPECT_EQ(hub->values(), std::vector<std::string>{value});
+    }
+    // Back to what a store no answer reached holds.
+    r.setProtocol(-1);
+    r.setFrequency(0.0);
+    r.setPower(-1);
+    r.setBaud(-1);
+    r.setSensitivity(0);
+    r.setStepper(-1);
+    r.setFecOn(false);
+    r.clearReceived();
 }
 
 // An answer row that names an event the hub has no signal for would be announced in silence.

@@ -53,7 +53,7 @@ class PowerOffOnExit : public QueueOverTcp, public ::testing::WithParamInterface
 TEST_P(PowerOffOnExit, ReachesTheWireBeforeTheClose) {
     const int ahead = GetParam();
     for (int i = 0; i < ahead; ++i) {
-        dm->send200Data(true);  // "RG,B200", 100 ms each
+        taken(dm->send200Data(true));  // "RG,B200", 100 ms each
     }
     EXPECT_TRUE(dm->powerOffReceiver());
     EXPECT_TRUE(dm->closePort());
@@ -113,18 +113,18 @@ protected:
 TEST_F(QueueOnTheSimulator, AGetAfterA32CommandSetGoesOut) {
     connectOld({"protocol=old", "firmware=8.20"});
     for (int ch = 0; ch < 16; ++ch) {
-        dm->setRadioChannelFreq(ch, 455.05 + 0.5 * ch, static_cast<Channel_Space>(0));
-        dm->setRadioChannelType(ch, static_cast<Rdo_Channel_Type>(0));
+        taken(dm->setRadioChannelFreq(ch, 455.05 + 0.5 * ch, static_cast<Channel_Space>(0)));
+        taken(dm->setRadioChannelType(ch, static_cast<Rdo_Channel_Type>(0)));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsNamed("Set_Radio_Channel_") >= 32; }, 30000));
     const std::size_t before = sim.requestNames().size();
     const std::uint64_t refusedBefore = dm->refusedRequests();
-    // A read-back of seven requests: the channel lists and what the info pages ask.
-    dm->queryRadioChannelList(true, true);
-    dm->sendBattery();
-    dm->queryDeviceInfo();
-    dm->queryStaticPoint();
-    dm->queryNmeaOutputConfigs();
+    taken(  // A read-back of seven requests: the channel lists and what the info pages ask.
+        dm->queryRadioChannelList(true, true));
+    taken(dm->sendBattery());
+    taken(dm->queryDeviceInfo());
+    taken(dm->queryStaticPoint());
+    taken(dm->queryNmeaOutputConfigs());
     EXPECT_EQ(dm->refusedRequests(), refusedBefore) << "the read-back was refused";
     const auto askedSince = [&](const std::string& name) {
         const std::vector<std::string> names = sim.requestNames();

@@ -53,10 +53,10 @@ TEST_F(SimulatedSurvey, OldProtocolRecordingSettingsAndPointReadBack) {
     point.antennaType = 28;
     point.antennaCode = "ZORK45";
     point.heightReference = 4;
-    dm->setStaticSettings(1, 128, 5, 10, point);
+    taken(dm->setStaticSettings(1, 128, 5, 10, point));
     ASSERT_TRUE(sim.waitForRequest("Set_Static_AntType", kWaitMs));
 
-    ASSERT_TRUE(answered("deviceInfo", [&] { dm->queryFileRecordSettings(); }));
+    ASSERT_TRUE(answered("deviceInfo", [&] { taken(dm->queryFileRecordSettings()); }));
     const Varnok::RecordView device(*dm->deviceInfo());
     EXPECT_EQ(device.byte(76), 1);
     EXPECT_EQ(device.byte(77), 128);
@@ -64,14 +64,14 @@ TEST_F(SimulatedSurvey, OldProtocolRecordingSettingsAndPointReadBack) {
     EXPECT_EQ(device.byte(82), 10);
     EXPECT_EQ(device.byte(83), 3);
 
-    ASSERT_TRUE(answered("staticPointInfo", [&] { dm->queryStaticPoint(); }));
+    ASSERT_TRUE(answered("staticPointInfo", [&] { taken(dm->queryStaticPoint()); }));
     const Varnok::StaticPointSettings back = dm->staticPointSettings();
     EXPECT_EQ(back.name, "PT01");
     EXPECT_FLOAT_EQ(back.height, 1.5f);
     EXPECT_EQ(back.antennaType, 28);
     EXPECT_EQ(back.heightReference, 4);
 
-    dm->startStaticRecord();
+    taken(dm->startStaticRecord());
     EXPECT_TRUE(sim.waitForRequest("Set_Static_Begin", kWaitMs));
     EXPECT_TRUE(dm->closePort());
 }
@@ -80,9 +80,9 @@ TEST_F(SimulatedSurvey, OldProtocolSatelliteChannelsReadBack) {
     connectOld(0, {"protocol=old", "firmware=8.21", "board=2", "sat_channels=224"});
     Varnok::SatelliteChannelBytes l5;
     l5.l5 = 1;
-    dm->setSatelliteChannelStatus(l5);
+    taken(dm->setSatelliteChannelStatus(l5));
     ASSERT_TRUE(sim.waitForRequest("Set_DevcInfo", kWaitMs));
-    ASSERT_TRUE(answered("deviceInfo", [&] { dm->queryDeviceInfo(); }));
+    ASSERT_TRUE(answered("deviceInfo", [&] { taken(dm->queryDeviceInfo()); }));
     const bool* on = dm->satelliteChannelStatus();
     EXPECT_FALSE(on[0]);
     EXPECT_TRUE(on[1]);
@@ -101,9 +101,9 @@ TEST_F(SimulatedSurvey, NewProtocolFileRecordingAndOutputRatesReadBack) {
     ASSERT_TRUE(dm->connectDevice(2, 0, 9600, target));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dm->workingStatus() == 4; }, kWaitMs));
 
-    dm->setFileRecordSettings(0, 30, 12, 15, true);
+    taken(dm->setFileRecordSettings(0, 30, 12, 15, true));
     ASSERT_TRUE(sim.waitForRequest("Send_File_Record_Param", kWaitMs));
-    ASSERT_TRUE(answered("fileRecordParam", [&] { dm->queryFileRecordSettings(); }));
+    ASSERT_TRUE(answered("fileRecordParam", [&] { taken(dm->queryFileRecordSettings()); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->named("elevMask").empty(); }, kWaitMs));
     const QX_FILE_RECORD_CONFIG_STRUCT param = dm->fileRecordParam();
     const Varnok::RecordView record(param);
@@ -113,14 +113,14 @@ TEST_F(SimulatedSurvey, NewProtocolFileRecordingAndOutputRatesReadBack) {
     EXPECT_EQ(dm->elevMask(), 15);
     EXPECT_EQ(dm->fileRecordStatus(), 2);
 
-    ASSERT_TRUE(answered("fileRecordStatus", [&] { dm->startStaticRecord(); }));
+    ASSERT_TRUE(answered("fileRecordStatus", [&] { taken(dm->startStaticRecord()); }));
     EXPECT_EQ(dm->fileRecordStatus(), 1);
 
     // Rates as the output page writes them: GPGGA at 1 Hz, GPGSV with the code it was read at,
     // GPRMC off. They go to the Bluetooth and serial ports; IO 0's list is what the query reads.
     std::vector<_set_nmea> rates = {{12, 3}, {13, 255}, {27, 0}};
-    dm->setNmeaOutput(rates, false, 3);
-    ASSERT_TRUE(answered("ioConfigs", [&] { dm->queryNmeaOutputConfigs(); }));
+    taken(dm->setNmeaOutput(rates, false, 3));
+    ASSERT_TRUE(answered("ioConfigs", [&] { taken(dm->queryNmeaOutputConfigs()); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->named("comBaud").empty(); }, kWaitMs));
     QX_DATA_CONFIG_LIST list{};
     ASSERT_TRUE(dm->ioConfigs(0, list));

@@ -4,11 +4,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BVComm/Logger.h"
 #include "BVComm/PortPaths.h"
 #include "SimReceiver/SimProcess.h"
 #include "device_test_support.h"
 #include "radio_config.h"
 #include "record_view.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -88,6 +93,121 @@ TEST_F(SimulatedReceiver, AutoBaudOnThePtyFindsTheOnlyRateTheReceiverAnswers) {
     EXPECT_TRUE(dm->isSerialConnection());
 }
 
+// The texts of the program's log lines ("<date> <time> <text> [1]"), in order.
+Strings logTexts(const QString& file) {
+    QFile f(file);
+    Strings out;
+    if (!f.open(QIODevice::ReadOnly)) {
+        return out;
+    }
+    for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine()) {
+        line = line.trimmed();
+        if (line.endsWith(" [1]") && line.size() > 24) {
+            out.push_back(line.mid(20, line.size() - 24).toStdString());
+        }
+    }
+    return out;
+}
+
+// A loopback port with nothing listening on it.
+unsigned closedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Each way an attempt ends leaves in the log where it went, with which device type and rates,
+// and how it ended with its cause.
+TEST_F(SimulatedReceiver, EachAttemptLeavesItsTargetOutcomeAndCauseInTheLog) {
+    using Brevan2011::BVCore::Logger;
+    const QString log = logs_.filePath(QStringLiteral("log.txt"));
+    const std::string missing = logs_.filePath(QStringLiteral("no-such-tty")).toStdString();
+    startSim({"protocol=new", "baud=115200"});
+    const std::string tcp = "127.0.0.1:" + std::to_string(sim.tcpPort());
+    const unsigned refused = closedLoopbackPort();
+    const std::string pty = sim.ptyPath();
+    struct Row {
+        const char* what;
+        int deviceType;
+        int kind;
+        std::string comPath;  // where kSimCom leads, for serial rows
+        unsigned tcpPort;
+        QList<int> autoBauds;  // empty: no Auto
+        Strings expected;
+    };
+    const Row rows[] = {
+        {"a COM number whose device is gone",
+         1,
+         0,
+         missing,
+         0,
+         {},
+         {"Connecting: serial port COM41 (" + missing + "), device type Pocket GNSS, 9600 b/s",
+          "Could not open serial port COM41 (" + missing + "): No such file or directory (ENOENT)",
+          "Connection failed: serial port COM41 (" + missing +
+              ") did not open: No such file or directory (ENOENT)"}},
+        {"a server that refuses",
+         0,
+         102,
+         "",
+         refused,
+         {},
+         {"Connecting: server (TCP) 127.0.0.1:" + std::to_string(refused) +
+              ", device type Survey RTK",
+          "Could not open server (TCP) 127.0.0.1:" + std::to_string(refused) +
+              ": Connection refused (ECONNREFUSED)",
+          "Connection failed: server (TCP) 127.0.0.1:" + std::to_string(refused) +
+              " did not open: Connection refused (ECONNREFUSED)"}},
+        {"a receiver that answers at none of the rates tried",
+         1,
+         0,
+         pty,
+         0,
+         {9600, 38400},
+         {"Connecting: serial port COM41 (" + pty +
+              "), device type Pocket GNSS, 9600 b/s (Auto: 9600, 38400)",
+          "No answer at 9600 b/s; trying 38400 b/s",
+          "Connection failed: no answer from the receiver at 9600, 38400 b/s"}},
+        {"a receiver that answers",
+         1,
+         2,
+         "",
+         sim.tcpPort(),
+         {},
+         {"Connecting: Wi-Fi (TCP) " + tcp + ", device type Pocket GNSS", "Connected",
+          "Port closed"}},
+    };
+    dm->setConnectTimeoutMs(300);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(log);
+        Brevan2011::BVCore::setLogDirectory(logs_.path().toStdString());
+        Logger::remove(1);
+        Brevan2011::BVComm::SetComPortPath(kSimCom, r.comPath);
+        dm->setDeviceType(r.deviceType);
+        dm->setConnectOptions(!r.autoBauds.isEmpty(), r.autoBauds);
+        SocketTarget target = loopback();
+        target.port = r.tcpPort;
+        hub->clear();
+        const bool started = dm->connectDevice(r.kind, kSimCom, 9600, target);
+        if (r.kind == 2) {
+            ASSERT_TRUE(started);
+            ASSERT_TRUE(waitForStatus(4));
+            EXPECT_TRUE(dm->closePort());
+        } else if (started) {
+            ASSERT_TRUE(waitForFailure()) << "the attempt ends";
+        }
+        EXPECT_EQ(logTexts(log), r.expected);
+    }
+    Logger::remove(1);
+}
+
 TEST_F(SimulatedReceiver, OldProtocolDeviceTypeTwoConnectsOnTheDeviceInformation) {
     startSim({"protocol=old", "firmware=8.20"});
     dm->setDeviceType(2);
@@ -121,7 +241,7 @@ TEST_F(SimulatedReceiver, NewProtocolRadioAnswersLandInTheRadioStore) {
     ASSERT_TRUE(waitForStatus(4));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->named("radioType").empty(); }, kWaitMs));
     EXPECT_EQ(hub->named("radioType"), Strings{"radioType(4)"});
-    dm->queryRadioSettings();
+    taken(dm->queryRadioSettings());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return !hub->named("radioFreq").empty() && !hub->named("radioProtocol").empty() &&
@@ -160,9 +280,9 @@ TEST_F(SimulatedReceiver, NewProtocolPositionOutputIsOneRateItemWithoutAPort) {
         }
         return out;
     };
-    dm->startPositionOutput();
+    taken(dm->startPositionOutput());
     ASSERT_TRUE(QTest::qWaitFor([&] { return positionRequests().size() == 1; }, kWaitMs));
-    dm->stopPositionOutput();
+    taken(dm->stopPositionOutput());
     ASSERT_TRUE(QTest::qWaitFor([&] { return positionRequests().size() == 2; }, kWaitMs));
     // Rate code 9 on, 1 off; no port item (0x0404) goes with it.
     EXPECT_EQ(positionRequests(), (Strings{"set 0x0410=0009", "set 0x0410=0001"}));
@@ -223,8 +343,8 @@ TEST_F(SimulatedReceiver, OldProtocolStaticFilesAreListedAndDownloaded) {
 
     // The recording status and the antenna type.
     ASSERT_TRUE(dm->hasStaticStatusQuery());
-    dm->queryStaticStatus();
-    dm->queryStaticPoint();
+    taken(dm->queryStaticStatus());
+    taken(dm->queryStaticPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dm->staticStatus(); }, kWaitMs));
     EXPECT_EQ(hub->named("fileRecordStatus").size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dm->staticAntennaType() == QStringLiteral("ANT-7"); },

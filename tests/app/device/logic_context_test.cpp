@@ -1,10 +1,19 @@
 // LogicContext: input patterns, fixed words, colouring, paths, angles and the log.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "BVComm/Logger.h"
@@ -94,6 +103,88 @@ TEST(LogicContextWidgets, BrushMarksAndRestores) {
     LogicContext::setWidgetBrush(0, &edit);
     EXPECT_EQ(edit.palette().brush(QPalette::Active, QPalette::Base), normal);
     LogicContext::setWidgetBrush(1, nullptr);
+}
+
+// Pixels that turned clearly red between two pictures of the same editor.
+int newlyRed(const QImage& before, const QImage& after) {
+    int count = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            const QColor c(after.pixel(x, y));
+            if (before.pixel(x, y) != after.pixel(x, y) && c.red() > 160 && c.green() < 110 &&
+                c.blue() < 110) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// The mark is judged by what the editor paints, not by its palette: each kind of editor, in
+// the styles the program meets, must show red inside itself, and state 0 must paint it as
+// before.
+TEST(LogicContextWidgets, AMarkIsSeenOnEveryKindOfEditorAndStateZeroUndoesIt) {
+    struct RestoreStyle {
+        QString name = QApplication::style()->name();
+        ~RestoreStyle() { QApplication::setStyle(QStyleFactory::create(name)); }
+    } restore;
+    const struct {
+        const char* kind;
+        std::function<QWidget*(QWidget*)> make;
+    } editors[] = {
+        {"line edit",
+         [](QWidget* p) {
+             auto* e = new QLineEdit(p);
+             e->setText(QStringLiteral("12.5"));
+             return e;
+         }},
+        {"spin box",
+         [](QWidget* p) {
+             auto* e = new QSpinBox(p);
+             e->setValue(5);
+             return e;
+         }},
+        {"combo box",
+         [](QWidget* p) {
+             auto* e = new QComboBox(p);
+             e->addItems({QStringLiteral("9600"), QStringLiteral("19200")});
+             return e;
+         }},
+        {"editable combo box",
+         [](QWidget* p) {
+             auto* e = new QComboBox(p);
+             e->setEditable(true);
+             e->addItems({QStringLiteral("RTCM32"), QStringLiteral("CMRX")});
+             return e;
+         }},
+        {"check box", [](QWidget* p) { return new QCheckBox(QStringLiteral("Auto"), p); }},
+        {"checked check box",
+         [](QWidget* p) {
+             auto* e = new QCheckBox(QStringLiteral("Auto"), p);
+             e->setChecked(true);
+             return e;
+         }},
+    };
+    // Enough to be seen: a check box's box is about 13 by 13 pixels.
+    constexpr int kSeen = 40;
+    for (const char* style : {"Fusion", "Windows"}) {
+        QStyle* s = QStyleFactory::create(QString::fromLatin1(style));
+        ASSERT_NE(s, nullptr) << style;
+        QApplication::setStyle(s);
+        for (const auto& e : editors) {
+            QWidget page;
+            page.resize(220, 60);
+            QWidget* editor = e.make(&page);
+            editor->setGeometry(10, 10, 160, 30);
+            page.show();
+            const QImage plain = editor->grab().toImage();
+            LogicContext::setWidgetBrush(1, editor);
+            const QImage marked = editor->grab().toImage();
+            LogicContext::setWidgetBrush(0, editor);
+            EXPECT_GE(newlyRed(plain, marked), kSeen) << style << ", " << e.kind;
+            EXPECT_EQ(editor->grab().toImage(), plain) << style << ", " << e.kind << ": state 0";
+        }
+    }
 }
 
 TEST(LogicContextPaths, EveryPathIsAStoreFileUnderTheConfigsDirectory) {

@@ -238,7 +238,8 @@ TEST_F(ConnectBluetooth, TheReceiversPinIsAskedAndAnswered) {
          },
          "1234",
          {}},
-        {"cancelled", [](QDialog*) { return int(QDialog::Rejected); }, "<refused>", {refused}},
+        // The user's own cancel says nothing, as a cancelled progress does.
+        {"cancelled", [](QDialog*) { return int(QDialog::Rejected); }, "<refused>", {}},
         // Left unanswered: the prompt closes itself (the timers run at once here).
         {"timed out", [](QDialog* d) { return d->exec(); }, "<refused>", {refused}},
     };

@@ -221,6 +221,55 @@ TEST_F(ConnectBluez, APinRequestReachesThePromptAndARefusedLinkSaysSo) {
     EXPECT_EQ(DeviceManager::instance()->workingStatus(), 0);
 }
 
+// A remembered receiver that BlueZ has forgotten is searched for and paired again under a box
+// that says so, not an empty one; the user cancelling its PIN prompt ends it without a word, as
+// a cancelled progress does.
+TEST_F(ConnectBluez, PairingSaysSoAndACancelledPinSaysNothing) {
+    const std::string device = MockBluez::devicePath(kAdapter, kReceiver);
+    // Unknown to BlueZ until a search finds it; its pairing asks for the PIN.
+    ASSERT_TRUE(
+        mock.addMethod("/org/bluez/hci0", "org.bluez.Adapter1", "StartDiscovery", "", "",
+                       "self.props['org.bluez.Adapter1']['Discovering'] = True\n"
+                       "path = '" +
+                           device +
+                           "'\n"
+                           "if path not in objects:\n"
+                           "    self.AddDevice('hci0', '" +
+                           kReceiver +
+                           "', 'GNSS-1001')\n"
+                           "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
+                           pythonLiteral(pairAskingPin("0000")) + ")\n"));
+    BtBindingsConfig(Varnok::LogicContext::btBindingsPath()).save({"1001"}, {kReceiverAddress});
+    openPage(1);
+    ui->listWidget->setCurrentRow(1);
+    QStringList labels;  // what the box said while the pairing ran
+    QString atPin;
+    h.prompts.answerNextDialog([&](QDialog* d) {
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            const QString now = page->progress()->labelText();
+            if (page->isPairing() && !labels.contains(now)) {
+                labels << now;
+            }
+        });
+        look.start(5);
+        return d->exec();
+    });
+    h.prompts.answerNextDialog([&](QDialog*) {
+        atPin = page->progress()->labelText();
+        return int(QDialog::Rejected);  // the user cancels the PIN prompt
+    });
+    h.prompts.shown.clear();
+    page->connectAction()->trigger();
+    ASSERT_TRUE(ShellHarness::waitFor([this] { return !page->worker()->isTaskRunning(); }));
+    ShellHarness::deliver();
+    EXPECT_EQ(atPin, QStringLiteral("Pairing with the receiver\u2026")) << mock.log();
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Pairing with the receiver\u2026")});
+    EXPECT_TRUE(texts().empty()) << texts().front();
+    EXPECT_FALSE(paired(kReceiver));
+    EXPECT_EQ(DeviceManager::instance()->workingStatus(), 0);
+}
+
 // The radio link hangs up while connected: one message, the disconnected menu, and the
 // receiver can be connected again at once.
 TEST_F(ConnectBluez, AHangUpSaysTheConnectionWasLost) {

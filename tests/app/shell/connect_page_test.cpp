@@ -136,6 +136,7 @@ TEST_F(ConnectPage, FailedOpenClosesTheDialogThenSaysSo) {
     h.script().answer<bool(const std::string&)>("Port_Open",
                                                 [](const std::string&) { return false; });
     choose(ui->comboBox_connect, 0);
+    portOnAPresentNode();
     ui->cbAuto->setChecked(false);
     answerAttempt();
     page->connectAction()->trigger();
@@ -153,6 +154,7 @@ protected:
 
 TEST_F(SilentReceiver, TimesOutOnEveryAttempt) {
     choose(ui->comboBox_connect, 0);
+    portOnAPresentNode();
     for (int attempt = 1; attempt <= 2; ++attempt) {
         h.clearCalls();
         h.prompts.shown.clear();

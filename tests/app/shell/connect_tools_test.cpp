@@ -49,7 +49,11 @@ TEST_F(ConnectPage, SystemBluetoothOpensTheBluetoothSettings) {
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     choose(ui->comboBox_connect, 101);
     ui->toolButton->click();
-    EXPECT_EQ(texts(), std::vector<std::string>{"No wireless manager is configured."});
+    // Bluetooth named, and what to install.
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "No Bluetooth settings program was found: install blueman (or your "
+                           "desktop's Bluetooth settings), or name one in "
+                           "VARNOK_BLUETOOTH_MANAGER."});
 
     const auto tool = [&bin](const char* name) {
         QFile f(bin.filePath(QString::fromLatin1(name)));

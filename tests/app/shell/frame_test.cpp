@@ -1,5 +1,6 @@
 // The page frame: soft keys, switching by name, Back, titles, the page sets per receiver.
 #include <QAction>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "device_manager.h"
@@ -77,6 +78,11 @@ TEST_F(FrameTest, UnknownNamesAreIgnoredAndBackOnTheMenuExits) {
     EXPECT_EQ(app()->lastExitTimerMs(), 5);
     EXPECT_TRUE(frame->isVisible()) << "without a receiver the frame stays until the timer";
     EXPECT_TRUE(ShellHarness::waitFor([&] { return app()->endCount() == ends + 1; }));
+}
+
+// The desktop matches the window to varnok.desktop (its icon and name under Wayland).
+TEST_F(FrameTest, TheWindowBelongsToTheDesktopEntry) {
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("varnok"));
 }
 
 TEST_F(FrameTest, UntitledPagesShowTheVersion) {

@@ -78,8 +78,8 @@ void connectWithAFullQueue(FakeTcpPeer& peer, Varnok::DeviceManager& dm) {
     target.port = peer.port();
     ASSERT_TRUE(dm.connectDevice(2, 0, 9600, target));
     ASSERT_TRUE(peer.waitConnected(5000));
-    for (int i = 0; i < 45; ++i) {
-        dm.send200Data(true);
+    // Filled until the queue refuses one: the requests after it find it full.
+    for (int i = 0; i < 45 && dm.send200Data(true) == Varnok::RequestResult::Accepted; ++i) {
     }
 }
 

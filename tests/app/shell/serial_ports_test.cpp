@@ -1,10 +1,12 @@
 // The serial port list over fake devices: ptys behind by-id style links, a device that is
 // unplugged and plugged into another socket, a number the user's map holds, a device the user
 // may not open, and the connection page's port box following the plugging.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -12,11 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "BVComm/PortPaths.h"
 #include "com_port_map.h"
 #include "connect.h"
+#include "device_manager.h"
 #include "serial_ports.h"
 #include "shell_harness.h"
 #include "ui_connect.h"
@@ -156,13 +162,54 @@ TEST_F(SerialPortList, ADeviceTheUserMayNotOpenSaysWhatToDo) {
     EXPECT_TRUE(missing.isEmpty()) << "a missing device fails as before";
 }
 
+// A udev monitor in a test's hands: events queued by the test, announced on a pipe as the
+// netlink socket announces them.
+class FakeMonitor : public Varnok::SerialPortWatch::Monitor {
+public:
+    struct Shared {
+        Shared() = default;
+        Shared(const Shared&) = delete;
+        Shared& operator=(const Shared&) = delete;
+        // Closed once the last watcher, which owns a share, is gone.
+        ~Shared() {
+            for (int fd : pipe) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        }
+        int pipe[2] = {-1, -1};
+        std::deque<Varnok::SerialPortWatch::Event> events;
+    };
+    explicit FakeMonitor(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    int descriptor() const override { return shared_->pipe[0]; }
+    bool receive(Varnok::SerialPortWatch::Event& event) override {
+        char byte = 0;
+        if (shared_->events.empty() || ::read(shared_->pipe[0], &byte, 1) != 1) {
+            return false;
+        }
+        event = shared_->events.front();
+        shared_->events.pop_front();
+        return true;
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
 // The page: the labelled port list follows plugging while it is shown, the chosen number stays
 // chosen, and a device the user may not open says so instead of failing the connection.
 class SerialPortPage : public SerialPortList {
 protected:
     void SetUp() override {
         SerialPortList::SetUp();
-        SerialPorts::setSource([this] { return present; });
+        ASSERT_EQ(::pipe2(udev->pipe, O_NONBLOCK | O_CLOEXEC), 0);
+        Varnok::SerialPortWatch::setMonitorFactory(
+            [this] { return std::make_unique<FakeMonitor>(udev); });
+        SerialPorts::setSource([this] {
+            ++listings;
+            return present;
+        });
         frame = h.makeFrame();
         frame->onCommand(QStringLiteral("Connection"));
         page = qobject_cast<Varnok::Connect*>(frame->page(QStringLiteral("Connection")));
@@ -172,13 +219,24 @@ protected:
     }
     void TearDown() override {
         SerialPorts::setSource({});
+        Varnok::SerialPortWatch::setMonitorFactory({});
         SerialPortList::TearDown();
     }
     QString portText(int number) const {
         const int i = ui->comboBox_port->findData(number);
         return i < 0 ? QString() : ui->comboBox_port->itemText(i);
     }
+    void announce(const char* action, const char* subsystem, const QString& node) {
+        udev->events.push_back({QString::fromLatin1(action), QString::fromLatin1(subsystem), node});
+        ASSERT_EQ(::write(udev->pipe[1], "e", 1), 1);
+    }
+    // The page has read every event announced so far.
+    bool eventsTaken() {
+        return ShellHarness::waitFor([this] { return udev->events.empty(); });
+    }
 
+    std::shared_ptr<FakeMonitor::Shared> udev = std::make_shared<FakeMonitor::Shared>();
+    int listings = 0;
     ShellHarness h;
     QList<SerialDevice> present;
     Varnok::FatherWidget* frame = nullptr;
@@ -186,20 +244,52 @@ protected:
     Ui::Connect* ui = nullptr;
 };
 
+// The list is read again when udev says a tty came or went, and only then: nothing polls.
 TEST_F(SerialPortPage, ThePortListFollowsPluggingWhileShown) {
     Pty pty;
     EXPECT_EQ(portText(1), QStringLiteral("COM1"));
     ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(3));
-
-    present = plugged(pty.node());
     const QString label = QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3) ") + pty.node();
-    EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == label; }))
-        << portText(1).toStdString();
-    EXPECT_EQ(page->comPort(), 3) << "the chosen number stays chosen";
 
-    present.clear();
-    EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }));
+    const struct {
+        const char* what;
+        const char* action;
+        const char* subsystem;
+        bool plug;
+        bool read;  // the list is read again
+        QString shown;
+    } rows[] = {
+        {"a tty is added", "add", "tty", true, true, label},
+        {"a tty's attributes change", "change", "tty", false, false, label},
+        {"another subsystem's device is removed", "remove", "usb", false, false, label},
+        {"the tty is removed", "remove", "tty", false, true, QStringLiteral("COM1")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        present = r.plug ? plugged(pty.node()) : QList<SerialDevice>();
+        const int before = listings;
+        announce(r.action, r.subsystem, pty.node());
+        ASSERT_TRUE(eventsTaken()) << "the page reads the monitor's event";
+        EXPECT_TRUE(ShellHarness::waitFor([&] { return portText(1) == r.shown; }))
+            << portText(1).toStdString();
+        EXPECT_EQ(listings - before, r.read ? 1 : 0);
+        EXPECT_EQ(page->comPort(), 3) << "the chosen number stays chosen";
+    }
     EXPECT_EQ(ui->comboBox_port->currentData().toInt(), 3);
+    for (const QTimer* t : page->findChildren<QTimer*>()) {
+        EXPECT_FALSE(t->isActive() && t->interval() > 0 && !t->isSingleShot())
+            << "no timer repeats on the page";
+    }
+}
+
+// Without a udev daemon no event comes: the page reads the list each time it is shown.
+TEST_F(SerialPortPage, ThePortListIsReadWhenThePageIsShown) {
+    Pty pty;
+    frame->backAction()->trigger();
+    present = plugged(pty.node());
+    frame->onCommand(QStringLiteral("Connection"));
+    EXPECT_EQ(portText(1),
+              QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3) ") + pty.node());
 }
 
 TEST_F(SerialPortPage, ADeviceTheUserMayNotOpenStopsTheAttemptWithWhatToDo) {
@@ -228,6 +318,58 @@ TEST_F(SerialPortPage, ADeviceTheUserMayNotOpenStopsTheAttemptWithWhatToDo) {
                              "log in again.")
                   .arg(path));
     EXPECT_TRUE(h.callsStartingWith("Port_Open").empty());
+}
+
+// A number the user's map leads elsewhere shows where it leads; the others stay as they were.
+TEST_F(SerialPortPage, ANumberTheUsersMapHoldsShowsWhereItLeads) {
+    const QString path = dir.filePath(QStringLiteral("ttyACM7"));
+    ASSERT_EQ(Varnok::applyComPortMap(QStringLiteral("6=") + path), 1);
+    Varnok::Connect fresh(nullptr);
+    const QComboBox* box = fresh.form()->comboBox_port;
+    EXPECT_EQ(box->itemText(box->findData(6)), QStringLiteral("COM6 \u2013 ") + path);
+    EXPECT_EQ(box->itemText(box->findData(2)), QStringLiteral("COM2"));
+}
+
+// A device node that is not there fails the connection, and the user learns which one and the
+// likely why: a number the user's map leads to a node that does not exist, and an adapter
+// unplugged since it was listed.
+TEST_F(SerialPortPage, AMissingDeviceNodeIsNamedAfterTheFailure) {
+    Varnok::DeviceManager::instance()->setSessionFactory({});  // the landed session opens it
+    ui->cbAuto->setChecked(false);
+    const QString absent = dir.filePath(QStringLiteral("ttyUSB9"));
+    ASSERT_EQ(Varnok::applyComPortMap(QStringLiteral("5=") + absent), 1);
+    const QString link = byId + QLatin1Char('/') + kById;
+    {
+        Pty pty;
+        present = plugged(pty.node());
+        announce("add", "tty", pty.node());
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) != QStringLiteral("COM1"); }))
+            << "the plugged adapter never reached the list";
+    }
+    // Unplugged: the node and its link are gone.
+    QFile::remove(link);
+    present.clear();
+    announce("remove", "tty", QString());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }))
+        << "the unplugged adapter stayed in the list";
+    const struct {
+        int number;
+        QString path;
+    } cases[] = {{5, absent}, {1, link}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(ComPortPath(c.number, false), c.path.toStdString());
+        ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(c.number));
+        h.prompts.shown.clear();
+        h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
+        page->connectAction()->trigger();
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return !h.prompts.shown.empty(); }))
+            << "the failure was never said, COM" << c.number;
+        EXPECT_EQ(h.prompts.shown[0].text,
+                  QStringLiteral("Connection Failed!\nThe device %1 is not there (unplugged?).")
+                      .arg(c.path))
+            << c.number;
+        EXPECT_EQ(Varnok::DeviceManager::instance()->workingStatus(), 0);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "single_instance.h"
+#include "varnok_version.h"
 
 namespace {
 
@@ -110,6 +111,51 @@ TEST_F(ProgramProcess, ASecondStartRaisesTheFirstAndEnds) {
         ASSERT_TRUE(first.waitForFinished(10000));
         QFile::remove(socket);
     }
+}
+
+// --help and --version print and end before any display or running copy is asked: no display is
+// given, and the copy that runs is not raised.
+TEST_F(ProgramProcess, HelpAndVersionAnswerWithoutADisplayOrTheRunningCopy) {
+    start(first);
+    ASSERT_TRUE(waitForSocket(first));
+    QProcessEnvironment bare = env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        bare.remove(QString::fromLatin1(name));
+    }
+    const struct {
+        QStringList arguments;
+        const char* output;  // the whole output, or its start
+        bool whole;
+    } rows[] = {
+        {{"--version"}, "Varnok " VARNOK_VERSION "\n", true},
+        {{"-v"}, "Varnok " VARNOK_VERSION "\n", true},
+        {{"-platform", "offscreen", "-reverse", "--version"}, "Varnok " VARNOK_VERSION "\n", true},
+        {{"--help"}, "Usage: Varnok [options]\n", false},
+        {{"-h"}, "Usage: Varnok [options]\n", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.arguments.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(bare);
+        p.start(program, r.arguments);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the program ends by itself";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QByteArray out = p.readAllStandardOutput();
+        if (r.whole) {
+            EXPECT_EQ(out.toStdString(), r.output);
+        } else {
+            EXPECT_TRUE(out.startsWith(r.output)) << out.toStdString();
+            EXPECT_TRUE(out.contains("--channel0-editor")) << out.toStdString();
+        }
+    }
+    // A plain second start raises the first copy: the only raise it was asked for.
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    waitForLog(first, "brought to the front");
+    EXPECT_EQ(log.count("raise requested"), 1) << log.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST_F(ProgramProcess, AKilledCopysLockIsTakenOver) {

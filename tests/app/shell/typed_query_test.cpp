@@ -72,6 +72,15 @@ public:
                 .whenAll([this] { whenAllRan.push_back(isQuerying()); }),
             [] {});
     }
+    // Two answers and a step after them, with a time-out of its own.
+    void askWithStep(int timeoutMs) {
+        ask(Query(timeoutMs)
+                .on(&DeviceObserver::deviceInfo, [this] { ++deviceInfos; })
+                .on(&DeviceObserver::batteryLife, [this](int grade) { grades.push_back(grade); })
+                .whenAll([this] { whenAllRan.push_back(isQuerying()); })
+                .afterTimeOut([this](bool anyCame) { afterTimeOut.push_back(anyCame); }),
+            [] {});
+    }
     void setEditorsEnabled(bool on) override {
         editorsOn = on;
         Widget::setEditorsEnabled(on);
@@ -368,6 +377,108 @@ TEST_F(TypedQueryTest, DeclinedAnswersAStepAfterAllAndResetsOfOneGroup) {
     frame->close();
     EXPECT_EQ(page->whenAllRan.size(), 1u) << "not run when the query is stopped";
     EXPECT_TRUE(texts().empty());
+}
+
+// The step after all answers is not run when the time is up with one of them missing.
+TEST_F(TypedQueryTest, TheStepAfterAllAnswersIsNotRunOnATimeOut) {
+    AskingPage* page = open();
+    Varnok::setUiScale(0.0);  // the time-out comes at the next pass of the event loop
+    page->askWithStep(3000);
+    emit DeviceObserver::instance()->batteryLife(5);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(page->isQuerying());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }))
+        << "the query's time-out never came";
+    ShellHarness::deliver();
+    EXPECT_TRUE(page->whenAllRan.empty());
+    EXPECT_EQ(page->afterTimeOut, std::vector<bool>{true});
+
+    Varnok::setUiScale(1.0);
+    page->askWithStep(60000);
+    emitBoth(6);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->whenAllRan.empty(); }))
+        << "the step after both answers never ran";
+    EXPECT_EQ(page->afterTimeOut.size(), 1u);
+}
+
+// A page whose bound fields take their answers straight and whose editors the base switches.
+class BoundPage : public Varnok::Widget {
+public:
+    BoundPage() {
+        maskEdit = new QLineEdit(this);
+        gradeEdit = new QLineEdit(this);
+        lockedEdit = new QLineEdit(this);
+        hiddenEdit = new QLineEdit(this);
+        Varnok::FieldBinder(this)
+            .bind(mask, maskEdit)
+            .bind(grade, gradeEdit)
+            .bind(locked, lockedEdit)
+            .bind(hidden, hiddenEdit);
+        switchFieldEditors();
+        locked.allowEdits(false);
+        hiddenEdit->hide();
+    }
+    void askBound() {
+        ask(Query(60000)
+                .into(&DeviceObserver::elevMaskValue, mask)
+                // A negative grade is someone else's answer: declined.
+                .into(&DeviceObserver::batteryLife, grade,
+                      [](int g) { return g < 0 ? std::nullopt : std::optional<int>(g * 10); }),
+            [] {});
+    }
+    void editorRules(bool on) override { rulesRan.push_back(on); }
+    using Widget::refusalOf;
+
+    Varnok::Field<int> mask{QStringLiteral("Mask")};
+    Varnok::Field<int> grade{QStringLiteral("Grade")};
+    Varnok::Field<int> locked{QStringLiteral("Locked")};
+    Varnok::Field<int> hidden{QStringLiteral("Hidden")};
+    QLineEdit* maskEdit = nullptr;
+    QLineEdit* gradeEdit = nullptr;
+    QLineEdit* lockedEdit = nullptr;
+    QLineEdit* hiddenEdit = nullptr;
+    std::vector<bool> rulesRan;
+};
+
+TEST_F(TypedQueryTest, BoundAnswersFillTheirFieldsAndTheBaseSwitchesTheirEditors) {
+    Varnok::setUiScale(1.0);
+    auto* page = new BoundPage;
+    frame->registerPage("Bound", page);
+    frame->onCommand("Bound");
+    page->mask.setReported(3);
+    page->rulesRan.clear();
+    page->askBound();
+    EXPECT_EQ(page->mask.provenance(), Varnok::Provenance::Unread) << "a query starts unread";
+    EXPECT_FALSE(page->maskEdit->isEnabled());
+    EXPECT_FALSE(page->gradeEdit->isEnabled());
+    EXPECT_EQ(page->rulesRan, std::vector<bool>{false});
+
+    emit DeviceObserver::instance()->elevMaskValue(15);
+    emit DeviceObserver::instance()->batteryLife(-1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(page->mask.toWrite(), 15);
+    EXPECT_EQ(page->maskEdit->text(), "15");
+    EXPECT_EQ(page->grade.provenance(), Varnok::Provenance::Unread);
+    EXPECT_TRUE(page->isQuerying()) << "a declined answer does not count";
+    emit DeviceObserver::instance()->batteryLife(5);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }))
+        << "the second answer never ended the query";
+    EXPECT_EQ(page->grade.toWrite(), 50);
+    EXPECT_TRUE(page->maskEdit->isEnabled());
+    EXPECT_TRUE(page->gradeEdit->isEnabled());
+    EXPECT_FALSE(page->lockedEdit->isEnabled()) << "the page's rule keeps it off";
+    EXPECT_EQ(page->rulesRan, (std::vector<bool>{false, true}));
+
+    // Neither the locked nor the hidden row stops a Set; shown and free, the hidden one does.
+    EXPECT_FALSE(page->refusalOf());
+    page->hiddenEdit->show();
+    const std::optional<Varnok::Refusal> r = page->refusalOf();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text, "Hidden was not read from the receiver: enter it to set it.");
+    page->locked.allowEdits(true);
+    EXPECT_TRUE(page->lockedEdit->isEnabled());
+    EXPECT_EQ(page->refusalOf()->text,
+              "Locked was not read from the receiver: enter it to set it.");
 }
 
 // A refused poll is said once; the next refusals stay silent until a poll is taken again; a

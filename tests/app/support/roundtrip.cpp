@@ -429,8 +429,11 @@ struct RoundTrip::Impl {
     // every request before it has been logged too.
     bool barrier(std::size_t* at = nullptr) {
         const std::size_t from = names().size();
-        dm()->sendBattery();
-        dm()->sendBattery();
+        if (dm()->sendBattery() != Varnok::RequestResult::Accepted ||
+            dm()->sendBattery() != Varnok::RequestResult::Accepted) {
+            ADD_FAILURE() << "the queue refused the barrier's battery queries";
+            return false;
+        }
         return Driver::waitFor([&] {
             const std::vector<std::string> n = names();
             for (std::size_t i = from; i + 1 < n.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "SimReceiver/SimProcess.h"
+#include "datachain_net.h"
 #include "device_manager.h"
 #include "father_widget.h"
 #include "roundtrip.h"
@@ -37,12 +38,17 @@ std::string Hex(const std::string& bytes, std::size_t size) {
     return out;
 }
 
-// The new protocol's server address record: the address high byte first, the port, a zero
-// flag and an empty name.
-std::string AddressRecord(unsigned a, unsigned b, unsigned c, unsigned d, unsigned port) {
-    const std::string bytes = {static_cast<char>(a),         static_cast<char>(b),
-                               static_cast<char>(c),         static_cast<char>(d),
-                               static_cast<char>(port >> 8), static_cast<char>(port & 0xFF)};
+// The new protocol's server address record: the address high byte first, the port, a flag
+// byte and a name (by default a receiver's own, which no page shows: an untouched Set must
+// send them back as they are).
+std::string AddressRecord(unsigned a, unsigned b, unsigned c, unsigned d, unsigned port,
+                          unsigned flag = 1, const std::string& name = "caster.example.net") {
+    const std::string bytes =
+        std::string{static_cast<char>(a),         static_cast<char>(b),
+                    static_cast<char>(c),         static_cast<char>(d),
+                    static_cast<char>(port >> 8), static_cast<char>(port & 0xFF),
+                    static_cast<char>(flag)} +
+        name;
     return Hex(bytes, 57);
 }
 
@@ -129,9 +135,12 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprs.name = "NetworkOldNtripRover";
         gprs.page = "DataLink";
         gprs.protocol = Protocol::Old;
+        // Every member distinct from the simulator's defaults, the ones this panel hides or
+        // never shows included: the login kind 'M', the login mode 2, the base ID.
         gprs.sim = {"transmit_mode=0",  "gprs_address=10.0.0.7", "gprs_port=2101",
                     "gprs_protocol=1",  "gprs_work_mode=1",      "cors_source=MP0",
-                    "cors_user=rover1", "cors_password=secret1", "login_mode=1"};
+                    "cors_user=rover1", "cors_password=secret1", "cors_kind=1",
+                    "login_mode=2",     "base_id=B0007"};
         gprs.query = "Send_Cors_Info_Auto";
         gprs.shows = {{"lineEdit_address", "10.0.0.7"},      {"lineEdit_port", "2101"},
                       {"comboBox_protocol", "Ntrip Client"}, {"comboBox_sourceList", "MP0"},
@@ -161,7 +170,9 @@ const std::vector<RoundTripCase>& NetworkCases() {
                          "cors_source=MP0",
                          "cors_user=rover1",
                          "cors_password=secret1",
-                         "login_mode=1",
+                         "cors_kind=1",
+                         "login_mode=2",
+                         "base_id=B0007",
                          "gprs_status=3",
                          "source_table=" VARNOK_CORPUS_DIR
                          "/ntrip-sourcetables/sapos_NI.sourcetable",
@@ -215,7 +226,9 @@ const std::vector<RoundTripCase>& NetworkCases() {
                          "cors_source=" + std::string(19, 's'),
                          "cors_user=" + std::string(10, 'u'),
                          "cors_password=" + std::string(19, 'p'),
-                         "login_mode=1"};
+                         "cors_kind=2",
+                         "login_mode=1",
+                         "base_id=B0007"};
         gprsLimit.shows = {{"comboBox_sourceList", QString(19, 's')},
                            {"lineEdit_psw", QString(19, 'p')}};
         gprsLimit.edit = [](Driver& d) { d.typeText("lineEdit_psw", QString(20, 'p')); };
@@ -231,7 +244,8 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprsOver.sim = {
             "transmit_mode=0",  "gprs_address=10.0.0.7", "gprs_port=2101",
             "gprs_protocol=1",  "gprs_work_mode=1",      "cors_source=" + std::string(25, 's'),
-            "cors_user=rover1", "cors_password=secret1", "login_mode=1"};
+            "cors_user=rover1", "cors_password=secret1", "cors_kind=1",
+            "login_mode=1",     "base_id=B0007"};
         gprsOver.shows = {{"comboBox_sourceList", QString(19, 's')}};
         gprsOver.expected.clear();
         gprsOver.messages = {"Source is too long: at most 19 characters."};
@@ -311,8 +325,18 @@ const std::vector<RoundTripCase>& NetworkCases() {
         // An ORLO rover's base ID at its field.
         RoundTripCase orlo = gprs;
         orlo.name = "NetworkOldOrloRover";
-        orlo.sim = {"transmit_mode=0", "gprs_address=10.0.0.8", "gprs_port=9901",
-                    "gprs_protocol=0", "gprs_work_mode=1",      "base_id=" + std::string(19, 'B')};
+        // The login record and mode, hidden for ORLO, go back as read.
+        orlo.sim = {"transmit_mode=0",
+                    "gprs_address=10.0.0.8",
+                    "gprs_port=9901",
+                    "gprs_protocol=0",
+                    "gprs_work_mode=1",
+                    "cors_source=MP9",
+                    "cors_user=kept-user",
+                    "cors_password=kept-pw",
+                    "cors_kind=2",
+                    "login_mode=2",
+                    "base_id=" + std::string(19, 'B')};
         orlo.shows = {{"comboBox_protocol", "ORLO"}, {"lineEdit_BaseID", QString(19, 'B')}};
         orlo.edit = [](Driver& d) { d.typeText("lineEdit_BaseID", "0042"); };
         orlo.edited = {Change("base_id", "0042", "the edited base ID")};
@@ -336,17 +360,12 @@ const std::vector<RoundTripCase>& NetworkCases() {
         // Set leaves both out, so the receiver keeps its own.
         RoundTripCase orloPartial = orlo;
         orloPartial.name = "NetworkOldOrloLoginRecordUnanswered";
-        orloPartial.sim = {"transmit_mode=0",
-                           "gprs_address=10.0.0.8",
-                           "gprs_port=9901",
-                           "gprs_protocol=0",
-                           "gprs_work_mode=1",
-                           "base_id=0007",
-                           "cors_source=MP9",
-                           "cors_user=kept-user",
-                           "cors_password=kept-pw",
-                           "login_mode=1",
-                           "drop=Send_Cors_Info_Auto,Send_Gprs_CosMdl"};
+        orloPartial.sim = {"transmit_mode=0",       "gprs_address=10.0.0.8",
+                           "gprs_port=9901",        "gprs_protocol=0",
+                           "gprs_work_mode=1",      "base_id=0007",
+                           "cors_source=MP9",       "cors_user=kept-user",
+                           "cors_password=kept-pw", "cors_kind=1",
+                           "login_mode=1",          "drop=Send_Cors_Info_Auto,Send_Gprs_CosMdl"};
         orloPartial.query = "Send_Gprs_Info";
         orloPartial.shows = {{"lineEdit_BaseID", "0007"}, {"lineEdit_psw", ""}};
         orloPartial.prepare = WaitForShown(orloPartial.shows);
@@ -356,9 +375,10 @@ const std::vector<RoundTripCase>& NetworkCases() {
         // for it instead of sending an empty one.
         RoundTripCase gprsPartial = gprs;
         gprsPartial.name = "NetworkOldSourceUnanswered";
-        gprsPartial.sim = {"transmit_mode=0",         "gprs_address=10.0.0.7", "gprs_port=2101",
-                           "gprs_protocol=1",         "gprs_work_mode=1",      "cors_source=MP0",
-                           "drop=Send_Cors_Info_Auto"};
+        gprsPartial.sim = {
+            "transmit_mode=0",  "gprs_address=10.0.0.7",   "gprs_port=2101", "gprs_protocol=1",
+            "gprs_work_mode=1", "cors_source=MP0",         "cors_kind=1",    "base_id=B0007",
+            "login_mode=2",     "drop=Send_Cors_Info_Auto"};
         gprsPartial.query = "Send_Gprs_Info";
         gprsPartial.shows = {{"lineEdit_address", "10.0.0.7"}, {"comboBox_sourceList", ""}};
         gprsPartial.expected.clear();
@@ -367,6 +387,44 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprsPartial.edited.clear();
         gprsPartial.prepare = WaitForShown(gprsPartial.shows);
         r.push_back(gprsPartial);
+
+        // No settings query answers: the user picks Base and ORLO and types address and port.
+        // Those go out; the base ID, the login record and the login mode, neither read nor
+        // typed, stay as the receiver has them.
+        RoundTripCase typed = gprs;
+        typed.name = "NetworkOldQueryUnansweredUserTypesTheRest";
+        typed.sim = {
+            "transmit_mode=0",  "gprs_address=10.0.0.7",
+            "gprs_port=2101",   "gprs_protocol=1",
+            "gprs_work_mode=1", "cors_source=MP0",
+            "cors_user=rover1", "cors_password=secret1",
+            "cors_kind=1",      "login_mode=2",
+            "base_id=B0007",    "drop=Send_Gprs_Info,Send_Cors_Info_Auto,Send_Gprs_CosMdl"};
+        typed.query = "Send_Cors_Info_Auto";
+        typed.shows = {{"lineEdit_address", ""}, {"comboBox_WorkMode", ""}};
+        typed.prepare = [](Driver& d) {
+            // The panel's query runs out of time; its warning is said before the Set.
+            auto* panel = d.page()->findChild<Varnok::DataChain_Net*>();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(Driver::waitFor([panel] { return !panel->isQuerying(); }))
+                << "the panel's query did not end";
+            ShellHarness::deliver();
+        };
+        typed.expected.clear();
+        typed.messages = {"Please enter parameters!"};
+        typed.edit = [](Driver& d) {
+            d.choose("comboBox_WorkMode", 0);
+            d.choose("comboBox_protocol", 0);
+            d.typeText("lineEdit_address", "10.0.0.9");
+            d.typeText("lineEdit_port", "9902");
+        };
+        typed.edited = {Change("gprs_work_mode", "0", "the Base mode picked"),
+                        Change("gprs_protocol", "0", "ORLO picked"),
+                        Change("gprs_address", "10.0.0.9", "the address typed"),
+                        Change("gprs_port", "9902", "the port typed"),
+                        Change("gprs_status", "4", "a Set logs on and waits for it")};
+        typed.editMessages = {"Logged On!"};
+        r.push_back(typed);
 
         // ---- Network panel of the new protocol's data link page.
 
@@ -390,8 +448,8 @@ const std::vector<RoundTripCase>& NetworkCases() {
             Change("server_account", AccountRecord("rover1", "secret2"), "the edited password")};
         r.push_back(net);
 
-        // Texts at their 19 characters go back whole; the source filling all 20 bytes of its
-        // field has no room for its terminator and is refused, never sent cut.
+        // Texts at their 19 characters go back whole, and so does a source filling all 20
+        // bytes of its field: as read, never cut to what an editor would hold.
         RoundTripCase netLimit = net;
         netLimit.name = "NetworkNewTextsAtAndOverTheirFields";
         netLimit.sim = {
@@ -402,19 +460,21 @@ const std::vector<RoundTripCase>& NetworkCases() {
         netLimit.shows = {{"cbSource", QString(20, 'M')},
                           {"leUserName", QString(19, 'u')},
                           {"lePsw", QString(19, 'p')}};
-        netLimit.messages = {"Source is too long: at most 19 characters."};
         netLimit.edit = [](Driver& d) {
             auto* box = qobject_cast<QComboBox*>(d.widget("cbSource"));
             ASSERT_NE(box, nullptr);
-            box->setEditText(QString(19, 'M'));
+            box->lineEdit()->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClicks(box->lineEdit(), "NEAR19");
+            ASSERT_EQ(box->currentText(), "NEAR19");
         };
-        netLimit.edited = {
-            Change("server_source", Hex(std::string(19, 'M'), 20), "the edited source")};
+        netLimit.edited = {Change("server_source", Hex("NEAR19", 20), "the edited source")};
         netLimit.editMessages.clear();
         r.push_back(netLimit);
 
-        // A password that fills its 20-byte field leaves no room for the terminator: shown, it
-        // is refused rather than sent cut at 19.
+        // A password that fills its 20-byte field goes back as read while untouched; a typed
+        // one replaces it, the user name beside it as read.
         RoundTripCase netPsw = net;
         netPsw.name = "NetworkNewPasswordOverItsField";
         netPsw.sim = {"datalink_mode=3", "server_type=2",
@@ -422,7 +482,6 @@ const std::vector<RoundTripCase>& NetworkCases() {
                       "server_source=" + Hex("MOUNT1", 20),
                       "server_account=" + AccountRecord("rover1", std::string(20, 'p'))};
         netPsw.shows = {{"lePsw", QString(20, 'p')}};
-        netPsw.messages = {"Password is too long: at most 19 characters."};
         netPsw.edit = [](Driver& d) { d.typeText("lePsw", "secret2"); };
         netPsw.edited = {
             Change("server_account", AccountRecord("rover1", "secret2"), "the typed password")};
@@ -432,14 +491,40 @@ const std::vector<RoundTripCase>& NetworkCases() {
         // An ORLO rover's base ID.
         RoundTripCase netOrlo = net;
         netOrlo.name = "NetworkNewOrloRover";
-        netOrlo.sim = {"datalink_mode=3", "server_type=3",
+        netOrlo.sim = {"datalink_mode=3",
+                       "server_type=3",
                        "server_address=" + AddressRecord(10, 0, 0, 8, 9901),
                        "server_source=" + Hex("BASE7", 20),
-                       "server_account=" + AccountRecord("", "")};
+                       "server_account=" + AccountRecord("rover1", "secret1"),
+                       "net_auto_open=1"};
         netOrlo.shows = {{"lblSource", "BaseID:"}, {"leBaseID", "BASE7"}};
         netOrlo.edit = [](Driver& d) { d.typeText("leBaseID", "0042"); };
         netOrlo.edited = {Change("server_source", Hex("0042", 20), "the edited base ID")};
         r.push_back(netOrlo);
+
+        // ORLO Base and TCP Direct show no data source and no account: an untouched Set sends
+        // both back as read. A new port drops the flag and the name of the old address.
+        RoundTripCase netBase = net;
+        netBase.name = "NetworkNewOrloBase";
+        netBase.sim = {"datalink_mode=3",
+                       "server_type=4",
+                       "server_address=" + AddressRecord(10, 0, 0, 8, 9901),
+                       "server_source=" + Hex("MP1", 20),
+                       "server_account=" + AccountRecord("rover1", "secret1"),
+                       "net_auto_open=1"};
+        netBase.shows = {{"leAddress", "10.0.0.8"}, {"lePort", "9901"}, {"cbAutoLogin", "checked"}};
+        netBase.edit = [](Driver& d) { d.click("cbAutoLogin"); };
+        netBase.edited = {Change("net_auto_open", "0", "Auto Login cleared")};
+        r.push_back(netBase);
+
+        RoundTripCase netTcp = netBase;
+        netTcp.name = "NetworkNewTcpDirect";
+        netTcp.sim[1] = "server_type=5";
+        netTcp.shows = {{"leAddress", "10.0.0.8"}, {"lePort", "9901"}};
+        netTcp.edit = [](Driver& d) { d.typeText("lePort", "9902"); };
+        netTcp.edited = {Change("server_address", AddressRecord(10, 0, 0, 8, 9902, 0, ""),
+                                "a new port, without the old address's flag and name")};
+        r.push_back(netTcp);
 
         // The login mode never answers: the query ends silently with the rest shown, and the
         // auto-open flag, not read, is left out of the Set (the box shows it unchecked).
@@ -475,6 +560,15 @@ const std::vector<RoundTripCase>& NetworkCases() {
         wifi.edit = [](Driver& d) { d.click("cbWifiAuto"); };
         wifi.edited = {Change("wifi_auto_open", "0", "the edited auto open")};
         r.push_back(wifi);
+
+        // An SSID filling all 20 bytes of its field, no terminator: kept as read, whole.
+        RoundTripCase wifiLong = wifi;
+        wifiLong.name = "WifiNewSsidFillingItsField";
+        const std::string ssid20 = "FIELD-AP-0123456789X";
+        wifiLong.sim = {"wifi_power=2", "wifi_mode=1", "wifi_auto_open=1", "modem_power=3",
+                        "wifi_ap_raw=" + Hex(ssid20, 20) + "0002" + Hex("12345678", 20)};
+        wifiLong.shows = {{"leSSID", QString::fromStdString(ssid20)}};
+        r.push_back(wifiLong);
 
         // The modem tab read the modem as off; back on the Wi-Fi tab, its dial poll keeps
         // asking for the dial status only, and the modem stays off.

@@ -115,19 +115,36 @@ Varnok::Widget* openChannelTableLoggedIn(Driver& d) {
 }
 
 // A type-8 radio (403-473 MHz, spacing, sensitivity, FEC, call sign, three powers) on the
-// transparent protocol, 0.5 W, call sign on every 10 minutes; its air baud code 1 (4800) is
-// not the one item (9600) of the list the device block gives, so a baud written unread shows.
+// transparent protocol, 0.5 W, medium sensitivity, FEC on, call sign on every 15 minutes;
+// its air baud code 1 (4800) is not the one item (9600) of the list the device block gives,
+// so a baud written unread shows.
 std::vector<std::string> type8(std::vector<std::string> more) {
     std::vector<std::string> s = {
         "firmware=8.10",     "radio_type=8",        "transmit_mode=5",
-        "radio_power=3",     "radio_sensitivity=2", "radio_fec=0",
-        "radio_baud_code=1", "callsign_on=1",       "callsign_interval=10"};
+        "radio_power=3",     "radio_sensitivity=1", "radio_fec=1",
+        "radio_baud_code=1", "callsign_on=1",       "callsign_interval=15"};
     s.insert(s.end(), more.begin(), more.end());
     return s;
 }
 
 // An empty call sign as the receiver answers it: the record of zeros.
 const char* const kNoCallSign = "radio_callsign=00000000000000000000000000000000000000";
+
+// The new radio's members no row is about, each away from its default, so that a Set
+// writing a default or a capability file's value for one of them shows: FEC on, automatic
+// power-on on, sensitivity low.
+void offDefaults(std::vector<std::string>& sim) {
+    for (const char* kv : {"radio_fec=1", "radio_auto_power=1", "radio_sensitivity=3"}) {
+        const std::string key = std::string(kv).substr(0, std::string(kv).find('=') + 1);
+        bool set = false;
+        for (const std::string& s : sim) {
+            set = set || s.rfind(key, 0) == 0;
+        }
+        if (!set) {
+            sim.push_back(kv);
+        }
+    }
+}
 
 const std::vector<RoundTripCase>& RadioCases() {
     static const std::vector<RoundTripCase> rows = [] {
@@ -299,8 +316,8 @@ const std::vector<RoundTripCase>& RadioCases() {
         nw.page = "DataLink";
         nw.protocol = Protocol::New;
         nw.sim = {"radio_module=1",   "datalink_mode=1",   "radio_frequency=463",
-                  "radio_protocol=1", "radio_stepper=125", "radio_air_baud=9600",
-                  "radio_power=10",   kNoCallSign};
+                  "radio_protocol=1", "radio_stepper=125", "radio_air_baud=4800",
+                  "radio_power=20",   kNoCallSign};
         nw.open = openNewLink(1);
         nw.query = "Send_Radio_Frequency";
         nw.prepare = readUntilShown("sbFreq", "cbPowerOn");
@@ -405,6 +422,20 @@ const std::vector<RoundTripCase>& RadioCases() {
         nwProtocol.edit = [](Driver& d) { typeSpin(d, "sbFreq", "415.05"); };
         nwProtocol.edited = {{"radio_frequency", "415.049988", "the typed frequency"}};
         r.push_back(nwProtocol);
+
+        // The FEC never answers: shown as none and left out, the radio's own FEC (on) kept;
+        // the capability file's (off) is not written for it.
+        RoundTripCase nwNoFec = nw;
+        nwNoFec.name = "NewRadioPartialAnswerWithoutFec";
+        nwNoFec.sim.push_back("drop=Send_Radio_FEC");
+        nwNoFec.shows = {{"sbFreq", "463.0000"}, {"cbFEC", "unchecked"}};
+        r.push_back(nwNoFec);
+
+        for (RoundTripCase& c : r) {
+            if (c.protocol == Protocol::New && std::string(c.page) == "DataLink") {
+                offDefaults(c.sim);
+            }
+        }
 
         // ---- Old protocol: the receiver's channel table, logged in.
         RoundTripCase table;

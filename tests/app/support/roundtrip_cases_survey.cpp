@@ -97,6 +97,19 @@ void AddStaticPoint(std::vector<RoundTripCase>& r) {
     p.edit = [](Driver& d) { d.typeText("lineEdit_antenna_height", "1.5"); };
     p.edited = {Change("point_height_bits", "1069547520", "the height typed")};
     r.push_back(p);
+
+    // A point name filling its 32-character field: shown whole and kept as read, whole.
+    RoundTripCase name = p;
+    name.name = "StaticOldPointNameFillingItsField";
+    const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    for (std::string& setting : name.sim) {
+        if (setting.rfind("point_name=", 0) == 0) {
+            setting = "point_name=" + name32;
+        }
+    }
+    name.shows = {{"lineEdit_Point", QString::fromStdString(name32)},
+                  {"lineEdit_antenna_height", "0.0000"}};
+    r.push_back(name);
 }
 
 void AddInternalRecording(std::vector<RoundTripCase>& r) {
@@ -258,8 +271,18 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     rtk.name = "RtkNew";
     rtk.page = "RTK";
     rtk.protocol = Protocol::New;
-    rtk.sim = {"io1_diff=6", "io5_diff=6",  "io6_diff=0",        "diff_type=6",
-               "com_baud=3", "base_mode=1", "elevation_mask=15", "pdop_mask=4"};
+    // The coordinates an Auto Rover does not show go back as read.
+    rtk.sim = {"io1_diff=6",
+               "io5_diff=6",
+               "io6_diff=0",
+               "diff_type=6",
+               "com_baud=3",
+               "base_mode=1",
+               "base_latitude_rad=0.973",
+               "base_longitude_rad=0.6566",
+               "base_height=151.25",
+               "elevation_mask=15",
+               "pdop_mask=4"};
     rtk.query = "Send_Com_Baudrate";
     rtk.shows = {{"cbMode", "Auto Rover"},    {"leElevMask", "15"},   {"lePdopMask", "4"},
                  {"cbSerialPort", "checked"}, {"cbRadio", "checked"}, {"cbNetwork", "unchecked"}};
@@ -283,6 +306,25 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     lists.edited = {Change("com_baud", "5", "the baud rate chosen")};
     lists.editMessagesOverSerial = {kBaudChanged};
     r.push_back(lists);
+
+    // An Auto Rover whose port baud never answers: the baud is neither shown nor read, and no
+    // rate goes out over the port's 57600.
+    RoundTripCase baud = rtk;
+    baud.name = "RtkNewAutoRoverBaudUnanswered";
+    baud.sim = {"io1_diff=6",
+                "io5_diff=6",
+                "io6_diff=0",
+                "diff_type=6",
+                "com_baud=8",
+                "base_mode=1",
+                "base_latitude_rad=0.973",
+                "base_longitude_rad=0.6566",
+                "base_height=151.25",
+                "elevation_mask=15",
+                "pdop_mask=4",
+                "drop=Send_Com_Baudrate"};
+    baud.shows = {{"cbMode", "Auto Rover"}, {"lePdopMask", "4"}};
+    r.push_back(baud);
 }
 
 // The old receiver's base list: 33.8568 S 151.2153 E -12.34567 m, then 55.123456789 N
@@ -290,6 +332,12 @@ void AddRtk(std::vector<RoundTripCase>& r) {
 const std::string kOldBaseList =
     "3D9B559FABED40C0865AD3BCE3E66240A96A82A8FBB028C0"
     "B29C9B6ECD8F4B405B39F0746BFE42C00000000000D06240";
+
+// The new receiver's base list: 31.5 N 120.25 W 12.5 m, then 33.75 S 151.125 E -5 m, each as
+// two doubles in radians and the height as a float, high byte first as the item carries them.
+const std::string kNewBaseList =
+    "3FE197C987C952C4C000CA41DB7E9CB441480000"
+    "BFE2D97C7F3321D2400519DD25260A21C0A00000";
 
 void AddBasePosition(std::vector<RoundTripCase>& r) {
     RoundTripCase old;
@@ -350,13 +398,19 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
         // Two entries with signed angles and five decimals of height; each must show in its
         // own column after the read, the press and a second read.
         list.sim = {"firmware=8.20", "base_list_limit=10",
-                    p == Protocol::Old ? "old_base_list=" + kOldBaseList : "base_list_entries="};
+                    p == Protocol::Old ? "old_base_list=" + kOldBaseList
+                                       : "base_list_entries=" + kNewBaseList};
         if (p == Protocol::Old) {
             list.shows = {{"tableWidget@0,0", "-33:51:24.48000"},
                           {"tableWidget@0,1", "151:12:55.08000"},
                           {"tableWidget@0,2", "-12.34567"},
                           {"tableWidget@1,0", "55:07:24.44444"},
                           {"tableWidget@1,1", "-37:59:15.55556"}};
+        } else {
+            list.shows = {
+                {"tableWidget@0,0", "31:30:00.00000"},  {"tableWidget@0,1", "-120:15:00.00000"},
+                {"tableWidget@0,2", "12.50000"},        {"tableWidget@1,0", "-33:45:00.00000"},
+                {"tableWidget@1,1", "151:07:30.00000"}, {"tableWidget@1,2", "-5.00000"}};
         }
         list.query =
             p == Protocol::Old ? "Query_BasePosition_List" : "Send_Gnss_Base_Position_list";
@@ -366,21 +420,23 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
 }
 
 void AddOutput(std::vector<RoundTripCase>& r) {
-    // Old protocol: port, output and rates read go back; the reboot question is answered No.
+    // Old protocol: port, output, the kept flag and the rates read go back (the reboot
+    // question answered as the receiver has it). GPGGA's 7 and GPGLL's 9 are codes no item
+    // carries, which the configuration list reads as 3: they go back as sent.
     RoundTripCase old;
     old.name = "NmeaOutputOld";
     old.page = "0183OutPut";
     old.protocol = Protocol::Old;
-    old.sim = {"firmware=8.20", "board=2", "nmea_port=250", "nmea_output=2",
-               "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    old.sim = {"firmware=8.20", "board=2",     "nmea_port=250",
+               "nmea_output=2", "nmea_keep=1", "nmea_rates=7,3,0,0,0,9,0,0,0,0,0"};
     old.query = "Query_NMEA_Output_Configs";
     old.press = "Accept";
-    old.answers = {QMessageBox::No};
+    old.answers = {QMessageBox::Yes};
     old.messages = {"Output selected data after reboot?"};
     old.shows = {{"comboBox_baudrate", "57600 b/s"}, {"cbMethods", "BlueTooth"}};
     old.edit = [](Driver& d) { d.choose("comboBox_baudrate", 115200); };
     old.edited = {Change("nmea_port", "253", "the baud rate chosen")};
-    old.editAnswers = {QMessageBox::No};
+    old.editAnswers = {QMessageBox::Yes};
     old.editMessages = {"Output selected data after reboot?"};
     old.editMessagesOverSerial = {"Output selected data after reboot?", kBaudChanged};
     r.push_back(old);
@@ -404,16 +460,16 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     // A port byte no baud carries is not 9600: shown as none, and Accept leaves the port.
     RoundTripCase oldPort = old;
     oldPort.name = "NmeaOutputOldPortByteNoBaudCarries";
-    oldPort.sim = {"firmware=8.20", "board=2", "nmea_port=100", "nmea_output=2",
-                   "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    oldPort.sim = {"firmware=8.20", "board=2",     "nmea_port=100",
+                   "nmea_output=2", "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
     oldPort.shows = {{"comboBox_baudrate", ""}, {"cbMethods", "BlueTooth"}};
     r.push_back(oldPort);
 
     // An output code no item carries is not "Both": marked, and Accept names it.
     RoundTripCase method = old;
     method.name = "NmeaOutputOldMethodNoItemCarries";
-    method.sim = {"firmware=8.20", "board=2", "nmea_port=250", "nmea_output=7",
-                  "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    method.sim = {"firmware=8.20", "board=2",     "nmea_port=250",
+                  "nmea_output=7", "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
     method.answers = {};
     method.messages = {
         "Output Method: the receiver reports 7, which no item carries. Choose one to set it."};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace varnok_test {
 
@@ -59,15 +60,32 @@ bool FakeTcpPeer::waitConnected(int timeoutMs) {
                              [this] { return connFd_ >= 0; });
 }
 
-bool FakeTcpPeer::send(const std::string& bytes) {
+bool FakeTcpPeer::send(const std::string& bytes, int timeoutMs) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (connFd_ < 0) {
         return false;
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(connFd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(connFd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The kernel's buffers are full: wait for room, but not for ever.
+            pollfd p{connFd_, POLLOUT, 0};
+            const int r = ::poll(&p, 1, timeoutMs);
+            if (r == 0) {
+                std::fprintf(stderr,
+                             "FakeTcpPeer: nothing taken for %d ms, %zu of %zu bytes sent: the "
+                             "other side stopped reading\n",
+                             timeoutMs, done, bytes.size());
+                return false;
+            }
+            if (r < 0 && errno != EINTR) {
+                return false;
+            }
             continue;
         }
         if (n <= 0) {

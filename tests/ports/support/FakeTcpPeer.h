@@ -34,8 +34,9 @@ public:
 
     bool waitConnected(int timeoutMs);
     int connections() const { return connections_.load(); }
-    // Sends on the current connection; false when there is none or it failed.
-    bool send(const std::string& bytes);
+    // Sends on the current connection; false when there is none, it failed, or the other side
+    // took nothing for timeoutMs (said on stderr: a session that stopped reading).
+    bool send(const std::string& bytes, int timeoutMs = 30000);
     // Orderly close (FIN) or reset (RST) of the current connection.
     void closeConnection();
     void resetConnection();

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "BVDevice/EmGnss_Receiver.h"
+#include "BVParse/Em_Gnss.h"
+#include "SessionDataLock.h"
 
 namespace Brevan2011 {
 namespace BVDevice {
@@ -48,6 +51,14 @@ public:
     static unsigned heldBack(EmGnss_Receiver& s) { return s.heldBack_.load(); }
     static bool keepAliveOn(EmGnss_Receiver& s) { return s.keepAliveOn_.load(); }
     static bool writerWantsDataLock(EmGnss_Receiver& s) { return s.writerWantsDataLock_.load(); }
+    static unsigned long parsePasses(EmGnss_Receiver& s) { return s.parsePasses_.load(); }
+    // Threads waiting in line for the parse lock.
+    static unsigned dataLockWaiting(EmGnss_Receiver& s) { return s.dataLock_.waiting(); }
+    // Appends bytes to the receive ring as the read thread does; the count taken.
+    static unsigned feedRing(EmGnss_Receiver& s, const std::string& bytes) {
+        return s.RcvData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                         static_cast<unsigned>(bytes.size()));
+    }
     // Holds the session's parse lock for the guard's lifetime.
     static std::unique_lock<EmGnss_Receiver::DataLock> holdDataLock(EmGnss_Receiver& s) {
         return std::unique_lock<EmGnss_Receiver::DataLock>(s.dataLock_);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "Em_OldFrames.h"
 
@@ -269,15 +270,17 @@ void ModeSwitch(std::uint8_t, const std::uint8_t* d, std::size_t n, SimState& s,
     }
 }
 
-// The automatic login record: source, a zero, the mode letter, user, a zero, password, a zero.
+// The login kind letters by cors_kind (0-2).
+constexpr std::uint8_t kLoginKinds[] = {'-', 'M', 'm'};
+
+// The automatic login record: source, a zero, the kind letter, user, a zero, password, a zero.
 void QueryCors(std::uint8_t, const std::uint8_t*, std::size_t, SimState& s, Bytes* reply) {
-    static const std::uint8_t kModes[] = {'-', 'M', 'm'};
-    const long mode = s.number("login_mode");
+    const long mode = s.number("cors_kind");
     Bytes& r = *reply;
     const std::string& source = s.text("cors_source");
     r.assign(source.begin(), source.end());
     r.push_back(0);
-    r.push_back(mode >= 0 && mode <= 2 ? kModes[mode] : '-');
+    r.push_back(mode >= 0 && mode <= 2 ? kLoginKinds[mode] : '-');
     const std::string& user = s.text("cors_user");
     r.insert(r.end(), user.begin(), user.end());
     r.push_back(0);
@@ -286,10 +289,15 @@ void QueryCors(std::uint8_t, const std::uint8_t*, std::size_t, SimState& s, Byte
     r.push_back(0);
 }
 
-// A set carries a zero after the mode letter as well.
+// A set carries a zero after the kind letter as well. A letter of none of the kinds is kept
+// as '-'.
 void SetCors(std::uint8_t, const std::uint8_t* d, std::size_t n, SimState& s, Bytes*) {
     std::size_t at = PutText(s, "cors_source", d, n) + 1;
-    at += 2;  // the mode letter and its zero
+    if (at < n) {
+        const std::uint8_t* kind = std::find(std::begin(kLoginKinds), std::end(kLoginKinds), d[at]);
+        PutNumber(s, "cors_kind", kind == std::end(kLoginKinds) ? 0 : kind - kLoginKinds);
+    }
+    at += 2;  // the kind letter and its zero
     if (at >= n) {
         return;
     }

@@ -80,7 +80,10 @@ constexpr Key kKeys[] = {
     {"logon_result", "4", Kind::Int, 0, 255, nullptr},
     {"logon_error", "0", Kind::Int, 0, 255, nullptr},
     {"logon_count", "-1", Kind::Int, -1, 1000, nullptr},
+    // The login mode (Auto Login), and the login kind letter of the login record ('-', 'M',
+    // 'm' by 0-2).
     {"login_mode", "0", Kind::Int, 0, 2, nullptr},
+    {"cors_kind", "0", Kind::Int, 0, 2, nullptr},
     // Longer than the program's record holds (19, 49, 19): a receiver may report more.
     {"cors_source", "", Kind::Text, 31, 0, nullptr},
     {"cors_user", "", Kind::Text, 63, 0, nullptr},

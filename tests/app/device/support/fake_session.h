@@ -6,12 +6,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "device_manager.h"
 #include "receiver_session.h"
@@ -73,6 +76,14 @@ private:
     std::vector<std::string> lines_;
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> answers_;
 };
+
+// A request the test expects the session to take.
+inline void taken(Varnok::RequestResult r) {
+    EXPECT_EQ(r, Varnok::RequestResult::Accepted);
+}
+inline void taken(const std::optional<Varnok::RequestResult>& r) {
+    EXPECT_EQ(r, std::optional<Varnok::RequestResult>(Varnok::RequestResult::Accepted));
+}
 
 // ---- How the fake prints an argument.
 inline std::string fakeArg(bool v) {
@@ -169,17 +180,27 @@ public:
         return open(s.str());
     }
     bool IsPortOpen() override { return open_; }
-    // A full queue refuses a batch whole: none of its calls is made, and the refusal counts as
-    // the session counts it. Set by script->queueFull, or per batch by a scripted "Send_Batch"
-    // (bool()) answering whether the queue takes it.
+    // A full queue refuses a batch whole: as the session does, its calls run (the commands are
+    // built) but none goes out, so none is recorded or answered, and the refusal counts as the
+    // session counts it. Set by script->queueFull, or per batch by a scripted "Send_Batch"
+    // (bool()) answering whether the queue takes it. A batch inside a batch joins it.
     std::uint64_t Refused_Requests() override { return script_->refused.load(); }
     BatchResult Send_Batch(const std::function<void()>& calls) override {
+        if (inBatch_) {
+            calls();
+            return BatchResult::Queued;
+        }
         const auto fn = script_->find<bool()>("Send_Batch");
-        if (script_->queueFull || (fn && !(*fn)())) {
+        const bool refuse = script_->queueFull || (fn && !(*fn)());
+        inBatch_ = true;
+        dropping_ = refuse;
+        calls();
+        inBatch_ = false;
+        dropping_ = false;
+        if (refuse) {
             ++script_->refused;
             return BatchResult::Refused;
         }
-        calls();
         return BatchResult::Queued;
     }
     bool Port_Close() override {
@@ -191,17 +212,26 @@ public:
         script_->record("ReSetGnsMd(" + fakeArg(board) + ")");
     }
     void Set_Gnss_ElevMask(unsigned int mask) override {
-        script_->record("Set_Gnss_ElevMask(" + fakeArg(mask) + ")");
+        if (!dropping_) {
+            script_->record("Set_Gnss_ElevMask(" + fakeArg(mask) + ")");
+        }
     }
     void Set_Com_Baudrate(QX_COM_BAUD_ENUM rate, QX_COM_PORT_ENUM port) override {
-        script_->record("Set_Com_Baudrate(" + fakeArgs(rate, port) + ")");
+        if (!dropping_) {
+            script_->record("Set_Com_Baudrate(" + fakeArgs(rate, port) + ")");
+        }
     }
     void Set_Com_Baudrate(Com_Baudrate rate) override {
-        script_->record("Set_Com_Baudrate(" + fakeArg(rate) + ")");
+        if (!dropping_) {
+            script_->record("Set_Com_Baudrate(" + fakeArg(rate) + ")");
+        }
     }
 
 #define VARNOK_FAKE_ROW(result, name, params, args)          \
     result name params override {                            \
+        if (dropping_) {                                     \
+            return fakeDefault<result>();                    \
+        }                                                    \
         script_->record(#name "(" + fakeArgs args + ")");    \
         if (auto fn = script_->find<result params>(#name)) { \
             return (*fn)args;                                \
@@ -235,6 +265,9 @@ private:
     std::shared_ptr<FakeScript> script_;
     const _CALLBACKS_RECEIVER* callbacks_ = nullptr;
     bool open_ = false;
+    bool inBatch_ = false;
+    // The batch running is refused: its calls are built and dropped.
+    bool dropping_ = false;
 };
 
 // A factory for DeviceManager that makes FakeSessions over one script and keeps the latest.

@@ -365,6 +365,35 @@ TEST_F(DataLinkPage, FrequencyOnlyRadioCompletesAtOnceAndSendsModeAndFrequency) 
     EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(6)", "Set_Radio_Frq(455)"}));
 }
 
+// The protocol goes out only as the mode answer reported it, or as the first item when the
+// user switches a network link to the radio: a radio picked by hand with no mode read has
+// none, and Set refuses rather than write one.
+TEST_F(DataLinkPage, RadioProtocolIsWrittenOnlyAsReadOrChosen) {
+    rx.radioInfo(kProtocols, 1u << 24, 0);
+    DataChain* page = open();
+    QComboBox* choice = child<QComboBox>(page, "cbDataChain");
+    choice->setCurrentIndex(1);
+    DataChain_Radio* radio = page->radioPanel();
+    ASSERT_EQ(page->shownPanel(), radio);
+    EXPECT_EQ(child<QComboBox>(radio, "comboBox_protocol_radio")->currentIndex(), -1);
+    child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->setValue(455.0);
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!"});
+    EXPECT_TRUE(calls("Set_").empty());
+
+    h.prompts.shown.clear();
+    action(page, "Get")->trigger();
+    rx.mode(0, 455.0);
+    ASSERT_EQ(page->shownPanel(), page->netPanel());
+    choice->setCurrentIndex(1);
+    EXPECT_EQ(child<QComboBox>(radio, "comboBox_protocol_radio")->currentText(), "ZOR");
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(1)", "Set_Radio_Frq(455)"}));
+}
+
 TEST_F(DataLinkPage, RadioChecks) {
     rx.radioInfo(kProtocols, 1u << 24, 0);
     DataChain* page = open();

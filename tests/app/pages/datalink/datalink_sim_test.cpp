@@ -169,8 +169,10 @@ TEST_P(DataLinkOnTheSimulator, RadioSetOfChannelThreeAndOneWattArrivesExactlyAnd
     EXPECT_EQ(power->currentData().toInt(), 3);
     EXPECT_DOUBLE_EQ(frequency->value(), 463.0);
 
+    // Chosen as the user chooses.
     channel->setCurrentIndex(channel->findData(3));
     power->setCurrentIndex(power->findData(4));
+    emit power->activated(power->currentIndex());
     ASSERT_DOUBLE_EQ(frequency->value(), 457.05);
     trigger(page, "Set");
     ASSERT_TRUE(waitForMessages("Set_Radio_Callsign", 1));
@@ -352,9 +354,14 @@ TEST_P(DataLinkOnTheSimulator, GprsSetArrivesExactlyFollowsTheLogOnAndLogsNoCred
 
     address->setText("192.168.1.20");
     child<QLineEdit>(net, "lineEdit_port")->setText("2101");
-    child<QComboBox>(net, "comboBox_sourceList")->setEditText("MP1");
-    child<QLineEdit>(net, "lineEdit_guestName")->setText("u-secret");
-    child<QLineEdit>(net, "lineEdit_psw")->setText("p-secret");
+    // Typed, as the editors report a user's typing.
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    type(child<QComboBox>(net, "comboBox_sourceList")->lineEdit(), "MP1");
+    type(child<QLineEdit>(net, "lineEdit_guestName"), "u-secret");
+    type(child<QLineEdit>(net, "lineEdit_psw"), "p-secret");
     trigger(page, "Set");
     ASSERT_TRUE(
         ShellHarness::waitFor([&] { return promptTexts() == Strings{"Logged On!"}; }, kWait))

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "device_manager.h"
+#include "net_server.h"
+#include "net_server_config.h"
 #include "register_pages.h"
 #include "shell_harness.h"
 
@@ -74,11 +76,12 @@ public:
                                                 [info](WirelessInfo& r) { r = info; });
         fire(0x20000000u);
     }
-    void cors(const cors_info& info) {
+    // word: the class of the login kind letter the record came with (1 'M', 2 'm').
+    void cors(const cors_info& info, int word = 0) {
         h_.script().answer<void(cors_info&, int&)>("Get_Cors_Info_Auto",
-                                                   [info](cors_info& r, int& w) {
+                                                   [info, word](cors_info& r, int& w) {
                                                        r = info;
-                                                       w = 0;
+                                                       w = word;
                                                    });
         fire(0x10000u);
     }
@@ -114,6 +117,16 @@ inline bool contains(const std::vector<std::string>& lines, const std::string& l
 
 inline std::vector<std::string> calls(const ShellHarness& h, const std::string& prefix) {
     return h.callsStartingWith(prefix);
+}
+
+// The server store outlives a case run in the same process: each case starts with it empty.
+inline void emptyServerStore() {
+    NetServerConfig& store = NetServerConfig::instance();
+    QList<NetServer> stored;
+    store.readAllServers(stored);
+    for (const NetServer& s : stored) {
+        store.removeServer(s.key);
+    }
 }
 
 inline bool overrideCursorSet() {

@@ -16,6 +16,7 @@
 #include "datachain.h"
 #include "datachain_net.h"
 #include "datalink_test_support.h"
+#include "device_test_support.h"
 #include "net_server_config.h"
 
 using namespace varnok_test;
@@ -53,6 +54,7 @@ protected:
             registered = true;
             Varnok::registerPages();
         }
+        emptyServerStore();
         h.makeFrame();
         h.connectAs(5);
         Varnok::setUiScale(1.0);
@@ -83,7 +85,12 @@ protected:
             }
         }
     }
-    void source(const QString& text) { combo("comboBox_sourceList")->setEditText(text); }
+    // Typed, as the editors report a user's typing.
+    void source(const QString& text) { type(combo("comboBox_sourceList")->lineEdit(), text); }
+    static void type(QLineEdit* e, const QString& text) {
+        e->setText(text);
+        emit e->textEdited(text);
+    }
 
     ShellHarness h;
     OldReceiver rx{h};
@@ -134,8 +141,8 @@ TEST_F(GprsPanel, SetSendsTheExactRecordsAndFollowsTheLogOn) {
         "Set_Cors_Info_Auto", [&](const cors_info& c, unsigned int) { sentCors = c; });
     edit("lineEdit_address")->setText("192.168.1.20");
     source("MP1");
-    edit("lineEdit_guestName")->setText("u-secret");
-    edit("lineEdit_psw")->setText("p-secret");
+    type(edit("lineEdit_guestName"), "u-secret");
+    type(edit("lineEdit_psw"), "p-secret");
     h.clearCalls();
     set();
     h.deliver();
@@ -256,8 +263,8 @@ TEST_F(GprsPanel, InputChecksRefuseBeforeAnythingIsSent) {
         edit("lineEdit_address")->setText(r.address);
         edit("lineEdit_port")->setText(r.port);
         source(r.source);
-        edit("lineEdit_guestName")->setText(r.user);
-        edit("lineEdit_psw")->setText(r.password);
+        type(edit("lineEdit_guestName"), r.user);
+        type(edit("lineEdit_psw"), r.password);
         // Text from the store or a fetched table bypasses the editors' caps.
         combo("comboBox_sourceList")->lineEdit()->setMaxLength(100);
         source(r.source);
@@ -271,8 +278,8 @@ TEST_F(GprsPanel, InputChecksRefuseBeforeAnythingIsSent) {
     edit("lineEdit_address")->setText("192.168.1.20");
     edit("lineEdit_port")->setText("2101");
     source(s16);
-    edit("lineEdit_guestName")->setText(u16);
-    edit("lineEdit_psw")->setText(p16);
+    type(edit("lineEdit_guestName"), u16);
+    type(edit("lineEdit_psw"), p16);
     set();
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_FALSE(calls(h, "Set_Cors_Info_Auto").empty());
@@ -302,7 +309,7 @@ TEST_F(GprsPanel, StoredTextsTooLongForTheEditorsAreRefusedNotCut) {
         stored.password = r.password;
         stored.sources = QStringList{r.source};
         NetServerConfig::instance().addServer(stored);
-        net->queryInfo();
+        taken(net->queryInfo());
         combo("comboBox_WorkMode")->setCurrentIndex(combo("comboBox_WorkMode")->findData(1));
         QComboBox* server = combo("comboBox_server");
         server->setCurrentIndex(server->findText(stored.name));
@@ -347,7 +354,7 @@ TEST_F(GprsPanel, EditorsTakeTheirLimitsAndTextsOverTheFieldAreRefused) {
     h.script().answer<void(const cors_info&, unsigned int)>(
         "Set_Cors_Info_Auto", [&](const cors_info& i, unsigned int) { sent = i; });
     source(QString(19, 's'));
-    edit("lineEdit_psw")->setText(QString(19, 'p'));
+    type(edit("lineEdit_psw"), QString(19, 'p'));
     h.prompts.shown.clear();
     set();
     EXPECT_TRUE(h.prompts.shown.empty());
@@ -359,7 +366,9 @@ TEST_F(GprsPanel, EditorsTakeTheirLimitsAndTextsOverTheFieldAreRefused) {
 // ORLO rover leaves both out instead of writing the empty editors over the receiver's; once
 // the user changes them they go out.
 TEST_F(GprsPanel, UnansweredLoginRecordAndModeAreLeftOutUntilEdited) {
-    net->queryInfo();
+    // A connection whose receiver never answered them.
+    Varnok::DeviceManagerTestAccess::cache(*Varnok::DeviceManager::instance()).read = {};
+    taken(net->queryInfo());
     net->connectObserverSignals(true);
     WirelessInfo w = roverNtrip();
     w.protocol = 0;
@@ -377,12 +386,101 @@ TEST_F(GprsPanel, UnansweredLoginRecordAndModeAreLeftOutUntilEdited) {
     net->onSetTimeout();
     page->setEditorsEnabled(true);
     combo("comboBox_protocol")->setCurrentIndex(combo("comboBox_protocol")->findData(1));
-    QTest::keyClicks(combo("comboBox_sourceList")->lineEdit(), "MP1");
     child<QCheckBox>(net, "checkBox_autoLog")->click();
     h.clearCalls();
     set();
-    EXPECT_EQ(calls(h, "Set_Cors_Info_Auto").size(), 1u);
+    EXPECT_TRUE(calls(h, "Set_Cors_Info_Auto").empty());
     EXPECT_EQ(calls(h, "Set_Gprs_CosMdl").size(), 1u);
+
+    // The login texts typed: the record also carries its kind letter, which was never read,
+    // so the Set is refused naming it rather than sending a kind the receiver did not report.
+    net->onSetTimeout();
+    page->setEditorsEnabled(true);
+    QTest::keyClicks(combo("comboBox_sourceList")->lineEdit(), "MP1");
+    h.prompts.shown.clear();
+    h.clearCalls();
+    set();
+    h.deliver();
+    EXPECT_TRUE(calls(h, "Set_").empty());
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{"Login kind was not read from the receiver: nothing was sent. "
+                                   "Press Get, or enter it to set it."});
+}
+
+// The login record goes back with the kind letter it was read with: an untouched Set never
+// puts '-' over the receiver's 'M' or 'm', and an edited password keeps the kind and the other
+// texts byte for byte as read.
+TEST_F(GprsPanel, LoginRecordGoesBackWithItsKindAndTextsAsRead) {
+    cors_info c{};
+    std::memcpy(c.mountPoint, "MP0", 3);
+    // Bytes past the terminator are the receiver's too.
+    std::memcpy(c.userName, "u\0\x07\x08", 4);
+    std::memcpy(c.password, "p", 1);
+    cors_info sent{};
+    unsigned int kind = 99;
+    h.script().answer<void(const cors_info&, unsigned int)>(
+        "Set_Cors_Info_Auto", [&](const cors_info& r, unsigned int k) {
+            sent = r;
+            kind = k;
+        });
+    const struct {
+        int word;
+        unsigned int kind;
+    } rows[] = {{1, 1}, {2, 2}, {0, 0}};
+    for (const auto& row : rows) {
+        rx.cors(c, row.word);
+        h.clearCalls();
+        set();
+        EXPECT_TRUE(h.prompts.shown.empty()) << row.word;
+        ASSERT_EQ(calls(h, "Set_Cors_Info_Auto").size(), 1u) << row.word;
+        EXPECT_EQ(kind, row.kind) << row.word;
+        EXPECT_EQ(std::memcmp(&sent, &c, sizeof c), 0) << row.word;
+        net->stopLogonWait();
+        page->setEditorsEnabled(true);
+    }
+    rx.cors(c, 1);
+    edit("lineEdit_psw")->setFocus();
+    edit("lineEdit_psw")->selectAll();
+    QTest::keyClicks(edit("lineEdit_psw"), "p2");
+    set();
+    EXPECT_EQ(kind, 1u);
+    EXPECT_EQ(std::string(sent.password), "p2");
+    EXPECT_EQ(std::memcmp(sent.userName, c.userName, sizeof c.userName), 0);
+    EXPECT_EQ(std::memcmp(sent.mountPoint, c.mountPoint, sizeof c.mountPoint), 0);
+    net->stopLogonWait();
+}
+
+// A receiver that answered none of the settings queries: the user picks Base and ORLO and
+// types the address and port. Only what the user set goes out: no empty base ID over the
+// receiver's, no login record, no login mode.
+TEST_F(GprsPanel, QueryUnansweredSendsOnlyWhatTheUserSet) {
+    Varnok::DeviceManagerTestAccess::cache(*Varnok::DeviceManager::instance()).read = {};
+    net->clearEditors();
+    net->connectObserverSignals(true);
+    Varnok::setUiScale(0.01);
+    taken(net->queryInfo());
+    ASSERT_TRUE(h.waitFor([&] { return !page->anyTimerRunning(); })) << "the query's time-out";
+    Varnok::setUiScale(1.0);
+    combo("comboBox_WorkMode")->setCurrentIndex(combo("comboBox_WorkMode")->findData(0));
+    combo("comboBox_protocol")->setCurrentIndex(combo("comboBox_protocol")->findData(0));
+    QTest::keyClicks(edit("lineEdit_address"), "10.0.0.9");
+    QTest::keyClicks(edit("lineEdit_port"), "9902");
+    IP_ADRES sent{};
+    h.script().answer<void(IP_ADRES, unsigned int, Protocol_Net)>(
+        "Set_Gprs_Ip", [&](IP_ADRES a, unsigned int, Protocol_Net) { sent = a; });
+    h.prompts.shown.clear();
+    h.clearCalls();
+    set();
+    h.deliver();
+    // Which form the receiver takes was not read: the address goes in both.
+    const unsigned char address[] = {10, 0, 0, 9};
+    EXPECT_EQ(std::memcmp(&sent.address, address, 4), 0);
+    EXPECT_EQ(std::string(sent.name), "10.0.0.9");
+    EXPECT_EQ(sent.count, 8);
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
+    EXPECT_EQ(calls(h, "Set_"), (std::vector<std::string>{"Set_Radio_Mdl(0)", "Set_Gprs_Modle(0)",
+                                                          "Set_Gprs_Ip({}, 9902, 0)"}));
+    net->stopLogonWait();
 }
 
 // The settings query out of time: the host warns only when nothing at all came, and gives the
@@ -410,7 +508,7 @@ TEST_F(GprsPanel, QueryTimeOutWarnsOnlyWhenNothingCame) {
     Varnok::setUiScale(1.0);
     h.prompts.shown.clear();
     net->connectObserverSignals(true);
-    net->queryInfo();
+    taken(net->queryInfo());
     rx.wireless(roverNtrip());
     rx.cors(cors_info{});
     EXPECT_TRUE(page->anyTimerRunning());
@@ -421,8 +519,8 @@ TEST_F(GprsPanel, QueryTimeOutWarnsOnlyWhenNothingCame) {
 }
 
 // A server chosen by the user fills or empties the editors as the user's edit: its texts go
-// out even where the receiver's login record never answered, and a stored text longer than
-// its editor is refused instead of sent cut.
+// out over the login record read in this connection (its kind and the login mode as read),
+// and a stored text longer than its editor is refused instead of sent cut.
 TEST_F(GprsPanel, ServerChosenByTheUserCountsAsTheUsersEdit) {
     NetServer stored;
     stored.name = QStringLiteral("Chosen");
@@ -433,9 +531,9 @@ TEST_F(GprsPanel, ServerChosenByTheUserCountsAsTheUsersEdit) {
     stored.password = "sp";
     stored.sources = QStringList{"SMP"};
     NetServerConfig::instance().addServer(stored);
-    net->queryInfo();
+    taken(net->queryInfo());
     net->connectObserverSignals(true);
-    rx.wireless(roverNtrip());  // the login record and the login mode never answer
+    rx.wireless(roverNtrip());  // the login record and the login mode do not answer again
     QComboBox* server = combo("comboBox_server");
     server->setCurrentIndex(server->findText(stored.name));
     ASSERT_EQ(edit("lineEdit_guestName")->text(), "su");
@@ -451,7 +549,7 @@ TEST_F(GprsPanel, ServerChosenByTheUserCountsAsTheUsersEdit) {
     EXPECT_EQ(std::string(sent.mountPoint), "SMP");
     EXPECT_EQ(std::string(sent.userName), "su");
     EXPECT_EQ(std::string(sent.password), "sp");
-    EXPECT_TRUE(calls(h, "Set_Gprs_CosMdl").empty());
+    EXPECT_EQ(calls(h, "Set_Gprs_CosMdl"), std::vector<std::string>{"Set_Gprs_CosMdl(1)"});
     net->stopLogonWait();
     page->setEditorsEnabled(true);
 

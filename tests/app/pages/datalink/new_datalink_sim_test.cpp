@@ -253,10 +253,13 @@ TEST_F(NewDataLinkOnTheSimulator, AnUnansweredCallSignIsNeitherSentNorChanged) {
     }));
     EXPECT_FALSE(page->radioPanel()->callSignKnown());
     ASSERT_GT(f->cbChannel->count(), 3);
+    // Chosen as the user chooses.
     f->cbChannel->setCurrentIndex(3);
+    emit f->cbChannel->activated(3);
     const double channel3 = f->sbFreq->value();
     ASSERT_GT(std::abs(channel3 - 455.05), 1e-3);
     f->cbPower->setCurrentIndex(f->cbPower->findData(10));  // 1 W
+    emit f->cbPower->activated(f->cbPower->currentIndex());
     const std::size_t before = sim.requestNames().size();
     ASSERT_TRUE(page->setAction()->isEnabled());
     page->setAction()->trigger();
@@ -345,7 +348,7 @@ protected:
     // of requests logged before it.
     std::size_t settled() {
         const std::size_t from = sim.requestNames().size();
-        dm().sendBattery();
+        taken(dm().sendBattery());
         std::size_t marker = from;
         EXPECT_TRUE(ShellHarness::waitFor(
             [&] {

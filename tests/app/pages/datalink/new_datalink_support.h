@@ -59,6 +59,18 @@ public:
         h_.script().answer<unsigned int()>("Get_Radio_Stepper", [code] { return code; });
         fire(0x4u);
     }
+    void fec(unsigned char on) {
+        h_.script().answer<unsigned char()>("Get_Radio_FEC", [on] { return on; });
+        fire(NEW_LINK_FLAG_RADIO_FEC);
+    }
+    void sensitivity(unsigned char code) {
+        h_.script().answer<unsigned char()>("Get_Radio_Sensitivity", [code] { return code; });
+        fire(NEW_LINK_FLAG_RADIO_SENSITIVITY);
+    }
+    void autoPower(unsigned char on) {
+        h_.script().answer<unsigned char()>("Get_Radio_Auto_Power_On", [on] { return on; });
+        fire(NEW_LINK_FLAG_RADIO_AUTO_POWER);
+    }
     void callsign(const QX_RADIO_CALLSIGN_STRUCT& c) {
         h_.script().answer<void(QX_RADIO_CALLSIGN_STRUCT&)>(
             "Get_Radio_Callsign", [c](QX_RADIO_CALLSIGN_STRUCT& r) { r = c; });
@@ -98,8 +110,8 @@ private:
     ShellHarness& h_;
 };
 
-// Radio capability files: module 5 spans the three bands and can set everything, module 1 has
-// nothing to choose, module 3 has one spacing.
+// Radio capability files: module 5 spans the three bands and can set everything (its FEC on
+// by default), module 1 has nothing to choose, module 3 has one spacing.
 inline std::string newRadioConfigText() {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <radioconfig>
@@ -122,7 +134,7 @@ inline std::string newRadioConfigText() {
                 <universal type="array"><size>2</size><a1><value>9600</value></a1><a2><value>19200</value></a2></universal>
             </baudrate>
             <sensitivity type="group"><supported>2</supported><value>1</value></sensitivity>
-            <FEC type="group"><supported>2</supported><on>0</on></FEC>
+            <FEC type="group"><supported>2</supported><on>1</on></FEC>
             <COS type="group"><supported>2</supported><on>0</on></COS>
         </a1>
         <a2>

@@ -36,6 +36,7 @@ protected:
             return true;
         }();
         (void)registered;
+        emptyServerStore();
         h.makeFrame();
         h.connectAs(1);
         // Real lengths: the tests fire the panels' timers themselves.
@@ -82,13 +83,18 @@ protected:
         settle(page_);
         return page_->radioPanel();
     }
+    // The user picks the first item of every choosable list the radio left without one.
     static void pickAll(RadioWidget* r) {
         for (QComboBox* box : {r->form()->cbProtocol, r->form()->cbSpacing, r->form()->cbBaud,
                                r->form()->cbPower, r->form()->cbSen}) {
-            if (box->currentIndex() < 0 && box->count() > 0) {
-                box->setCurrentIndex(0);
+            if (box->currentIndex() < 0 && box->count() > 0 && box->isEnabled()) {
+                choose(box, 0);
             }
         }
+    }
+    static void choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
     }
     static std::vector<std::string> items(const QComboBox* box) {
         std::vector<std::string> out;
@@ -283,12 +289,20 @@ TEST_F(NewDataLink, RadioValuesFollowTheSupportLevels) {
 }
 
 TEST_F(NewDataLink, ApplyOnABareRadioSendsModePowerOnAndFrequencyOnly) {
-    RadioWidget* radio = openRadio(1);
+    EXPECT_TRUE(loadRadio(h, 1));
+    page_ = open();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(1);
+    rx.frequency(455.0f);
+    rx.autoPower(1);
+    settle(page_);
+    RadioWidget* radio = page_->radioPanel();
     h.clearCalls();
     action(page_, "Set")->trigger();
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_EQ(h.calls(),
-              (std::vector<std::string>{"Send_DataLink_Mode(&1)", "Send_Radio_Auto_Power_On(&0)",
+              (std::vector<std::string>{"Send_DataLink_Mode(&1)", "Send_Radio_Auto_Power_On(&1)",
                                         "Send_Radio_Frequency(&455)"}));
     // Busy until the set's time ends.
     EXPECT_FALSE(action(page_, "Set")->isEnabled());
@@ -342,19 +356,22 @@ TEST_F(NewDataLink, AFullQueueTakesNothingOfASetAndSaysSoOnce) {
 TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     RadioWidget* radio = openRadio(5);
     auto* f = radio->form();
-    f->cbPower->setCurrentIndex(-1);
+    // The sensitivity never answered: named, and nothing goes out until the user picks one.
     h.clearCalls();
     action(page_, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{
+                  "Sensitivity was not read from the receiver: choose one to write it."});
     EXPECT_EQ(h.prompts.shown[0].title, "Error");
+    EXPECT_EQ(f->cbSen->palette().color(QPalette::Base), Qt::red);
     EXPECT_TRUE(calls("Send_").empty());
     EXPECT_FALSE(radio->setting());
 
     // Module 5 locks the air baud: without a reported rate none is chosen, and none is sent
     // (never a rate of 0).
     h.prompts.shown.clear();
-    f->cbPower->setCurrentIndex(1);
-    f->cbSen->setCurrentIndex(0);
+    choose(f->cbPower, 1);
+    choose(f->cbSen, 0);
     EXPECT_FALSE(f->cbBaud->isEnabled());
     EXPECT_EQ(f->cbBaud->currentIndex(), -1);
     action(page_, "Set")->trigger();
@@ -362,6 +379,86 @@ TEST_F(NewDataLink, ApplyRefusesMissingChoicesAndAZeroFrequency) {
     EXPECT_TRUE(calls("Send_Radio_Air_Baud").empty());
     EXPECT_EQ(calls("Send_Radio_Power"), std::vector<std::string>{"Send_Radio_Power(&20)"});
     EXPECT_EQ(calls("Send_Radio_Stepper"), std::vector<std::string>{"Send_Radio_Stepper(&125)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // No frequency on channel 0 (none answered this read): the Part's own refusal.
+    h.prompts.shown.clear();
+    action(page_, "Get")->trigger();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(1);
+    rx.stepper(125);
+    settle(page_);
+    choose(f->cbSen, 0);
+    choose(f->cbPower, 0);
+    EXPECT_EQ(f->sbFreq->value(), 0.0);
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Frequency was not read from the receiver: enter it to set it."});
+    EXPECT_TRUE(calls("Send_Radio_").empty());
+}
+
+// Each item goes out as this visit read it or the user set it. An item that did not answer
+// shows none and is not written: never the capability file's value (module 5's FEC is on by
+// default) nor one an earlier visit read.
+TEST_F(NewDataLink, ItemsThatDidNotAnswerShowNoneAndStayUnwritten) {
+    RadioWidget* radio = openRadio(5);
+    auto* f = radio->form();
+    choose(f->cbSen, 1);
+    EXPECT_FALSE(f->cbFEC->isChecked());
+    EXPECT_FALSE(f->cbAutoPower->isChecked());
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_TRUE(calls("Send_Radio_FEC").empty());
+    EXPECT_TRUE(calls("Send_Radio_Auto_Power_On").empty());
+    EXPECT_EQ(calls("Send_Radio_Protocol"), std::vector<std::string>{"Send_Radio_Protocol(&1)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // Read this time: each goes back as read, the FEC off over the file's on.
+    action(page_, "Get")->trigger();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(4);
+    rx.frequency(455.0f);
+    rx.power(10);
+    rx.stepper(125);
+    rx.fec(0);
+    rx.autoPower(1);
+    settle(page_);
+    EXPECT_EQ(f->cbProtocol->currentText(), "3AS");
+    EXPECT_FALSE(f->cbFEC->isHidden());
+    EXPECT_FALSE(f->cbFEC->isChecked());
+    EXPECT_TRUE(f->cbAutoPower->isChecked());
+    choose(f->cbSen, 1);
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Send_Radio_FEC"), std::vector<std::string>{"Send_Radio_FEC(&0)"});
+    EXPECT_EQ(calls("Send_Radio_Auto_Power_On"),
+              std::vector<std::string>{"Send_Radio_Auto_Power_On(&1)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // A partial answer: the protocol and the power of the visit before are not shown for
+    // the items that did not answer now, and the Set names the first of them.
+    action(page_, "Get")->trigger();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.frequency(455.0f);
+    rx.stepper(125);
+    settle(page_);
+    EXPECT_EQ(f->cbProtocol->currentIndex(), -1);
+    EXPECT_EQ(f->cbPower->currentIndex(), -1);
+    EXPECT_FALSE(f->cbAutoPower->isChecked());
+    h.prompts.shown.clear();
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Protocol was not read from the receiver: choose one to write it."});
+    EXPECT_TRUE(calls("Send_Radio_").empty());
 }
 
 TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
@@ -614,17 +711,21 @@ TEST_F(NewNetLink, AnswersFillTheEditorsAndMissingLoginModeEndsSilently) {
     EXPECT_EQ(f->cbProtocol->currentText(), "Ntrip Client");
     EXPECT_EQ(f->leAddress->text(), "192.168.1.20");
     EXPECT_EQ(f->lePort->text(), "2101");
-    // Shown whole as the fields hold them; Set refuses what a field cannot take back.
+    // Shown whole as the fields hold them; untouched, Set sends them back as read (the login
+    // mode, not read, is left out).
     EXPECT_EQ(f->cbSource->currentText(), QString(20, 'M'));
     EXPECT_EQ(f->leUserName->text(), QString(50, 'u'));
     EXPECT_EQ(f->lePsw->text(), QString(20, 'p'));
     EXPECT_TRUE(action(page_, "Set")->isEnabled());
     h.clearCalls();
     action(page_, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts),
-              std::vector<QString>{"Source is too long: at most 19 characters."});
-    EXPECT_TRUE(calls("Send_").empty());
-    h.prompts.shown.clear();
+    h.deliver();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Send_"), (std::vector<std::string>{
+                                  "Send_DataLink_Mode(&3)", "Send_NetLink_Server_Type(&2)",
+                                  "Send_NetLink_Address(&{})", "Send_NetLink_Data_Source(&{})",
+                                  "Send_NetLink_Account(&{})"}));
+    firePageTicks(net);
 
     // All five answers end the wait at once.
     action(page_, "Get")->trigger();
@@ -664,12 +765,118 @@ TEST_F(NewNetLink, UnansweredItemsAreLeftOutUntilEdited) {
     f->leUserName->setText("rover");
     emit f->leUserName->textEdited("rover");  // as typed
     f->cbAutoLogin->click();
+    // The account is one record: its password was neither read nor typed, so nothing goes.
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    h.deliver();
+    EXPECT_TRUE(calls("Send_").empty());
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{"Password was not read from the receiver: nothing was sent. "
+                                   "Press Get, or enter it to set it."});
+    f->lePsw->setText("secret");
+    emit f->lePsw->textEdited("secret");
     h.clearCalls();
     action(page_, "Set")->trigger();
     EXPECT_EQ(calls("Send_"), (std::vector<std::string>{
                                   "Send_DataLink_Mode(&3)", "Send_NetLink_Server_Type(&2)",
                                   "Send_NetLink_Address(&{})", "Send_NetLink_Data_Source(&{})",
                                   "Send_NetLink_Account(&{})", "Send_NetLink_Auto_Open(&1)"}));
+}
+
+// Whatever the server type, an untouched Set sends each record byte for byte as read: the
+// address with its flag and name, the data source of the types that show none (ORLO Base, TCP
+// Direct), the account of the types that hide it.
+TEST_F(NewNetLink, UntouchedSetSendsEveryRecordAsReadWhateverTheType) {
+    QX_IP_ADDRESS_STRUCT sentAddress{};
+    QX_CORS_DATA_SOURCE_STRUCT sentSource{};
+    QX_ACCOUNT_STRUCT sentAccount{};
+    h.script().answer<void(const QX_IP_ADDRESS_STRUCT*)>(
+        "Send_NetLink_Address",
+        [&](const QX_IP_ADDRESS_STRUCT* a) { sentAddress = a ? *a : sentAddress; });
+    h.script().answer<void(const QX_CORS_DATA_SOURCE_STRUCT*)>(
+        "Send_NetLink_Data_Source",
+        [&](const QX_CORS_DATA_SOURCE_STRUCT* d) { sentSource = d ? *d : sentSource; });
+    h.script().answer<void(const QX_ACCOUNT_STRUCT*)>(
+        "Send_NetLink_Account",
+        [&](const QX_ACCOUNT_STRUCT* a) { sentAccount = a ? *a : sentAccount; });
+    QX_IP_ADDRESS_STRUCT read = address(0xC0A8010Au, 2101);
+    read.flag = 1;
+    std::memcpy(read.name, "caster.example.net", 18);
+    QX_CORS_DATA_SOURCE_STRUCT source{};
+    std::memcpy(source.source, "MP1", 3);
+    QX_ACCOUNT_STRUCT account{};
+    std::memcpy(account.user, "rover1", 6);
+    std::memcpy(account.password, "secret1", 7);
+    WirelessWidget* net = openNet();
+    for (int type : {2, 3, 4, 5}) {
+        if (type != 2) {
+            action(page_, "Get")->trigger();
+            rx.mode(3);
+        }
+        rx.serverType(type);
+        rx.address(read);
+        rx.source(source);
+        rx.account(account);
+        rx.autoOpen(1);
+        ASSERT_FALSE(net->anyTimerRunning()) << type;
+        h.prompts.shown.clear();
+        h.clearCalls();
+        action(page_, "Set")->trigger();
+        h.deliver();
+        EXPECT_TRUE(h.prompts.shown.empty()) << type;
+        EXPECT_EQ(calls("Send_"), (std::vector<std::string>{
+                                      "Send_DataLink_Mode(&3)",
+                                      "Send_NetLink_Server_Type(&" + std::to_string(type) + ")",
+                                      "Send_NetLink_Address(&{})", "Send_NetLink_Data_Source(&{})",
+                                      "Send_NetLink_Account(&{})", "Send_NetLink_Auto_Open(&1)"}))
+            << type;
+        EXPECT_EQ(std::memcmp(&sentAddress, &read, sizeof read), 0) << type;
+        EXPECT_EQ(std::memcmp(&sentSource, &source, sizeof source), 0) << type;
+        EXPECT_EQ(std::memcmp(&sentAccount, &account, sizeof account), 0) << type;
+        firePageTicks(net);
+    }
+}
+
+// An edit lays only its own member over the record read: the user name keeps its bytes as the
+// receiver sent them (past the terminator too) when only the password is typed, and a new
+// port drops the flag and the name of the old address.
+TEST_F(NewNetLink, AnEditLaysOnlyItsMemberOverTheRecordRead) {
+    QX_IP_ADDRESS_STRUCT sentAddress{};
+    QX_ACCOUNT_STRUCT sentAccount{};
+    h.script().answer<void(const QX_IP_ADDRESS_STRUCT*)>(
+        "Send_NetLink_Address",
+        [&](const QX_IP_ADDRESS_STRUCT* a) { sentAddress = a ? *a : sentAddress; });
+    h.script().answer<void(const QX_ACCOUNT_STRUCT*)>(
+        "Send_NetLink_Account",
+        [&](const QX_ACCOUNT_STRUCT* a) { sentAccount = a ? *a : sentAccount; });
+    QX_IP_ADDRESS_STRUCT read = address(0xC0A8010Au, 2101);
+    read.flag = 1;
+    std::memcpy(read.name, "caster.example.net", 18);
+    QX_CORS_DATA_SOURCE_STRUCT source{};
+    std::memcpy(source.source, "MP1", 3);
+    QX_ACCOUNT_STRUCT account{};
+    std::memcpy(account.user, "rover1\0\x07", 8);
+    std::memcpy(account.password, "secret1", 7);
+    WirelessWidget* net = openNet();
+    auto* f = net->form();
+    rx.serverType(2);
+    rx.address(read);
+    rx.source(source);
+    rx.account(account);
+    rx.autoOpen(1);
+    f->lePsw->setText("secret2");
+    emit f->lePsw->textEdited("secret2");
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(std::memcmp(sentAccount.user, account.user, sizeof account.user), 0);
+    EXPECT_EQ(std::string(sentAccount.password), "secret2");
+    EXPECT_EQ(std::memcmp(&sentAddress, &read, sizeof read), 0);
+    firePageTicks(net);
+    f->lePort->setText("2102");
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(sentAddress.address, 0xC0A8010Au);
+    EXPECT_EQ(sentAddress.port, 2102);
+    EXPECT_EQ(sentAddress.flag, 0);
+    EXPECT_EQ(std::string(sentAddress.name), "");
 }
 
 TEST_F(NewNetLink, NoAnswerWarns) {
@@ -768,6 +975,7 @@ TEST_F(NewNetLink, BadInputIsMarkedAndNothingIsSent) {
         f->lePort->setText(r.port);
         f->cbSource->setEditText("MP1");
         f->leUserName->setText(r.user);
+        emit f->leUserName->textEdited(r.user);  // as typed
         h.clearCalls();
         action(page_, "Set")->trigger();
         EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{r.message}) << r.name;
@@ -826,6 +1034,7 @@ TEST_F(NewNetLink, TextsOverTheirFieldAreRefusedNeverCutIntoTheStore) {
     h.prompts.shown.clear();
     f->cbProtocol->setCurrentIndex(f->cbProtocol->findData(3));
     f->leBaseID->setText(QString(20, 'B'));
+    emit f->leBaseID->textEdited(QString(20, 'B'));
     action(page_, "Set")->trigger();
     EXPECT_EQ(shownTexts(h.prompts),
               std::vector<QString>{"BaseID is too long: at most 19 characters."});
@@ -836,6 +1045,7 @@ TEST_F(NewNetLink, TextsOverTheirFieldAreRefusedNeverCutIntoTheStore) {
     f->cbProtocol->setCurrentIndex(f->cbProtocol->findData(2));
     f->cbSource->setCurrentIndex(0);
     f->lePsw->setText(QString(19, 'p'));
+    emit f->lePsw->textEdited(QString(19, 'p'));
     action(page_, "Set")->trigger();
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_EQ(std::string(sentSource.source), std::string(19, 'M'));

@@ -2,6 +2,8 @@
 // refresh per answer however often the page was shown.
 #include <QCheckBox>
 
+#include <utility>
+
 #include "survey_page_fixture.h"
 #include "satellite_channel_control.h"
 
@@ -43,9 +45,13 @@ TEST_F(SatelliteChannelTest, SetSendsTheCheckedChannelsAsBitsAndNeverWarns) {
         {true, false, true, "Set_SatelliteChannelStatus(160)"},
     };
     for (const Case& c : cases) {
-        box("L2CBox")->setChecked(c.l2c);
-        box("L5Box")->setChecked(c.l5);
-        box("L3Box")->setChecked(c.l3);
+        // Ticked as the user ticks: the boxes hold the read switches until clicked.
+        for (const auto& [name, on] :
+             {std::pair{"L2CBox", c.l2c}, std::pair{"L5Box", c.l5}, std::pair{"L3Box", c.l3}}) {
+            if (box(name)->isChecked() != on) {
+                box(name)->click();
+            }
+        }
         harness->clearCalls();
         press(page, "Set");
         EXPECT_TRUE(waiting());
@@ -86,8 +92,9 @@ TEST_F(SatelliteChannelTest, AnsweredGetShowsTheAnswerWithoutWarning) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-// Each run of the answer slot flips the cached switch through the box, so every run shows.
-TEST_F(SatelliteChannelTest, RepeatedVisitsRunTheAnswerSlotOnce) {
+// The join outlives the visits: an answer to any query shows the switches it brought, over
+// a tick the user made, and Set then writes them as read.
+TEST_F(SatelliteChannelTest, AnAnswerAfterRepeatedVisitsShowsTheSwitchesAsRead) {
     connect(0);
     for (int visit = 0; visit < 3; ++visit) {
         openPage();
@@ -95,15 +102,16 @@ TEST_F(SatelliteChannelTest, RepeatedVisitsRunTheAnswerSlotOnce) {
         ShellHarness::deliver();
     }
     openPage();
-    int runs = 0;
-    QObject::connect(box("L2CBox"), &QCheckBox::toggled, [this, &runs](bool on) {
-        ++runs;
-        cache().satelliteChannels[0] = !on;
-    });
+    box("L5Box")->click();
+    EXPECT_TRUE(box("L5Box")->isChecked());
     setChannels(true, false, false);
     announce(4);
-    EXPECT_EQ(runs, 1);
     EXPECT_TRUE(box("L2CBox")->isChecked());
+    EXPECT_FALSE(box("L5Box")->isChecked());
+    harness->clearCalls();
+    press(page, "Set");
+    EXPECT_EQ(calls("Set_SatelliteChannelStatus"),
+              std::vector<std::string>{"Set_SatelliteChannelStatus(128)"});
 }
 
 }  // namespace

@@ -180,6 +180,57 @@ TEST_F(OutputTest, OldProtocolReadsBaudOutputAndKeepsRatesTheBoardListLacks) {
     EXPECT_EQ(oldWrites[1].output, 3);
 }
 
+// The old list carries a rate code no item has as 3 ("1 Hz"): the page shows the code the
+// receiver sent, marked, and an Accept that changes only the baud sends it back unchanged.
+TEST_F(OutputTest, OldRateCodesNoItemCarriesGoBackAsSent) {
+    connect(0, 2, false, false, /*outputQuery=*/true);
+    cache().nmeaConfigs.port = 3;
+    cache().nmeaConfigs.value = 2;
+    cache().nmeaConfigs.messages = {{1, 3}, {64, 0}, {2, 3}, {256, 3}};
+    cache().nmeaRateCodes = {7, 0, 9, 3};
+    openAndAnswer(72);
+    EXPECT_EQ(rateOf("GPGGA")->currentText(), "Code 7");
+    EXPECT_FALSE(rateOf("GPGGA")->currentData(Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_EQ(rateOf("GPGLL")->currentText(), "Code 9");
+    EXPECT_EQ(rateOf("GPRMC")->currentText(), "1 Hz");
+    EXPECT_FALSE(row("GPGSV")->isChecked());
+    QComboBox* baud = combo("comboBox_baudrate");
+    baud->setCurrentIndex(baud->findData(115200));
+    emit baud->activated(baud->currentIndex());
+    prompts.answers = {QMessageBox::No};
+    press(page, "Accept");
+    ASSERT_EQ(oldWrites.size(), 1u);
+    EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 7}, {256, 3}, {2, 9}}));
+    EXPECT_EQ(oldWrites[0].output, 2);
+    EXPECT_EQ(calls("Set_Com_Baudrate"), std::vector<std::string>{"Set_Com_Baudrate(4)"});
+}
+
+// The old command carries the output method: one never read is not written as "Both".
+TEST_F(OutputTest, OldAcceptNamesAnUnreadOutputMethod) {
+    connect(0, 2);
+    openPage();
+    formatBox()->setChecked(true);
+    row("GPGGA")->click();
+    QComboBox* baud = combo("comboBox_baudrate");
+    baud->setCurrentIndex(baud->findData(9600));
+    emit baud->activated(baud->currentIndex());
+    EXPECT_EQ(combo("cbMethods")->currentText(), "Both");
+    press(page, "Accept");
+    EXPECT_EQ(shownTexts(), std::vector<QString>{"Output Method was not read from the receiver: "
+                                                 "choose one to write it."});
+    EXPECT_TRUE(oldWrites.empty());
+    EXPECT_TRUE(calls("Set_Com_Baudrate").empty());
+
+    QComboBox* method = combo("cbMethods");
+    method->setCurrentIndex(method->findData(1));
+    emit method->activated(method->currentIndex());
+    prompts.shown.clear();
+    prompts.answers = {QMessageBox::No};
+    press(page, "Accept");
+    ASSERT_EQ(oldWrites.size(), 1u);
+    EXPECT_EQ(oldWrites[0].output, 1);
+}
+
 TEST_F(OutputTest, AcceptRefusesWhatCannotBeSent) {
     connect(0, 2);
     openPage();

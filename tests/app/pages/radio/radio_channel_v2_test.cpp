@@ -1,5 +1,6 @@
 // The radio channel page with login: reading the sixteen channels, editing after login, and
 // writing back only what the user changed.
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -90,6 +91,14 @@ protected:
     }
 
     static QString text(QDoubleSpinBox* e) { return e->text(); }
+
+    // The page's query time runs out now, as the event loop would deliver it.
+    void runOutQueryTime() {
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(page);
+        ASSERT_FALSE(timers.isEmpty()) << "no query out";
+        QTimerEvent e(timers.first().timerId);
+        QCoreApplication::sendEvent(page, &e);
+    }
 
     RadioChannelWidget_V2* page = nullptr;
     std::vector<SentFreq> sent;
@@ -417,6 +426,28 @@ TEST_F(ChannelPageV2, AnUnknownRadioIsAskedForItsTypeBeforeTheTable) {
     EXPECT_FALSE(page->setAction()->isEnabled());
     page->onSet();
     EXPECT_TRUE(sent.empty());
+}
+
+// A radio that does not answer for its type still has its table asked for, in the step its
+// record gives; the unanswered question says nothing of its own.
+TEST_F(ChannelPageV2, AnUnansweredTypeQueryStillAsksForTheTable) {
+    connect(true, 0);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    ASSERT_EQ(harness->calls(), (Strings{"Send_Gprs_Version()"}));
+    harness->clearCalls();
+    runOutQueryTime();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !harness->calls().empty(); }))
+        << "the table was never asked for";
+    EXPECT_EQ(harness->calls(),
+              (Strings{"Query_Radio_ChannelList_Freq()", "Query_Radio_ChannelList_Type()"}));
+    EXPECT_TRUE(page->isQuerying());
+    answerFreqs();
+    answerTypes(mixedTypes());
+    EXPECT_FALSE(page->isQuerying());
+    EXPECT_EQ(text(page->frequencyEditor(1)), "455.0125");
+    EXPECT_TRUE(page->setAction()->isEnabled());
+    EXPECT_TRUE(harness->prompts.shown.empty());
 }
 
 TEST_F(ChannelPageV2, ASettableSpacingIsAskedAndDecidesTheStep) {

@@ -9,6 +9,7 @@
 #include "config_paths.h"
 #include "jsettings.h"
 #include "page_fixture.h"
+#include "user_input.h"
 
 namespace varnok_test {
 namespace {
@@ -357,6 +358,24 @@ TEST_F(BasePositionTest, AddKeepsTheHemisphereAndRefusesOutOfRange) {
         EXPECT_EQ(messages(), std::vector<QString>{r.message}) << r.d << " " << r.s;
     }
     EXPECT_EQ(added.calls, 2);
+}
+
+TEST_F(BasePositionTest, AnglesBeyondTheirLimitsAreOutOfRange) {
+    harness->connectAs(0);
+    Varnok::Widget* page = openFixed();
+    scriptAdd();
+    for (const AngleText& c : kOutOfRangeAngles) {
+        harness->prompts.shown.clear();
+        type(page, "30", "15", "10");
+        QLineEdit* edit = child(page, c.field);
+        ASSERT_TRUE(typeableButNotAccepted(edit, c.text)) << c.field << "=" << c.text;
+        userType(edit, c.text);
+        key(page, "Add")->trigger();
+        EXPECT_EQ(messages(), std::vector<QString>{"Parameters out of range."})
+            << c.field << "=" << c.text;
+        EXPECT_EQ(edit->palette().color(QPalette::Base), Qt::red) << c.field << "=" << c.text;
+    }
+    EXPECT_EQ(added.calls, 0);
 }
 
 TEST_F(BasePositionTest, CurrentPositionFillsSignedFieldsOrWarns) {

@@ -161,6 +161,24 @@ TEST_F(RtkParamsTest, MissingOrUnacceptedInputIsRefused) {
     EXPECT_EQ(messages(), std::vector<QString>{"Please enter parameters."});
 }
 
+TEST_F(RtkParamsTest, AnglesBeyondTheirLimitsAreOutOfRange) {
+    Varnok::Widget* page = open(Settings{});
+    for (const AngleText& c : kOutOfRangeAngles) {
+        key(page, "Get")->trigger();
+        answer(Settings{});
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        QLineEdit* edit = child(page, c.field);
+        ASSERT_TRUE(typeableButNotAccepted(edit, c.text)) << c.field << "=" << c.text;
+        userType(edit, c.text);
+        key(page, "Set")->trigger();
+        EXPECT_EQ(messages(), std::vector<QString>{"Parameters out of range."})
+            << c.field << "=" << c.text;
+        EXPECT_EQ(edit->palette().color(QPalette::Base), Qt::red) << c.field << "=" << c.text;
+        EXPECT_TRUE(harness->callsStartingWith("Send_").empty()) << c.field << "=" << c.text;
+    }
+}
+
 TEST_F(RtkParamsTest, AutoRoverSendsModeOneWithTheCachedCoordinates) {
     Settings s;
     s.lat = -0.25;
@@ -175,6 +193,36 @@ TEST_F(RtkParamsTest, AutoRoverSendsModeOneWithTheCachedCoordinates) {
     EXPECT_EQ(sentBase.mode, 1);
     EXPECT_EQ(sentBase.lat, -0.25);
     EXPECT_EQ(sentBase.lon, 2.0);
+}
+
+// A Set the queue refuses changes nothing of what was read: the next Set that is taken, in a
+// mode without coordinates of the user's, sends the base position as the receiver reported it,
+// not the coordinates typed for the refused one.
+TEST_F(RtkParamsTest, ARefusedSetLeavesTheCoordinatesAsRead) {
+    Settings s;
+    s.mode = 2;
+    s.lat = 0.9730;
+    s.lon = 0.6566;
+    s.height = 151.25;
+    Varnok::Widget* page = open(s);
+    captureBase();
+    ASSERT_TRUE(userChoose(combo(page, "cbMode"), 3));
+    userType(child(page, "leBD"), "10");
+    userType(child(page, "leLD"), "20");
+    userType(child(page, "leH"), "5");
+    int batches = 0;
+    harness->script().answer<bool()>("Send_Batch", [&batches] { return ++batches > 1; });
+    key(page, "Set")->trigger();
+    EXPECT_EQ(messages(), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_EQ(baseSends, 0);
+    ASSERT_TRUE(userChoose(combo(page, "cbMode"), 2));
+    Varnok::setUiScale(0.0);  // the set wait ends at once
+    key(page, "Set")->trigger();
+    ASSERT_EQ(baseSends, 1);
+    EXPECT_EQ(sentBase.mode, 2);
+    EXPECT_EQ(sentBase.lat, s.lat);
+    EXPECT_EQ(sentBase.lon, s.lon);
+    EXPECT_EQ(sentBase.height, s.height);
 }
 
 // Outputs known to be on need a format: an answer that never came cannot turn into format 0.

@@ -228,7 +228,7 @@ TEST_F(RtkSimulated, OldProtocolInfoResetReachesTheReceiverOnce) {
     const auto batteries = count("Send_Battery");
     key(info, "Reset")->trigger();
     ASSERT_TRUE(sim.waitForRequest("Send_Gnss_Reset", kWaitMs));
-    dm()->sendBattery();  // written after every frame of the reset
+    taken(dm()->sendBattery());  // written after every frame of the reset
     ASSERT_TRUE(ShellHarness::waitFor([&] { return count("Send_Battery") > batteries; },
                                       std::chrono::milliseconds(kWaitMs)));
     EXPECT_EQ(count("Send_Gnss_Reset"), 1);

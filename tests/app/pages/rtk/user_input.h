@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace varnok_test {
 
@@ -21,6 +22,24 @@ inline bool userChoose(QComboBox* box, int data) {
     box->setCurrentIndex(index);
     emit box->activated(index);
     return true;
+}
+
+// Angle texts beyond their edit's limits that the edit still lets the user type, on the way
+// to a valid one: each is out of range, not missing.
+struct AngleText {
+    const char* field;
+    const char* text;
+};
+inline const AngleText kOutOfRangeAngles[] = {
+    {"leBD", "91"},  {"leBD", "99"},  {"leBF", "60"}, {"leBM", "60.5"},    {"leBM", "99.9999"},
+    {"leLD", "181"}, {"leLD", "999"}, {"leLF", "99"}, {"leLM", "60.0001"},
+};
+
+// Whether the edit lets the user type text, though it does not take it as it stands.
+inline bool typeableButNotAccepted(const QLineEdit* edit, QString text) {
+    int pos = 0;
+    return edit->validator() != nullptr &&
+           edit->validator()->validate(text, pos) == QValidator::Intermediate;
 }
 
 inline bool userChooseText(QComboBox* box, const QString& text) {

@@ -181,8 +181,8 @@ TEST_F(SurveyOnSimulator, OutputAcceptRefusedByAFullQueuePutsNothingOnTheWire) {
     baud->setCurrentIndex(baud->findData(115200));
     emit baud->activated(baud->currentIndex());
     const std::uint64_t refusedBefore = dm()->refusedRequests();
-    for (int i = 0; i < 45; ++i) {
-        dm()->send200Data(true);  // 100 ms each on the wire
+    // 100 ms each on the wire: filled until the queue refuses one.
+    for (int i = 0; i < 45 && dm()->send200Data(true) == Varnok::RequestResult::Accepted; ++i) {
     }
     ASSERT_GT(dm()->refusedRequests(), refusedBefore);
     prompts.shown.clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BVComm/PortPaths.h"
 #include "connect.h"
 #include "connecting_progress.h"
 #include "device_manager.h"
@@ -34,8 +35,15 @@ protected:
         ui = page->form();
         h.clearCalls();
     }
-    void TearDown() override { Varnok::DeviceManager::instance()->closePort(); }
+    void TearDown() override {
+        Varnok::DeviceManager::instance()->closePort();
+        Brevan2011::BVComm::ClearPortPaths();
+    }
     virtual double timerScale() const { return 1.0; }
+
+    // The chosen serial number leads to a node that is there, whatever this machine has: a
+    // failure is then the receiver's, not a missing device's.
+    void portOnAPresentNode() { Brevan2011::BVComm::SetComPortPath(page->comPort(), "/dev/null"); }
 
     void choose(QComboBox* box, const QVariant& data) {
         const int i = box->findData(data);
