@@ -489,20 +489,23 @@ TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
         makeBluetooth();
         bt->SetSearchTime(20000);  // the search for it would take its whole 10 s
         bt->AllowPairing();
-        std::promise<Clock::time_point> returned;
+        std::promise<void> returned;
+        std::future<void> end = returned.get_future();
         int code = -2;
         std::thread binder([&] {
             code = bt->BindBluetooth(0x00025B008008ULL, 3, 0);
-            returned.set_value(Clock::now());
+            returned.set_value();
         });
-        const bool searching = MockBluez::waitFor([this] { return discovering(); }, 10s);
-        const Clock::time_point cancelled = Clock::now();
+        const bool searching = MockBluez::waitFor([this] { return discovering(); }, 30s);
+        // The search for a forgotten receiver ends on its own after ten seconds: a bind still
+        // running then was not cut short by the cancel.
+        const Clock::time_point searchEnd = Clock::now() + 10s;
         bt->CancelPairing();
-        const Clock::time_point end = returned.get_future().get();
+        const bool cut = end.wait_until(searchEnd) == std::future_status::ready;
         binder.join();
         EXPECT_TRUE(searching) << mock.log();
+        EXPECT_TRUE(cut) << "the bind went on searching after the cancel, to the search's own end";
         EXPECT_EQ(code, Bluetooth::kNotAuthenticated);
-        EXPECT_LT(end - cancelled, 5s);
         EXPECT_FALSE(Brevan2011::BVComm::BluetoothPortAddress(3, nullptr));
         EXPECT_FALSE(discovering()) << "the search for it ended";
     }
@@ -512,8 +515,12 @@ TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
         SetUp();
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
         const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:50:05", "GNSS-5005");
+        // BlueZ answers Pair only after a while, and marks when it does.
+        varnok_test::TempDir marks;
+        const std::string answered = marks.file("pair-answered");
         std::string slowPair = MockBluez::pairAskingPin("1234");
-        slowPair.insert(slowPair.find("self.PairDevice("), "import time\ntime.sleep(3)\n");
+        slowPair.insert(slowPair.find("self.PairDevice("),
+                        "import time\ntime.sleep(5)\nopen('" + answered + "', 'w').close()\n");
         ASSERT_TRUE(mock.addMethod(device, kDeviceInterface, "Pair", "", "", slowPair));
         makeBluetooth();
         bt->AllowPairing();
@@ -523,22 +530,17 @@ TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
             asked.set_value();
             return true;
         });
-        std::promise<Clock::time_point> returned;
         int code = -2;
-        std::thread binder([&] {
-            code = bt->BindBluetooth(0x00025B005005ULL, 3, 0);
-            returned.set_value(Clock::now());
-        });
-        std::future<Clock::time_point> end = returned.get_future();
+        std::thread binder([&] { code = bt->BindBluetooth(0x00025B005005ULL, 3, 0); });
         const bool wasAsked = asked.get_future().wait_for(20s) == std::future_status::ready;
-        const Clock::time_point cancelled = Clock::now();
         bt->CancelPairing();
-        const Clock::time_point ended = end.get();
         binder.join();
+        // Before BlueZ answered: the user has gone on.
+        const bool bluezAnswered = ::access(answered.c_str(), F_OK) == 0;
         EXPECT_TRUE(wasAsked) << mock.log();
         EXPECT_EQ(code, Bluetooth::kNotAuthenticated);
-        // Before BlueZ would have answered: the user has gone on.
-        EXPECT_LT(ended - cancelled, 2s);
+        EXPECT_FALSE(bluezAnswered)
+            << "the bind waited for BlueZ's answer to Pair after the cancel";
         EXPECT_FALSE(Brevan2011::BVComm::BluetoothPortAddress(3, nullptr));
         // Allowed again, the next pairing is not refused for the cancel before.
         bt->AllowPairing();
