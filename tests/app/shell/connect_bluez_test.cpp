@@ -238,7 +238,7 @@ TEST_F(ConnectBluez, PairingSaysSoAndACancelledPinSaysNothing) {
                            kReceiver +
                            "', 'GNSS-1001')\n"
                            "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
-                           pythonLiteral(pairAskingPin("0000")) + ")\n"));
+                           MockBluez::pythonLiteral(MockBluez::pairAskingPin("0000")) + ")\n"));
     BtBindingsConfig(Varnok::LogicContext::btBindingsPath()).save({"1001"}, {kReceiverAddress});
     openPage(1);
     ui->listWidget->setCurrentRow(1);
