@@ -24,6 +24,7 @@
 #include "source_list_collector.h"
 #include "static_files.h"
 #include "receiver_session.h"
+#include "request_builder.h"
 #include "request_result.h"
 #include "static_point_settings.h"
 
@@ -72,7 +73,7 @@ struct RadioFreqRange {
 // The program's one owner of the receiver session. It lives on the GUI thread: requests,
 // connecting, closing and applying answers all run there; the session's callbacks only copy
 // values out and hand them over.
-class DeviceManager : public QObject, public CachedValues {
+class DeviceManager : public QObject, public CachedValues, private RequestDesk {
     Q_OBJECT
 
 public:
@@ -124,13 +125,14 @@ public:
     void announceCurrentEvent();
     // A request or answer failed: logs the text, keeps it translated for the pages and
     // announces requestFailed. text is marked with QT_TR_NOOP; its %1, if any, takes arg.
-    void reportFailure(const char* text, const QString& arg = QString());
+    void reportFailure(const char* text, const QString& arg = QString()) override;
     // The message of the last failure announced.
     QString lastFailure() const { return lastFailure_; }
 
     // ---- Predicates.
-    bool isNewProtocolReceiver() const { return deviceType_ == 1; }
-    bool isOldProtocolReceiver() const { return deviceType_ != 1; }
+    // The one question of the protocol generation; requests ask their builder instead.
+    bool isNewProtocolReceiver() const { return requests_->isNewProtocol(); }
+    bool isOldProtocolReceiver() const { return !isNewProtocolReceiver(); }
     bool isDeviceTypeZero() const { return deviceType_ == 0; }
     bool isSerialConnection() const { return kind_ == 0; }
     bool isFirmwareBelow8() const { return !firmwareFlag_; }
@@ -142,7 +144,7 @@ public:
     bool hasExtendedStartWays() const { return flags_.d; }
     bool isFirmwareMinor14() const { return flags_.e; }
     bool hasWorkingStatusExtension() const { return flags_.g; }
-    bool hasOutputExtensions() const { return flags_.h || deviceType_ == 1; }
+    bool hasOutputExtensions() const { return flags_.h || isNewProtocolReceiver(); }
     bool hasStaticStatusQuery() const { return flags_.i; }
     bool hasExtendedDeviceInfo() const { return flags_.k; }
     bool isWifiShareSupported() const { return wifiShareAnswered_; }
@@ -412,13 +414,7 @@ public:
     double basePosDifference() const { return basePositions_.difference(); }
 
     // ---- NMEA and position output.
-    // One sentence of the NMEA output: its rate identifier or, on the new protocol, the
-    // frequency code the receiver reported for a rate no identifier names, sent back as it came.
-    struct NmeaOutputEntry {
-        int sentence = 0;
-        int rate = 0;
-        std::optional<int> frequencyCode;
-    };
+    using NmeaOutputEntry = Varnok::NmeaOutputEntry;  // request_builder.h
     RequestResult setNmeaOutput(std::vector<_set_nmea>& list, bool keep, int selector);
     // The sentences' rates, then the serial port's baud rate (as setComBaudrate), as one
     // request; either is left out when it has no value.
@@ -533,7 +529,12 @@ private:
     };
 
     // Runs calls on the session as one request; what became of it.
-    RequestResult request(const std::function<void(ReceiverSession*)>& calls);
+    RequestResult request(const std::function<void(ReceiverSession*)>& calls) override;
+    // The rest of what a request builder reaches (RequestDesk).
+    ReceiverSession* session() override { return receiver_.get(); }
+    DeviceCache& cache() override { return cache_; }
+    BasePositionList& basePositions() override { return basePositions_; }
+    void forgetIoLists(int ioId) override;
     void recreateReceiver();
     bool openPort(int kind, unsigned char port, int baud, const SocketBlock& block, int sockPort);
     void sendFirstQueries();
@@ -565,6 +566,8 @@ private:
 
     int manufacturer_ = 0;
     int deviceType_ = 0;
+    // The requests of deviceType_'s protocol generation.
+    const RequestBuilder* requests_ = &RequestBuilder::forDeviceType(0);
     int boardType_ = 0;
     int workingStatus_ = 0;
     int eventCode_ = toCode(HubEvent::Initial);
@@ -586,9 +589,6 @@ private:
     bool wifiShareAnswered_ = false;
 
     BasePositionList basePositions_;
-    std::optional<RequestResult> editBasePositions(
-        const std::function<bool(BasePositionList&)>& edit,
-        const std::function<void(ReceiverSession*)>& oldProtocol);
     SourceListCollector sourceList_;
     // Static data files: written on the GUI thread only, as the answers are applied.
     StaticFileDirectory staticDirectory_;
