@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include "base_list_request.h"
 #include "device_codes.h"
 #include "logic_context.h"
 #include "record_view.h"
@@ -26,16 +27,9 @@ QX_GNSS_IO_ID_ENUM io(int id) {
 // back as it was.
 std::optional<RequestResult> editAndSend(RequestDesk& d,
                                          const std::function<bool(BasePositionList&)>& edit) {
-    const BasePositionList before = d.basePositions();
-    if (!edit(d.basePositions())) {
-        return std::nullopt;
-    }
-    const RequestResult result = d.request(
-        [&](ReceiverSession* s) { s->Send_Gnss_Base_Position_list(&d.basePositions().record()); });
-    if (result != RequestResult::Accepted) {
-        d.basePositions() = before;
-    }
-    return result;
+    return sendBaseListRequest(d, edit, [&d](ReceiverSession* s) {
+        s->Send_Gnss_Base_Position_list(&d.basePositions().record());
+    });
 }
 
 class NewProtocolRequests final : public RequestBuilder {

@@ -1,4 +1,5 @@
 // The requests of the maker's old protocol (every device type but 1).
+#include "base_list_request.h"
 #include "record_view.h"
 #include "request_builder.h"
 
@@ -6,14 +7,11 @@ namespace Varnok {
 
 namespace {
 
-// A request on the base position list; one not taken leaves the list as it was.
-RequestResult sendKeepingList(RequestDesk& d, const std::function<void(ReceiverSession*)>& calls) {
-    const BasePositionList before = d.basePositions();
-    const RequestResult result = d.request(calls);
-    if (result != RequestResult::Accepted) {
-        d.basePositions() = before;
-    }
-    return result;
+// The receiver keeps its own list: a request changes nothing here before it is sent.
+std::optional<RequestResult> sendKeepingList(RequestDesk& d,
+                                             const std::function<void(ReceiverSession*)>& calls) {
+    return sendBaseListRequest(
+        d, [](BasePositionList&) { return true; }, calls);
 }
 
 class OldProtocolRequests final : public RequestBuilder {
