@@ -317,7 +317,11 @@ public:
     // base ID, the source and login record with the login kind as read, the login mode. Each
     // record starts from the one read in this connection with the edits laid over it; one
     // neither read nor edited is left out. None (the failure announced, nothing sent) when a
-    // record not read was edited only in part, or one the receiver sent cut would go back cut.
+    // record not read was edited only in part, one the receiver sent cut would go back cut, or
+    // an edited login record is longer than its command takes.
+    // The login record's source, user name and password may hold this many characters in all:
+    // a longer one set by the user is refused, an untouched one left out.
+    static constexpr int kLoginTextChars = 49;
     std::optional<RequestResult> setGprsSettings(const GprsEdits& edits);
     RequestResult setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
                                    Rdo_Sensitv sensitivity, Channel_Space space, bool fec,

@@ -15,7 +15,6 @@ using namespace NewBytes;
 
 namespace {
 constexpr uint16_t kDiffOperation = 50;
-constexpr uint16_t kDiffTag = 0x1504;
 }  // namespace
 
 Em_NewProtocol::Em_NewProtocol() : Em_GnssProtocol(2) {
@@ -39,7 +38,8 @@ int Em_NewProtocol::Send_DiffDataToGnss(Cmd_List& cmds, const unsigned char* byt
     const uint16_t operation = kDiffOperation;
     const QX_BLOCK_DATA_STRUCT block{n, bytes};
     const size_t before = cmds.size();
-    Build_NewPacket(cmds, {{0x0001, &operation}, {kDiffTag, &block}}, 0);
+    Build_NewPacket(
+        cmds, {NewValue{NewTag::Operation, &operation}, NewValue{NewTag::DiffData, &block}}, 0);
     return static_cast<int>(cmds.size() - before);
 }
 

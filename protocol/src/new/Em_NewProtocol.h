@@ -10,6 +10,7 @@
 
 #include "BVParse/Em_GnssProtocol.h"
 #include "BVParse/Em_RcvRing.h"
+#include "Em_NewItems.h"
 
 namespace Brevan2011 {
 namespace BVParse {
@@ -23,7 +24,7 @@ public:
     static constexpr int kMaxChunk = 250;
     static constexpr int kMaxGgaLine = 251;
     static constexpr uint8_t kNoSequence = 251;
-    static constexpr uint16_t kGgaTag = 0x0408;
+    static constexpr uint16_t kGgaTag = New_Tag(NewTag::GgaData);
 
     Em_NewProtocol();
     // Empties the reassembly buffer, then the base deletes the board and the ring.
