@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(session_->Port_Open(param));
         // The keep-alive of an old-protocol session is not part of these cases.
         session_->Send_200Data(false);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(session_->Wait_Written(10000)) << "waited for the keep-alive's stop to go out";
         drain();
     }
     std::string drain() { return pty_.readMaster(1 << 16, 50); }
