@@ -17,6 +17,7 @@
 
 #include "bluetooth_binder.h"
 #include "com_port_map.h"
+#include "connect_log.h"
 #include "connect_bauds_config.h"
 #include "connecting_progress.h"
 #include "connection_launcher.h"
@@ -39,26 +40,9 @@ constexpr int kExecDelayMs = 50;
 constexpr int kStationDevice = 3;
 constexpr int kWifiDevice = 1;
 
-QString deviceTypeName(int value) {
-    switch (value) {
-        case 1:
-            return QStringLiteral("Pocket GNSS");
-        case 2:
-            return QStringLiteral("P47 Series");
-        case 3:
-            return QStringLiteral("D38K Series");
-        case 4:
-            return QStringLiteral("P62+/P315+");
-        case 5:
-            return QStringLiteral("Marine RTK");
-        default:
-            return QStringLiteral("Survey RTK");
-    }
-}
-
 int deviceTypeValue(const QString& name) {
     for (int v = 1; v <= 5; ++v) {
-        if (name == deviceTypeName(v)) {
+        if (name == ConnectLog::deviceTypeName(v)) {
             return v;
         }
     }
@@ -315,7 +299,7 @@ void Connect::saveConnectionParams() {
         ui_->listWidget->currentRow() > 0 ? ui_->listWidget->currentItem() : nullptr;
     p.address = QString::number(row ? row->data(kAddressRole).toULongLong() : 0);
     p.manufacture = ui_->comboBox_manufacture->currentData().toString();
-    p.devicetype = deviceTypeName(deviceValue());
+    p.devicetype = ConnectLog::deviceTypeName(deviceValue());
     p.staticstation = ui_->cbServer->currentText();
     p.ip = ui_->leIP->text();
     p.serverport = ui_->lePort->text().toUInt();
