@@ -81,6 +81,7 @@ void DeviceManager::setManufacturer(int manufacturer) {
 
 void DeviceManager::setDeviceType(int deviceType) {
     deviceType_ = deviceType;
+    requests_ = &RequestBuilder::forDeviceType(deviceType);
 }
 
 void DeviceManager::setConnectOptions(bool autoBaud, const QList<int>& bauds) {
@@ -140,7 +141,7 @@ void DeviceManager::recreateReceiver() {
 void DeviceManager::applyReceiverType() {
     if (receiver_) {
         receiver_->setReceiverType(static_cast<GNSS_MANUFACTURER>(manufacturer_),
-                                   deviceType_ == 1 ? MAINBD_NEWPROTOCOL : MAINBD_NOVATEL);
+                                   requests_->sessionBoard());
     }
 }
 
@@ -229,7 +230,7 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     // The receiver leaves pass-through before the first query; its command waits a while.
     ReceiverSession* session = receiver_.get();
     const bool passThroughOff = manufacturer_ == GNSS_MNFCTR_VELTA && kind == 0;
-    const int model = deviceType_ == 1 ? 3 : 2;
+    const int model = requests_->passThroughOffMode();
     std::function<bool()> open = [this, kind, port, baud, block, sockPort, session, passThroughOff,
                                   model] {
         if (!openPort(kind, port, baud, block, sockPort)) {
@@ -289,15 +290,7 @@ bool DeviceManager::finishConnect(bool opened) {
 
 void DeviceManager::sendFirstQueries() {
     firstAnswer_ = false;
-    if (deviceType_ == 1) {
-        receiver_->Send_System_Hardware_Info_Query();
-        receiver_->Send_System_Firmware_Info_Query();
-        receiver_->Send_Radio_Module_Type_Query();
-        receiver_->Send_Gnss_Base_Position_list(nullptr);
-        receiver_->Send_WIFI_Share(nullptr);
-    } else {
-        receiver_->Send_DeviceInfo();
-    }
+    requests_->sendFirstQueries(*receiver_);
     if (autoBaud_) {
         retryTimer_.start();
     }
@@ -407,7 +400,7 @@ bool DeviceManager::isWifiShareCapable() const {
 }
 
 void DeviceManager::parseFirmwareVersion() {
-    if (deviceType_ != 1) {
+    if (isOldProtocolReceiver()) {
         firmwareFlag_ = false;
         const QStringList parts = versionParts(DeviceRecord::firmwareVersion(cache_.deviceInfo));
         if (parts.size() < 2) {

@@ -18,11 +18,13 @@
 
 #include "base_position_list.h"
 #include "connect_log.h"
+#include "device_cache.h"
 #include "handover_queue.h"
 #include "hub_event.h"
 #include "source_list_collector.h"
 #include "static_files.h"
 #include "receiver_session.h"
+#include "request_builder.h"
 #include "request_result.h"
 #include "static_point_settings.h"
 
@@ -54,105 +56,6 @@ struct AnswerRecord {
     std::vector<std::vector<unsigned char>> values;
 };
 
-// What the answers of categories 1, 4 and 5 and the connection leave for the pages.
-struct DeviceCache {
-    int batteryGrade = 0;
-    unsigned int elevMask = 0;
-    POS_INFO position{};
-    int responseStatus = 0;
-    unsigned int responseCommandId = 0;
-    QX_SYSTEM_FIRMWARE_VERSION_STRUCT firmwareInfo{};
-    QX_SYSTEM_HARDWARE_INFO_STRUCT hardwareInfo{};
-    int fileRecordStatus = 2;
-    unsigned char fileRecordAutoOpen = 0;
-    QX_FILE_RECORD_CONFIG_STRUCT fileRecordParam{};
-    int comBaud = 3;
-    int wifiMode = 1;
-    QX_WIFI_PARA_AP_STRUCT wifiParams{};
-    int wifiStatus = 3;
-    bool wifiAutoOpen = false;
-    bool wifiShare = false;
-    bool wifiAutoShare = false;
-    QX_MODEM_DIAL_PARA_STRUCT dialParams{};
-    int modemPowerStatus = 0;
-    bool modemAutoPower = false;
-    QX_MODEM_DIAL_STATUS_STRUCT modemDialStatus{};
-    bool modemAutoDial = false;
-    int modemBandMode = 0;
-    int modemWorkMode = 0;
-    QX_MODEM_CSD_STATUS_STRUCT csdStatus{};
-    QX_MODEM_CSD_PARA_STRUCT csdParams{};
-    DEVICE_STR deviceInfo{};
-    bool satelliteChannels[3] = {false, false, false};
-    // Filled by the answers of the other categories.
-    int pdopMask = 0;
-    int radioModuleType = 1;
-    bool radioAutoPower = false;
-    int staticFileLength = 0;
-
-    // Old-protocol answers (category 2).
-    Static_Point staticPoint{};
-    WirelessInfo wirelessInfo{};
-    double gprsVersion = 0;
-    Radio_Info radioInfo{};
-    Radio_Range radioRange{};
-    int gprsStatus = 0;
-    int gprsError = 0;
-    int loginMode = 0;
-    cors_info corsInfo{};
-    int corsWord = 0;
-    Text_Lengths textLengths{};
-    double radioFrequency = 0;
-    int transmitMode = 0;
-    int radioPower = 0;
-    int radioBaud = 0;
-    int radioSensitivity = 0;
-    int channelSpace = 0;
-    bool radioFec = false;
-    Radio_Callsign radioCallsign{};
-    // Copied on the parse thread with every category-2 answer; the session's own record is
-    // rebuilt by a board reset.
-    Base_Config baseConfig{};
-    // Base settings (category 3).
-    int diffType = 1;
-    QX_GNSS_BASE_SET_STRUCT baseSet{};
-    QX_DATA_CONFIG_LIST ioConfigs{};
-    // Data link (category 6).
-    int radioPowerStatus = 0;
-    QX_RADIO_CALLSIGN_STRUCT radioCallsignV2{};
-    QX_NETLINK_STATUS_STRUCT netLinkStatus{};
-    int serverType = 0;
-    QX_IP_ADDRESS_STRUCT serverAddress{};
-    QX_CORS_DATA_SOURCE_STRUCT dataSource{};
-    QX_ACCOUNT_STRUCT account{};
-    int dataLinkMode = 0;
-    // Old-protocol channel lists and NMEA output (category 8).
-    std::vector<int> channelTypes;
-    std::vector<double> channelFreqs;
-    NMEAConfigList nmeaConfigs;
-    // The rate codes of nmeaConfigs' list as the receiver sent them (the list carries a code
-    // it has no rate for as 3).
-    std::vector<int> nmeaRateCodes;
-    bool staticStatus = false;
-    // The static antenna type text of the last FT answer (category 8, bit 0x20).
-    char staticAntType[21] = {};
-
-    // The records a Set starts from, each marked once the receiver has reported it in this
-    // connection: a Set lays the user's edits over such a record; one not read goes out only
-    // where the user set every member it carries.
-    struct Read {
-        bool wirelessInfo = false;
-        bool corsInfo = false;
-        bool loginMode = false;
-        bool serverType = false;
-        bool serverAddress = false;
-        bool dataSource = false;
-        bool account = false;
-        bool baseSet = false;
-    };
-    Read read;
-};
-
 // The three L2C, L5 and GLONASS L3 switches of the receiver information page; 1 means on.
 struct SatelliteChannelBytes {
     unsigned char l2c = 0;
@@ -170,7 +73,7 @@ struct RadioFreqRange {
 // The program's one owner of the receiver session. It lives on the GUI thread: requests,
 // connecting, closing and applying answers all run there; the session's callbacks only copy
 // values out and hand them over.
-class DeviceManager : public QObject {
+class DeviceManager : public QObject, public CachedValues, private RequestDesk {
     Q_OBJECT
 
 public:
@@ -222,13 +125,14 @@ public:
     void announceCurrentEvent();
     // A request or answer failed: logs the text, keeps it translated for the pages and
     // announces requestFailed. text is marked with QT_TR_NOOP; its %1, if any, takes arg.
-    void reportFailure(const char* text, const QString& arg = QString());
+    void reportFailure(const char* text, const QString& arg = QString()) override;
     // The message of the last failure announced.
     QString lastFailure() const { return lastFailure_; }
 
     // ---- Predicates.
-    bool isNewProtocolReceiver() const { return deviceType_ == 1; }
-    bool isOldProtocolReceiver() const { return deviceType_ != 1; }
+    // The one question of the protocol generation; requests ask their builder instead.
+    bool isNewProtocolReceiver() const { return requests_->isNewProtocol(); }
+    bool isOldProtocolReceiver() const { return !isNewProtocolReceiver(); }
     bool isDeviceTypeZero() const { return deviceType_ == 0; }
     bool isSerialConnection() const { return kind_ == 0; }
     bool isFirmwareBelow8() const { return !firmwareFlag_; }
@@ -240,7 +144,7 @@ public:
     bool hasExtendedStartWays() const { return flags_.d; }
     bool isFirmwareMinor14() const { return flags_.e; }
     bool hasWorkingStatusExtension() const { return flags_.g; }
-    bool hasOutputExtensions() const { return flags_.h || deviceType_ == 1; }
+    bool hasOutputExtensions() const { return flags_.h || isNewProtocolReceiver(); }
     bool hasStaticStatusQuery() const { return flags_.i; }
     bool hasExtendedDeviceInfo() const { return flags_.k; }
     bool isWifiShareSupported() const { return wifiShareAnswered_; }
@@ -262,49 +166,7 @@ public:
     bool isFirmwareMinor20() const { return flags_.d; }
     bool hasSatelliteChannelControl() const { return hasExtendedDeviceInfo(); }
 
-    // ---- Cached answers of categories 1, 4, 5 and the device record.
-    int batteryGrade() const { return cache_.batteryGrade; }
-    int elevMask() const { return static_cast<int>(cache_.elevMask); }
-    POS_INFO position() const { return cache_.position; }
-    void position(POS_INFO& out) const { out = cache_.position; }
-    int responseStatus() const { return cache_.responseStatus; }
-    int responseCommandId() const { return static_cast<int>(cache_.responseCommandId); }
-    QX_SYSTEM_FIRMWARE_VERSION_STRUCT firmwareInfo() const { return cache_.firmwareInfo; }
-    void firmwareInfo(QX_SYSTEM_FIRMWARE_VERSION_STRUCT& out) const { out = cache_.firmwareInfo; }
-    QX_SYSTEM_HARDWARE_INFO_STRUCT hardwareInfo() const { return cache_.hardwareInfo; }
-    void hardwareInfo(QX_SYSTEM_HARDWARE_INFO_STRUCT& out) const { out = cache_.hardwareInfo; }
-    int fileRecordStatus() const { return cache_.fileRecordStatus; }
-    bool fileRecordAutoOpen() const { return cache_.fileRecordAutoOpen == 1; }
-    QX_FILE_RECORD_CONFIG_STRUCT fileRecordParam() const { return cache_.fileRecordParam; }
-    void fileRecordParam(QX_FILE_RECORD_CONFIG_STRUCT& out) const { out = cache_.fileRecordParam; }
-    int comBaudrate() const { return cache_.comBaud; }
-    int wifiMode() const { return cache_.wifiMode; }
-    QX_WIFI_PARA_AP_STRUCT wifiParams() const { return cache_.wifiParams; }
-    void wifiParams(QX_WIFI_PARA_AP_STRUCT& out) const { out = cache_.wifiParams; }
-    int wifiStatus() const { return cache_.wifiStatus; }
-    bool wifiAutoOpen() const { return cache_.wifiAutoOpen; }
-    unsigned char wifiShare() const { return cache_.wifiShare ? 1 : 0; }
-    unsigned char wifiAutoShare() const { return cache_.wifiAutoShare ? 1 : 0; }
-    QX_MODEM_DIAL_PARA_STRUCT dialParams() const { return cache_.dialParams; }
-    void dialParams(QX_MODEM_DIAL_PARA_STRUCT& out) const { out = cache_.dialParams; }
-    int modemPowerStatus() const { return cache_.modemPowerStatus; }
-    bool modemAutoPower() const { return cache_.modemAutoPower; }
-    QX_MODEM_DIAL_STATUS_STRUCT modemDialStatus() const { return cache_.modemDialStatus; }
-    void modemDialStatus(QX_MODEM_DIAL_STATUS_STRUCT& out) const { out = cache_.modemDialStatus; }
-    bool modemAutoDial() const { return cache_.modemAutoDial; }
-    int modemBandMode() const { return cache_.modemBandMode; }
-    int modemWorkMode() const { return cache_.modemWorkMode; }
-    QX_MODEM_CSD_STATUS_STRUCT csdStatus() const { return cache_.csdStatus; }
-    void csdStatus(QX_MODEM_CSD_STATUS_STRUCT& out) const { out = cache_.csdStatus; }
-    QX_MODEM_CSD_PARA_STRUCT csdParams() const { return cache_.csdParams; }
-    void csdParams(QX_MODEM_CSD_PARA_STRUCT& out) const { out = cache_.csdParams; }
-    const DEVICE_STR* deviceInfo() const { return &cache_.deviceInfo; }
-    const bool* satelliteChannelStatus() const { return cache_.satelliteChannels; }
-    int pdopMask() const { return cache_.pdopMask; }
-    int radioModuleType() const { return cache_.radioModuleType; }
-    unsigned char radioAutoPower() const { return cache_.radioAutoPower ? 1 : 0; }
-    int staticFileLength() const { return cache_.staticFileLength; }
-
+    // ---- Cached answers: the getters of CachedValues (device_cache.h), and these.
     int manufacturer() const { return manufacturer_; }
     // The receiver ID of the device record (old protocol) or the hardware serial (new).
     QString receiverIdText() const;
@@ -455,7 +317,11 @@ public:
     // base ID, the source and login record with the login kind as read, the login mode. Each
     // record starts from the one read in this connection with the edits laid over it; one
     // neither read nor edited is left out. None (the failure announced, nothing sent) when a
-    // record not read was edited only in part, or one the receiver sent cut would go back cut.
+    // record not read was edited only in part, one the receiver sent cut would go back cut, or
+    // an edited login record is longer than its command takes.
+    // The login record's source, user name and password may hold this many characters in all:
+    // a longer one set by the user is refused, an untouched one left out.
+    static constexpr int kLoginTextChars = 49;
     std::optional<RequestResult> setGprsSettings(const GprsEdits& edits);
     RequestResult setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
                                    Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
@@ -553,13 +419,7 @@ public:
     double basePosDifference() const { return basePositions_.difference(); }
 
     // ---- NMEA and position output.
-    // One sentence of the NMEA output: its rate identifier or, on the new protocol, the
-    // frequency code the receiver reported for a rate no identifier names, sent back as it came.
-    struct NmeaOutputEntry {
-        int sentence = 0;
-        int rate = 0;
-        std::optional<int> frequencyCode;
-    };
+    using NmeaOutputEntry = Varnok::NmeaOutputEntry;  // request_builder.h
     std::optional<RequestResult> setNmeaOutput(std::vector<_set_nmea>& list, bool keep,
                                                int selector);
     // The sentences' rates, then the serial port's baud rate (as setComBaudrate), as one
@@ -606,58 +466,12 @@ public:
     static void gpsTimeToDayOfYear(int week, double seconds, int& year, int& dayOfYear, int& hours,
                                    int& minutes, double& secs);
 
-    // ---- Cached answers of categories 2, 3 and 6.
-    const Static_Point* staticPointInfo() const { return &cache_.staticPoint; }
-    double gprsVersion() const { return cache_.gprsVersion; }
-    WirelessInfo wirelessInfo() const { return cache_.wirelessInfo; }
-    void wirelessInfo(WirelessInfo& out) const { out = cache_.wirelessInfo; }
-    cors_info corsInfo() const { return cache_.corsInfo; }
-    void corsInfo(cors_info& out) const { out = cache_.corsInfo; }
-    // How long the login texts and the base id were as the receiver sent them.
-    Text_Lengths textLengths() const { return cache_.textLengths; }
-    int loginMode() const { return cache_.loginMode; }
     RadioFreqRange radioFreqRange() const;
     void radioFreqRange(double& lower, double& upper, double& step) const;
-    int wirelessStatus() const { return cache_.gprsStatus; }
-    int wirelessError() const { return cache_.gprsError; }
-    Radio_Info radioInfo() const { return cache_.radioInfo; }
-    void radioInfo(Radio_Info& out) const { out = cache_.radioInfo; }
-    void radioModelAndFrequency(int& mode, double& mhz) const {
-        mode = cache_.transmitMode;
-        mhz = cache_.radioFrequency;
-    }
-    int radioProtocol() const { return cache_.transmitMode; }
-    int radioPower() const { return cache_.radioPower; }
-    int radioBaudrate() const { return cache_.radioBaud; }
-    int radioSensitivity() const { return cache_.radioSensitivity; }
-    int radioChannelSpace() const { return cache_.channelSpace; }
-    unsigned char radioFec() const { return cache_.radioFec ? 1 : 0; }
-    const Radio_Callsign* radioCallsign() const { return &cache_.radioCallsign; }
-    double radioFrequency() const { return cache_.radioFrequency; }
-    QX_GNSS_BASE_SET_STRUCT basePos() const { return cache_.baseSet; }
-    void basePos(QX_GNSS_BASE_SET_STRUCT& out) const { out = cache_.baseSet; }
-    int diffType() const { return cache_.diffType; }
-    bool wifiAutoPower() const { return cache_.wifiAutoOpen; }
-    int radioType() const { return cache_.radioModuleType; }
-    int radioPowerStatus() const { return cache_.radioPowerStatus; }
-    QX_NETLINK_STATUS_STRUCT netLinkStatus() const { return cache_.netLinkStatus; }
-    void netLinkStatus(QX_NETLINK_STATUS_STRUCT& out) const { out = cache_.netLinkStatus; }
-    int serverType() const { return cache_.serverType; }
-    QX_IP_ADDRESS_STRUCT serverAddress() const { return cache_.serverAddress; }
-    void serverAddress(QX_IP_ADDRESS_STRUCT& out) const { out = cache_.serverAddress; }
-    QX_CORS_DATA_SOURCE_STRUCT serverDataSource() const { return cache_.dataSource; }
-    void serverDataSource(QX_CORS_DATA_SOURCE_STRUCT& out) const { out = cache_.dataSource; }
-    QX_ACCOUNT_STRUCT serverAccount() const { return cache_.account; }
-    void serverAccount(QX_ACCOUNT_STRUCT& out) const { out = cache_.account; }
-    int dataLinkMode() const { return cache_.dataLinkMode; }
     QX_DATA_CONFIG_LIST ioConfigs() const { return cache_.ioConfigs; }
     void ioConfigs(QX_DATA_CONFIG_LIST& out) const { out = cache_.ioConfigs; }
     // That IO's own list; true when it came since the IO's last query (and connect).
     bool ioConfigs(int ioId, QX_DATA_CONFIG_LIST& out) const;
-    QX_RADIO_CALLSIGN_STRUCT radioCallsignV2() const { return cache_.radioCallsignV2; }
-    void radioCallsignV2(QX_RADIO_CALLSIGN_STRUCT& out) const { out = cache_.radioCallsignV2; }
-    void radioCallsignRecord(QX_RADIO_CALLSIGN_STRUCT& out) const { out = cache_.radioCallsignV2; }
-    bool staticStatus() const { return cache_.staticStatus; }
 
     // ---- Static data files of an old-protocol receiver (category 8).
     // Empties the list and asks for the directory; staticFileDir() announces the list.
@@ -723,7 +537,12 @@ private:
     };
 
     // Runs calls on the session as one request; what became of it.
-    RequestResult request(const std::function<void(ReceiverSession*)>& calls);
+    RequestResult request(const std::function<void(ReceiverSession*)>& calls) override;
+    // The rest of what a request builder reaches (RequestDesk).
+    ReceiverSession* session() override { return receiver_.get(); }
+    DeviceCache& cache() override { return cache_; }
+    BasePositionList& basePositions() override { return basePositions_; }
+    void forgetIoLists(int ioId) override;
     void recreateReceiver();
     bool openPort(int kind, unsigned char port, int baud, const SocketBlock& block, int sockPort);
     void sendFirstQueries();
@@ -755,6 +574,8 @@ private:
 
     int manufacturer_ = 0;
     int deviceType_ = 0;
+    // The requests of deviceType_'s protocol generation.
+    const RequestBuilder* requests_ = &RequestBuilder::forDeviceType(0);
     int boardType_ = 0;
     int workingStatus_ = 0;
     int eventCode_ = toCode(HubEvent::Initial);
@@ -775,11 +596,7 @@ private:
     bool newFirmwareFlag_ = false;
     bool wifiShareAnswered_ = false;
 
-    DeviceCache cache_;
     BasePositionList basePositions_;
-    std::optional<RequestResult> editBasePositions(
-        const std::function<bool(BasePositionList&)>& edit,
-        const std::function<void(ReceiverSession*)>& oldProtocol);
     SourceListCollector sourceList_;
     // Static data files: written on the GUI thread only, as the answers are applied.
     StaticFileDirectory staticDirectory_;

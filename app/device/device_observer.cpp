@@ -11,8 +11,9 @@ DeviceObserver* g_observer = nullptr;
 
 using Dm = const DeviceManager*;
 
-template <class R>
-R read(Dm m, R (DeviceManager::*get)() const) {
+// get is the device manager's or one of its cached values' (CachedValues).
+template <class R, class Owner>
+R read(Dm m, R (Owner::*get)() const) {
     return m ? (m->*get)() : R{};
 }
 
@@ -20,8 +21,8 @@ using E = HubEvent;
 
 // A radio value of the protocol spoken: the old one's from the device manager, the new one's
 // from RadioConfig, where its answers put them.
-template <class R>
-R radio(Dm m, R (DeviceManager::*old)() const, R (RadioConfig::*fresh)() const) {
+template <class R, class Owner>
+R radio(Dm m, R (Owner::*old)() const, R (RadioConfig::*fresh)() const) {
     if (m && m->isNewProtocolReceiver()) {
         return (RadioConfig::instance().*fresh)();
     }

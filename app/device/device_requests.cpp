@@ -16,11 +16,6 @@ namespace Varnok {
 namespace {
 
 constexpr QX_FILE_RECORD_IO_ID_ENUM kRecordIo = static_cast<QX_FILE_RECORD_IO_ID_ENUM>(1);
-constexpr QX_COM_PORT_ENUM kComPort = static_cast<QX_COM_PORT_ENUM>(1);
-
-QX_GNSS_IO_ID_ENUM io(int id) {
-    return static_cast<QX_GNSS_IO_ID_ENUM>(id);
-}
 
 // A request made inside another joins that one's batch: what became of it is the outer
 // request's result, which its caller tells.
@@ -280,7 +275,7 @@ void DeviceManager::sendQxMdl(bool on) {
     if (!s) {
         return;
     }
-    s->Send_QxMdl(on ? 1 : (deviceType_ == 1 ? 3 : 2));
+    s->Send_QxMdl(on ? 1 : requests_->passThroughOffMode());
 }
 
 bool DeviceManager::passThroughOnExit() {
@@ -339,19 +334,11 @@ RequestResult DeviceManager::queryStaticStatus() {
 }
 
 RequestResult DeviceManager::queryRadioModuleType() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Radio_Module_Type_Query();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryRadioModuleType(*s); });
 }
 
 RequestResult DeviceManager::queryRadioProtocol() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Radio_Protocol(nullptr);
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryRadioProtocol(*s); });
 }
 
 RequestResult DeviceManager::startBase(Base_Config config) {
@@ -378,45 +365,21 @@ void DeviceManager::setConnectionParams(int kind, unsigned char port, int baud,
     sockPort_ = static_cast<int>(target.port);
 }
 
-// ---- Operations that differ by protocol.
+// ---- Operations that differ by protocol: the generation's builder makes them.
 
 RequestResult DeviceManager::disconnectNetLink() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_NetLink_Connect(false);
-        } else {
-            s->Send_Gprs_DisConct();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->disconnectNetLink(*s); });
 }
 
 RequestResult DeviceManager::queryBasePosDifference() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Gnss_Base_Position_list(nullptr);
-        } else {
-            s->Query_BasePosition_Difference();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryBasePosDifference(*s); });
 }
 
 bool DeviceManager::setBasePosDifference(double value) {
     if (!receiver_) {
         return false;
     }
-    if (deviceType_ != 1) {
-        receiver_->Set_BasePosition_Difference(value);
-        return true;
-    }
-    // Sending before this connection's list answer would replace the receiver's positions.
-    if (!basePositions_.setDifference(value)) {
-        reportFailure(
-            QT_TR_NOOP("Base position distance not sent: the receiver's base position list has not "
-                       "been read yet."));
-        return false;
-    }
-    receiver_->Send_Gnss_Base_Position_list(&basePositions_.record());
-    return true;
+    return requests_->setBasePosDifference(*this, value);
 }
 
 std::optional<RequestResult> DeviceManager::setBaseDistance(
@@ -424,89 +387,31 @@ std::optional<RequestResult> DeviceManager::setBaseDistance(
     if (!receiver_) {
         return RequestResult::NoSession;
     }
-    if (deviceType_ == 1 && !basePositions_.answered()) {
-        // Sending before this connection's list answer would replace the receiver's positions.
-        LogicContext::log(QStringLiteral("Base position difference not sent: no list answer yet"));
-        return std::nullopt;
-    }
-    const double before = basePositions_.record().value;
-    const RequestResult result = request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Set_BasePosition_Difference(difference);
-        } else {
-            basePositions_.setDifference(difference);
-            s->Send_Gnss_Base_Position_list(&basePositions_.record());
-        }
-        if (autoBaseDistance) {
-            s->Set_DevcInfo_AutoBaseDist(*autoBaseDistance);
-        }
-    });
-    if (deviceType_ == 1 && result != RequestResult::Accepted) {
-        basePositions_.setDifference(before);  // not sent: the list keeps what the receiver has
-    }
-    return result;
+    return requests_->setBaseDistance(*this, difference, autoBaseDistance);
 }
 
 RequestResult DeviceManager::queryDataLinkMode() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_DataLink_Mode(nullptr);
-        } else {
-            s->Send_Radio_Frq();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryDataLinkMode(*s); });
 }
 
 RequestResult DeviceManager::queryNetLinkStatus() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_NetLink_Status_Query();
-        } else {
-            s->Send_Gprs_Status();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryNetLinkStatus(*s); });
 }
 
 RequestResult DeviceManager::queryRadioBaudrates() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Radio_Air_Baud(nullptr);
-        } else {
-            s->Send_Radio_Baudrate();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryRadioBaudrates(*s); });
 }
 
 RequestResult DeviceManager::queryRadioChannelSpacing() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Radio_Stepper(nullptr);
-        } else {
-            s->Send_Radio_ChannelSpace();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryRadioChannelSpacing(*s); });
 }
 
 RequestResult DeviceManager::startStaticRecord() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_File_Record_Open(true, kRecordIo);
-            s->Send_File_Record_Status_Query(kRecordIo);
-        } else {
-            s->Set_Static_Begin(true);
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->startStaticRecord(*s); });
 }
 
 RequestResult DeviceManager::stopStaticRecord() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_File_Record_Open(false, kRecordIo);
-            s->Send_File_Record_Status_Query(kRecordIo);
-        } else {
-            s->Set_Static_Begin(false);
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->stopStaticRecord(*s); });
 }
 
 RequestResult DeviceManager::switchStaticRecord(bool on) {
@@ -522,113 +427,31 @@ RequestResult DeviceManager::switchStaticRecord(bool on) {
 }
 
 RequestResult DeviceManager::queryNmeaOutputConfigs() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            clearIoList(0);
-            s->Send_Gnss_Data_Configlist_Query(io(0));
-            s->Send_Com_Baudrate(nullptr, kComPort);
-        } else {
-            s->Query_NMEA_Output_Configs();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryNmeaOutputConfigs(*this, *s); });
 }
 
 RequestResult DeviceManager::queryDeviceInfo() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Battery();
-            s->Send_System_Firmware_Info_Query();
-            s->Send_System_Hardware_Info_Query();
-        } else {
-            s->Send_DeviceInfo();
-            s->Send_Gprs_Version();
-            s->Send_Battery();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryDeviceInfo(*s); });
 }
 
 RequestResult DeviceManager::queryFileRecordSettings() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Send_DeviceInfo();
-            return;
-        }
-        s->Send_File_Record_Status_Query(kRecordIo);
-        s->Send_File_Record_Auto_Open(nullptr, kRecordIo);
-        s->Send_File_Record_Param(nullptr, kRecordIo);
-        s->Send_Gnss_ElevMask(nullptr);
-    });
+    return request([&](ReceiverSession* s) { requests_->queryFileRecordSettings(*s); });
 }
 
 RequestResult DeviceManager::queryRtkSettings() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Send_DeviceInfo();
-            return;
-        }
-        clearIoLists();
-        s->Send_Gnss_Data_Configlist_Query(io(5));
-        s->Send_Gnss_Data_Configlist_Query(io(6));
-        s->Send_Gnss_Data_Configlist_Query(io(1));
-        s->Send_Gnss_Base_Position(nullptr);
-        s->Send_Gnss_Diff_Type(nullptr);
-        s->Send_Gnss_ElevMask(nullptr);
-        s->Send_Gnss_Pdop_Mask(nullptr);
-        s->Send_Com_Baudrate(nullptr, kComPort);
-    });
+    return request([&](ReceiverSession* s) { requests_->queryRtkSettings(*this, *s); });
 }
 
 RequestResult DeviceManager::queryModemSettings() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Send_Gprs_Info();
-            return;
-        }
-        s->Send_Modem_Power_Status_Query();
-        s->Send_Modem_Dial_Status_Query();
-        s->Send_Modem_Dial_Param(nullptr);
-        s->Send_Modem_Auto_Power_On(nullptr);
-        s->Send_Modem_Auto_Dial(nullptr);
-        s->Send_Modem_Band_Mode(nullptr);
-        s->Send_Modem_Work_Mode(nullptr);
-        s->Send_Modem_CSD_Param(nullptr);
-        s->Send_Modem_CSD_Status_Query();
-    });
+    return request([&](ReceiverSession* s) { requests_->queryModemSettings(*s); });
 }
 
 RequestResult DeviceManager::queryNetLinkSettings() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Send_Gprs_Info();
-            s->Send_Gprs_CosMdl();
-            s->Send_Cors_Info_Auto();
-            return;
-        }
-        s->Send_Modem_Dial_Status_Query();
-        s->Send_NetLink_Server_Type(nullptr);
-        s->Send_NetLink_Address(nullptr);
-        s->Send_NetLink_Data_Source(nullptr);
-        s->Send_NetLink_Account(nullptr);
-        s->Send_NetLink_Auto_Open(nullptr);
-    });
+    return request([&](ReceiverSession* s) { requests_->queryNetLinkSettings(*s); });
 }
 
 RequestResult DeviceManager::queryRadioSettings() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            return;
-        }
-        s->Send_Radio_Power_Status_Query();
-        s->Send_Radio_Protocol(nullptr);
-        s->Send_Radio_Frequency(nullptr);
-        s->Send_Radio_Auto_Power_On(nullptr);
-        s->Send_Radio_Power(nullptr);
-        s->Send_Radio_Air_Baud(nullptr);
-        s->Send_Radio_Sensitivity(nullptr);
-        s->Send_Radio_Stepper(nullptr);
-        s->Send_Radio_Callsign(nullptr);
-        s->Send_Radio_FEC(nullptr);
-    });
+    return request([&](ReceiverSession* s) { requests_->queryRadioSettings(*s); });
 }
 
 // ---- Setting batches.
@@ -677,34 +500,7 @@ RequestResult DeviceManager::setRtkSettings(
 RequestResult DeviceManager::setFileRecordSettings(unsigned int mode, unsigned int session,
                                                    unsigned int interval, unsigned int mask,
                                                    bool autoOpen) {
-    // The interval is the low half of the 11th word of the record (the upper half is the
-    // receiver's and goes back as read), the session the 9th.
-    QX_FILE_RECORD_CONFIG_STRUCT param = cache_.fileRecordParam;
-    unsigned char* words = reinterpret_cast<unsigned char*>(&param);
-    static_assert(sizeof(QX_FILE_RECORD_CONFIG_STRUCT) >= 44, "file-record words");
-    const std::uint16_t rate = static_cast<std::uint16_t>(interval);
-    const std::uint32_t time = session;
-    std::memcpy(words + 40, &rate, 2);
-    std::memcpy(words + 32, &time, 4);
-    const RequestResult result = request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Set_DevcInfo_RrdTp(mode);
-            s->Set_DevcInfo_RrdTime(session);
-            s->Set_DevcInfo_RrdFrq(interval);
-            s->Set_DevcInfo_Mask(mask);
-            return;
-        }
-        const unsigned char open = autoOpen ? 1 : 0;
-        const unsigned char elev = static_cast<unsigned char>(mask);
-        s->Send_File_Record_Auto_Open(&open, kRecordIo);
-        s->Send_File_Record_Param(&param, kRecordIo);
-        s->Send_Gnss_ElevMask(&elev);
-    });
-    // The cache holds what went out only once it went.
-    if (deviceType_ == 1 && result == RequestResult::Accepted) {
-        cache_.fileRecordParam = param;
-    }
-    return result;
+    return requests_->setFileRecordSettings(*this, mode, session, interval, mask, autoOpen);
 }
 
 RequestResult DeviceManager::setStaticSettings(unsigned int mode, unsigned int session,
@@ -959,48 +755,15 @@ RequestResult DeviceManager::setRadioLinkSettings(
 RequestResult DeviceManager::queryBasePositionList() {
     return request([&](ReceiverSession* s) {
         basePositions_.clearDisplay();
-        if (deviceType_ == 1) {
-            s->Send_Gnss_Base_Position_list(nullptr);
-        } else {
-            s->Query_BasePosition_List();
-        }
+        requests_->queryBasePositionList(*s);
     });
 }
 
-std::optional<RequestResult> DeviceManager::editBasePositions(
-    const std::function<bool(BasePositionList&)>& edit,
-    const std::function<void(ReceiverSession*)>& oldProtocol) {
+std::optional<RequestResult> DeviceManager::clearBasePositionList() {
     if (!receiver_) {
         return RequestResult::NoSession;
     }
-    // A refused edit leaves the list as the receiver has it.
-    const BasePositionList before = basePositions_;
-    RequestResult result = RequestResult::Accepted;
-    if (deviceType_ != 1) {
-        result = request(oldProtocol);
-    } else {
-        if (!edit(basePositions_)) {
-            return std::nullopt;
-        }
-        result = request(
-            [&](ReceiverSession* s) { s->Send_Gnss_Base_Position_list(&basePositions_.record()); });
-    }
-    if (result != RequestResult::Accepted) {
-        basePositions_ = before;
-    }
-    return result;
-}
-
-std::optional<RequestResult> DeviceManager::clearBasePositionList() {
-    std::optional<RequestResult> result = editBasePositions(
-        [](BasePositionList& list) {
-            list.clearDisplay();
-            return list.clear();
-        },
-        [this](ReceiverSession* s) {
-            basePositions_.clearDisplay();
-            s->Clear_BasePosition_List();
-        });
+    std::optional<RequestResult> result = requests_->clearBasePositionList(*this);
     if (!result) {
         reportFailure(QT_TR_NOOP(
             "Base position list not cleared: the receiver's list has not been read yet."));
@@ -1017,9 +780,7 @@ std::optional<RequestResult> DeviceManager::removeBasePosition(int index) {
         reportFailure(QT_TR_NOOP("Base position not removed: no row chosen."));
         return std::nullopt;
     }
-    std::optional<RequestResult> result =
-        editBasePositions([index](BasePositionList& list) { return list.remove(index); },
-                          [index](ReceiverSession* s) { s->Remove_BasePos_From_List(index); });
+    std::optional<RequestResult> result = requests_->removeBasePosition(*this, index);
     if (!result) {
         reportFailure(QT_TR_NOOP("Base position %1 not removed: it is not in the receiver's list."),
                       QString::number(index + 1));
@@ -1029,9 +790,11 @@ std::optional<RequestResult> DeviceManager::removeBasePosition(int index) {
 
 std::optional<RequestResult> DeviceManager::addBasePosition(double latitude, double longitude,
                                                             double height) {
-    std::optional<RequestResult> result = editBasePositions(
-        [&](BasePositionList& list) { return list.add(latitude, longitude, height); },
-        [&](ReceiverSession* s) { s->Add_BasePos_To_List(latitude, longitude, height); });
+    if (!receiver_) {
+        return RequestResult::NoSession;
+    }
+    std::optional<RequestResult> result =
+        requests_->addBasePosition(*this, latitude, longitude, height);
     if (!result) {
         reportFailure(QT_TR_NOOP(
             "Base position not added: the receiver's list has not been read yet or is full."));
@@ -1054,43 +817,12 @@ std::optional<RequestResult> DeviceManager::setNmeaOutput(std::vector<_set_nmea>
 std::optional<RequestResult> DeviceManager::setNmeaOutput(
     const std::optional<std::vector<NmeaOutputEntry>>& list, bool keep, int selector,
     std::optional<int> comBaud) {
-    // The new protocol sends the rates to the chosen ports only: without one they would go
-    // nowhere, and the port's rate with them would go out alone.
-    if (receiver_ && deviceType_ == 1 && list && !list->empty() && (selector < 1 || selector > 3)) {
-        reportFailure(QT_TR_NOOP("NMEA output not set: no output method chosen."));
+    if (receiver_ && list && !requests_->nmeaRatesHaveOutput(*this, *list, selector)) {
         return std::nullopt;
     }
     const RequestResult result = request([&](ReceiverSession* s) {
-        if (list && deviceType_ != 1) {
-            std::vector<_set_nmea> rates;
-            rates.reserve(list->size());
-            for (const NmeaOutputEntry& e : *list) {
-                rates.push_back({e.sentence, e.rate});
-            }
-            s->Set_Velta_NMEA(rates, selector, keep);
-        } else if (list && !list->empty()) {
-            std::vector<DataFreq> freqs;
-            freqs.reserve(list->size());
-            for (const NmeaOutputEntry& e : *list) {
-                const int code = e.frequencyCode.value_or(DeviceCodes::mapTypeCode(e.rate));
-                freqs.push_back(
-                    {static_cast<std::uint16_t>(DeviceCodes::sentenceDataTypeCode(e.sentence)),
-                     static_cast<std::uint16_t>(code)});
-            }
-            switch (selector) {
-                case 1:
-                    s->Send_Gnss_Data_Freq(freqs, io(1));
-                    break;
-                case 2:
-                    s->Send_Gnss_Data_Freq(freqs, io(4));
-                    break;
-                case 3:
-                    s->Send_Gnss_Data_Freq(freqs, io(4));
-                    s->Send_Gnss_Data_Freq(freqs, io(1));
-                    break;
-                default:
-                    break;
-            }
+        if (list) {
+            requests_->setNmeaRates(*s, *list, keep, selector);
         }
         if (comBaud) {
             s->Set_Com_Baudrate(static_cast<Com_Baudrate>(DeviceCodes::comBaudCode(*comBaud)));
@@ -1102,61 +834,18 @@ std::optional<RequestResult> DeviceManager::setNmeaOutput(
     return result;
 }
 
-namespace {
-
-constexpr std::uint16_t kPositionDataType = 0x410;
-
-}  // namespace
-
 RequestResult DeviceManager::startPositionOutput() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{kPositionDataType, 9}}, io(0));
-        } else {
-            s->Send_200Data(true);
-            s->Set_Gnss_PosFrq(GNSS_FRQ_3);
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->startPositionOutput(*s); });
 }
 
 RequestResult DeviceManager::stopPositionOutput() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{kPositionDataType, 1}}, io(0));
-        } else {
-            s->Send_200Data(false);
-            // The board's own position rate, as the device information reported it, comes back
-            // (its RTK output may depend on it); 0 where that rate has no code.
-            GNSS_FRQ rate = GNSS_FRQ_0;
-            switch (DeviceRecord::byteAt(cache_.deviceInfo, DeviceRecord::OutputRateHz)) {
-                case 1:
-                    rate = static_cast<GNSS_FRQ>(3);
-                    break;
-                case 2:
-                    rate = static_cast<GNSS_FRQ>(11);
-                    break;
-                case 5:
-                    rate = static_cast<GNSS_FRQ>(2);
-                    break;
-                case 10:
-                    rate = static_cast<GNSS_FRQ>(1);
-                    break;
-                default:
-                    break;
-            }
-            s->Set_Gnss_PosFrq(rate);
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->stopPositionOutput(*s, cache_); });
 }
 
 // ---- Radio channel lists.
 
 RequestResult DeviceManager::queryRadioInfo() {
-    return request([&](ReceiverSession* s) {
-        if (deviceType_ != 1) {
-            s->Send_Gprs_Version();
-        }
-    });
+    return request([&](ReceiverSession* s) { requests_->queryRadioInfo(*s); });
 }
 
 RequestResult DeviceManager::queryRadioChannelTables() {
@@ -1169,20 +858,7 @@ RequestResult DeviceManager::queryRadioChannelTables() {
 
 RequestResult DeviceManager::queryRadioChannelList(bool withSpacing, bool withTypes) {
     return request([&](ReceiverSession* s) {
-        if (deviceType_ == 1) {
-            s->Send_Radio_Channel_List_Query();
-            s->Send_Radio_Channel_List_All_Query();
-            return;
-        }
-        cache_.channelTypes.clear();
-        cache_.channelFreqs.clear();
-        if (withSpacing) {
-            s->Send_Radio_ChannelSpace();
-        }
-        s->Query_Radio_ChannelList_Freq();
-        if (withTypes) {
-            s->Query_Radio_ChannelList_Type();
-        }
+        requests_->queryRadioChannelList(*this, *s, withSpacing, withTypes);
     });
 }
 

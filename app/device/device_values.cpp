@@ -24,9 +24,7 @@ void refill(const DeviceCodes::Options& options, QStringList& names, QList<int>&
 }  // namespace
 
 QString DeviceManager::receiverIdText() const {
-    const std::string id = deviceType_ == 1 ? SystemRecord::hardwareSerial(cache_.hardwareInfo)
-                                            : DeviceRecord::receiverId(cache_.deviceInfo);
-    return QString::fromLatin1(id.c_str());
+    return QString::fromLatin1(requests_->receiverId(cache_).c_str());
 }
 
 RadioFreqRange DeviceManager::radioFreqRange() const {

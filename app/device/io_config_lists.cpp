@@ -25,6 +25,14 @@ void DeviceManager::clearIoLists() {
     }
 }
 
+void DeviceManager::forgetIoLists(int ioId) {
+    if (ioId < 0) {
+        clearIoLists();
+    } else {
+        clearIoList(ioId);
+    }
+}
+
 void DeviceManager::clearIoList(int ioId) {
     const int i = ioListIndex(ioId);
     if (i >= 0) {

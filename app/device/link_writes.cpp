@@ -48,6 +48,17 @@ bool sent(const RecordPlan& plan) {
     return plan.kind == RecordPlan::Send;
 }
 
+template <std::size_t N>
+std::size_t textChars(const char (&field)[N]) {
+    return strnlen(field, N - 1);
+}
+
+// The characters of the login record's three texts, as its command counts them.
+int loginTextChars(const cors_info& r) {
+    return static_cast<int>(textChars(r.mountPoint) + textChars(r.userName) +
+                            textChars(r.password));
+}
+
 // A text the receiver sent filling its whole field (or more) was kept cut.
 bool cutAt(std::int32_t sentLength, std::size_t fieldBytes) {
     return sentLength >= static_cast<std::int32_t>(fieldBytes);
@@ -89,7 +100,7 @@ std::optional<RequestResult> DeviceManager::setGprsSettings(const GprsEdits& e) 
     const RecordPlan baseId = planRecord(
         {{MEMBER("BaseID"), memberState(e.baseId.has_value(), infoRead,
                                         cutAt(lengths.baseId, sizeof(WirelessInfo::textC)))}});
-    const RecordPlan cors = planRecord(
+    RecordPlan cors = planRecord(
         {{MEMBER("Source"), memberState(e.source.has_value(), corsRead,
                                         cutAt(lengths.mountPoint, sizeof(cors_info::mountPoint)))},
          {MEMBER("Login kind"), memberState(false, corsRead)},
@@ -130,6 +141,19 @@ std::optional<RequestResult> DeviceManager::setGprsSettings(const GprsEdits& e) 
     }
     if (e.password) {
         putText(record.password, sizeof record.password, *e.password);
+    }
+    // The login command takes its three texts up to a total length; a longer record would be
+    // dropped on the way without a word. Set by the user in part or whole, it is refused,
+    // naming the texts; untouched, it stays as the receiver has it.
+    if (sent(cors) && loginTextChars(record) > kLoginTextChars) {
+        if (e.source || e.user || e.password) {
+            reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                            "Source, User Name and Password are too long "
+                                            "together: at most %1 characters. Nothing was sent."),
+                          QString::number(kLoginTextChars));
+            return std::nullopt;
+        }
+        cors.kind = RecordPlan::LeaveOut;
     }
     const unsigned int kind = loginKind(cache_);
     const unsigned int autoLogin =

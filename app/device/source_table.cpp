@@ -52,14 +52,8 @@ qsizetype scanRecords(QStringView text, qsizetype from, QList<QString>& names) {
 void DeviceManager::querySourceTable() {
     // A new request: the previous table's text, carried bytes and completion go.
     sourceList_.reset();
-    ReceiverSession* s = receiver_.get();
-    if (!s) {
-        return;
-    }
-    if (deviceType_ == 1) {
-        s->Send_NetLink_Source_List_Query();
-    } else {
-        s->Send_Gprs_GetList();
+    if (ReceiverSession* s = receiver_.get()) {
+        requests_->querySourceTable(*s);
     }
 }
 

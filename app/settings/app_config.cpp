@@ -5,8 +5,7 @@
 #include "qt_text.h"
 
 AppConfig& AppConfig::instance() {
-    static AppConfig config;
-    return config;
+    return storeForDirectory<AppConfig>([] { return std::make_unique<AppConfig>(); });
 }
 
 AppConfig::AppConfig() : AppConfig(ConfigPaths::filePath("config")) {}

@@ -1,5 +1,6 @@
 #include "config_paths.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -16,6 +17,8 @@ std::string& configuredDirectory() {
     static std::string dir;
     return dir;
 }
+
+std::atomic<std::uint64_t> g_generation{0};
 
 std::optional<ProgramLayout>& layoutOverride() {
     static std::optional<ProgramLayout> layout;
@@ -61,6 +64,7 @@ void ConfigPaths::setDirectory(const std::string& dir) {
     }
     std::lock_guard<std::mutex> lock(pathMutex());
     configuredDirectory() = d;
+    g_generation.fetch_add(1);
 }
 
 std::string ConfigPaths::filePath(const std::string& name) {
@@ -84,4 +88,9 @@ void ConfigPaths::setLayout(const ProgramLayout& l) {
     std::lock_guard<std::mutex> lock(pathMutex());
     layoutOverride() = l;
     configuredDirectory().clear();
+    g_generation.fetch_add(1);
+}
+
+std::uint64_t ConfigPaths::generation() {
+    return g_generation.load();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 struct ProgramLayout;
@@ -21,4 +23,23 @@ public:
     static bool isShipped(const std::string& path);
     // Decide as that layout says instead of this process's (tests).
     static void setLayout(const ProgramLayout& layout);
+    // How many times the directory or layout was set: a store made at an older count belongs
+    // to another folder.
+    static std::uint64_t generation();
 };
+
+// The process's one store of a kind, made by make() at first use and made again once the
+// settings directory was set since (tests give each case a folder of its own; the program sets
+// none after start). Called from one store's instance() only, on the GUI thread.
+template <class Store, class Make>
+Store& storeForDirectory(Make make) {
+    static std::unique_ptr<Store> store;
+    static std::uint64_t madeFor = 0;
+    const std::uint64_t now = ConfigPaths::generation();
+    if (!store || madeFor != now) {
+        store.reset();  // its file is let go before the next one is opened
+        store = make();
+        madeFor = now;
+    }
+    return *store;
+}

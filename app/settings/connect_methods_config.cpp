@@ -35,8 +35,8 @@ const char* const kDefaultChannels[] = {"192.168.1.1", "192.168.200.1"};
 }  // namespace
 
 ConnectMethodsConfig& ConnectMethodsConfig::instance() {
-    static ConnectMethodsConfig config;
-    return config;
+    return storeForDirectory<ConnectMethodsConfig>(
+        [] { return std::make_unique<ConnectMethodsConfig>(); });
 }
 
 ConnectMethodsConfig::ConnectMethodsConfig()

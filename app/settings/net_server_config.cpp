@@ -10,8 +10,7 @@ const char kArray[] = "servers";
 }  // namespace
 
 NetServerConfig& NetServerConfig::instance() {
-    static NetServerConfig config;
-    return config;
+    return storeForDirectory<NetServerConfig>([] { return std::make_unique<NetServerConfig>(); });
 }
 
 NetServerConfig::NetServerConfig() : NetServerConfig(ConfigPaths::filePath("netserver")) {}

@@ -1,6 +1,7 @@
 #include "radio_config.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "config_paths.h"
@@ -24,7 +25,21 @@ std::vector<int> readValues(JSettings& s, const std::string& array, int defaultV
 
 RadioConfig& RadioConfig::instance() {
     static RadioConfig config;
+    // The module's capabilities come from the settings folder's file: a store of another folder
+    // forgets what it held (tests give each case a folder of its own; the program sets none
+    // after start). Answers fill it on the parse thread, so it is reset in place, under its lock.
+    static std::atomic<std::uint64_t> madeFor{0};
+    std::uint64_t seen = madeFor.load();
+    const std::uint64_t now = ConfigPaths::generation();
+    if (seen != now && madeFor.compare_exchange_strong(seen, now)) {
+        config.reset();
+    }
     return config;
+}
+
+void RadioConfig::reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    static_cast<RadioConfigState&>(*this) = RadioConfigState();
 }
 
 int RadioConfig::loadForType(int type) {

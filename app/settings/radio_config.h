@@ -7,6 +7,47 @@
 
 #include "radio_types.h"
 
+// What a radio store holds, apart from its lock.
+struct RadioConfigState {
+    uint32_t received_ = 0;
+    bool loaded_ = false;
+    int radioType_ = 0;
+    std::string name_;
+    int frequencyState_ = 2;
+    double frequency_ = 0.0;
+    double minFrequency_ = 0.0;
+    double maxFrequency_ = 0.0;
+    int protocolState_ = 1;
+    int protocol_ = -1;
+    std::vector<RadioProtocol> protocols_;
+    int powerState_ = 1;
+    int power_ = -1;
+    std::vector<int> powers_;
+    int stepperState_ = 1;
+    int stepper_ = -1;
+    std::vector<int> steppers_;
+    int baudState_ = 1;
+    int baud_ = -1;
+    std::vector<int> universalBauds_;
+    bool applyAll_ = true;
+    std::vector<RadioBaudSet> particularBauds_;
+    int sensitivitySupported_ = 0;
+    int sensitivity_ = 0;
+    int reportedSensitivity_ = 3;
+    int fecSupported_ = 0;
+    bool fecOn_ = false;
+    int callSignSupported_ = 0;
+    bool callSignOn_ = false;
+    int callSignInterval_ = 0;
+    std::string callSignId_;
+    int scrambleSupported_ = 0;
+    bool scrambleOn_ = false;
+    std::vector<double> channelFrequencies_;
+    std::vector<RadioChannel> channelTable2_;
+    std::vector<RadioChannel> channelTable1_;
+    std::vector<RadioChannel> channelTable0_;
+};
+
 // What the receiver's internal UHF radio module can do (from configs/radioconfig.vnk, for the
 // module type the receiver reports) and what it is currently set to (written by the device
 // manager as answers arrive on the parse thread). Pages read it on the GUI thread, so every
@@ -14,7 +55,7 @@
 //
 // Capability states: 0 the module lacks the feature, 1 it has a fixed value, 2 the value may be
 // chosen and sent.
-class RadioConfig {
+class RadioConfig : private RadioConfigState {
 public:
     // Bits of received().
     enum ReceivedBit : uint32_t {
@@ -48,6 +89,8 @@ public:
 
     // Keeps only bit 0.
     void clearReceived();
+    // Forgets everything: the store as made (done when the settings folder changes).
+    void reset();
     bool isComplete() const;
     // Index 0 frequency, 1 protocol, 2 power, 3 step, 4 air baud, 5 sensitivity, 6 FEC,
     // 7 call sign, 8 scrambling; any other 0.
@@ -152,41 +195,4 @@ private:
     std::vector<RadioChannel>& tableRef(int index);
 
     mutable std::mutex mutex_;
-    uint32_t received_ = 0;
-    bool loaded_ = false;
-    int radioType_ = 0;
-    std::string name_;
-    int frequencyState_ = 2;
-    double frequency_ = 0.0;
-    double minFrequency_ = 0.0;
-    double maxFrequency_ = 0.0;
-    int protocolState_ = 1;
-    int protocol_ = -1;
-    std::vector<RadioProtocol> protocols_;
-    int powerState_ = 1;
-    int power_ = -1;
-    std::vector<int> powers_;
-    int stepperState_ = 1;
-    int stepper_ = -1;
-    std::vector<int> steppers_;
-    int baudState_ = 1;
-    int baud_ = -1;
-    std::vector<int> universalBauds_;
-    bool applyAll_ = true;
-    std::vector<RadioBaudSet> particularBauds_;
-    int sensitivitySupported_ = 0;
-    int sensitivity_ = 0;
-    int reportedSensitivity_ = 3;
-    int fecSupported_ = 0;
-    bool fecOn_ = false;
-    int callSignSupported_ = 0;
-    bool callSignOn_ = false;
-    int callSignInterval_ = 0;
-    std::string callSignId_;
-    int scrambleSupported_ = 0;
-    bool scrambleOn_ = false;
-    std::vector<double> channelFrequencies_;
-    std::vector<RadioChannel> channelTable2_;
-    std::vector<RadioChannel> channelTable1_;
-    std::vector<RadioChannel> channelTable0_;
 };

@@ -9,8 +9,7 @@ const char kGroup[] = "lengthcheck";
 }  // namespace
 
 ValidCheckConfig& ValidCheckConfig::instance() {
-    static ValidCheckConfig config;
-    return config;
+    return storeForDirectory<ValidCheckConfig>([] { return std::make_unique<ValidCheckConfig>(); });
 }
 
 ValidCheckConfig::ValidCheckConfig() : ValidCheckConfig(ConfigPaths::filePath("validcheck")) {}

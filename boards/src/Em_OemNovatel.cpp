@@ -1,8 +1,5 @@
 #include "Em_OemNovatel.h"
 
-#include <cstring>
-
-#include "Em_Crc.h"
 #include "Em_FrameSpans.h"
 #include "Em_NovatelFields.h"
 #include "Em_OemNovatelCmd.h"
@@ -10,32 +7,6 @@
 
 namespace Brevan2011 {
 namespace BVParse {
-
-int Novatel_Frame_Length(const unsigned char* p, int n) {
-    if (p == nullptr || n < 3) {
-        return 0;
-    }
-    if (p[0] != 0xAA || p[1] != 0x44 || p[2] != 0x12) {
-        return -1;
-    }
-    if (n < 4) {
-        return 0;
-    }
-    if (p[3] != Em_OemNovatel::kHeaderSize) {
-        return -1;
-    }
-    if (n < 10) {
-        return 0;
-    }
-    const int total = Em_OemNovatel::kHeaderSize + Novatel::U16(p + 8) + 4;
-    if (total > Em_OemNovatel::kMaxLog) {
-        return -1;
-    }
-    if (n < total) {
-        return 0;
-    }
-    return Check_Crc32(p, total) ? total : -1;
-}
 
 Em_OemNovatel::Em_OemNovatel() {
     Set_Board_Type(MAINBD_NOVATEL);

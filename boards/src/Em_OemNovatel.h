@@ -3,6 +3,7 @@
 // decoder. Commands come from Em_OemNovatelCmd, decoding from Em_OemNovatelData.
 #pragma once
 
+#include "Em_FrameSpans.h"
 #include "Em_OemBoardScan.h"
 
 namespace Brevan2011 {
@@ -13,8 +14,8 @@ class Em_OemNovatelData;
 
 class Em_OemNovatel : public Em_OemScanBoard {
 public:
-    static constexpr int kMaxLog = 2048;  // a log must fit the input buffer
-    static constexpr int kHeaderSize = 28;
+    static constexpr int kMaxLog = kNovatelMaxLog;  // a log must fit the input buffer
+    static constexpr int kHeaderSize = kNovatelHeaderSize;
 
     Em_OemNovatel();
 
@@ -27,11 +28,6 @@ protected:
     // (a bad CRC or sum among them) are skipped up to the next possible lead byte.
     int Scan() override;
 };
-
-// Framing shared with the software-engine board: the length of the NovAtel binary log at p
-// (n bytes available). > 0: a whole log of that many bytes whose CRC checks out; 0: the log is
-// not complete yet; < 0: no log starts here (bad sync, header length, size or CRC).
-int Novatel_Frame_Length(const unsigned char* p, int n);
 
 // The scan step of a NovAtel binary log at p: a whole log with a good CRC goes to the data
 // parser's slot 1 (a null parser decodes nothing); a bad one is skipped.

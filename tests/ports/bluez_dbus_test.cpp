@@ -69,49 +69,6 @@ bool waitFound(std::size_t count) {
     return foundChanged.wait_for(lock, 20s, [count] { return found.size() >= count; });
 }
 
-// The mock's Device1.Pair in BlueZ's place: asks the agent that the program registered for the
-// PIN (on the program's connection, found by its process), and pairs when it is the expected
-// one. Any fault raises, so Pair fails.
-std::string pairAskingPin(const std::string& expected, bool fromBluez = true) {
-    return std::string("import dbus\n") +
-           (fromBluez ? "bus = self.connection  # the connection that owns org.bluez\n"
-                      : "bus = dbus.bus.BusConnection(dbus.bus.BUS_SYSTEM)  # someone else\n") +
-           "daemon = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')\n"
-           "agent = objects['/org/bluez'].default_agent\n"
-           "if agent is None:\n"
-           "    raise dbus.exceptions.DBusException('no agent', name='org.bluez.Error.Failed')\n"
-           "pin = None\n"
-           "for n in daemon.ListNames(dbus_interface='org.freedesktop.DBus'):\n"
-           "    if not n.startswith(':') or n == bus.get_unique_name():\n"
-           "        continue\n"
-           "    try:\n"
-           "        if daemon.GetConnectionUnixProcessID(n, dbus_interface="
-           "'org.freedesktop.DBus') != " +
-           std::to_string(::getpid()) +
-           ":\n"
-           "            continue\n"
-           "        pin = bus.call_blocking(n, agent, 'org.bluez.Agent1', 'RequestPinCode', 'o',"
-           " [dbus.ObjectPath(self.path)], timeout=60)\n"
-           "        break\n"
-           "    except dbus.exceptions.DBusException as e:\n"
-           "        if e.get_dbus_name() in ('org.freedesktop.DBus.Error.UnknownObject',"
-           " 'org.freedesktop.DBus.Error.UnknownMethod', "
-           "'org.freedesktop.DBus.Error.ServiceUnknown', "
-           "'org.freedesktop.DBus.Error.NameHasNoOwner'):\n"
-           "            continue\n"
-           "        raise dbus.exceptions.DBusException('no PIN: ' + str(e.get_dbus_name()),"
-           " name='org.bluez.Error.AuthenticationCanceled')\n"
-           "if pin is None:\n"
-           "    raise dbus.exceptions.DBusException('agent not found', "
-           "name='org.bluez.Error.Failed')\n"
-           "if str(pin) != '" +
-           expected +
-           "':\n"
-           "    raise dbus.exceptions.DBusException('wrong PIN', "
-           "name='org.bluez.Error.AuthenticationFailed')\n"
-           "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n";
-}
-
 constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
 
 bool giveServices(MockBluez& mock, const std::string& device, const std::string& uuid) {
@@ -312,7 +269,7 @@ TEST_F(BluezMock, PairingAsksThePinAndBlueZGetsTheAnswer) {
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
         const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:50:05", "GNSS-5005");
         ASSERT_TRUE(mock.addMethod(device, kDeviceInterface, "Pair", "", "",
-                                   pairAskingPin("1234", c.fromBluez)));
+                                   MockBluez::pairAskingPin("1234", c.fromBluez)));
         makeBluetooth();
         std::vector<std::wstring> asked;
         bt->SetPinCallback([&](const std::wstring& name, std::string& pin) {
@@ -410,22 +367,6 @@ TEST_F(BluezMock, ABindingHoldsItsNumberAgainstAnother) {
     EXPECT_EQ(bt->BindBluetooth(0x00025B009009ULL, 6, 0), 0) << "its own number it binds again";
 }
 
-// A Python string literal of code, for code that the mock adds from inside another method.
-std::string pythonLiteral(const std::string& code) {
-    std::string out = "'";
-    for (char c : code) {
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
 // The adapter's StartDiscovery, finding the receiver again (as BlueZ does once it has forgotten
 // it) with BlueZ's Pair that asks the program's agent for the PIN.
 std::string discoveryFinding(const std::string& address, const std::string& name) {
@@ -438,7 +379,7 @@ std::string discoveryFinding(const std::string& address, const std::string& name
            address + "', '" + name +
            "')\n"
            "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
-           pythonLiteral(pairAskingPin("1234")) + ")\n";
+           MockBluez::pythonLiteral(MockBluez::pairAskingPin("1234")) + ")\n";
 }
 
 TEST_F(BluezMock, ACauseOfEachKindIsReportedInSearchPairingAndList) {
@@ -548,20 +489,23 @@ TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
         makeBluetooth();
         bt->SetSearchTime(20000);  // the search for it would take its whole 10 s
         bt->AllowPairing();
-        std::promise<Clock::time_point> returned;
+        std::promise<void> returned;
+        std::future<void> end = returned.get_future();
         int code = -2;
         std::thread binder([&] {
             code = bt->BindBluetooth(0x00025B008008ULL, 3, 0);
-            returned.set_value(Clock::now());
+            returned.set_value();
         });
-        const bool searching = MockBluez::waitFor([this] { return discovering(); }, 10s);
-        const Clock::time_point cancelled = Clock::now();
+        const bool searching = MockBluez::waitFor([this] { return discovering(); }, 30s);
+        // The search for a forgotten receiver ends on its own after ten seconds: a bind still
+        // running then was not cut short by the cancel.
+        const Clock::time_point searchEnd = Clock::now() + 10s;
         bt->CancelPairing();
-        const Clock::time_point end = returned.get_future().get();
+        const bool cut = end.wait_until(searchEnd) == std::future_status::ready;
         binder.join();
         EXPECT_TRUE(searching) << mock.log();
+        EXPECT_TRUE(cut) << "the bind went on searching after the cancel, to the search's own end";
         EXPECT_EQ(code, Bluetooth::kNotAuthenticated);
-        EXPECT_LT(end - cancelled, 5s);
         EXPECT_FALSE(Brevan2011::BVComm::BluetoothPortAddress(3, nullptr));
         EXPECT_FALSE(discovering()) << "the search for it ended";
     }
@@ -571,8 +515,12 @@ TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
         SetUp();
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
         const std::string device = mock.addDevice(kAdapter, "00:02:5B:00:50:05", "GNSS-5005");
-        std::string slowPair = pairAskingPin("1234");
-        slowPair.insert(slowPair.find("self.PairDevice("), "import time\ntime.sleep(3)\n");
+        // BlueZ answers Pair only after a while, and marks when it does.
+        varnok_test::TempDir marks;
+        const std::string answered = marks.file("pair-answered");
+        std::string slowPair = MockBluez::pairAskingPin("1234");
+        slowPair.insert(slowPair.find("self.PairDevice("),
+                        "import time\ntime.sleep(5)\nopen('" + answered + "', 'w').close()\n");
         ASSERT_TRUE(mock.addMethod(device, kDeviceInterface, "Pair", "", "", slowPair));
         makeBluetooth();
         bt->AllowPairing();
@@ -582,22 +530,17 @@ TEST_F(BluezMock, ACancelledPairingGivesUpAtOnce) {
             asked.set_value();
             return true;
         });
-        std::promise<Clock::time_point> returned;
         int code = -2;
-        std::thread binder([&] {
-            code = bt->BindBluetooth(0x00025B005005ULL, 3, 0);
-            returned.set_value(Clock::now());
-        });
-        std::future<Clock::time_point> end = returned.get_future();
+        std::thread binder([&] { code = bt->BindBluetooth(0x00025B005005ULL, 3, 0); });
         const bool wasAsked = asked.get_future().wait_for(20s) == std::future_status::ready;
-        const Clock::time_point cancelled = Clock::now();
         bt->CancelPairing();
-        const Clock::time_point ended = end.get();
         binder.join();
+        // Before BlueZ answered: the user has gone on.
+        const bool bluezAnswered = ::access(answered.c_str(), F_OK) == 0;
         EXPECT_TRUE(wasAsked) << mock.log();
         EXPECT_EQ(code, Bluetooth::kNotAuthenticated);
-        // Before BlueZ would have answered: the user has gone on.
-        EXPECT_LT(ended - cancelled, 2s);
+        EXPECT_FALSE(bluezAnswered)
+            << "the bind waited for BlueZ's answer to Pair after the cancel";
         EXPECT_FALSE(Brevan2011::BVComm::BluetoothPortAddress(3, nullptr));
         // Allowed again, the next pairing is not refused for the cancel before.
         bt->AllowPairing();

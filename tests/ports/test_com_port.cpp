@@ -2,6 +2,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <future>
 
 #include "BVComm/ComPort.h"
 #include "BVComm/PortPaths.h"
@@ -109,17 +110,24 @@ TEST_F(ComPortOnPty, ReadsOnlyWhatIsQueued) {
     ComPort port;
     ASSERT_EQ(port.Initialize(&param_), 0u);
     char buf[2048];
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(port.ReadData(buf, sizeof(buf)), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // Nothing queued: the read returns rather than waiting for input (one still waiting after
+    // the test's patience is let go by a byte).
+    auto idle =
+        std::async(std::launch::async, [&port, &buf] { return port.ReadData(buf, sizeof(buf)); });
+    const bool returned = idle.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!returned) {
+        pty_.writeMaster("!");
+    }
+    ASSERT_TRUE(returned) << "a read with nothing queued was still waiting for input after 30 s";
+    EXPECT_EQ(idle.get(), 0u);
 
     pty_.writeMaster("0123456789");
-    ASSERT_TRUE(pty_.waitQueued(10, 2000));
+    ASSERT_TRUE(pty_.waitQueued(10, 10000));
     EXPECT_EQ(port.ReadData(buf, sizeof(buf)), 10u);
     EXPECT_EQ(std::string(buf, 10), "0123456789");
 
     pty_.writeMaster("abcdef");
-    ASSERT_TRUE(pty_.waitQueued(6, 2000));
+    ASSERT_TRUE(pty_.waitQueued(6, 10000));
     EXPECT_EQ(port.ReadData(buf, 4), 4u);
     EXPECT_EQ(port.ReadData(buf + 4, 100), 2u);
     EXPECT_EQ(std::string(buf, 6), "abcdef");
@@ -131,7 +139,7 @@ TEST_F(ComPortOnPty, WritesReachTheOtherSideAndClosedPortsDoNothing) {
     ASSERT_EQ(port.Initialize(&param_), 0u);
     const std::string frame = "$$hello\r\n";
     EXPECT_EQ(port.WriteData(frame.data(), static_cast<unsigned>(frame.size())), frame.size());
-    EXPECT_EQ(pty_.readMaster(frame.size(), 2000), frame);
+    EXPECT_EQ(pty_.readMaster(frame.size(), 10000), frame);
     EXPECT_EQ(port.WriteData(frame.data(), 0), 0u);
 
     port.Uninitialize();

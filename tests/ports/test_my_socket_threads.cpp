@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -415,9 +416,16 @@ TEST(MySocketLifetime, DestroyingASocketWithABlockedReadLeavesOthersWorking) {
     ASSERT_TRUE(busy.waitConnected(5000));
     ASSERT_TRUE(waitUntil([&] { return other.IsOpen(); }));
 
-    const auto start = std::chrono::steady_clock::now();
-    doomed.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // The blocked read is woken, not waited for: destroying returns (the bound is the test's
+    // patience; a socket that waits for its read is left to its thread).
+    auto destroyed = std::make_shared<std::promise<void>>();
+    std::future<void> gone = destroyed->get_future();
+    std::thread([destroyed, s = std::move(doomed)]() mutable {
+        s.reset();
+        destroyed->set_value();
+    }).detach();
+    ASSERT_EQ(gone.wait_for(60s), std::future_status::ready)
+        << "destroying a socket still waited for its blocked read after 60 s";
 
     busy.send("still");
     ASSERT_TRUE(waitUntil([&] { return other.GetDataSize() == 5; }));
@@ -431,10 +439,13 @@ TEST(MySocketLifetime, DestroyingASocketThatIsStillConnectingReturns) {
     // Unroutable: the connect either fails at once or hangs until the socket is shut down.
     s.Connect("10.255.255.1", 9);
     std::this_thread::sleep_for(20ms);
-    const auto start = std::chrono::steady_clock::now();
-    s.Disconnect();
+    // The connect is cut short, not waited for: the system gives up on it only after about two
+    // minutes (the bound is the test's patience, not a speed figure).
+    auto disconnect = std::async(std::launch::async, [&s] { s.Disconnect(); });
+    EXPECT_EQ(disconnect.wait_for(60s), std::future_status::ready)
+        << "Disconnect was still waiting for the connect after 60 s";
+    disconnect.wait();
     EXPECT_TRUE(waitUntil([&s] { return s.GetSocketState() == MySocket::kClosed; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST(MySocketLifetime, SendingToAResetPeerRaisesNoSignal) {

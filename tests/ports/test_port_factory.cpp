@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "BVComm/PortInstance.h"
@@ -72,12 +71,9 @@ TEST(PortFactory, FailuresLeaveTheResultSlotUntouched) {
     SetBluetoothPortPath(77, "/dev/varnok-no-such-rfcomm");
     for (const Case& c : cases) {
         IPortInstance* slot = kUntouched;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(CreatePortInstance(c.type, c.param, &slot), c.expected) << c.what;
         EXPECT_EQ(slot, kUntouched) << c.what;
         EXPECT_EQ(LastPortOpenError(), c.cause) << c.what << ": " << std::strerror(c.cause);
-        // A refused connection is known at once, well before the 4 s connect limit.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
     }
     ClearPortPaths();
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -122,14 +125,38 @@ TEST_F(SockPortOnLoopback, UninitializeWakesABlockedWrite) {
     EXPECT_LT(writer.get(), 64u << 20);
 }
 
-TEST(SockPort, ConnectTimesOutOnAnAddressThatNeverAnswers) {
-    // TEST-NET-1 is not routed; a connect there either waits out the limit or fails at once.
+TEST(SockPort, ConnectGivesUpOnAnAddressThatNeverAnswers) {
+    // TEST-NET-1 is not routed; a connect there either waits out the port's own limit or fails
+    // at once. The system's own limit is about two minutes, so an end well before it is the
+    // port's (the bound is the test's patience, not a speed figure).
     PARAM_SOCK p;
     p.address = htonl(0xC0000201);  // 192.0.2.1
     p.port = 9;
     SockPort port;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(port.Initialize(&p), 2001u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    auto open =
+        std::async(std::launch::async, [&port, p]() mutable { return port.Initialize(&p); });
+    ASSERT_EQ(open.wait_for(60s), std::future_status::ready)
+        << "the connect was still waiting after 60 s: it has no limit of its own";
+    EXPECT_EQ(open.get(), 2001u);
     EXPECT_FALSE(port.IsOpen());
+}
+
+// A refused connection ends when the peer refuses it, not at the connect limit: with a limit of
+// three minutes the connect still ends (the bound is the test's patience, not a speed figure).
+TEST(SockPort, ARefusedConnectEndsWithoutWaitingOutTheLimit) {
+    // A loopback port that is bound but does not listen refuses every connection.
+    const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(bound, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    auto connect =
+        std::async(std::launch::async, [a] { return SockPort::connectWithTimeout(a, 180000); });
+    ASSERT_EQ(connect.wait_for(60s), std::future_status::ready)
+        << "the refused connect was still waiting for its limit after 60 s";
+    EXPECT_EQ(connect.get(), -1);
+    ::close(bound);
 }

@@ -314,3 +314,50 @@ TEST(NewProtocolReassemblyTest, FiveHundredFramesWithoutLoss) {
     EXPECT_EQ(next, kFrames + 1);
     EXPECT_EQ(ggas, kFrames / 7);
 }
+
+// A step hunts through a bounded stretch of noise and says to step again, so a caller holding
+// the session's lock across a step gets it back however fast noise keeps coming; the frame
+// after the noise still comes, once.
+TEST(NewProtocolReassemblyTest, NoiseIsHuntedAStretchAtATime) {
+    NewLink link;
+    std::string noise;
+    while (noise.size() < 8000) {
+        noise += "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74\r\n";
+    }
+    uint8_t seq = 0;
+    std::vector<uint8_t> bytes(noise.begin(), noise.end());
+    const std::vector<uint8_t> frame = ChunkFrame(MaskFrame(14, 6), &seq);
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    link.Feed(bytes);
+
+    const Em_RcvRing& ring = *link.proto.Ring();
+    const unsigned long long start = ring.Consumed();
+    int steps = 0;
+    for (int stepped = 1; stepped != 0 && steps < 1000; ++steps) {
+        const unsigned long long before = ring.Consumed();
+        stepped = link.proto.Parse_Step();
+        EXPECT_LE(ring.Consumed() - before,
+                  static_cast<unsigned long long>(Em_NewProtocol::kMaxHuntPerStep + frame.size()))
+            << "step " << steps;
+        if (stepped != 0 && link.proto.Get_Flags() != 0) {
+            EXPECT_EQ(link.proto.Get_Flags(), 0x4u);
+            EXPECT_EQ(ring.Consumed() - start, bytes.size()) << "the frame ends the stream";
+        }
+    }
+    EXPECT_GT(steps, 10) << "noise hunted in one step";
+    EXPECT_EQ(link.Data().Status_Word, 6) << "the frame after the noise was decoded";
+
+    // Through the facade: the same bytes give one report, and nothing for the noise.
+    NewLink whole;
+    whole.Feed(bytes);
+    std::vector<Report> reports;
+    for (int pass = 0; pass < 100; ++pass) {
+        const std::vector<Report> got = whole.Parse();
+        reports.insert(reports.end(), got.begin(), got.end());
+        if (!whole.gnss.Parse_Left()) {
+            break;
+        }
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].flags, 0x4u);
+}

@@ -62,10 +62,12 @@ TEST_F(SessionTest, ConcurrentRequestsArriveWhole) {
         t.join();
     }
     // Queued requests (all of them unless the queue was full) go out whole, one after another.
-    ASSERT_TRUE(peer.waitReceived(kRequestBytes * 10, 15000));
-    std::this_thread::sleep_for(1500ms);
+    const std::size_t taken = 2 * kPerThread - static_cast<std::size_t>(s->Refused_Requests());
+    ASSERT_TRUE(s->Wait_Written(15000)) << "waited for the queued requests to reach the port";
+    ASSERT_TRUE(peer.waitReceived(kRequestBytes * taken, 15000))
+        << "waited for the " << taken << " requests taken to arrive";
     const std::string got = peer.received();
-    ASSERT_EQ(got.size() % kRequestBytes, 0u);
+    ASSERT_EQ(got.size(), kRequestBytes * taken);
     for (std::size_t at = 0; at < got.size(); at += kRequestBytes) {
         const int id = idOf(static_cast<unsigned char>(got[at]));
         ASSERT_GE(id, 1);

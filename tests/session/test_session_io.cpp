@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -70,14 +71,17 @@ TEST_F(TcpSessionTest, CommandsGoOutInOrderNeverCloserThanTheirPauses) {
 }
 
 TEST_F(TcpSessionTest, APauseAboveThreeSecondsIsCut) {
+    // A pause of ten minutes: the next byte comes within the test's patience only if the pause
+    // was cut (the bound is that patience, not a speed figure); it still waited its three seconds.
     const auto queued = FakeTcpPeer::Clock::now();
     session_->Send_DataToPort(bytesOf("A"), 1);
-    session_->Send_Null_For_Wait_Interval(5000);
+    session_->Send_Null_For_Wait_Interval(600000);
     session_->Send_DataToPort(bytesOf("B"), 1);
-    ASSERT_TRUE(peer_.waitReceived(2, 10000));
+    ASSERT_TRUE(peer_.waitReceived(2, 60000))
+        << "the byte after a ten-minute pause was still held after 60 s; got \"" << peer_.received()
+        << '"';
     const auto t = byteTimes(peer_);
     EXPECT_GE(msBetween(queued, t[1]), 100 + 3000);
-    EXPECT_LT(msBetween(t[0], t[1]), 100 + 5000);
 }
 
 TEST_F(TcpSessionTest, LargeRawDataArrivesWhole) {
@@ -109,14 +113,19 @@ TEST_F(TcpSessionTest, RecordingKeepsEveryReceivedByte) {
 }
 
 TEST_F(TcpSessionTest, CloseIsPromptDuringALongPauseAndABlockedRead) {
+    // Some ninety seconds of pauses ahead of "B": a close that waited for them would outlast the
+    // test's patience (the bound is that patience, not a speed figure).
     session_->Send_DataToPort(bytesOf("A"), 1);
-    session_->Send_Null_For_Wait_Interval(3000);
+    for (int i = 0; i < 30; ++i) {
+        session_->Send_Null_For_Wait_Interval(3000);
+    }
     session_->Send_DataToPort(bytesOf("B"), 1);
-    ASSERT_TRUE(peer_.waitReceived(1, 5000));
-    std::this_thread::sleep_for(200ms);  // the write thread waits, the read thread sits in recv
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(session_->Port_Close());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    ASSERT_TRUE(peer_.waitReceived(1, 5000)) << "\"A\" never reached the peer";
+    // "A" is out: the write thread is in its pauses, the read thread waits for bytes.
+    auto close = std::async(std::launch::async, [this] { return session_->Port_Close(); });
+    ASSERT_EQ(close.wait_for(60s), std::future_status::ready)
+        << "closing still waited for the queued pauses after 60 s";
+    EXPECT_TRUE(close.get());
     EXPECT_FALSE(session_->IsPortOpen());
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(peer_.received(), "A");  // the pending command went with the close

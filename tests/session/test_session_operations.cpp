@@ -23,6 +23,7 @@ namespace {
 
 void runAll(EmGnss_Receiver& s, const char* when) {
     for (const auto& row : AllSessionRows()) {
+        RowArgs::refill();  // rows run on an open session before may have written them
         EXPECT_TRUE(row.call(s)) << row.name << " " << when << ": result not 0";
         EXPECT_TRUE(RowArgs::unchanged()) << row.name << " " << when << ": argument changed";
         EXPECT_TRUE(Probe::pendingLengths(s).empty()) << row.name << " " << when;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BVComm/PortPaths.h"
 #include "BVParse/Em_Gnss.h"
@@ -68,7 +70,7 @@ protected:
         ASSERT_TRUE(session_->Port_Open(param));
         // The keep-alive of an old-protocol session is not part of these cases.
         session_->Send_200Data(false);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(session_->Wait_Written(10000)) << "waited for the keep-alive's stop to go out";
         drain();
     }
     std::string drain() { return pty_.readMaster(1 << 16, 50); }
@@ -248,23 +250,35 @@ TEST_F(PassThroughTest, TheWaitForTheCommandIsBoundedWithoutAWriter) {
     EXPECT_TRUE(s.Port_Close());
 }
 
-// Closing ends the wait for a command stuck behind long pauses.
+// Closing ends the wait for a command stuck behind long pauses. The wait's own bound (the
+// pauses ahead, some ninety seconds) is far beyond the test's patience, so a wait that ends
+// within it was ended by the close.
 TEST_F(PassThroughTest, ClosingEndsTheWaitForTheCommand) {
     FakeTcpPeer peer;
     ASSERT_TRUE(peer.ok());
     EmGnss_Receiver s(GNSS_MNFCTR_VELTA, MAINBD_STXETX);
     ASSERT_TRUE(s.Port_Open(peer.param()));
     ASSERT_TRUE(peer.waitConnected(5000));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 30; ++i) {
         s.Send_Null_For_Wait_Interval(3000);
     }
     auto done = std::async(std::launch::async, [&] { s.Send_QxMdl(1); });
-    std::this_thread::sleep_for(300ms);
-    const auto start = std::chrono::steady_clock::now();
+    // The pauses are empty commands: the switch's own is the one with bytes.
+    const auto switchQueued = [&s] {
+        const std::vector<unsigned> lengths = Probe::pendingLengths(s);
+        return std::any_of(lengths.begin(), lengths.end(), [](unsigned n) { return n != 0; });
+    };
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!switchQueued() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(switchQueued()) << "the switch's command never joined the queue";
+    EXPECT_EQ(done.wait_for(0s), std::future_status::timeout)
+        << "the switch did not wait for its command to leave";
     EXPECT_TRUE(s.Port_Close());
-    EXPECT_EQ(done.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(done.wait_for(30s), std::future_status::ready)
+        << "the switch was still waiting for its command 30 s after the close";
     done.get();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 // The write thread is stuck waiting for dataLock in a maker reset while the switch holds the

@@ -106,7 +106,7 @@ protected:
             }
             EXPECT_EQ(got.compare(consumed_, stop.size(), stop), 0) << hex(got);
         }
-        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(session_->Wait_Written(10000)) << "waited for the queue to empty";
         consumed_ = peer_.received().size();
     }
 

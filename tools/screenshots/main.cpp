@@ -736,6 +736,10 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
             t = static_cast<Varnok::QX_GNSS_DIFF_TYPE_ENUM>(1);
         });
     readRtk(rtk);
+    // The network output checked by the user needs the format Auto Rover hides.
+    if (auto* network = rtk->findChild<QCheckBox*>(QStringLiteral("cbNetwork"))) {
+        network->click();
+    }
     refuseSet(rtk, "refusal-check-box");
     h.disconnect();
     Varnok::setUiScale(0.0);

@@ -429,9 +429,8 @@ bool APNConfigWidget::sendSettings(std::optional<DeviceManager::ModemDial> dial)
         csd =
             R::csdRecord(csdNumber_.toWrite().value_or(QString()), workMode_.toWrite().value_or(0));
     } else {
-        record = R::dialRecord(
-            dialNumber_.toWrite().value_or(QString()), user_.toWrite().value_or(QString()),
-            password_.toWrite().value_or(QString()), apn_.toWrite().value_or(QString()));
+        record = R::dialRecord(DeviceManager::instance()->dialParams(), dialNumber_.toWrite(),
+                               user_.toWrite(), password_.toWrite(), apn_.toWrite());
         autoPower = autoPower_.toWrite();
         autoDial = autoDial_.toWrite();
         if (const std::optional<int> b = band_.toWrite()) {

@@ -67,6 +67,7 @@ DataChain_Net::DataChain_Net(QWidget* parent)
         .bind(user_, ui_->lineEdit_guestName)
         .bind(password_, ui_->lineEdit_psw)
         .bind(baseId_, ui_->lineEdit_BaseID);
+    switchFieldEditors();
     ui_->lineEdit_guestName->clear();
     ui_->lineEdit_psw->clear();
     ui_->lineEdit_port->setValidator(LogicContext::validator(3, -1, -1, this));
@@ -176,17 +177,19 @@ void DataChain_Net::clearEditors() {
     ui_->checkBox_save->setChecked(false);
 }
 
+Widget::Query DataChain_Net::settingsQuery(int timeoutMs) {
+    return Query(timeoutMs)
+        .on(&DeviceObserver::wirelessParamters, [this] { onWirelessParameters(); })
+        .on(&DeviceObserver::corsInfo, [this] { onCorsInfo(); })
+        .into(&DeviceObserver::loginModeValue, autoLogin_, [](int mode) { return mode >= 1; });
+}
+
 void DataChain_Net::connectObserverSignals(bool on) {
     if (!on) {
         stopWaiting();
     } else if (!isQuerying()) {
         // Listens without a wait of its own.
-        ask(Query()
-                .on(&DeviceObserver::wirelessParamters, [this] { onWirelessParameters(); })
-                .on(&DeviceObserver::corsInfo, [this] { onCorsInfo(); })
-                .on(&DeviceObserver::loginMode, [this] { onLoginMode(); })
-                .resets({}),
-            [] {});
+        ask(settingsQuery(0).resets({}), [] {});
     }
 }
 
@@ -210,18 +213,24 @@ RequestResult DataChain_Net::queryInfo() {
     updateFieldStates(0, 1);
     fillServerList();
     ui_->comboBox_server->setCurrentIndex(-1);
+    // Only the host's Get holds the cursor and the editors until the answers (the host holds
+    // them already); after the page was opened or the user chose the item they stay free.
+    const auto* host = qobject_cast<const Widget*>(parentWidget());
+    const bool held = host != nullptr && host->holdsWaitCursor();
     RequestResult asked = RequestResult::Accepted;
     // The host's own warning names the network parameters, so the base says nothing.
-    ask(Query(kQueryTimeoutMs)
-            .on(&DeviceObserver::wirelessParamters, [this] { onWirelessParameters(); })
-            .on(&DeviceObserver::corsInfo, [this] { onCorsInfo(); })
-            .on(&DeviceObserver::loginMode, [this] { onLoginMode(); })
+    ask(settingsQuery(kQueryTimeoutMs)
             .warn(TimeoutWarning::Never)
             .whenAll([this] { emit enableInterface(true); })
             .afterTimeOut([this](bool anyCame) { emit queryTimedOut(anyCame); }),
         [&asked] { asked = DeviceManager::instance()->queryNetLinkSettings(); });
     if (asked != RequestResult::Accepted) {
         stopWaiting();
+    } else if (isQuerying()) {
+        setWaitCursor(false);
+        if (!held) {
+            setEditorsEnabled(true);
+        }
     }
     return asked;
 }
@@ -460,10 +469,6 @@ void DataChain_Net::onCorsInfo() {
                  LF::kCorsSourceBytes);
 }
 
-void DataChain_Net::onLoginMode() {
-    autoLogin_.setReported(DeviceManager::instance()->loginMode() >= 1);
-}
-
 int DataChain_Net::checkRequired() {
     int missing = 0;
     auto mark = [this, &missing](QWidget* w) {
@@ -561,13 +566,19 @@ bool DataChain_Net::checkLengths() {
 }
 
 int DataChain_Net::checkTotalLength() {
+    // Hidden, the login texts are not set from this view: they go back as read.
+    if (!ui_->lineEdit_guestName->isVisibleTo(this)) {
+        return 1;
+    }
+    // The login command takes no more than its own total, whatever the configured one allows.
+    const int limit = std::min(totalLimit_, DeviceManager::kLoginTextChars + 1);
     const qsizetype total = ui_->comboBox_sourceList->currentText().size() +
                             ui_->lineEdit_guestName->text().size() +
                             ui_->lineEdit_psw->text().size();
-    if (total >= totalLimit_) {
+    if (total >= limit) {
         Prompts::instance()->message(
             this, Prompts::Critical, tr("Error"),
-            tr("Total length of source\nuserName and password\nis beyond %1!").arg(totalLimit_),
+            tr("Total length of source\nuserName and password\nis beyond %1!").arg(limit),
             QMessageBox::Ok);
         return -1;
     }
@@ -697,6 +708,11 @@ bool DataChain_Net::sendSettings() {
     if (!sent || !tellRequest(*sent)) {
         return false;
     }
+    // A settings query still out (the page was opened, not asked with Get) counts no more: its
+    // answers would overwrite what was just set, and its time-out would end the log-on wait.
+    if (isQuerying()) {
+        ask(Query().resets({}), [] {});
+    }
     pending_ = 1;
     listenToLinkStatus(true);
     startPolls();
@@ -783,18 +799,13 @@ void DataChain_Net::onSetTimeout() {
     }
 }
 
-void DataChain_Net::setEditorsEnabled(bool e) {
-    ui_->comboBox_server->setEnabled(e);
-    ui_->comboBox_protocol->setEnabled(e);
-    ui_->lineEdit_address->setEnabled(e);
-    ui_->lineEdit_port->setEnabled(e);
-    ui_->comboBox_sourceList->setEnabled(e);
-    ui_->lineEdit_BaseID->setEnabled(e);
-    ui_->lineEdit_guestName->setEnabled(e);
-    ui_->lineEdit_psw->setEnabled(e);
-    ui_->checkBox_autoLog->setEnabled(e);
-    ui_->comboBox_WorkMode->setEnabled(e);
-    ui_->getsourceButton->setEnabled(e);
+void DataChain_Net::editorRules(bool e) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui_->comboBox_server, ui_->comboBox_protocol, ui_->lineEdit_address,
+             ui_->lineEdit_port, ui_->comboBox_sourceList, ui_->comboBox_WorkMode,
+             ui_->getsourceButton}) {
+        w->setEnabled(e);
+    }
     ui_->checkBox_save->setEnabled(e && !ui_->comboBox_server->currentText().isEmpty());
 }
 

@@ -50,7 +50,6 @@ public:
     void onSetTimeout();
     // Ends a running log-on wait without a word: polls stopped, signals cut, nothing pending.
     void stopLogonWait();
-    void setEditorsEnabled(bool enabled) override;
 
     int pendingRequest() const { return pending_; }
     SourceFetch* sourceFetch() const { return fetch_; }
@@ -71,10 +70,12 @@ public slots:
     void onSourceEditFinished();
     void onWirelessParameters();
     void onCorsInfo();
-    void onLoginMode();
     void onWirelessStatus();
     void onWirelessError();
     void updateSaveButtonStatus(bool on);
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     void on_comboBox_server_editTextChanged(const QString& text);
@@ -84,6 +85,8 @@ private:
     void on_getsourceButton_clicked();
     // Joins (or cuts) the GPRS status and error answers of a log-on wait or a fetch.
     void listenToLinkStatus(bool on);
+    // The answers of the settings query; timeoutMs 0 only listens.
+    Query settingsQuery(int timeoutMs);
     void initChoices();
     void applyLengthLimits();
     void connectEditorSignals();

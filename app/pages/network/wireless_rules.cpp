@@ -53,6 +53,24 @@ QX_MODEM_DIAL_PARA_STRUCT dialRecord(const QString& number, const QString& user,
     return r;
 }
 
+QX_MODEM_DIAL_PARA_STRUCT dialRecord(const QX_MODEM_DIAL_PARA_STRUCT& asRead,
+                                     const std::optional<QString>& number,
+                                     const std::optional<QString>& user,
+                                     const std::optional<QString>& password,
+                                     const std::optional<QString>& apn) {
+    QX_MODEM_DIAL_PARA_STRUCT r = asRead;
+    const auto lay = [&r](int i, const std::optional<QString>& text) {
+        if (text && *text != fieldText(r.text[i], kField)) {
+            putField(r.text[i], kField, text->toLatin1());
+        }
+    };
+    lay(1, number);
+    lay(2, user);
+    lay(3, password);
+    lay(4, apn);
+    return r;
+}
+
 QX_MODEM_CSD_PARA_STRUCT csdRecord(const QString& number, int workMode) {
     QX_MODEM_CSD_PARA_STRUCT r{};
     putField(r.number, kField, number.toLatin1());

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include "BVParse/Em_NewRecords.h"
 
 namespace Varnok {
@@ -37,6 +39,13 @@ QX_WIFI_PARA_AP_STRUCT apRecord(const QByteArray& ssid, int passwordType, const 
 // The dial settings: the first text stays empty, then number, user, password and APN.
 QX_MODEM_DIAL_PARA_STRUCT dialRecord(const QString& number, const QString& user,
                                      const QString& password, const QString& apn);
+// The dial record as read with the texts given laid over it; a text not given, or given as it
+// stands, keeps its 20 bytes as read (the first text has no editor and always does).
+QX_MODEM_DIAL_PARA_STRUCT dialRecord(const QX_MODEM_DIAL_PARA_STRUCT& asRead,
+                                     const std::optional<QString>& number,
+                                     const std::optional<QString>& user,
+                                     const std::optional<QString>& password,
+                                     const std::optional<QString>& apn);
 // The CSD number and the work mode (1 base, 0 rover).
 QX_MODEM_CSD_PARA_STRUCT csdRecord(const QString& number, int workMode);
 

@@ -44,6 +44,7 @@ WirelessWidget::WirelessWidget(QWidget* parent)
         .bind(user_, ui_->leUserName)
         .bind(password_, ui_->lePsw)
         .bind(autoLogin_, ui_->cbAutoLogin);
+    switchFieldEditors();
     ui_->tbGetSource->hide();
     fetch_ = new SourceFetch(this, SourceFetch::NewPanel);
     connect(fetch_, &SourceFetch::finished, this, &WirelessWidget::onFetchFinished);
@@ -203,7 +204,7 @@ void WirelessWidget::activate() {
             .on(&DeviceObserver::serverAddress, [this] { onServerAddress(); })
             .on(&DeviceObserver::serverDataSource, [this] { onServerDataSource(); })
             .on(&DeviceObserver::serverAccount, [this] { onServerAccount(); })
-            .on(&DeviceObserver::loginMode, [this] { onLoginMode(); })
+            .into(&DeviceObserver::loginModeValue, autoLogin_, [](int mode) { return mode != 0; })
             .whenAll([this] { end(); })
             .afterTimeOut([this](bool) { end(); }),
         [&asked] { asked = DeviceManager::instance()->queryNetLinkSettings(); });
@@ -221,11 +222,10 @@ void WirelessWidget::deactivate() {
     }
 }
 
-void WirelessWidget::setEditorsEnabled(bool enabled) {
+void WirelessWidget::editorRules(bool enabled) {
     enabled_ = enabled;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui_->cbServer, ui_->leAddress, ui_->lePort, ui_->leBaseID, ui_->cbSource,
-             ui_->leUserName, ui_->lePsw, ui_->cbAutoLogin, ui_->tbGetSource}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->cbServer, ui_->leAddress, ui_->lePort,
+                                                      ui_->cbSource, ui_->tbGetSource}) {
         w->setEnabled(enabled);
     }
     ui_->cbProtocol->setEnabled(enabled && ui_->cbProtocol->count() > 1);
@@ -380,10 +380,6 @@ void WirelessWidget::onServerAccount() {
     DeviceManager::instance()->serverAccount(a);
     user_.setReported(LF::accountUser(a));
     password_.setReported(LF::accountPassword(a));
-}
-
-void WirelessWidget::onLoginMode() {
-    autoLogin_.setReported(DeviceManager::instance()->loginMode() != 0);
 }
 
 // ---- Set.

@@ -40,7 +40,6 @@ public:
     void setInfo();
     void activate() override;
     void deactivate() override;
-    void setEditorsEnabled(bool enabled) override;
     bool hasSipAction() const override { return true; }
 
     static int toStoredProtocol(int serverType);
@@ -66,8 +65,10 @@ public slots:
     void onServerAddress();
     void onServerDataSource();
     void onServerAccount();
-    void onLoginMode();
     void onFetchFinished(bool ok);
+
+protected:
+    void editorRules(bool enabled) override;
 
 private:
     void on_leAddress_textChanged();

@@ -387,6 +387,29 @@ void RadioChannelWidget_V2::onSet() {
         // An editor still being typed in is put on the grid here, in view, before it is sent.
         snapEditor(ch);
     }
+    // A channel's use is one code of two halves: a half the user changed goes out only with
+    // the other half read, never with it guessed as off. On a radio that cannot transmit the
+    // hidden transmit half counts as off.
+    const auto useKnown = [this](const Row& row) {
+        const bool rxKnown = row.receive.toWrite().has_value();
+        const bool txKnown = row.transmit.toWrite().has_value();
+        return (rxKnown && txKnown) ||
+               (rxKnown != txKnown && !(rxKnown ? row.tx : row.rx)->isVisibleTo(this));
+    };
+    for (int ch = 0; types && ch < kChannels; ++ch) {
+        const Row& row = rows_[static_cast<size_t>(ch)];
+        const bool rxKnown = row.receive.toWrite().has_value();
+        const bool txKnown = row.transmit.toWrite().has_value();
+        if (rxKnown != txKnown && !useKnown(row) && row.frequency.toWrite() &&
+            (rxKnown ? row.receive : row.transmit).provenance() == Provenance::Edited) {
+            showWarning(this, tr("Error"),
+                        tr("Channel %1 %2 was not read from the receiver: nothing was sent. "
+                           "Press Get to read it.")
+                            .arg(ch)
+                            .arg(rxKnown ? tr("TX") : tr("RX")));
+            return;
+        }
+    }
     std::vector<DeviceManager::RadioChannelWrite> writes;
     for (int ch = 0; ch < kChannels; ++ch) {
         const Row& row = rows_[static_cast<size_t>(ch)];
@@ -397,8 +420,9 @@ void RadioChannelWidget_V2::onSet() {
         DeviceManager::RadioChannelWrite w;
         w.channel = ch;
         w.mhz = *mhz;
-        // The use goes with its frequency where it was read or set.
-        if (types && (row.receive.toWrite() || row.transmit.toWrite())) {
+        // The use goes with its frequency where it is known whole; otherwise the receiver
+        // keeps the use it has.
+        if (types && useKnown(row)) {
             w.type = static_cast<Rdo_Channel_Type>(typeCodeOf(row));
         }
         writes.push_back(w);

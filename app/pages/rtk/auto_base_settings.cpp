@@ -1,5 +1,6 @@
 #include "auto_base_settings.h"
 
+#include "config_paths.h"
 #include "jsettings.h"
 #include "logic_context.h"
 
@@ -13,8 +14,8 @@ constexpr char kKey[] = "autobasesupported";
 }  // namespace
 
 AutoBaseSettings& AutoBaseSettings::instance() {
-    static AutoBaseSettings settings(LogicContext::rtkSettingsPath());
-    return settings;
+    return storeForDirectory<AutoBaseSettings>(
+        [] { return std::make_unique<AutoBaseSettings>(LogicContext::rtkSettingsPath()); });
 }
 
 AutoBaseSettings::AutoBaseSettings(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QStringList>
 
 #include "device_manager.h"
 #include "device_observer.h"
@@ -187,26 +188,12 @@ void RTKParamsWidget::editorRules(bool on) {
 }
 
 // The page's own two texts: anything missing, unread or not shown is "Please enter
-// parameters.", a value beyond its limits "Parameters out of range.".
+// parameters.", a value beyond its limits "Parameters out of range.". Only the rows the mode
+// shows count: the format and the baud are hidden in Auto Rover, the coordinates outside
+// Manual Base.
 bool RTKParamsWidget::refuse() {
-    const int m = mode();
-    const bool manual = m == kManualBase;
-    std::optional<Refusal> r;
-    if (m == kAutoRover) {
-        // A checked output needs a format: never send format 0.
-        const bool anyOn = serialOut_.toWrite().value_or(false) ||
-                           radioOut_.toWrite().value_or(false) ||
-                           networkOut_.toWrite().value_or(false);
-        r = anyOn ? refusalOf({&mode_, &format_, &elevMask_, &pdopMask_})
-                  : refusalOf({&mode_, &elevMask_, &pdopMask_});
-        if (r && anyOn && format_.refusal()) {
-            markInput(1, ui_->groupBox);
-        }
-    } else if (manual) {
-        r = refusalOf({&mode_, &format_, &baud_, &elevMask_, &pdopMask_, &height_});
-    } else {
-        r = refusalOf({&mode_, &format_, &baud_, &elevMask_, &pdopMask_});
-    }
+    const bool manual = mode() == kManualBase;
+    const std::optional<Refusal> r = refusalOf();
     bool empty = r && r->kind != Refusal::OutOfRange;
     bool outside = r && r->kind == Refusal::OutOfRange;
     if (manual) {
@@ -222,11 +209,48 @@ bool RTKParamsWidget::refuse() {
         outside = longitude_.markOutOfRange(180) || latitudeOutside || outside;
     }
     if (!empty && !outside) {
-        return false;
+        return refuseHiddenFormat();
     }
     Prompts::instance()->message(
         this, Prompts::Critical, tr("Error"),
         empty ? tr("Please enter parameters.") : tr("Parameters out of range."), QMessageBox::Ok);
+    return true;
+}
+
+bool RTKParamsWidget::formatWritable() const {
+    return !format_.refusal().has_value();
+}
+
+// Auto Rover hides the format, yet an output the user checks sends it: one that was not read,
+// or that no item carries, is refused naming it and where it is chosen.
+bool RTKParamsWidget::refuseHiddenFormat() {
+    if (mode() != kAutoRover || formatWritable()) {
+        return false;
+    }
+    QStringList checked;
+    for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
+        const Field<bool>* f = output(io);
+        if (f->provenance() == Provenance::Edited && f->toWrite().value_or(false)) {
+            markInput(1, f->editor());
+            checked << f->meta().label;
+        }
+    }
+    if (checked.isEmpty()) {
+        return false;
+    }
+    const QString outputs = checked.join(QStringLiteral(", "));
+    const std::optional<int> reported = format_.asRead();
+    const QString why =
+        reported ? tr("Format: the receiver reports %1, which no item carries, and %2, which you "
+                      "checked, sends it. Choose one under Auto Base or Manual Base.")
+                       .arg(*reported)
+                       .arg(outputs)
+                 : tr("Format was not read from the receiver, and %1, which you checked, sends "
+                      "it. Press Get to read it, or choose it under Auto Base or Manual Base.")
+                       .arg(outputs);
+    Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
+                                 tr("Please enter parameters.") + QLatin1Char('\n') + why,
+                                 QMessageBox::Ok);
     return true;
 }
 
@@ -235,11 +259,14 @@ void RTKParamsWidget::onSetInfo() {
     if (refuse()) {
         return;
     }
-    // Only outputs reported or chosen go out: an unanswered IO keeps what it does.
+    // Only outputs reported or chosen go out: an unanswered IO keeps what it does, and so does
+    // one reported on while the format it would be sent with is unknown (Auto Rover, untouched).
     std::map<int, bool> outputs;
     for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
         if (const std::optional<bool> on = output(io)->toWrite()) {
-            outputs[io] = *on;
+            if (!*on || formatWritable()) {
+                outputs[io] = *on;
+            }
         }
     }
     const int m = *mode_.toWrite();
@@ -311,7 +338,9 @@ void RTKParamsWidget::deactivate() {
 }
 
 void RTKParamsWidget::on_cbFMT_currentIndexChanged() {
-    markInput(0, ui_->groupBox);
+    for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
+        output(io)->mark(false);
+    }
 }
 
 void RTKParamsWidget::on_leBD_textChanged() {

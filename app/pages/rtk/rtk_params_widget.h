@@ -59,6 +59,9 @@ private:
     void query();
     int mode() const;
     bool refuse();
+    bool refuseHiddenFormat();
+    // The format can go out: read as an item carries it, or chosen.
+    bool formatWritable() const;
     void warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate);
     Field<bool>* output(int ioId);
 

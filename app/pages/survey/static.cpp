@@ -320,13 +320,17 @@ void Static::setInfo() {
         request([&] { return dm->setFileRecordSettings(m, s, i, k, false); });
         return;
     }
-    StaticPointSettings point;
+    // The point as read, with the user's edits laid over it: an antenna code the list lacks,
+    // shown as its type's, goes back as the receiver reported it until the user picks one.
+    StaticPointSettings point = dm->staticPointSettings();
     const QByteArray name = name_.toWrite().value_or(QString()).toLatin1();
     point.name.assign(name.constData(), static_cast<std::size_t>(name.size()));
     point.height = static_cast<float>(height_.toWrite().value_or(0.0));
     point.heightReference = surveyTo_.toWrite().value_or(0);
-    point.antennaType = antenna_.toWrite().value_or(0);
-    point.antennaCode = antennaCodes_.key(point.antennaType).toLatin1().toStdString();
+    if (antenna_.provenance() == Provenance::Edited) {
+        point.antennaType = antenna_.toWrite().value_or(0);
+        point.antennaCode = antennaCodes_.key(point.antennaType).toLatin1().toStdString();
+    }
     request([&] { return dm->setStaticSettings(m, s, i, k, point); });
 }
 

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +17,6 @@ class QDialog;
 class QListWidgetItem;
 class QProcess;
 class QTimer;
-class BtBindingsConfig;
 
 namespace Brevan2011 {
 namespace BVComm {
@@ -32,12 +30,16 @@ class Connect;
 
 namespace Varnok {
 
+class BluetoothBinder;
 class ConnectingProgress;
+class ConnectionLauncher;
 class WorkerThread;
 
 // The "Connection" page: maker, device type, method and, as the method needs, serial port and
 // baud, a Bluetooth receiver, a Wi-Fi channel or an address; connects under the progress
-// dialog, remembers what worked and returns to the menu.
+// dialog, remembers what worked and returns to the menu. The radio's search, pairing and
+// bindings are the BluetoothBinder's; the blocking opens on the worker the
+// ConnectionLauncher's.
 class Connect : public Widget {
     Q_OBJECT
 
@@ -108,7 +110,7 @@ public:
     // false when the user gives none. GUI thread; a pairing on the worker asks through here.
     bool askPin(const QString& name, std::string& pin);
     // Whether a pairing (with its search, or a forget and pair again) is under way.
-    bool isPairing() const { return static_cast<bool>(pairDone_); }
+    bool isPairing() const;
     void rememberBinding();
     void addFoundDevice(const QString& name, quint64 address);
 
@@ -142,10 +144,17 @@ public slots:
 
 private slots:
     void onConnectingTimedOut();
-    void onWorkerFinished();
     void onCurrentRowChanged(int row);
 
 private:
+    // Methods the page tells apart (item data of the method box).
+    static constexpr int kZorBt = 1;
+    static constexpr int kSysBt = 101;
+    // The search row's idle state (role 33).
+    static constexpr int kSearchIdle = 0;
+    // How long a settings program that is killed may take to end.
+    static constexpr int kManagerKillWaitMs = 3000;
+
     void createActions();
     void fillBaudsAndPorts();
     void fillManufacturers();
@@ -172,7 +181,6 @@ private:
     void markBoundRow();
     void createManagerProcess();
     void ensureProgress();
-    void ensureBluetooth();
     void connectListSignals();
     void stopSearchForConnection();
     void setupPairedList();
@@ -186,9 +194,6 @@ private:
     // the attempt goes on in onBound. kStarted, or the result that ends the attempt.
     int startBinding(quint64 address);
     void onBound(int code);
-    // Runs job on the worker; done gets its code on this thread unless the pairing is
-    // cancelled first. False when the worker is busy.
-    bool startPairing(std::function<int()> job, std::function<void(int)> done);
     // Ends a pairing at once: its PIN prompt closes and its late result is dropped.
     void cancelPairing();
     // The connect after the checks: the device manager's part under the progress dialog.
@@ -197,9 +202,6 @@ private:
     void runProgress();
     void runPairAgain();
     void onPairedAgain(int code);
-    void ensureWorker();
-    // Runs the device manager's opens of this attempt on the page's worker.
-    void takeOpens(bool on);
 
     std::unique_ptr<Ui::Connect> ui_;
     QAction* connectAction_ = nullptr;
@@ -215,36 +217,24 @@ private:
     int previousRow_ = 1;
     QList<quint64> addresses_;
     QStringList names_;
-    std::unique_ptr<BtBindingsConfig> bindings_;
     ConnectMethodsConfig methods_;
     QProcess* process_ = nullptr;
     ConnectingProgress* progress_ = nullptr;
     QList<StaticStation> stations_;
+    // The worker runs one task at a time: a search, a pairing or an open.
     WorkerThread* worker_ = nullptr;
-    std::unique_ptr<Brevan2011::BVComm::Bluetooth> bluetooth_;
+    std::unique_ptr<BluetoothBinder> binder_;
+    std::unique_ptr<ConnectionLauncher> launcher_;
     QList<int> configuredPorts_;
     SerialPorts serialPorts_;
     QList<SerialDevice> serialDevices_;
     bool portsListed_ = false;
     QString failureText_;
-    // What the worker runs besides a search: a port's open, a pairing.
-    class OpenTask;
-    std::unique_ptr<OpenTask> openTask_;
-    std::function<void(bool)> openDone_;
-    class PairTask;
-    class PinBridge;
-    std::unique_ptr<PairTask> pairTask_;
-    std::shared_ptr<PinBridge> pins_;
-    std::function<void(int)> pairDone_;
-    std::uint64_t pairRuns_ = 0;
-    std::uint64_t pairRunsTaken_ = 0;
     QDialog* pinDialog_ = nullptr;  // the PIN prompt while it is shown
     // The user cancelled the PIN prompt of the pairing under way: it ends without a word.
     bool pinRefused_ = false;
     bool inProgressLoop_ = false;
     quint64 pairAgainAddress_ = 0;  // asked for while the progress dialog ran
-    enum class Job { None, Search, Open, Pair };
-    Job lastJob_ = Job::None;  // the worker's current or last task
 };
 
 }  // namespace Varnok

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Em_ByteFields.h"
 #include "Em_Crc.h"
 
 namespace Brevan2011 {
@@ -179,6 +180,70 @@ int StxEtx_Packet_Length(const unsigned char* p, int n) {
         sum += p[i];
     }
     return (sum & 0xFF) == p[total - 2] ? total : -1;
+}
+
+int Novatel_Frame_Length(const unsigned char* p, int n) {
+    if (p == nullptr || n < 3) {
+        return 0;
+    }
+    if (p[0] != 0xAA || p[1] != 0x44 || p[2] != 0x12) {
+        return -1;
+    }
+    if (n < 4) {
+        return 0;
+    }
+    if (p[3] != kNovatelHeaderSize) {
+        return -1;
+    }
+    if (n < 10) {
+        return 0;
+    }
+    const int total = kNovatelHeaderSize + Le_U16(p + 8) + 4;
+    if (total > kNovatelMaxLog) {
+        return -1;
+    }
+    if (n < total) {
+        return 0;
+    }
+    return Check_Crc32(p, total) ? total : -1;
+}
+
+int Hemisphere_Frame_Length(const unsigned char* p, int n) {
+    if (p == nullptr || n < 4) {
+        return 0;
+    }
+    if (std::memcmp(p, "$BIN", 4) != 0) {
+        return -1;
+    }
+    if (n < 8) {
+        return 0;
+    }
+    const int len = Le_U16(p + 6);
+    if (len > kHemisphereMaxData) {
+        return -1;
+    }
+    const int total = len + 12;
+    if (n < total) {
+        return 0;
+    }
+    if (p[total - 2] != '\r' || p[total - 1] != '\n') {
+        return -1;
+    }
+    uint16_t sum = 0;
+    for (int i = 0; i < len; ++i) {
+        sum = static_cast<uint16_t>(sum + p[8 + i]);
+    }
+    return sum == Le_U16(p + 8 + len) ? total : -1;
+}
+
+int Hemisphere_Line_Length(const unsigned char* p, int n, int limit) {
+    const int end = n < limit ? n : limit;
+    for (int i = 1; i + 1 < end; ++i) {
+        if (p[i] == '\r' && p[i + 1] == '\n') {
+            return i + 2;
+        }
+    }
+    return n < limit ? 0 : -1;
 }
 
 }  // namespace BVParse

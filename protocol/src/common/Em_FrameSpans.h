@@ -1,7 +1,8 @@
 // The one framer of each message format that more than one reader meets in a byte stream:
-// NMEA 0183 sentences (checksum compared), RTCM 3 frames (CRC-24Q) and STX/ETX packets (8-bit
-// sum). The protocol object and every board driver cut their input with these, so a message
-// is whole or refused by the same rule wherever it is met.
+// NMEA 0183 sentences (checksum compared), RTCM 3 frames (CRC-24Q), STX/ETX packets (8-bit
+// sum), NovAtel binary logs (CRC-32) and Hemisphere "$BIN" blocks and "$>J" reply lines. The
+// protocol objects and the board drivers cut their input with these, so a message is whole or
+// refused by the same rule wherever it is met.
 #pragma once
 
 namespace Brevan2011 {
@@ -59,6 +60,25 @@ int Rtcm3_Frame_Length(const unsigned char* p, int n);
 // out; 0 while it is incomplete; < 0 when none starts here or its sum fails. The ETX byte is
 // not checked.
 int StxEtx_Packet_Length(const unsigned char* p, int n);
+
+constexpr int kNovatelHeaderSize = 28;
+constexpr int kNovatelMaxLog = 2048;  // a log must fit a board's input buffer
+
+// Length of the NovAtel binary log at p (n bytes available): > 0 a whole log of that many bytes
+// whose CRC-32 checks out; 0 while it is incomplete; < 0 when no log starts here (bad sync,
+// header length, size or CRC).
+int Novatel_Frame_Length(const unsigned char* p, int n);
+
+constexpr int kHemisphereMaxData = 2036;  // a block must fit the 2,048-byte input
+
+// Length of the "$BIN" block at p (n bytes available): > 0 a whole block (L + 12 bytes) whose
+// sum and CR LF check out; 0 while it is incomplete; < 0 when its length is impossible, its
+// sum is wrong or it does not end in CR LF.
+int Hemisphere_Frame_Length(const unsigned char* p, int n);
+
+// Length of the reply line at p through its CR LF: 0 while no CR LF has arrived within
+// `limit` bytes; < 0 when none can come within it.
+int Hemisphere_Line_Length(const unsigned char* p, int n, int limit);
 
 }  // namespace BVParse
 }  // namespace Brevan2011

@@ -48,10 +48,6 @@ constexpr unsigned char kTransmitPort = 0x3E;
 constexpr unsigned char kTransmitFormat = 0x3F;
 constexpr unsigned char kAutoBaseDist = 0x61;
 
-// New-protocol message tags whose output rate the rate operations set.
-constexpr uint16_t kPositionTag = 0x0410;
-constexpr uint16_t kBubbleTag = 0x0411;
-
 // Point-record types of the kinematic point commands.
 constexpr int kStartPoint = 6;
 constexpr int kEndPoint = 7;
@@ -93,8 +89,9 @@ void New_Point(Em_Gnss& gnss, Cmd_List& cmds, const void* record, std::size_t si
     gnss.Get_Cmd_File_Record_PPK(cmds, &block);
 }
 
-void New_Rate(Em_Gnss& gnss, Cmd_List& cmds, uint16_t tag, GNSS_FRQ rate) {
-    const DataFreq entry = {tag, static_cast<uint16_t>(Frq_To_RateCode(rate))};
+// The output rate of a new-protocol message.
+void New_Rate(Em_Gnss& gnss, Cmd_List& cmds, NewTag message, GNSS_FRQ rate) {
+    const DataFreq entry = {New_Tag(message), static_cast<uint16_t>(Frq_To_RateCode(rate))};
     gnss.Get_Cmd_Gnss_Data_Freq(cmds, entry, static_cast<QX_GNSS_IO_ID_ENUM>(0));
 }
 
@@ -125,9 +122,8 @@ void Em_Gnss::Get_QxMdl(Cmd_List& cmds, unsigned mode) {
             cmds.push_back(cmd);
         }
     } else if (Is_New_Receiver(m_protocol)) {
-        const uint16_t op = 2;
         const uint16_t value = static_cast<uint16_t>(mode);
-        Build_NewPacket(cmds, {{1, &op}, {264, &value}}, 264);
+        Build_NewCommand(cmds, kNewComPort, {{NewTag::ComDirect, &value}}, NewTag::ComDirect);
     }
 }
 
@@ -222,7 +218,7 @@ void Em_Gnss::Get_Battery(Cmd_List& cmds) {
     if (const Em_OldProtocol* old = Old_Object(m_protocol)) {
         old->Get_Battery(cmds);
     } else if (Is_New_Receiver(m_protocol)) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{0x0304, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::PowerStatus, nullptr}}, 0);
     }
 }
 
@@ -230,7 +226,7 @@ void Em_Gnss::Get_CloseReceiver(Cmd_List& cmds) {
     if (const Em_OldProtocol* old = Old_Object(m_protocol)) {
         old->Get_CloseReceiver(cmds);
     } else if (Is_New_Receiver(m_protocol)) {
-        Build_NewCommand(cmds, kNewSystem, {{0x0303, nullptr}}, 0x0303);
+        Build_NewCommand(cmds, kNewSystem, {{NewTag::PowerOff, nullptr}}, NewTag::PowerOff);
     }
 }
 
@@ -381,7 +377,7 @@ void Em_Gnss::Set_eBubble_frq(Cmd_List& cmds, GNSS_FRQ rate) {
     if (const Em_OldProtocol* old = Old_Object(m_protocol)) {
         old->Set_eBubble_frq(cmds, rate);
     } else if (Is_New_Receiver(m_protocol)) {
-        New_Rate(*this, cmds, kBubbleTag, rate);
+        New_Rate(*this, cmds, NewTag::EBubble, rate);
     }
 }
 
@@ -391,7 +387,7 @@ void Em_Gnss::Get_Cmd_Position_Frq(Cmd_List& cmds, GNSS_FRQ rate) {
         // which this operation has no elevation for, so it sends nothing.
         old->Get_Cmd_Position_Frq(cmds, static_cast<int>(rate));
     } else if (Is_New_Receiver(m_protocol)) {
-        New_Rate(*this, cmds, kPositionTag, rate);
+        New_Rate(*this, cmds, NewTag::Position, rate);
     }
 }
 

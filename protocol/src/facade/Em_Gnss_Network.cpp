@@ -97,13 +97,6 @@ void Em_Gnss::Get_Gprs_DiffInfo(unsigned char* bytes, int* count) {
 
 namespace {
 
-// Network-link items of the new protocol.
-constexpr uint16_t kItemAddress = 0x1103;     // 4355
-constexpr uint16_t kItemConnect = 0x1107;     // 4359
-constexpr uint16_t kItemAutoOpen = 0x1109;    // 4361
-constexpr uint16_t kItemDataSource = 0x110A;  // 4362
-constexpr uint16_t kItemAccount = 0x110B;     // 4363
-
 // The login record split into the new protocol's account and data-source items. The fields
 // have the same sizes on both sides.
 struct NewLogin {
@@ -168,10 +161,10 @@ void Em_Gnss::Set_Cors_Login(Cmd_List& cmds, const cors_info& info) {
     } else if (IsVeltaNewProtocolReceiver()) {
         const NewLogin login(info);
         Build_NewCommand(cmds, kNewNetLink,
-                         {{kItemAccount, &login.account},
-                          {kItemDataSource, &login.source},
-                          {kItemConnect, nullptr}},
-                         kItemConnect);
+                         {{NewTag::NetAccount, &login.account},
+                          {NewTag::NetDataSource, &login.source},
+                          {NewTag::NetConnect, nullptr}},
+                         NewTag::NetConnect);
     }
 }
 
@@ -197,7 +190,7 @@ void Em_Gnss::Set_Gprs_Ip(Cmd_List& cmds, IP_ADRES ip, unsigned port, Protocol_N
         static_cast<size_t>(std::clamp<int32_t>(ip.count, 0, static_cast<int32_t>(sizeof ip.name)));
     address.flag = n > 0 ? 1 : 0;
     std::memcpy(address.name, ip.name, n);
-    Build_NewCommand(cmds, kNewNetLink, {{kItemAddress, &address}}, kItemAddress);
+    Build_NewCommand(cmds, kNewNetLink, {{NewTag::NetAddress, &address}}, NewTag::NetAddress);
 }
 
 void Em_Gnss::Set_Gprs_SvcInfo(Cmd_List& cmds, SvcInfo info) {
@@ -249,10 +242,10 @@ void Em_Gnss::Set_Cors_Info_Auto(Cmd_List& cmds, const cors_info& info, unsigned
         const NewLogin login(info);
         const uint8_t on = 1;
         Build_NewCommand(cmds, kNewNetLink,
-                         {{kItemAccount, &login.account},
-                          {kItemDataSource, &login.source},
-                          {kItemAutoOpen, &on}},
-                         kItemAutoOpen);
+                         {{NewTag::NetAccount, &login.account},
+                          {NewTag::NetDataSource, &login.source},
+                          {NewTag::NetAutoOpen, &on}},
+                         NewTag::NetAutoOpen);
     }
 }
 
@@ -260,9 +253,11 @@ void Em_Gnss::Send_Cors_Info_Auto(Cmd_List& cmds) {
     if (const Em_OldProtocol* old = Old_Protocol(*this)) {
         old->Send_Cors_Info_Auto(cmds);
     } else if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(
-            cmds, New_QueryCode(kNewNetLink),
-            {{kItemAccount, nullptr}, {kItemDataSource, nullptr}, {kItemAutoOpen, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewNetLink),
+                         {{NewTag::NetAccount, nullptr},
+                          {NewTag::NetDataSource, nullptr},
+                          {NewTag::NetAutoOpen, nullptr}},
+                         0);
     }
 }
 

@@ -12,9 +12,6 @@ namespace BVParse {
 
 namespace {
 
-constexpr uint16_t kBaudTag = 0x0103;
-constexpr uint16_t kPortTag = 0x0104;
-
 // The old receiver's baud command code of a baud value (5 19200, 6 38400, 8 57600,
 // 9 115200); any other value selects the default command.
 int Old_BaudCode(QX_COM_BAUD_ENUM baud) {
@@ -47,9 +44,10 @@ void Em_Gnss::Get_Cmd_Com_Baudrate(Cmd_List& cmds, const QX_COM_BAUD_ENUM* baud,
         if (baud != nullptr) {
             baudValue = static_cast<uint16_t>(*baud);
         }
-        Build_NewCommand(cmds, New_SetOrQueryCode(kNewComPort, baud),
-                         {{kPortTag, &portValue}, {kBaudTag, baud ? &baudValue : nullptr}},
-                         kBaudTag);
+        Build_NewCommand(
+            cmds, New_SetOrQueryCode(kNewComPort, baud),
+            {{NewTag::ComPort, &portValue}, {NewTag::ComBaud, baud ? &baudValue : nullptr}},
+            NewTag::ComBaud);
     }
 }
 

@@ -11,16 +11,21 @@
 namespace Brevan2011 {
 namespace BVParse {
 
-void Build_NewCommand(Cmd_List& cmds, uint16_t operation, std::initializer_list<NewItem> items,
+void Build_NewCommand(Cmd_List& cmds, uint16_t operation, std::initializer_list<NewValue> items,
                       uint32_t commandId) {
     std::vector<NewItem> list;
     list.reserve(items.size() + 1);
-    list.push_back({0x0001, &operation});
+    list.push_back(NewValue{NewTag::Operation, &operation});
     list.insert(list.end(), items.begin(), items.end());
     Build_NewPacket(cmds, list, commandId);
 }
 
-void Build_NewSetOrQuery(Cmd_List& cmds, uint16_t setCode, uint16_t tag, const void* p) {
+void Build_NewCommand(Cmd_List& cmds, uint16_t operation, std::initializer_list<NewValue> items,
+                      NewTag commandId) {
+    Build_NewCommand(cmds, operation, items, uint32_t{New_Tag(commandId)});
+}
+
+void Build_NewSetOrQuery(Cmd_List& cmds, uint16_t setCode, NewTag tag, const void* p) {
     Build_NewCommand(cmds, New_SetOrQueryCode(setCode, p), {{tag, p}}, tag);
 }
 

@@ -7,6 +7,7 @@
 
 #include "BVParse/Em_GnssTypes.h"
 #include "BVParse/Em_NewPacket.h"
+#include "Em_NewItems.h"
 
 namespace Brevan2011 {
 namespace BVParse {
@@ -35,13 +36,16 @@ constexpr uint16_t New_SetOrQueryCode(uint16_t setCode, const void* p) {
     return p != nullptr ? setCode : New_QueryCode(setCode);
 }
 
-// One packet: the operation item, then the items in order, under the command id.
-void Build_NewCommand(Cmd_List& cmds, uint16_t operation, std::initializer_list<NewItem> items,
+// One packet: the operation item, then the items in order, under the command id (0, a group's
+// code, or the tag of the packet's main item).
+void Build_NewCommand(Cmd_List& cmds, uint16_t operation, std::initializer_list<NewValue> items,
                       uint32_t commandId);
+void Build_NewCommand(Cmd_List& cmds, uint16_t operation, std::initializer_list<NewValue> items,
+                      NewTag commandId);
 
 // The set-or-query row: the set code with the value when p is given, the query code with an
 // empty item when it is null; the command id is the tag either way.
-void Build_NewSetOrQuery(Cmd_List& cmds, uint16_t setCode, uint16_t tag, const void* p);
+void Build_NewSetOrQuery(Cmd_List& cmds, uint16_t setCode, NewTag tag, const void* p);
 
 // The new-protocol board's data parser when the receiver speaks the new protocol; else null.
 Em_OemNewData* New_Data(Em_Gnss& gnss);

@@ -9,13 +9,13 @@ namespace BVParse {
 
 void Em_Gnss::Get_Cmd_DataLink_Mode(Cmd_List& cmds, const unsigned short* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewDataLink, 0x1503, p);
+        Build_NewSetOrQuery(cmds, kNewDataLink, NewTag::DataLinkMode, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_DataLink_Differential_Data(Cmd_List& cmds, const QX_BLOCK_DATA_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewDataLink, {{0x1504, p}}, 0x1504);
+        Build_NewCommand(cmds, kNewDataLink, {{NewTag::DiffData, p}}, NewTag::DiffData);
     }
 }
 

@@ -8,7 +8,7 @@ namespace BVParse {
 
 namespace {
 
-constexpr uint16_t kRecordIoTag = 0x0B09;  // always the first item after the operation
+constexpr NewTag kRecordIoTag = NewTag::RecordIo;  // always the first item after the operation
 
 }  // namespace
 
@@ -17,7 +17,8 @@ void Em_Gnss::Get_Cmd_File_Record_Open(Cmd_List& cmds, bool open, QX_FILE_RECORD
         const uint16_t record = static_cast<uint16_t>(io);
         Build_NewCommand(
             cmds, kNewFileRecord,
-            {{kRecordIoTag, &record}, {static_cast<uint16_t>(open ? 0x0B03 : 0x0B04), nullptr}}, 0);
+            {{kRecordIoTag, &record}, {open ? NewTag::RecordOpen : NewTag::RecordClose, nullptr}},
+            0);
     }
 }
 
@@ -26,7 +27,8 @@ void Em_Gnss::Get_Cmd_File_Record_Auto_Open(Cmd_List& cmds, const unsigned char*
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t record = static_cast<uint16_t>(io);
         const uint16_t operation = New_SetOrQueryCode(kNewFileRecord, p);
-        Build_NewCommand(cmds, operation, {{kRecordIoTag, &record}, {0x0B05, p}}, 0x0B05);
+        Build_NewCommand(cmds, operation, {{kRecordIoTag, &record}, {NewTag::RecordAutoOpen, p}},
+                         NewTag::RecordAutoOpen);
     }
 }
 
@@ -35,7 +37,8 @@ void Em_Gnss::Get_Cmd_File_Record_Param(Cmd_List& cmds, const QX_FILE_RECORD_CON
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t record = static_cast<uint16_t>(io);
         const uint16_t operation = New_SetOrQueryCode(kNewFileRecord, p);
-        Build_NewCommand(cmds, operation, {{kRecordIoTag, &record}, {0x0B06, p}}, 0x0B06);
+        Build_NewCommand(cmds, operation, {{kRecordIoTag, &record}, {NewTag::RecordParam, p}},
+                         NewTag::RecordParam);
     }
 }
 
@@ -43,13 +46,13 @@ void Em_Gnss::Get_Cmd_File_Record_Status_Query(Cmd_List& cmds, QX_FILE_RECORD_IO
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t record = static_cast<uint16_t>(io);
         Build_NewCommand(cmds, New_QueryCode(kNewFileRecord),
-                         {{kRecordIoTag, &record}, {0x0B07, nullptr}}, 0);
+                         {{kRecordIoTag, &record}, {NewTag::RecordStatus, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_File_Record_PPK(Cmd_List& cmds, const QX_BLOCK_DATA_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewFileRecord, {{0x0B08, p}}, 0x0B08);
+        Build_NewCommand(cmds, kNewFileRecord, {{NewTag::RecordPpk, p}}, NewTag::RecordPpk);
     }
 }
 

@@ -14,7 +14,6 @@ namespace BVParse {
 
 namespace {
 
-constexpr uint16_t kIoTag = 0x0404;
 constexpr unsigned kBaseListMax = 255;  // the entry count travels in one byte
 constexpr double kOldPdopLimit = 5.0;
 constexpr int kOldElevSystem = 4;
@@ -31,7 +30,7 @@ struct RateValue {
 void Em_Gnss::Get_Cmd_Gnss_Data_Freq(Cmd_List& cmds, QX_DATA_FRQ_ENUM f) {
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t value = static_cast<uint16_t>(f);
-        Build_NewCommand(cmds, kNewGnss, {{0x0403, &value}}, 0x0403);
+        Build_NewCommand(cmds, kNewGnss, {{NewTag::DataRate, &value}}, NewTag::DataRate);
     }
 }
 
@@ -46,9 +45,9 @@ void Em_Gnss::Get_Cmd_Gnss_Data_Freq(Cmd_List& cmds, const std::vector<DataFreq>
     std::vector<RateValue> rates(list.size());
     std::vector<NewItem> items;
     items.reserve(list.size() + 2);
-    items.push_back({0x0001, &operation});
+    items.push_back(NewValue{NewTag::Operation, &operation});
     if (static_cast<int32_t>(io) > 0) {
-        items.push_back({kIoTag, &port});
+        items.push_back(NewValue{NewTag::IoPort, &port});
     }
     for (size_t i = 0; i < list.size(); ++i) {
         const DataFreq& e = list[i];
@@ -85,30 +84,33 @@ void Em_Gnss::Get_Cmd_Gnss_Data_Freq(Cmd_List& cmds, const DataFreq& entry, QX_G
 void Em_Gnss::Get_Cmd_Gnss_Data_Unlogall(Cmd_List& cmds, QX_GNSS_IO_ID_ENUM io) {
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t port = static_cast<uint16_t>(io);
-        Build_NewCommand(cmds, kNewGnss, {{kIoTag, &port}, {0x0454, nullptr}}, 0x0454);
+        Build_NewCommand(cmds, kNewGnss, {{NewTag::IoPort, &port}, {NewTag::UnlogAll, nullptr}},
+                         NewTag::UnlogAll);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Data_Configlist_Query(Cmd_List& cmds, QX_GNSS_IO_ID_ENUM io) {
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t port = static_cast<uint16_t>(io);
-        Build_NewCommand(cmds, New_QueryCode(kNewGnss), {{kIoTag, &port}, {0x0456, nullptr}},
-                         0x0456);
+        Build_NewCommand(cmds, New_QueryCode(kNewGnss),
+                         {{NewTag::IoPort, &port}, {NewTag::ConfigList, nullptr}},
+                         NewTag::ConfigList);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Data_Configlist_Ex_Query(Cmd_List& cmds, QX_GNSS_IO_ID_ENUM io) {
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t port = static_cast<uint16_t>(io);
-        Build_NewCommand(cmds, New_QueryCode(kNewGnss), {{kIoTag, &port}, {0x045A, nullptr}},
-                         0x045A);
+        Build_NewCommand(cmds, New_QueryCode(kNewGnss),
+                         {{NewTag::IoPort, &port}, {NewTag::ConfigListEx, nullptr}},
+                         NewTag::ConfigListEx);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_IO_ID(Cmd_List& cmds, QX_GNSS_IO_ID_ENUM io) {
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t port = static_cast<uint16_t>(io);
-        Build_NewCommand(cmds, kNewGnss, {{kIoTag, &port}}, 0);
+        Build_NewCommand(cmds, kNewGnss, {{NewTag::IoPort, &port}}, 0);
     }
 }
 
@@ -117,7 +119,7 @@ void Em_Gnss::Get_Cmd_Gnss_IO_DiffData(Cmd_List& cmds, QX_GNSS_IO_ID_ENUM io,
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t port = static_cast<uint16_t>(io);
         const uint16_t type = static_cast<uint16_t>(d);
-        Build_NewCommand(cmds, kNewGnss, {{kIoTag, &port}, {0x0405, &type}}, 0);
+        Build_NewCommand(cmds, kNewGnss, {{NewTag::IoPort, &port}, {NewTag::DiffType, &type}}, 0);
     }
 }
 
@@ -126,7 +128,7 @@ void Em_Gnss::Get_Cmd_Gnss_ElevMask(Cmd_List& cmds, const unsigned char* p) {
         return;
     }
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, 0x0451, p);
+        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::ElevMask, p);
     } else if (p != nullptr) {
         m_protocol->Set_Gnss_ElevDgre(cmds, *p, kOldPdopLimit, kOldElevSystem);
     } else {
@@ -136,31 +138,31 @@ void Em_Gnss::Get_Cmd_Gnss_ElevMask(Cmd_List& cmds, const unsigned char* p) {
 
 void Em_Gnss::Get_Cmd_Gnss_Pdop_Mask(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, 0x0450, p);
+        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::PdopMask, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Diff_Type(Cmd_List& cmds, const unsigned short* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, 0x0405, p);
+        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::DiffType, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Base_Position(Cmd_List& cmds, const QX_GNSS_BASE_SET_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, 0x0452, p);
+        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::BaseSet, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Sat_Enable(Cmd_List& cmds, const QX_GNSS_SATELLITE_ENABLE_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, 0x0455, p);
+        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::SatEnable, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Current_Position_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewGnss), {{0x0410, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewGnss), {{NewTag::Position, nullptr}}, 0);
     }
 }
 
@@ -172,7 +174,7 @@ void Em_Gnss::Get_Cmd_Gnss_Base_Position_list(Cmd_List& cmds, const BASE_POS_LIS
     if (p != nullptr && p->list.size() > kBaseListMax) {
         return;
     }
-    Build_NewSetOrQuery(cmds, kNewGnss, 0x0457, p);
+    Build_NewSetOrQuery(cmds, kNewGnss, NewTag::BaseList, p);
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Data_Transfer(Cmd_List& cmds, const QX_DATA_TRANSFER_STRUCT* p,
@@ -180,13 +182,15 @@ void Em_Gnss::Get_Cmd_Gnss_Data_Transfer(Cmd_List& cmds, const QX_DATA_TRANSFER_
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t port = static_cast<uint16_t>(io);
         const uint16_t operation = New_SetOrQueryCode(kNewGnss, p);
-        Build_NewCommand(cmds, operation, {{kIoTag, &port}, {0x0458, p}}, 0x0458);
+        Build_NewCommand(cmds, operation, {{NewTag::IoPort, &port}, {NewTag::Transfer, p}},
+                         NewTag::Transfer);
     }
 }
 
 void Em_Gnss::Get_Cmd_Gnss_Data_Subscribe_Feature_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewGnss), {{0x0459, nullptr}}, 0x0459);
+        Build_NewCommand(cmds, New_QueryCode(kNewGnss), {{NewTag::Subscriptions, nullptr}},
+                         NewTag::Subscriptions);
     }
 }
 

@@ -24,51 +24,51 @@ void CopyText20(char* dest, const char* src) {
 
 void Em_Gnss::Get_Cmd_Modem_Dial(Cmd_List& cmds, bool on) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewModem, {{static_cast<uint16_t>(on ? 0x1405 : 0x1406), nullptr}},
-                         0);
+        Build_NewCommand(cmds, kNewModem,
+                         {{on ? NewTag::ModemDialUp : NewTag::ModemHangUp, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Power(Cmd_List& cmds, bool on) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewModem, {{static_cast<uint16_t>(on ? 0x1407 : 0x1408), nullptr}},
-                         0);
+        Build_NewCommand(cmds, kNewModem,
+                         {{on ? NewTag::ModemPowerOn : NewTag::ModemPowerOff, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Auto_Dial(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, 0x1409, p);
+        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemAutoDial, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Auto_Power_On(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, 0x140A, p);
+        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemAutoPowerOn, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Dial_Param(Cmd_List& cmds, const QX_MODEM_DIAL_PARA_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, 0x1403, p);
+        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemDial, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Dial_Status_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{0x1404, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{NewTag::ModemDialStatus, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Power_Status_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{0x140B, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{NewTag::ModemPowerStatus, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Signal_Intensity_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{0x140C, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{NewTag::ModemSignal, nullptr}}, 0);
     } else if (Em_OldProtocol* old = Old_Protocol(*this)) {
         old->Get_Gprs_Signal(cmds);
     }
@@ -76,25 +76,25 @@ void Em_Gnss::Get_Cmd_Modem_Signal_Intensity_Query(Cmd_List& cmds) {
 
 void Em_Gnss::Get_Cmd_Modem_Band_Mode(Cmd_List& cmds, const unsigned short* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, 0x140D, p);
+        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemBandMode, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_Work_Mode(Cmd_List& cmds, const unsigned short* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, 0x140E, p);
+        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemWorkMode, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_CSD_Param(Cmd_List& cmds, const QX_MODEM_CSD_PARA_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, 0x140F, p);
+        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemCsd, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Modem_CSD_Status_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{0x1410, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{NewTag::ModemCsdStatus, nullptr}}, 0);
     }
 }
 

@@ -9,19 +9,21 @@ namespace BVParse {
 
 void Em_Gnss::Get_Cmd_NetLink_Auto_Open(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, 0x1109, p);
+        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetAutoOpen, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_NetLink_Status_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewNetLink), {{0x1105, nullptr}}, 0x1105);
+        Build_NewCommand(cmds, New_QueryCode(kNewNetLink), {{NewTag::NetStatus, nullptr}},
+                         NewTag::NetStatus);
     }
 }
 
 void Em_Gnss::Get_Cmd_NetLink_Source_List_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewNetLink), {{0x1106, nullptr}}, 0x1106);
+        Build_NewCommand(cmds, New_QueryCode(kNewNetLink), {{NewTag::NetSourceList, nullptr}},
+                         NewTag::NetSourceList);
     } else if (Em_OldProtocol* old = Old_Protocol(*this)) {
         old->Get_Cmd_NetLink_Source_List_Query(cmds);
     }
@@ -33,31 +35,31 @@ void Em_Gnss::Send_Gprs_GetList(Cmd_List& cmds) {
 
 void Em_Gnss::Get_Cmd_NetLink_Address(Cmd_List& cmds, const QX_IP_ADDRESS_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, 0x1103, p);
+        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetAddress, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_NetLink_Server_Type(Cmd_List& cmds, const unsigned short* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, 0x1104, p);
+        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetServerType, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_NetLink_Data_Source(Cmd_List& cmds, const QX_CORS_DATA_SOURCE_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, 0x110A, p);
+        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetDataSource, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_NetLink_Account(Cmd_List& cmds, const QX_ACCOUNT_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, 0x110B, p);
+        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetAccount, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_NetLink_Connect(Cmd_List& cmds, bool connect) {
     if (IsVeltaNewProtocolReceiver()) {
-        const uint16_t tag = connect ? 0x1107 : 0x1108;
+        const NewTag tag = connect ? NewTag::NetConnect : NewTag::NetDisconnect;
         Build_NewCommand(cmds, kNewNetLink, {{tag, nullptr}}, tag);
     }
 }

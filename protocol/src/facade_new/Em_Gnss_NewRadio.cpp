@@ -23,97 +23,96 @@ void Em_Gnss::Get_Cmd_Radio_Frequency(Cmd_List& cmds, const float* p) {
     if (p != nullptr) {
         std::memcpy(&bits, p, sizeof bits);
     }
-    Build_NewSetOrQuery(cmds, kNewRadio, 0x0703, p != nullptr ? &bits : nullptr);
+    Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioFrequency, p != nullptr ? &bits : nullptr);
 }
 
 void Em_Gnss::Get_Cmd_Radio_Power(Cmd_List& cmds, const unsigned int* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x0704, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioPower, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Stepper(Cmd_List& cmds, const unsigned int* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x0709, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioStepper, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Air_Baud(Cmd_List& cmds, const unsigned int* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x070B, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioAirBaud, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Protocol(Cmd_List& cmds, const unsigned short* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x070C, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioProtocol, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Infolist_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{0x070D, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{NewTag::RadioInfo, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Power_On(Cmd_List& cmds, bool on) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewRadio, {{static_cast<uint16_t>(on ? 0x070E : 0x070F), nullptr}},
-                         0);
+        Build_NewCommand(cmds, kNewRadio, {{on ? NewTag::RadioOn : NewTag::RadioOff, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Auto_Power_On(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x0710, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioAutoPowerOn, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Module_Type_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{0x0711, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{NewTag::RadioModuleType, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Power_Status_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{0x0712, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{NewTag::RadioPowerStatus, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Channel_List_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{0x0713, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{NewTag::RadioChannels, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Property_Ex(Cmd_List& cmds, const QX_RADIO_PROPERTY_EX_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x0714, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioProperty, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Channel_List_All_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{0x0715, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewRadio), {{NewTag::RadioChannelsAll, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Sensitivity(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x0716, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioSensitivity, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_FEC(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x0717, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioFec, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_Radio_Callsign(Cmd_List& cmds, const QX_RADIO_CALLSIGN_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewRadio, 0x0718, p);
+        Build_NewSetOrQuery(cmds, kNewRadio, NewTag::RadioCallsign, p);
     }
 }
 

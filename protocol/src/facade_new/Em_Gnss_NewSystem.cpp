@@ -37,61 +37,64 @@ int32_t Thousandths(float x) {
 
 void Em_Gnss::Get_Cmd_System_Admin(Cmd_List& cmds, unsigned short code) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewSystem, {{0x0308, &code}}, 0x0308);
+        Build_NewCommand(cmds, kNewSystem, {{NewTag::Admin, &code}}, NewTag::Admin);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_Power_Off(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewSystem, {{0x0303, nullptr}}, 0x0303);
+        Build_NewCommand(cmds, kNewSystem, {{NewTag::PowerOff, nullptr}}, NewTag::PowerOff);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_Power_Status_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{0x0304, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::PowerStatus, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_Reboot(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewSystem, {{0x0305, nullptr}}, 0x0305);
+        Build_NewCommand(cmds, kNewSystem, {{NewTag::Reboot, nullptr}}, NewTag::Reboot);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_Hardware_Info_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{0x0306, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::HardwareInfo, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_Firmware_Info_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{0x0307, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::FirmwareInfo, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_GSensor_Valid(Cmd_List& cmds, QX_GSENSOR_VALID_PERIOD_STRUCT r) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewSystem, {{0x0309, &r}}, 0x0309);
+        Build_NewCommand(cmds, kNewSystem, {{NewTag::GSensor, &r}}, NewTag::GSensor);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_GPSBoard_Info_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{0x030C, nullptr}}, 0x030C);
+        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::GpsBoardInfo, nullptr}},
+                         NewTag::GpsBoardInfo);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_BtMac_Info_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{0x030D, nullptr}}, 0x030D);
+        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::BtMac, nullptr}},
+                         NewTag::BtMac);
     }
 }
 
 void Em_Gnss::Get_Cmd_System_WifiMac_Info_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{0x030E, nullptr}}, 0x030E);
+        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::WifiMac, nullptr}},
+                         NewTag::WifiMac);
     }
 }
 
@@ -112,7 +115,7 @@ void Em_Gnss::Send_Heading_Calibration(Cmd_List& cmds, bool start, float x) {
 void Em_Gnss::Get_Cmd_Com_Direct(Cmd_List& cmds, QX_COM_DIRECT_ENUM d) {
     if (IsVeltaNewProtocolReceiver()) {
         const uint16_t direction = static_cast<uint16_t>(d);
-        Build_NewCommand(cmds, kNewComPort, {{0x0108, &direction}}, 0x0108);
+        Build_NewCommand(cmds, kNewComPort, {{NewTag::ComDirect, &direction}}, NewTag::ComDirect);
     }
 }
 

@@ -8,45 +8,45 @@ namespace BVParse {
 
 void Em_Gnss::Get_Cmd_WIFI_Param_AP(Cmd_List& cmds, const QX_WIFI_PARA_AP_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewWifi, 0x0A03, p);
+        Build_NewSetOrQuery(cmds, kNewWifi, NewTag::WifiAp, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_WIFI_Mode(Cmd_List& cmds, const unsigned short* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewWifi, 0x0A04, p);
+        Build_NewSetOrQuery(cmds, kNewWifi, NewTag::WifiMode, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_WIFI_Open(Cmd_List& cmds, bool open) {
     // Wi-Fi is the odd one out: the higher tag opens.
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, kNewWifi, {{static_cast<uint16_t>(open ? 0x0A06 : 0x0A05), nullptr}},
+        Build_NewCommand(cmds, kNewWifi, {{open ? NewTag::WifiOpen : NewTag::WifiClose, nullptr}},
                          0);
     }
 }
 
 void Em_Gnss::Get_Cmd_WIFI_Auto_Open(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewWifi, 0x0A07, p);
+        Build_NewSetOrQuery(cmds, kNewWifi, NewTag::WifiAutoOpen, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_WIFI_Power_Status_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewWifi), {{0x0A08, nullptr}}, 0);
+        Build_NewCommand(cmds, New_QueryCode(kNewWifi), {{NewTag::WifiPowerStatus, nullptr}}, 0);
     }
 }
 
 void Em_Gnss::Get_Cmd_WIFI_Share(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewWifi, 0x0A09, p);
+        Build_NewSetOrQuery(cmds, kNewWifi, NewTag::WifiShare, p);
     }
 }
 
 void Em_Gnss::Get_Cmd_WIFI_Share_Auto(Cmd_List& cmds, const unsigned char* p) {
     if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewWifi, 0x0A0A, p);
+        Build_NewSetOrQuery(cmds, kNewWifi, NewTag::WifiShareAuto, p);
     }
 }
 

@@ -1,5 +1,5 @@
-// The item tags of the new protocol: how each value is sent and how a received value is
-// checked. The encoder and the decoder both read this one table.
+// The item table of the new protocol: how each item's value is sent and how a received value is
+// checked, one row per item of Em_NewItems.def. The encoder and the decoder both read it.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,9 @@ enum class NewLen : uint8_t {
     Counted,     // length >= len, then a count inside the value fixes it (see decoder)
 };
 
+// Whether a value must be given when the item is sent.
+enum class NewNeed : uint8_t { Optional, Required };
+
 struct NewTagInfo {
     uint16_t tag;
     NewWire wire;
@@ -47,7 +50,7 @@ struct NewTagInfo {
     bool required;  // a value must be given when sending
     NewLen rule;
     uint16_t len;  // exact or minimum received length
-    uint32_t bit;  // update bit raised when decoded
+    uint32_t bit;  // update flag raised when decoded
 };
 
 // The table entry of a tag, or null for a tag the protocol does not list.

@@ -15,7 +15,6 @@ using namespace NewBytes;
 
 namespace {
 constexpr uint16_t kDiffOperation = 50;
-constexpr uint16_t kDiffTag = 0x1504;
 }  // namespace
 
 Em_NewProtocol::Em_NewProtocol() : Em_GnssProtocol(2) {
@@ -39,7 +38,8 @@ int Em_NewProtocol::Send_DiffDataToGnss(Cmd_List& cmds, const unsigned char* byt
     const uint16_t operation = kDiffOperation;
     const QX_BLOCK_DATA_STRUCT block{n, bytes};
     const size_t before = cmds.size();
-    Build_NewPacket(cmds, {{0x0001, &operation}, {kDiffTag, &block}}, 0);
+    Build_NewPacket(
+        cmds, {NewValue{NewTag::Operation, &operation}, NewValue{NewTag::DiffData, &block}}, 0);
     return static_cast<int>(cmds.size() - before);
 }
 
@@ -215,6 +215,11 @@ int Em_NewProtocol::Hand_Gga(int lineLength) {
     return 1;
 }
 
+int Em_NewProtocol::Hunt_Cut() {
+    m_flags = 0;  // nothing to report for the stretch
+    return 1;
+}
+
 int Em_NewProtocol::Parse_Step() {
     Em_RcvRing* ring = Ring();
     if (ring == nullptr) {
@@ -230,6 +235,15 @@ int Em_NewProtocol::Parse_Step() {
     if (Decode_Frames()) {
         return 1;
     }
+    // Noise is hunted through a bounded stretch per step: the caller holds the session's data
+    // lock across a step, and a stream of noise arriving as fast as it is skipped would
+    // otherwise keep one step going for good.
+    int hunted = 0;
+    const auto skip = [&](int n) {
+        ring->Skip(n);
+        hunted += n;
+        return hunted >= kMaxHuntPerStep;
+    };
     for (;;) {
         switch (m_chunkState) {
             case kHunt:
@@ -245,11 +259,11 @@ int Em_NewProtocol::Parse_Step() {
                     }
                     if (std::memcmp(m_chunk + 2, "PGGA", 4) == 0) {
                         m_chunkState = kGgaLine;
-                    } else {
-                        ring->Skip(2);
+                    } else if (skip(2)) {
+                        return Hunt_Cut();
                     }
-                } else {
-                    ring->Skip(1);
+                } else if (skip(1)) {
+                    return Hunt_Cut();
                 }
                 break;
             case kAfterDollars:
@@ -260,7 +274,9 @@ int Em_NewProtocol::Parse_Step() {
                     m_chunkState = kChunkData;
                 } else {
                     m_chunkState = kHunt;
-                    ring->Skip(1);
+                    if (skip(1)) {
+                        return Hunt_Cut();
+                    }
                 }
                 break;
             case kChunkData: {
@@ -275,8 +291,8 @@ int Em_NewProtocol::Parse_Step() {
                     if (Decode_Frames()) {
                         return 1;
                     }
-                } else {
-                    ring->Skip(1);
+                } else if (skip(1)) {
+                    return Hunt_Cut();
                 }
                 break;
             }

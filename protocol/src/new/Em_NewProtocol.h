@@ -10,6 +10,7 @@
 
 #include "BVParse/Em_GnssProtocol.h"
 #include "BVParse/Em_RcvRing.h"
+#include "Em_NewItems.h"
 
 namespace Brevan2011 {
 namespace BVParse {
@@ -22,15 +23,17 @@ public:
     static constexpr uint32_t kMaxBody = kAssemblySize - 19;
     static constexpr int kMaxChunk = 250;
     static constexpr int kMaxGgaLine = 251;
+    static constexpr int kMaxHuntPerStep = 512;
     static constexpr uint8_t kNoSequence = 251;
-    static constexpr uint16_t kGgaTag = 0x0408;
+    static constexpr uint16_t kGgaTag = New_Tag(NewTag::GgaData);
 
     Em_NewProtocol();
     // Empties the reassembly buffer, then the base deletes the board and the ring.
     ~Em_NewProtocol() override;
 
-    // 1 after a frame with at least one accepted item or an accepted GGA sentence,
-    // 0 when nothing more can be finished with the bytes at hand.
+    // 1 after a frame with at least one accepted item or an accepted GGA sentence, and 1 with
+    // no flags after hunting through kMaxHuntPerStep bytes of noise; 0 when nothing more can
+    // be finished with the bytes at hand.
     int Parse_Step() override;
     // Always the new-protocol board, whatever the type; true.
     bool Create_Board(MAINBD_OEM_TYPE type) override;
@@ -55,6 +58,8 @@ private:
     int Decode_Frames();
     bool Decode_Body(const uint8_t* body, uint32_t length);
     int Hand_Gga(int lineLength);
+    // Ends a step that hunted kMaxHuntPerStep bytes without a frame.
+    int Hunt_Cut();
 
     int m_chunkState = kHunt;
     int m_frameState = kFrameHunt;

@@ -6,8 +6,6 @@
 #include "Em_BoardRegistry.h"
 #include "Em_ByteFields.h"
 #include "Em_FrameSpans.h"
-#include "Em_HemisphereFrames.h"
-#include "Em_OemNovatel.h"
 #include "Em_OemRingScan.h"
 
 namespace Brevan2011 {
@@ -41,7 +39,7 @@ int Stx_Total(const unsigned char* m) {
     return m[3] + 6;
 }
 int Novatel_Total(const unsigned char* m) {
-    return Em_OemNovatel::kHeaderSize + Le_U16(m + 8) + 4;
+    return kNovatelHeaderSize + Le_U16(m + 8) + 4;
 }
 int Hemisphere_Bin_Total(const unsigned char* m) {
     return Le_U16(m + 6) + 12;
@@ -190,7 +188,7 @@ int Em_OemProtocol::Read_Framed(int head, int (*total)(const unsigned char*),
 int Em_OemProtocol::Read_Novatel() {
     const int n = Look(10);
     const int total = n >= 10 ? Novatel_Total(m_message) : 0;
-    if (total <= kMessageSize || m_message[3] != Em_OemNovatel::kHeaderSize) {
+    if (total <= kMessageSize || m_message[3] != kNovatelHeaderSize) {
         return Read_Framed(10, Novatel_Total, Novatel_Frame_Length);
     }
     // Not decoded (the board's buffer is no larger), but stepped over whole once its CRC-32

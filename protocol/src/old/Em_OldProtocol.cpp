@@ -5,8 +5,8 @@
 
 #include "Em_BoardRegistry.h"
 #include "Em_Crc.h"
+#include "Em_FrameSpans.h"
 #include "Em_OemBoard.h"
-#include "Em_OemNovatel.h"
 
 namespace Brevan2011 {
 namespace BVParse {

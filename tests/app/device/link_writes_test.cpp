@@ -224,6 +224,57 @@ TEST_F(GprsWrites, TextReadCutNeverGoesBackCut) {
     EXPECT_EQ(sentKind, 1u);
 }
 
+// The login command takes its three texts up to 49 characters together. A record the user set
+// in part or whole beyond that is refused naming the texts; one the receiver reported so and
+// the user left alone stays as the receiver has it, the rest of the Set going out.
+TEST_F(GprsWrites, LoginTextsBeyondTheCommandAreNeverDroppedUnsaid) {
+    answerLink(reportedLink());
+    cors_info longLogin = reportedLogin();
+    put(longLogin.userName, std::string(40, 'u').c_str());  // 3 + 40 + 7 = 50
+    answerLogin(longLogin, 1);
+    // A null user name is left as read.
+    const auto edited = [](const char* user, const char* password) {
+        DeviceManager::GprsEdits e;
+        if (user != nullptr) {
+            e.user = user;
+        }
+        e.password = password;
+        return e;
+    };
+    const struct {
+        const char* name;
+        DeviceManager::GprsEdits edits;
+        bool sent;
+        const char* loginUser;  // the user name the login record went out with; null: none
+    } rows[] = {
+        {"untouched", {}, true, nullptr},
+        {"only the password set, still too long", edited(nullptr, "secret12"), false, nullptr},
+        {"a shorter user name set", edited("rover2", "secret1"), true, "rover2"},
+        {"49 in all", edited(std::string(39, 'v').c_str(), "secret1"), true,
+         "vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv"},
+    };
+    for (const auto& row : rows) {
+        fake.script->clear();
+        const std::optional<Varnok::RequestResult> sent = dm->setGprsSettings(row.edits);
+        EXPECT_EQ(sent.has_value(), row.sent) << row.name;
+        const Strings logins = fake.script->linesStartingWith("Set_Cors_Info_Auto");
+        EXPECT_EQ(logins.size(), row.loginUser ? 1u : 0u) << row.name;
+        if (row.loginUser) {
+            EXPECT_EQ(std::string(sentLogin.userName), row.loginUser) << row.name;
+            EXPECT_EQ(sentKind, 1u) << row.name;
+        }
+        if (!row.sent) {
+            EXPECT_TRUE(sets().empty()) << row.name;
+            EXPECT_EQ(dm->lastFailure().toStdString(),
+                      "Source, User Name and Password are too long together: at most 49 "
+                      "characters. Nothing was sent.")
+                << row.name;
+        } else {
+            EXPECT_FALSE(fake.script->linesStartingWith("Set_Gprs_Ip").empty()) << row.name;
+        }
+    }
+}
+
 // ---- Network link of the new protocol.
 
 QX_IP_ADDRESS_STRUCT reportedAddress() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "config_paths.h"
 #include "net_server_config.h"
 #include "temp_dir.h"
 
@@ -236,6 +237,25 @@ TEST_F(NetServerConfigTest, TheFileIsTheUsersAlone) {
         EXPECT_EQ(mode(), 0600u);
     }
     ::umask(oldMask);
+}
+
+// The process's store is the one of the settings folder in use: each folder keeps its own
+// servers, and the store set to a folder again reads what was saved there.
+TEST(NetServerConfigInstance, FollowsTheSettingsFolder) {
+    TempDir first;
+    TempDir second;
+    ConfigPaths::setDirectory(first.path());
+    EXPECT_EQ(NetServerConfig::instance().addServer(server("A", 3)), 0);
+    ConfigPaths::setDirectory(second.path());
+    QList<NetServer> all;
+    NetServerConfig::instance().readAllServers(all);
+    EXPECT_TRUE(all.isEmpty());
+    EXPECT_EQ(NetServerConfig::instance().addServer(server("B", 3)), 0);
+    ConfigPaths::setDirectory(first.path());
+    NetServerConfig::instance().readAllServers(all);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all.front().name, "A");
+    ConfigPaths::setDirectory(std::string());
 }
 
 }  // namespace

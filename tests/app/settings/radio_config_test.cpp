@@ -1,6 +1,7 @@
 // The radio capability store: loading types from the capability file and answering pages.
 #include <gtest/gtest.h>
 
+#include "config_paths.h"
 #include "radio_channels_config.h"
 #include "radio_config.h"
 #include "radio_config_fixture.h"
@@ -172,6 +173,23 @@ TEST_F(RadioConfigTest, ChannelTablesAndLists) {
     radio_.setCallSign({true, 30, "CALL"});
     EXPECT_EQ(radio_.callSignId(), "CALL");
     EXPECT_EQ(radio_.received() & RadioConfig::kCallSignKnown, RadioConfig::kCallSignKnown);
+}
+
+// The process's store belongs to the settings folder in use, whose file gave its capabilities:
+// set to another folder, it is as made.
+TEST_F(RadioConfigTest, TheProcessStoreForgetsAllWhenTheFolderChanges) {
+    TempDir other;
+    ConfigPaths::setDirectory(dir_.path());
+    RadioConfig& radio = RadioConfig::instance();
+    ASSERT_EQ(radio.loadForType(7, path_), 0);
+    radio.setPower(3);
+    ASSERT_TRUE(radio.loaded());
+    ConfigPaths::setDirectory(other.path());
+    EXPECT_EQ(&RadioConfig::instance(), &radio);  // the same object, reset in place
+    EXPECT_FALSE(radio.loaded());
+    EXPECT_EQ(radio.received(), 0u);
+    EXPECT_EQ(radio.power(), -1);
+    ConfigPaths::setDirectory(std::string());
 }
 
 TEST(RadioConfigSensitivity, CodingBetweenReceiverAndPage) {

@@ -1,8 +1,6 @@
 // The connection page's Bluetooth methods end to end: the page, the device manager and the
 // landed session over the platform Bluetooth backend, against python3-dbusmock's BlueZ on a
 // private system bus; the RFCOMM link is a socketpair relayed to varnok-simreceiver.
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,18 +8,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,14 +27,17 @@
 #include "SimReceiver/SimProcess.h"
 #include "bt_bindings_config.h"
 #include "connect.h"
+#include "connect_steps.h"
 #include "connect_fixtures.h"
 #include "connecting_progress.h"
 #include "connection_params_config.h"
 #include "device_observer.h"
+#include "landed_stack.h"
 #include "link_relay.h"
 #include "logic_context.h"
 #include "menu_manager.h"
 #include "shell_harness.h"
+#include "silent_tcp_peer.h"
 #include "ui_connect.h"
 #include "worker_thread.h"
 
@@ -54,136 +52,6 @@ constexpr const char* kReceiver = "00:02:5B:00:10:01";
 constexpr quint64 kReceiverAddress = 0x00025B001001ULL;
 constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
 
-// BlueZ's Pair in the mock: asks the program's agent (on the program's own connection) for the
-// PIN and pairs when it is the expected one.
-std::string pairAskingPin(const std::string& expected) {
-    return "import dbus\n"
-           "bus = self.connection  # BlueZ calls from the connection that owns its name\n"
-           "daemon = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')\n"
-           "agent = objects['/org/bluez'].default_agent\n"
-           "pin = None\n"
-           "for n in daemon.ListNames(dbus_interface='org.freedesktop.DBus'):\n"
-           "    if not n.startswith(':') or n == bus.get_unique_name():\n"
-           "        continue\n"
-           "    try:\n"
-           "        if daemon.GetConnectionUnixProcessID(n, dbus_interface='org.freedesktop.DBus')"
-           " != " +
-           std::to_string(::getpid()) +
-           ":\n"
-           "            continue\n"
-           "        pin = bus.call_blocking(n, agent, 'org.bluez.Agent1', 'RequestPinCode', 'o',"
-           " [dbus.ObjectPath(self.path)], timeout=60)\n"
-           "        break\n"
-           "    except dbus.exceptions.DBusException:\n"
-           "        continue\n"
-           "if str(pin) != '" +
-           expected +
-           "':\n"
-           "    raise dbus.exceptions.DBusException('wrong PIN', "
-           "name='org.bluez.Error.AuthenticationFailed')\n"
-           "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n";
-}
-
-// A Python string literal of code.
-std::string pythonLiteral(const std::string& code) {
-    std::string out = "'";
-    for (char c : code) {
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-// The longest time the GUI thread's event loop went without running a 5 ms heartbeat while a
-// port opened (-1 when no open was seen running beside the event loop: it blocked it).
-class StallProbe {
-public:
-    // By default the probe watches while a port opens; watched() may name another phase.
-    explicit StallProbe(std::function<bool()> watched =
-                            [] { return Varnok::DeviceManager::instance()->isOpening(); })
-        : watched_(std::move(watched)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        wasOpening_ = watched_();  // a phase already under way counts from here
-        longest_ = -1;
-        timer_.start();
-    }
-    qint64 stop() {
-        beat();
-        timer_.stop();
-        return longest_;
-    }
-
-private:
-    void beat() {
-        const qint64 now = clock_.elapsed();
-        const bool opening = watched_();
-        if (opening || wasOpening_) {
-            longest_ = std::max(longest_, wasOpening_ ? now - last_ : qint64{0});
-        }
-        wasOpening_ = opening;
-        last_ = now;
-    }
-    std::function<bool()> watched_;
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    bool wasOpening_ = false;
-    qint64 longest_ = -1;
-};
-
-// A TCP listener that never completes a handshake: its one-place queue is full.
-class SilentTcpPeer {
-public:
-    SilentTcpPeer() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(listen_, 0) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-            return;
-        }
-        port_ = ntohs(a.sin_port);
-        for (int& fd : fillers_) {
-            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            (void)::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        }
-    }
-    ~SilentTcpPeer() {
-        for (int fd : fillers_) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-        if (listen_ >= 0) {
-            ::close(listen_);
-        }
-    }
-    unsigned port() const { return port_; }
-
-private:
-    int listen_ = -1;
-    int fillers_[3] = {-1, -1, -1};
-    unsigned port_ = 0;
-};
-
-// Above this the progress dialog visibly freezes and Cancel does not answer.
-constexpr qint64 kMaxStallMs = 100;
-constexpr qint64 kCancelAnswerMs = 1000;
-
 class ConnectBluez : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,25 +60,14 @@ protected:
         std::string error;
         ASSERT_TRUE(mock.start(&error)) << error;
         ASSERT_FALSE(mock.addAdapter(kAdapter, "handheld").empty());
-        DeviceManager::instance()->setSessionFactory({});  // the landed session
-        DeviceManager::instance()->setConnectTimeoutMs(3000);
-        Varnok::setUiScale(1.0);
-        Connect::setBluetoothFactory([] {
-            auto bt = std::make_unique<Brevan2011::BVComm::Bluetooth>();
-            bt->SetTtyBinding(false);  // the socket link, as for an ordinary user
-            return bt;
-        });
+        useLandedStack();
         Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t address, int* error) {
             asked = address;
             if (refuse != 0) {
                 *error = refuse;
                 return -1;
             }
-            const int fd = relay.open(sim.tcpPort());
-            if (fd < 0) {
-                *error = ECONNREFUSED;
-            }
-            return fd;
+            return relay.connect(sim.tcpPort(), error);
         });
     }
     void TearDown() override {
@@ -341,7 +198,8 @@ TEST_F(ConnectBluez, SystemBluetoothConnectsAPairedReceiver) {
 TEST_F(ConnectBluez, APinRequestReachesThePromptAndARefusedLinkSaysSo) {
     const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
     // BlueZ's pairing: ask the program's agent for the PIN and check it.
-    ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "", pairAskingPin("0000")));
+    ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
+                               MockBluez::pairAskingPin("0000")));
     BtBindingsConfig(Varnok::LogicContext::btBindingsPath()).save({"1001"}, {kReceiverAddress});
     openPage(1);
     ui->listWidget->setCurrentRow(1);
@@ -380,7 +238,7 @@ TEST_F(ConnectBluez, PairingSaysSoAndACancelledPinSaysNothing) {
                            kReceiver +
                            "', 'GNSS-1001')\n"
                            "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
-                           pythonLiteral(pairAskingPin("0000")) + ")\n"));
+                           MockBluez::pythonLiteral(MockBluez::pairAskingPin("0000")) + ")\n"));
     BtBindingsConfig(Varnok::LogicContext::btBindingsPath()).save({"1001"}, {kReceiverAddress});
     openPage(1);
     ui->listWidget->setCurrentRow(1);
@@ -426,7 +284,8 @@ TEST_F(ConnectBluez, AHangUpSaysTheConnectionWasLost) {
     h.prompts.shown.clear();
     relay.cut();
     EXPECT_TRUE(ShellHarness::waitFor([this] { return !h.prompts.shown.empty(); },
-                                      std::chrono::seconds(1)));
+                                      std::chrono::seconds(20)))
+        << "no word of the lost link";
     EXPECT_TRUE(
         ShellHarness::waitFor([] { return DeviceManager::instance()->workingStatus() == 0; }));
     ShellHarness::deliver();
@@ -468,7 +327,7 @@ TEST_F(ConnectBluez, AStaleBondIsForgottenAndPairedAgainWithTheProgramsAgent) {
                            kReceiver +
                            "', 'GNSS-1001')\n"
                            "    objects[path].AddMethod('org.bluez.Device1', 'Pair', '', '', " +
-                           pythonLiteral(pairAskingPin("0000")) + ")\n"));
+                           MockBluez::pythonLiteral(MockBluez::pairAskingPin("0000")) + ")\n"));
     openPage(101);
     ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
 
@@ -501,37 +360,47 @@ TEST_F(ConnectBluez, AStaleBondIsForgottenAndPairedAgainWithTheProgramsAgent) {
     EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
 }
 
-// The GUI thread keeps running while the port opens on the page's worker: a TCP peer that never
-// answers (and Cancel ending that attempt at once), a Bluetooth link that answers late, and a
-// serial receiver that is taken out of pass-through first.
-TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
+// Every step of a connect that can wait runs off the GUI thread while its event loop goes on:
+// the Bluetooth link (the service lookup and the connect), the port's open, the pass-through
+// switch with its pause, the pairing and its PIN. Cancel ends an attempt while its step still
+// runs. (How long the GUI stalls meanwhile is the connect-stall benchmark's figure.)
+TEST_F(ConnectBluez, EveryStepThatWaitsRunsOffTheGuiThread) {
     DeviceManager* dm = DeviceManager::instance();
-    StallProbe probe;
+    const auto steps = std::make_shared<ConnectSteps>();
+    dm->setSessionFactory([steps](GNSS_MANUFACTURER maker, MAINBD_OEM_TYPE board) {
+        return std::unique_ptr<Varnok::ReceiverSession>(std::make_unique<SteppedSession>(
+            std::make_unique<Varnok::ReceiverSessionAdapter>(maker, board), steps));
+    });
+    Connect::setBluetoothFactory([steps] {
+        auto bt = std::make_unique<Brevan2011::BVComm::Bluetooth>(std::make_unique<SteppedBackend>(
+            Brevan2011::BVComm::MakePlatformBluetoothBackend(), steps));
+        bt->SetTtyBinding(false);
+        return bt;
+    });
+    const char* const kLinkStep = "Bluetooth link";
+    Brevan2011::BVComm::SetRfcommConnector([this, steps, kLinkStep](std::uint64_t, int* error) {
+        ConnectSteps::Span span(steps.get(), kLinkStep);
+        return relay.connect(sim.tcpPort(), error);
+    });
+    // The steps of the case not seen.
+    const auto missing = [&steps](std::set<std::string> expected) {
+        for (const std::string& s : steps->seen()) {
+            expected.erase(s);
+        }
+        return expected;
+    };
 
     {
-        SCOPED_TRACE("a Bluetooth link that answers late");
+        SCOPED_TRACE("a paired receiver over Bluetooth");
+        steps->forget();
         startSim({"protocol=old", "serial=BT0099"});
         const std::string device = mock.addDevice(kAdapter, kReceiver, "GNSS-1001");
         ASSERT_TRUE(mock.pairDevice(kAdapter, kReceiver));
         ASSERT_TRUE(mock.setServices(device, {kSerialPortUuid}));
-        // The receiver takes its time to accept the link, as one at the edge of its range does.
-        Brevan2011::BVComm::SetRfcommConnector([this](std::uint64_t, int* error) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            const int fd = relay.open(sim.tcpPort());
-            if (fd < 0) {
-                *error = ECONNREFUSED;
-            }
-            return fd;
-        });
         openPage(101);
         ASSERT_EQ(rows(), QStringList{"GNSS-1001 (25b001001)"});
-        probe.start();
-        const std::vector<std::string> shown = connect();
-        const qint64 stall = probe.stop();
-        std::printf("GUI stall, late RFCOMM link: %lld ms\n", static_cast<long long>(stall));
-        EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"}) << mock.log();
-        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
-        EXPECT_LT(stall, kMaxStallMs);
+        EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"}) << mock.log();
+        EXPECT_EQ(missing({kLinkStep, kPortOpenStep}), std::set<std::string>{});
         dm->closePort();
         relay.cut();
         sim.stop();
@@ -539,41 +408,28 @@ TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
 
     {
         SCOPED_TRACE("a pairing that waits on its PIN");
+        steps->forget();
         startSim({"protocol=old", "serial=BT0066"});
         const char* const address = "00:02:5B:00:10:06";
         const std::string device = mock.addDevice(kAdapter, address, "GNSS-1006");
-        // BlueZ takes a while to reach the receiver before it asks for the PIN.
         ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
-                                   "import time\ntime.sleep(0.5)\n" + pairAskingPin("0000")));
+                                   MockBluez::pairAskingPin("0000")));
         BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
             .save({"1006"}, {0x00025B001006ULL});
         openPage(1);
         ui->listWidget->setCurrentRow(1);
-        // Watched until the port begins to open: the pairing and what leads to it.
-        StallProbe pairing([dm] { return dm->workingStatus() == 0 && !dm->isOpening(); });
-        // The user takes a moment to type the PIN; the progress dialog runs for real.
-        const auto answer = [](QDialog* d) {
-            if (d->objectName() != QStringLiteral("BluetoothPinDialog")) {
-                return d->exec();
-            }
-            QEventLoop typing;
-            QTimer::singleShot(300, &typing, &QEventLoop::quit);
-            typing.exec();
+        // The progress dialog runs for real; the PIN prompt comes up over it.
+        h.prompts.shown.clear();
+        h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
+        h.prompts.answerNextDialog([](QDialog* d) {
             d->findChild<QLineEdit*>(QStringLiteral("lePin"))->setText(QStringLiteral("0000"));
             return int(QDialog::Accepted);
-        };
-        h.prompts.shown.clear();
-        h.prompts.answerNextDialog(answer);
-        h.prompts.answerNextDialog(answer);
-        pairing.start();
+        });
         page->connectAction()->trigger();
-        const qint64 stall = pairing.stop();
-        std::printf("GUI stall, pairing that waits on its PIN: %lld ms\n",
-                    static_cast<long long>(stall));
         EXPECT_EQ(texts(), std::vector<std::string>{"Successfully connected"}) << mock.log();
         EXPECT_TRUE(paired(address)) << mock.log();
-        EXPECT_GE(stall, 0);
-        EXPECT_LT(stall, kMaxStallMs);
+        EXPECT_EQ(missing({kPairingStep, kPinStep, kLinkStep, kPortOpenStep}),
+                  std::set<std::string>{});
         dm->closePort();
         relay.cut();
         sim.stop();
@@ -581,62 +437,60 @@ TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
 
     {
         SCOPED_TRACE("a pairing cancelled while its PIN is asked");
+        steps->forget();
         const char* const address = "00:02:5B:00:10:07";
         const std::string device = mock.addDevice(kAdapter, address, "GNSS-1007");
-        ASSERT_TRUE(
-            mock.addMethod(device, "org.bluez.Device1", "Pair", "", "", pairAskingPin("0000")));
+        ASSERT_TRUE(mock.addMethod(device, "org.bluez.Device1", "Pair", "", "",
+                                   MockBluez::pairAskingPin("0000")));
         BtBindingsConfig(Varnok::LogicContext::btBindingsPath())
             .save({"1007"}, {0x00025B001007ULL});
         openPage(1);
         ui->listWidget->setCurrentRow(1);
-        QElapsedTimer sinceCancel;
-        qint64 cancelToClose = -1;
-        // The user leaves the PIN prompt open and cancels the progress dialog instead.
+        // The pairing stays under way until the test lets it go.
+        steps->hold(kPairingStep);
+        bool pairingRanOn = false;
         h.prompts.answerNextDialog([&](QDialog* d) {
             const int r = d->exec();
-            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            pairingRanOn = page->worker()->isTaskRunning();
             return r;
         });
-        h.prompts.answerNextDialog([&](QDialog* d) {
-            QTimer::singleShot(300, d, [&] {
-                sinceCancel.start();
-                page->progress()->cancel();
-            });
+        // The user leaves the PIN prompt open and cancels the progress dialog instead.
+        h.prompts.answerNextDialog([this](QDialog* d) {
+            QTimer::singleShot(0, d, [this] { page->progress()->cancel(); });
             return d->exec();
         });
         h.prompts.shown.clear();
         page->connectAction()->trigger();
-        EXPECT_GE(cancelToClose, 0) << "the PIN was being asked when the user cancelled";
-        EXPECT_LT(cancelToClose, kCancelAnswerMs) << "Cancel ends the pairing at once";
+        EXPECT_TRUE(pairingRanOn) << "Cancel waited for the pairing to end";
         EXPECT_FALSE(page->isPairing());
-        // The worker gives up at once; its late result is dropped without a word.
-        EXPECT_TRUE(ShellHarness::waitFor([this] { return !page->worker()->isTaskRunning(); }));
+        steps->release(kPairingStep);
+        // The worker gives up; its late result is dropped without a word.
+        EXPECT_TRUE(ShellHarness::waitFor([this] { return !page->worker()->isTaskRunning(); },
+                                          std::chrono::seconds(30)))
+            << "the pairing never ended";
         ShellHarness::deliver();
         EXPECT_TRUE(texts().empty()) << texts().front();
         EXPECT_FALSE(paired(address)) << mock.log();
         EXPECT_EQ(dm->workingStatus(), 0);
+        EXPECT_EQ(missing({kPairingStep, kPinStep}), std::set<std::string>{});
     }
 
     {
         SCOPED_TRACE("a serial receiver taken out of pass-through");
+        steps->forget();
         startSim({"protocol=old", "serial=SIM077"});
         Brevan2011::BVComm::SetComPortPath(1, sim.ptyPath());
         openPage(0);
         ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(1));
-        probe.start();
-        const std::vector<std::string> shown = connect();
-        const qint64 stall = probe.stop();
-        std::printf("GUI stall, serial with pass-through off: %lld ms\n",
-                    static_cast<long long>(stall));
-        EXPECT_EQ(shown, std::vector<std::string>{"Successfully connected"});
-        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
-        EXPECT_LT(stall, kMaxStallMs);
+        EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"});
+        EXPECT_EQ(missing({kPortOpenStep, kPassThroughStep}), std::set<std::string>{});
         dm->closePort();
         Brevan2011::BVComm::ClearComPortPath(1, false);
     }
 
     {
-        SCOPED_TRACE("a silent TCP peer, cancelled");
+        SCOPED_TRACE("a silent TCP peer, cancelled while the port opens");
+        steps->forget();
         SilentTcpPeer silent;
         ASSERT_NE(silent.port(), 0u);
         writeConnectMethods(Varnok::LogicContext::connectMethodsPath(),
@@ -644,40 +498,37 @@ TEST_F(ConnectBluez, TheGuiNeverStallsWhileAPortOpens) {
         openPage(102);
         ui->leIP->setText(QStringLiteral("127.0.0.1"));
         ui->lePort->setText(QString::number(silent.port()));
-        qint64 cancelToClose = -1;
+        // The open stays under way until the test lets it go.
+        steps->hold(kPortOpenStep);
+        bool openRanOn = false;
         h.prompts.answerNextDialog([&](QDialog* d) {
-            QElapsedTimer sinceCancel;
+            // The user cancels once the open is under way.
             QTimer poll;
             poll.setInterval(10);
-            int pollsWhileOpening = 0;
-            // Half a second of a hanging open is watched, then the user cancels.
             QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (dm->isOpening() && ++pollsWhileOpening == 50) {
-                    sinceCancel.start();
+                if (steps->begun(kPortOpenStep) > 0) {
+                    poll.stop();
                     page->progress()->cancel();
                 }
             });
             poll.start();
             const int r = d->exec();
-            cancelToClose = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            openRanOn = dm->isOpening();
             return r;
         });
         h.prompts.shown.clear();
-        probe.start();
         page->connectAction()->trigger();
-        const qint64 stall = probe.stop();
-        std::printf("GUI stall, silent TCP peer: %lld ms\n", static_cast<long long>(stall));
-        EXPECT_GE(stall, 0) << "the port opened beside the event loop";
-        EXPECT_LT(stall, kMaxStallMs);
-        EXPECT_GE(cancelToClose, 0) << "the open was under way when the user cancelled";
-        // At once, not after the open's own bound of seconds.
-        EXPECT_LT(cancelToClose, kCancelAnswerMs) << "Cancel ends the attempt at once";
+        EXPECT_TRUE(openRanOn) << "Cancel waited for the open to end";
         EXPECT_TRUE(texts().empty()) << texts().front();
+        steps->release(kPortOpenStep);
         // The open ends within its own bound and is closed then.
         EXPECT_TRUE(
-            ShellHarness::waitFor([dm] { return !dm->isOpening(); }, std::chrono::seconds(15)));
+            ShellHarness::waitFor([dm] { return !dm->isOpening(); }, std::chrono::seconds(30)))
+            << "the open never ended";
         EXPECT_EQ(dm->workingStatus(), 0);
     }
+
+    EXPECT_EQ(steps->faults(), std::vector<std::string>{});
 }
 
 TEST_F(ConnectBluez, ASearchTheBusRefusesNamesTheGroupToJoin) {

@@ -4,10 +4,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -18,6 +14,7 @@
 #include "com_port_map.h"
 #include "connect.h"
 #include "connect_fixtures.h"
+#include "connect_page_fixture.h"
 #include "connecting_progress.h"
 #include "connection_params_config.h"
 #include "device_observer.h"
@@ -32,96 +29,6 @@ namespace {
 using Varnok::Connect;
 using Varnok::DeviceManager;
 using Varnok::DeviceObserver;
-
-class ConnectPage : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Real lengths: the page's dialog takes its time-out when it is made.
-        Varnok::setUiScale(timerScale());
-        DeviceManager::instance()->setConnectTimeoutMs(600000);
-        frame = h.makeFrame();
-        frame->onCommand(QStringLiteral("Connection"));
-        page = qobject_cast<Connect*>(frame->page(QStringLiteral("Connection")));
-        ASSERT_NE(page, nullptr);
-        ui = page->form();
-        h.clearCalls();
-    }
-    void TearDown() override {
-        DeviceManager::instance()->closePort();
-        Brevan2011::BVComm::ClearPortPaths();
-    }
-    virtual double timerScale() const { return 1.0; }
-
-    // The chosen serial number leads to a node that is there, whatever this machine has: a
-    // failure is then the receiver's, not a missing device's.
-    void portOnAPresentNode() { Brevan2011::BVComm::SetComPortPath(page->comPort(), "/dev/null"); }
-
-    void choose(QComboBox* box, const QVariant& data) {
-        const int i = box->findData(data);
-        ASSERT_GE(i, 0) << box->objectName().toStdString() << " " << data.toString().toStdString();
-        box->setCurrentIndex(i);
-    }
-    QStringList visibleRows() const {
-        QStringList out;
-        for (QWidget* w :
-             {static_cast<QWidget*>(ui->cbChannel), static_cast<QWidget*>(ui->cbServer),
-              static_cast<QWidget*>(ui->leIP), static_cast<QWidget*>(ui->lePort),
-              static_cast<QWidget*>(ui->comboBox_port), static_cast<QWidget*>(ui->comboBox_baud),
-              static_cast<QWidget*>(ui->cbAuto), static_cast<QWidget*>(ui->listWidget),
-              static_cast<QWidget*>(ui->toolButton)}) {
-            if (!w->isHidden()) {
-                out << w->objectName();
-            }
-        }
-        return out;
-    }
-    // The attempt opens the port on its worker while the next progress dialog runs; once it
-    // has, the user cancels the wait.
-    void cancelOncePortOpened() {
-        h.prompts.answerNextDialog([this](QDialog* d) {
-            auto* poll = new QTimer(d);
-            QObject::connect(poll, &QTimer::timeout, d, [this, d, poll] {
-                if (!h.callsStartingWith("Port_Open").empty()) {
-                    poll->stop();
-                    static_cast<Varnok::ConnectingProgress*>(d)->cancel();
-                }
-            });
-            poll->start(5);
-            return d->exec();
-        });
-    }
-    // Runs the next progress dialog for real; when the attempt waits for data, the receiver
-    // answers with (category, id) unless category is 0.
-    void answerAttempt(int category = 0, std::uint32_t id = 0) {
-        h.prompts.answerNextDialog([this, category, id](QDialog* d) {
-            if (category != 0) {
-                auto done = std::make_shared<QMetaObject::Connection>();
-                *done = QObject::connect(DeviceObserver::instance(), &DeviceObserver::workingStatus,
-                                         d, [this, done, category, id](int s) {
-                                             if (s == 2) {
-                                                 QObject::disconnect(*done);
-                                                 QTimer::singleShot(0, [this, category, id] {
-                                                     h.fireFromThread(category, id);
-                                                 });
-                                             }
-                                         });
-            }
-            return d->exec();
-        });
-    }
-    std::vector<std::string> texts() const {
-        std::vector<std::string> out;
-        for (const auto& s : h.prompts.shown) {
-            out.push_back(s.text.toStdString());
-        }
-        return out;
-    }
-
-    ShellHarness h;
-    Varnok::FatherWidget* frame = nullptr;
-    Connect* page = nullptr;
-    Ui::Connect* ui = nullptr;
-};
 
 TEST_F(ConnectPage, DeviceListsAndMakers) {
     QStringList names;
@@ -409,91 +316,6 @@ TEST_F(ConnectPage, SystemBluetoothSkipsThePromptAndTheClose) {
     EXPECT_EQ(calls.front().rfind("Port_Open(bt ", 0), 0u) << calls.front();
     EXPECT_EQ(page->result(), Connect::kRefused);
     EXPECT_TRUE(h.prompts.shown.empty());
-}
-
-TEST_F(ConnectPage, WirelessManagerFromTheEnvironment) {
-    const QByteArray oldPath = qgetenv("PATH");
-    QTemporaryDir empty;
-    qputenv("PATH", empty.path().toUtf8());
-    qunsetenv("VARNOK_WIRELESS_MANAGER");
-    choose(ui->cbDeviceType, 1);
-    choose(ui->comboBox_connect, 2);
-    ui->toolButton->click();
-    EXPECT_EQ(texts(), std::vector<std::string>{"No wireless manager is configured."});
-
-    qputenv("VARNOK_WIRELESS_MANAGER", "/bin/sleep 30");
-    h.prompts.shown.clear();
-    ui->toolButton->click();
-    auto* process = page->findChild<QProcess*>();
-    ASSERT_NE(process, nullptr);
-    EXPECT_TRUE(process->waitForStarted(5000));
-    const qint64 first = process->processId();
-    ui->toolButton->click();  // the running one is ended, a new one started
-    EXPECT_TRUE(process->waitForStarted(5000));
-    EXPECT_NE(process->processId(), first);
-    EXPECT_TRUE(h.prompts.shown.empty());
-    qunsetenv("VARNOK_WIRELESS_MANAGER");
-    qputenv("PATH", oldPath);
-}
-
-TEST_F(ConnectPage, SystemBluetoothOpensTheBluetoothSettings) {
-    const QByteArray oldPath = qgetenv("PATH");
-    const QByteArray oldDesktop = qgetenv("XDG_CURRENT_DESKTOP");
-    QTemporaryDir bin;
-    qputenv("PATH", bin.path().toUtf8());
-    qunsetenv("VARNOK_BLUETOOTH_MANAGER");
-    qputenv("VARNOK_WIRELESS_MANAGER", "/bin/sleep 30");  // WIFI's, not this button's
-    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    choose(ui->comboBox_connect, 101);
-    ui->toolButton->click();
-    // Bluetooth named, and what to install.
-    EXPECT_EQ(texts(), std::vector<std::string>{
-                           "No Bluetooth settings program was found: install blueman (or your "
-                           "desktop's Bluetooth settings), or name one in "
-                           "VARNOK_BLUETOOTH_MANAGER."});
-
-    const auto tool = [&bin](const char* name) {
-        QFile f(bin.filePath(QString::fromLatin1(name)));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nexit 0\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                         QFileDevice::ExeOther | QFileDevice::ReadOther);
-        return bin.filePath(QString::fromLatin1(name));
-    };
-    struct Case {
-        const char* desktop;
-        QStringList expected;
-    };
-    const QString blueman = tool("blueman-manager");
-    EXPECT_EQ(Connect::bluetoothManagerCommand(), QStringList{blueman});
-    const QString gnome = tool("gnome-control-center");
-    const QString kde = tool("systemsettings");
-    const Case cases[] = {
-        {"GNOME", {gnome, "bluetooth"}},
-        {"KDE", {kde, "kcm_bluetooth"}},
-        {"XFCE", {blueman}},
-    };
-    for (const Case& c : cases) {
-        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
-        EXPECT_EQ(Connect::bluetoothManagerCommand(), c.expected) << c.desktop;
-    }
-    qputenv("VARNOK_BLUETOOTH_MANAGER", "/bin/sleep 30");
-    EXPECT_EQ(Connect::bluetoothManagerCommand(), (QStringList{"/bin/sleep", "30"}));
-    h.prompts.shown.clear();
-    ui->toolButton->click();
-    auto* process = page->findChild<QProcess*>();
-    ASSERT_NE(process, nullptr);
-    EXPECT_TRUE(process->waitForStarted(5000));
-    EXPECT_EQ(process->arguments(), QStringList{"30"});
-    EXPECT_TRUE(h.prompts.shown.empty());
-    process->kill();
-    process->waitForFinished(5000);
-
-    qunsetenv("VARNOK_BLUETOOTH_MANAGER");
-    qunsetenv("VARNOK_WIRELESS_MANAGER");
-    qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
-    qputenv("PATH", oldPath);
 }
 
 TEST(ComPortMap, EntriesAppliedOrSkipped) {

@@ -10,6 +10,7 @@
 #include "SimReceiver/SimProcess.h"
 #include "connect.h"
 #include "connect_fixtures.h"
+#include "connecting_progress.h"
 #include "connection_params_config.h"
 #include "device_observer.h"
 #include "logic_context.h"
@@ -190,8 +191,9 @@ TEST_P(ConnectSimLinkLost, OneMessageThenTheDisconnectedMenu) {
         }
         return n;
     };
-    EXPECT_TRUE(ShellHarness::waitFor([&] { return lostMessages() >= 1; }, std::chrono::seconds(1)))
-        << labels.join('|').toStdString();
+    EXPECT_TRUE(ShellHarness::waitFor([&] { return lostMessages() >= 1; },
+                                      std::chrono::milliseconds(kWaitMs)))
+        << "no word of the lost link; menu was " << labels.join('|').toStdString();
     EXPECT_TRUE(
         ShellHarness::waitFor([] { return DeviceManager::instance()->workingStatus() == 0; }));
     EXPECT_EQ(frame->currentPage(), frame->menu());
@@ -240,10 +242,18 @@ TEST_F(ConnectSim, ALossWhileConnectingFailsTheAttemptAtOnce) {
                                  sim.stop();
                              }
                          });
-    h.prompts.answerNextDialog([](QDialog* d) { return d->exec(); });
-    const auto start = std::chrono::steady_clock::now();
+    // The dialog's own time-out is a minute away: the attempt ends by the loss or not at all.
+    bool timedOut = false;
+    h.prompts.answerNextDialog([&timedOut](QDialog* d) {
+        auto* progress = qobject_cast<Varnok::ConnectingProgress*>(d);
+        EXPECT_NE(progress, nullptr) << d->objectName().toStdString();
+        if (progress != nullptr) {
+            QObject::connect(progress, &Varnok::ConnectingProgress::timedOut,
+                             [&timedOut] { timedOut = true; });
+        }
+        return d->exec();
+    });
     page->connectAction()->trigger();
-    const auto took = std::chrono::steady_clock::now() - start;
     QObject::disconnect(once);
     EXPECT_TRUE(stopped);
     std::vector<std::string> texts;
@@ -252,8 +262,7 @@ TEST_F(ConnectSim, ALossWhileConnectingFailsTheAttemptAtOnce) {
     }
     EXPECT_EQ(texts, std::vector<std::string>{"Connection Failed!"});
     EXPECT_EQ(DeviceManager::instance()->workingStatus(), 0);
-    // Well before the dialog's own time-out.
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_FALSE(timedOut) << "the attempt ran out its time instead of ending at the loss";
 }
 
 }  // namespace

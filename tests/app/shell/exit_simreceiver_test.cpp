@@ -45,14 +45,15 @@ TEST_F(ExitOnTheSimulator, PowerOffBehindARadioSetReachesTheWireOrTheUserIsTold)
     ASSERT_TRUE(ShellHarness::waitFor([&] { return app()->endCount() == ends + 1; },
                                       std::chrono::seconds(20)));
     EXPECT_EQ(dm->workingStatus(), 0);
-    // What was written before the close arrives, however late the receiver reads it.
-    const bool sent = sim.waitForRequest("old SG", 2000);
     const QString notSent =
         QStringLiteral("Power Off Receiver was not sent: the receiver was still busy.");
     const bool told =
         std::any_of(harness->prompts.shown.begin(), harness->prompts.shown.end(),
                     [&](const RecordingPrompts::Shown& s) { return s.text == notSent; });
-    EXPECT_TRUE(sent || told) << "the power-off was lost without a word";
+    // Unless the user was told, what was written before the close arrives, however late the
+    // receiver reads it.
+    EXPECT_TRUE(told || sim.waitForRequest("old SG", 20000))
+        << "the power-off was lost without a word";
     sim.stop();
 }
 

@@ -59,11 +59,12 @@ std::string AccountRecord(const std::string& user, const std::string& password) 
     return Hex(bytes, 70);
 }
 
-// The modem's dial record: an empty first text, then number, user, password and APN, 20 bytes
-// each.
+// The modem's dial record: a first text no editor shows (it goes back as read), then number,
+// user, password and APN, 20 bytes each.
 std::string DialRecord(const std::string& number, const std::string& user,
                        const std::string& password, const std::string& apn) {
-    return Hex("", 20) + Hex(number, 20) + Hex(user, 20) + Hex(password, 20) + Hex(apn, 20);
+    return Hex("first-text", 20) + Hex(number, 20) + Hex(user, 20) + Hex(password, 20) +
+           Hex(apn, 20);
 }
 
 // The old receivers' network panel fills as its answers come, with no wait of its own: the

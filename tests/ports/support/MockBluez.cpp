@@ -443,4 +443,59 @@ std::vector<std::string> MockBluez::calls(const std::string& path) {
     return names;
 }
 
+std::string MockBluez::pairAskingPin(const std::string& expected, bool fromBluez) {
+    return std::string("import dbus\n") +
+           (fromBluez ? "bus = self.connection  # the connection that owns org.bluez\n"
+                      : "bus = dbus.bus.BusConnection(dbus.bus.BUS_SYSTEM)  # someone else\n") +
+           "daemon = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')\n"
+           "agent = objects['/org/bluez'].default_agent\n"
+           "if agent is None:\n"
+           "    raise dbus.exceptions.DBusException('no agent', name='org.bluez.Error.Failed')\n"
+           "pin = None\n"
+           "for n in daemon.ListNames(dbus_interface='org.freedesktop.DBus'):\n"
+           "    if not n.startswith(':') or n == bus.get_unique_name():\n"
+           "        continue\n"
+           "    try:\n"
+           "        if daemon.GetConnectionUnixProcessID(n, dbus_interface="
+           "'org.freedesktop.DBus') != " +
+           std::to_string(::getpid()) +
+           ":\n"
+           "            continue\n"
+           "        pin = bus.call_blocking(n, agent, 'org.bluez.Agent1', 'RequestPinCode', 'o',"
+           " [dbus.ObjectPath(self.path)], timeout=60)\n"
+           "        break\n"
+           "    except dbus.exceptions.DBusException as e:\n"
+           "        if e.get_dbus_name() in ('org.freedesktop.DBus.Error.UnknownObject',"
+           " 'org.freedesktop.DBus.Error.UnknownMethod', "
+           "'org.freedesktop.DBus.Error.ServiceUnknown', "
+           "'org.freedesktop.DBus.Error.NameHasNoOwner'):\n"
+           "            continue\n"
+           "        raise dbus.exceptions.DBusException('no PIN: ' + str(e.get_dbus_name()),"
+           " name='org.bluez.Error.AuthenticationCanceled')\n"
+           "if pin is None:\n"
+           "    raise dbus.exceptions.DBusException('agent not found', "
+           "name='org.bluez.Error.Failed')\n"
+           "if str(pin) != '" +
+           expected +
+           "':\n"
+           "    raise dbus.exceptions.DBusException('wrong PIN', "
+           "name='org.bluez.Error.AuthenticationFailed')\n"
+           "self.PairDevice('hci0', self.props['org.bluez.Device1']['Address'], 7936)\n";
+}
+
+std::string MockBluez::pythonLiteral(const std::string& code) {
+    std::string out = "'";
+    for (char c : code) {
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
 }  // namespace varnok_test

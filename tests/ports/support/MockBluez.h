@@ -59,6 +59,14 @@ public:
     // Calls a method without arguments (one added by addMethod); false when it fails.
     bool call(const std::string& path, const std::string& interface, const std::string& name);
 
+    // Python code for a device's Pair in BlueZ's place: asks the agent the program registered
+    // (on the program's own connection, found by its process) for the PIN and pairs when it is
+    // the expected one; any fault raises, so Pair fails. fromBluez false asks from a connection
+    // other than the one that owns org.bluez.
+    static std::string pairAskingPin(const std::string& expected, bool fromBluez = true);
+    // A Python string literal of code, for code that the mock adds from inside another method.
+    static std::string pythonLiteral(const std::string& code);
+
     // The log of the mock (its calls, its Python errors), for a failing test's message.
     std::string log() const;
 

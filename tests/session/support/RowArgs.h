@@ -11,7 +11,7 @@ namespace varnok_test {
 // Sentinel-filled arguments for any parameter type of the session's rows: each converts to
 // a reference to a per-type object filled with 0xA5 bytes (true for bool, one 0xA5 element
 // for a vector); pointers point into a 64 KiB sentinel buffer. unchanged() tells whether
-// every one of them still holds its sentinel.
+// every one of them still holds its sentinel; refill() puts them back.
 class RowArgs {
 public:
     static constexpr unsigned char kFill = 0xA5;
@@ -22,6 +22,15 @@ public:
             return RowArgs::sentinel<std::remove_const_t<T>>();
         }
     };
+
+    // Every argument back to its sentinel, as a row on an open session may have written some.
+    static void refill() {
+        std::vector<unsigned char>& b = buffer();
+        std::memset(b.data(), kFill, b.size() - 1);
+        for (auto& r : refills()) {
+            r();
+        }
+    }
 
     static bool unchanged() {
         for (auto& check : checks()) {
@@ -48,6 +57,7 @@ public:
         static const bool registered = [] {
             fill(value);
             checks().push_back({typeid(T).name(), [] { return filled(value); }});
+            refills().push_back([] { fill(value); });
             return true;
         }();
         (void)registered;
@@ -103,6 +113,10 @@ private:
     static std::vector<std::pair<std::string, std::function<bool()>>>& checks() {
         static std::vector<std::pair<std::string, std::function<bool()>>> c;
         return c;
+    }
+    static std::vector<std::function<void()>>& refills() {
+        static std::vector<std::function<void()>> r;
+        return r;
     }
 };
 

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -16,6 +18,9 @@
 #include "datachain.h"
 #include "datachain_net.h"
 #include "datalink_test_support.h"
+#include "jsettings.h"
+#include "new_datalink_support.h"
+#include "valid_check_config.h"
 #include "device_test_support.h"
 #include "net_server_config.h"
 
@@ -78,13 +83,14 @@ protected:
 
     QLineEdit* edit(const char* name) { return child<QLineEdit>(net, name); }
     QComboBox* combo(const char* name) { return child<QComboBox>(net, name); }
-    void set() {
+    void press(const char* key) {
         for (QAction* a : page->actions()) {
-            if (a->text() == "Set") {
+            if (a->text() == key) {
                 a->trigger();
             }
         }
     }
+    void set() { press("Set"); }
     // Typed, as the editors report a user's typing.
     void source(const QString& text) { type(combo("comboBox_sourceList")->lineEdit(), text); }
     static void type(QLineEdit* e, const QString& text) {
@@ -92,6 +98,7 @@ protected:
         emit e->textEdited(text);
     }
 
+    QTemporaryDir tempDir;
     ShellHarness h;
     OldReceiver rx{h};
     DataChain* page = nullptr;
@@ -483,39 +490,165 @@ TEST_F(GprsPanel, QueryUnansweredSendsOnlyWhatTheUserSet) {
     net->stopLogonWait();
 }
 
-// The settings query out of time: the host warns only when nothing at all came, and gives the
-// editors and the keys back either way; all answers in end the wait at once.
-TEST_F(GprsPanel, QueryTimeOutWarnsOnlyWhenNothingCame) {
-    for (const bool someCame : {false, true}) {
-        Varnok::setUiScale(0.01);
+// The settings query after the page was only opened leaves the panel and the page free and
+// takes no wait cursor, as the radio's does; after Get it holds them until its answers. Its
+// time-out warns only when nothing at all came and gives everything back either way; all
+// answers in end the wait at once.
+TEST_F(GprsPanel, QueryHoldsThePageOnlyAfterGetAndWarnsOnlyWhenNothingCame) {
+    const std::vector<QString> failed{"Failed to get net parameters!"};
+    struct Row {
+        bool get;
+        int answers;  // 0 none, 1 the login mode, 3 all
+        std::vector<QString> texts;
+    };
+    const Row rows[] = {{false, 0, failed}, {false, 1, {}}, {false, 3, {}},
+                        {true, 0, failed},  {true, 1, {}},  {true, 3, {}}};
+    QComboBox* choice = page->findChild<QComboBox*>("cbDataChain");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.get ? "Get" : "opened") + ", answers " +
+                     std::to_string(r.answers));
         h.prompts.shown.clear();
-        net->connectObserverSignals(true);
-        ASSERT_EQ(net->queryInfo(), Varnok::RequestResult::Accepted);
-        EXPECT_TRUE(page->anyTimerRunning());
-        EXPECT_FALSE(edit("lineEdit_address")->isEnabled());
-        if (someCame) {
+        if (r.get) {
+            press("Get");
+        } else {
+            page->activate();
+        }
+        rx.mode(0, 0);
+        ASSERT_EQ(page->shownPanel(), net);
+        ASSERT_TRUE(net->isQuerying());
+        EXPECT_EQ(overrideCursorSet(), r.get);
+        EXPECT_EQ(edit("lineEdit_address")->isEnabled(), !r.get);
+        EXPECT_EQ(child<QCheckBox>(net, "checkBox_autoLog")->isEnabled(), !r.get);
+        EXPECT_EQ(choice->isEnabled(), !r.get);
+        if (r.answers >= 1) {
             rx.loginMode(1);
         }
-        ASSERT_TRUE(h.waitFor([&] { return !page->anyTimerRunning(); })) << someCame;
+        if (r.answers == 3) {
+            rx.wireless(roverNtrip());
+            rx.cors(cors_info{});
+        } else {
+            ASSERT_TRUE(net->isQuerying());
+            fireOwnTimers(net);
+        }
         h.deliver();
-        EXPECT_EQ(shownTexts(h.prompts),
-                  someCame ? std::vector<QString>{}
-                           : std::vector<QString>{"Failed to get net parameters!"});
-        EXPECT_TRUE(edit("lineEdit_address")->isEnabled());
-        EXPECT_TRUE(page->findChild<QComboBox*>("cbDataChain")->isEnabled());
+        EXPECT_FALSE(page->anyTimerRunning());
+        EXPECT_EQ(shownTexts(h.prompts), r.texts);
         EXPECT_FALSE(overrideCursorSet());
+        EXPECT_TRUE(edit("lineEdit_address")->isEnabled());
+        EXPECT_TRUE(child<QCheckBox>(net, "checkBox_autoLog")->isEnabled());
+        EXPECT_TRUE(choice->isEnabled());
     }
-    Varnok::setUiScale(1.0);
-    h.prompts.shown.clear();
-    net->connectObserverSignals(true);
-    taken(net->queryInfo());
+}
+
+// A Set taken while the settings query of an opened page is still out ends that query: a
+// late answer does not overwrite what was set.
+TEST_F(GprsPanel, ASetEndsTheQueryStillOut) {
+    cors_info c{};
+    std::memcpy(c.mountPoint, "MP0", 3);
+    std::memcpy(c.userName, "u", 1);
+    page->activate();
+    rx.mode(0, 0);
     rx.wireless(roverNtrip());
-    rx.cors(cors_info{});
-    EXPECT_TRUE(page->anyTimerRunning());
-    rx.loginMode(0);
-    EXPECT_FALSE(page->anyTimerRunning());
-    EXPECT_TRUE(edit("lineEdit_address")->isEnabled());
+    rx.cors(c);
+    ASSERT_TRUE(net->isQuerying());  // the login mode is still out
+    type(edit("lineEdit_guestName"), "u2");
+    h.prompts.shown.clear();
+    set();
     EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_FALSE(net->isQuerying());
+    EXPECT_EQ(net->pendingRequest(), 1);
+    rx.cors(c);
+    EXPECT_EQ(edit("lineEdit_guestName")->text(), "u2");
+    net->stopLogonWait();
+    page->onSetTimeout();
+}
+
+// A Set the full queue refuses starts no log-on wait: no polls, no cursor, the editors and
+// the keys back, and a later status 4 is no log-on of settings that never went out.
+TEST_F(GprsPanel, ARefusedSetStartsNoLogOnWait) {
+    const std::vector<QString> busy{"The receiver is busy, try again."};
+    h.script().answer<bool()>("Send_Batch", [] { return false; });
+    h.prompts.shown.clear();
+    set();
+    h.script().answer<bool()>("Send_Batch", [] { return true; });
+    EXPECT_EQ(shownTexts(h.prompts), busy);
+    EXPECT_FALSE(net->isPolling());
+    EXPECT_EQ(net->pendingRequest(), 0);
+    EXPECT_FALSE(page->anyTimerRunning());
+    EXPECT_FALSE(overrideCursorSet());
+    EXPECT_TRUE(edit("lineEdit_address")->isEnabled());
+    EXPECT_TRUE(page->findChild<QComboBox*>("cbDataChain")->isEnabled());
+    h.clearCalls();
+    for (QObject* owner : {static_cast<QObject*>(net), static_cast<QObject*>(page)}) {
+        for (QTimer* t : owner->findChildren<QTimer*>(QStringLiteral("pageTick"))) {
+            if (t->isActive()) {
+                fireTimer(t, t->timerId());
+            }
+        }
+    }
+    EXPECT_TRUE(calls(h, "Send_Gprs_Status").empty());
+    rx.status(4);
+    EXPECT_EQ(shownTexts(h.prompts), busy);
+}
+
+// The login command takes the source, user name and password up to 49 characters together.
+// A configured total above that still stops the Set with the page's message before anything
+// goes out; hidden login texts are not the user's to set here and are not counted: the record
+// goes back as read.
+TEST_F(GprsPanel, LoginTotalStopsAtWhatTheCommandTakes) {
+    const QString path = QDir(tempDir.path()).filePath("validcheck.vnk");
+    {
+        JSettings file(path.toStdString(), "validcheck", JSettings::kOpenFile);
+        file.setIntValue("lengthcheck/cors/total", 60);
+    }
+    const ValidCheckConfig saved = ValidCheckConfig::instance();
+    ValidCheckConfig::instance() = ValidCheckConfig(path.toStdString());
+    struct Restore {
+        ValidCheckConfig config;
+        ~Restore() { ValidCheckConfig::instance() = config; }
+    } restore{saved};
+    combo("comboBox_server")->setCurrentIndex(0);  // "<New>": the limits are read again
+    child<QCheckBox>(net, "checkBox_save")->setChecked(false);
+    edit("lineEdit_address")->setText("192.168.1.20");
+    edit("lineEdit_port")->setText("2101");
+    cors_info sent{};
+    h.script().answer<void(const cors_info&, unsigned int)>(
+        "Set_Cors_Info_Auto", [&](const cors_info& c, unsigned int) { sent = c; });
+    const struct Row {
+        int protocol;
+        int source, user, password;
+        std::vector<QString> texts;
+        const char* sentUser;  // null: nothing sent
+    } rows[] = {
+        {1, 16, 16, 18, {"Total length of source\nuserName and password\nis beyond 50!"}, nullptr},
+        {1, 16, 16, 17, {}, "uuuuuuuuuuuuuuuu"},
+        {0, 19, 31, 19, {}, "u"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.source + r.user + r.password);
+        QComboBox* protocol = combo("comboBox_protocol");
+        protocol->setCurrentIndex(protocol->findData(1));
+        source(QString(r.source, 's'));
+        type(edit("lineEdit_guestName"), QString(r.user, 'u'));
+        type(edit("lineEdit_psw"), QString(r.password, 'p'));
+        protocol->setCurrentIndex(protocol->findData(r.protocol));
+        if (r.protocol == 0) {
+            type(edit("lineEdit_BaseID"), "7");
+        }
+        h.prompts.shown.clear();
+        h.clearCalls();
+        sent = cors_info{};
+        set();
+        EXPECT_EQ(shownTexts(h.prompts), r.texts);
+        if (r.sentUser == nullptr) {
+            EXPECT_TRUE(calls(h, "Set_").empty());
+        } else {
+            ASSERT_EQ(calls(h, "Set_Cors_Info_Auto").size(), 1u);
+            EXPECT_EQ(std::string(sent.userName), r.sentUser);
+        }
+        net->stopLogonWait();
+        page->onSetTimeout();
+    }
 }
 
 // A server chosen by the user fills or empties the editors as the user's edit: its texts go
@@ -558,6 +691,7 @@ TEST_F(GprsPanel, ServerChosenByTheUserCountsAsTheUsersEdit) {
     cors_info c{};
     std::memcpy(c.mountPoint, "MP0", 3);
     std::memset(c.password, 'p', sizeof c.password);
+    net->connectObserverSignals(true);  // the Set ended the query
     rx.cors(c);
     h.prompts.shown.clear();
     set();

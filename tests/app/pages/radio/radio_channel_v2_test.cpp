@@ -507,5 +507,36 @@ TEST_F(ChannelPageV2, AnswersAfterLeavingChangeNothing) {
     EXPECT_TRUE(harness->prompts.shown.empty());
 }
 
+// A channel's use is one code: a half the user ticks goes out only with the other half read,
+// never with it guessed as off. Untouched, the channel's use is left as the receiver has it.
+TEST_F(ChannelPageV2, AUseHalfReadHalfTickedIsRefusedNamingTheOtherHalf) {
+    connect(true, 6);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    answerFreqs();
+    std::vector<int> firstHalf = mixedTypes();
+    firstHalf.resize(8);  // the answer carried the first eight channels' use only
+    answerTypes(firstHalf);
+    ASSERT_TRUE(page->setAction()->isEnabled());
+    Varnok::setUiScale(0.0);
+    harness->clearCalls();
+    page->onSet();
+    EXPECT_TRUE(harness->callsStartingWith("Set_Radio_Channel_Type(12,").empty())
+        << "an unread use is left as the receiver has it";
+    EXPECT_TRUE(harness->prompts.shown.empty());
+
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isEnabled(); }));
+    harness->clearCalls();
+    sent.clear();
+    page->rxBox(12)->click();
+    page->onSet();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(harness->callsStartingWith("Set_Radio_Channel").empty());
+    ASSERT_EQ(harness->prompts.shown.size(), 1u);
+    EXPECT_EQ(harness->prompts.shown[0].text,
+              "Channel 12 TX was not read from the receiver: nothing was sent. Press Get to read "
+              "it.");
+}
+
 }  // namespace
 }  // namespace varnok_test

@@ -1,6 +1,9 @@
 // The new protocol's RTK page: per-IO outputs, checks before sending, angles with their sign and
 // the warnings after a set over a serial port.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QTimerEvent>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -15,10 +18,20 @@ namespace {
 
 constexpr double kArcSecond = 4.84813681109536e-6;
 
+// The page's query out of time now, as its timer would end it.
+void runOutQuery(QObject* page) {
+    for (const auto& t :
+         QAbstractEventDispatcher::instance(page->thread())->registeredTimers(page)) {
+        QTimerEvent e(t.timerId);
+        QCoreApplication::sendEvent(page, &e);
+    }
+}
+
 struct Settings {
     int mode = 3;
     double lat = 0.5, lon = 1.0, height = 10.0;
     int diff = 6;
+    bool diffAnswered = true;
     int baudCode = 3;
     std::map<int, bool> lists = {{1, true}, {5, false}, {6, true}};  // answered IOs
 };
@@ -65,7 +78,7 @@ protected:
         for (std::size_t i = 0; i < s.lists.size(); ++i) {
             harness->fireFromThread(3, 0x40000u);
         }
-        harness->fireFromThread(3, 0x1u | 0x2u | 0x4u | 0x8u);
+        harness->fireFromThread(3, (s.diffAnswered ? 0x1u : 0u) | 0x2u | 0x4u | 0x8u);
         harness->fireFromThread(4, 0x80u);
         ShellHarness::deliver();
     }
@@ -225,17 +238,76 @@ TEST_F(RtkParamsTest, ARefusedSetLeavesTheCoordinatesAsRead) {
     EXPECT_EQ(sentBase.height, s.height);
 }
 
-// Outputs known to be on need a format: an answer that never came cannot turn into format 0.
-TEST_F(RtkParamsTest, AutoRoverWithACheckedOutputAndNoFormatIsRefused) {
-    Settings s;
-    s.mode = 1;
-    s.diff = 99;  // no item carries it
-    Varnok::Widget* page = open(s);
-    EXPECT_EQ(combo(page, "cbFMT")->currentIndex(), -1);
-    harness->clearCalls();
-    key(page, "Set")->trigger();
-    EXPECT_EQ(messages(), std::vector<QString>{"Please enter parameters."});
-    EXPECT_TRUE(harness->callsStartingWith("Send_").empty());
+// Auto Rover hides the format, yet an output that is on sends it. One the receiver reported
+// on goes back only with a format read: without one it is left as it is and the rest of the
+// Set goes out. One the user checks is refused, saying why and where the format is chosen,
+// never with format 0 or a code no item carries.
+TEST_F(RtkParamsTest, AutoRoverNeverWritesAFormatItDidNotRead) {
+    const QString unread =
+        "Please enter parameters.\nFormat was not read from the receiver, and Radio, which you "
+        "checked, sends it. Press Get to read it, or choose it under Auto Base or Manual Base.";
+    const QString unknown =
+        "Please enter parameters.\nFormat: the receiver reports 99, which no item carries, and "
+        "Radio, which you checked, sends it. Choose one under Auto Base or Manual Base.";
+    const struct Row {
+        const char* name;
+        bool diffAnswered;
+        int diff;
+        bool checkRadio;
+        std::vector<QString> texts;
+        Strings diffData;  // the differential outputs of a Set that went out
+    } rows[] = {
+        {"format read",
+         true,
+         6,
+         false,
+         {},
+         {"Send_Gnss_IO_DiffData(1, 6)", "Send_Gnss_IO_DiffData(6, 6)"}},
+        {"format read, radio checked",
+         true,
+         6,
+         true,
+         {},
+         {"Send_Gnss_IO_DiffData(1, 6)", "Send_Gnss_IO_DiffData(5, 6)",
+          "Send_Gnss_IO_DiffData(6, 6)"}},
+        {"format unanswered", false, 6, false, {}, {}},
+        {"format no item carries", true, 99, false, {}, {}},
+        {"format unanswered, radio checked", false, 6, true, {unread}, {}},
+        {"format no item carries, radio checked", true, 99, true, {unknown}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Settings s;
+        s.mode = 1;
+        s.diff = r.diff;
+        s.diffAnswered = r.diffAnswered;
+        Varnok::Widget* page = open(s);
+        if (!r.diffAnswered) {
+            runOutQuery(page);
+        }
+        ASSERT_TRUE(key(page, "Set")->isEnabled());
+        ASSERT_FALSE(combo(page, "cbFMT")->isVisibleTo(page));
+        if (r.checkRadio) {
+            box(page, "cbRadio")->click();
+        }
+        Varnok::setUiScale(0.0);  // the set wait ends at once
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        key(page, "Set")->trigger();
+        EXPECT_EQ(messages(), r.texts);
+        if (r.texts.empty()) {
+            EXPECT_EQ(harness->callsStartingWith("Send_Gnss_IO_DiffData"), r.diffData);
+            const Strings stopped =
+                r.checkRadio ? Strings{} : Strings{"Send_Gnss_Data_Unlogall(5)"};
+            EXPECT_EQ(harness->callsStartingWith("Send_Gnss_Data_Unlogall"), stopped);
+            EXPECT_EQ(harness->callsStartingWith("Send_Gnss_Base_Position").size(), 1u);
+        } else {
+            EXPECT_TRUE(harness->callsStartingWith("Send_").empty());
+        }
+        Varnok::setUiScale(1.0);
+        goBack();
+        harness->disconnect();
+    }
 }
 
 TEST_F(RtkParamsTest, AnglesKeepTheirSignBothWays) {

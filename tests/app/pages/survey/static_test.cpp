@@ -286,6 +286,46 @@ TEST_F(StaticTest, SetWithAntennaParametersSendsThePointAndItsCode) {
     EXPECT_EQ(sent.method, 4);
 }
 
+// An antenna code the list lacks is shown as its type number's, and an untouched Set sends
+// the code and the type as the receiver reported them, not the shown item's.
+TEST_F(StaticTest, AnAntennaCodeTheListLacksGoesBackAsRead) {
+    openStatic();
+    Brevan2011::BVParse::Static_Point sent{};
+    harness->script().answer<void(Brevan2011::BVParse::Static_Point*)>(
+        "Set_Static_Point", [&sent](Brevan2011::BVParse::Static_Point* p) {
+            if (p) {
+                sent = *p;
+            }
+        });
+    fillRecording();
+    child<QCheckBox>("checkBox_advance")->setChecked(true);
+    Brevan2011::BVParse::Static_Point p{};
+    p.nameLength = 4;
+    std::memcpy(p.name, "PT01", 4);
+    const float h = 1.5f;
+    std::memcpy(&p.value, &h, sizeof h);
+    p.byteField = 3;
+    p.method = 4;
+    cache().staticPoint = p;
+    std::strcpy(cache().staticAntType, "NOT-A-KNOWN-CODE");
+    announce(5);
+    ASSERT_EQ(combo("comboBox_antenna_type")->currentText(), "P315B");
+    harness->clearCalls();
+    press(page, "Set");
+    EXPECT_EQ(calls("Set_Static_AntType"),
+              (std::vector<std::string>{"Set_Static_AntType(\"NOT-A-KNOWN-CODE\")"}));
+    EXPECT_EQ(sent.byteField, 3);
+
+    // Picked by the user, the item's code and type go out.
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }));
+    choose(combo("comboBox_antenna_type"), "K45");
+    harness->clearCalls();
+    press(page, "Set");
+    EXPECT_EQ(calls("Set_Static_AntType"),
+              (std::vector<std::string>{"Set_Static_AntType(\"ZORK45\")"}));
+    EXPECT_EQ(sent.byteField, 28);
+}
+
 TEST_F(StaticTest, SetRefusesMissingOrUnreadableAntennaParameters) {
     openStatic();
     fillRecording();

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <thread>
 
@@ -43,6 +44,15 @@ public:
         far_ = pair[1];
         thread_ = std::thread([this] { relay(); });
         return pair[0];
+    }
+
+    // open() as a link connector answers: the program's end, or -1 with ECONNREFUSED in *error.
+    int connect(std::uint16_t tcpPort, int* error) {
+        const int fd = open(tcpPort);
+        if (fd < 0) {
+            *error = ECONNREFUSED;
+        }
+        return fd;
     }
 
     void cut() {

@@ -1,0 +1,48 @@
+// The protocol generation behind the device manager's requests: chosen with the device type.
+#include "device_test_support.h"
+#include "request_builder.h"
+
+namespace varnok_test {
+namespace {
+
+using Varnok::RequestBuilder;
+using Strings = std::vector<std::string>;
+
+class Generation : public DeviceFixture {};
+
+// Device type 1 speaks the new protocol, every other the old; the pages' predicate and the
+// builder the requests use follow the type.
+TEST_F(Generation, ChosenByTheDeviceType) {
+    const struct {
+        int deviceType;
+        bool isNew;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, false}, {5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deviceType);
+        const RequestBuilder& builder = RequestBuilder::forDeviceType(c.deviceType);
+        EXPECT_EQ(builder.isNewProtocol(), c.isNew);
+        EXPECT_EQ(&builder,
+                  c.isNew ? &Varnok::newProtocolRequests() : &Varnok::oldProtocolRequests());
+        dm->setDeviceType(c.deviceType);
+        EXPECT_EQ(dm->isNewProtocolReceiver(), c.isNew);
+        EXPECT_EQ(dm->isOldProtocolReceiver(), !c.isNew);
+        EXPECT_EQ(dm->hasNmeaOutputQuery(), c.isNew);  // no firmware flags before an answer
+    }
+}
+
+// A type set while connected rules the next request at once.
+TEST_F(Generation, ATypeSetWhileConnectedRulesTheNextRequest) {
+    ASSERT_TRUE(connectTcp(1));
+    fake.script->clear();
+    taken(dm->disconnectNetLink());
+    dm->setDeviceType(2);
+    taken(dm->disconnectNetLink());
+    dm->sendQxMdl(false);
+    dm->setDeviceType(1);
+    dm->sendQxMdl(false);
+    EXPECT_EQ(fake.script->lines(), (Strings{"Send_NetLink_Connect(false)", "Send_Gprs_DisConct()",
+                                             "Send_QxMdl(2)", "Send_QxMdl(3)"}));
+}
+
+}  // namespace
+}  // namespace varnok_test
