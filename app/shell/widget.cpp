@@ -221,6 +221,23 @@ bool Widget::refuses(const std::optional<RefusalBox>& box) {
     return r.has_value();
 }
 
+RefusalBox Widget::errorBox(const QString& text) const {
+    return RefusalBox{Prompts::Critical, tr("Error"), text};
+}
+
+RefusalBox Widget::missingBox() const {
+    return errorBox(tr("Please enter parameters."));
+}
+
+void Widget::tellMissing(const QStringList& lines) {
+    const RefusalBox box = missingBox();
+    tellRefusal(Refusal{Refusal::Empty, box.text, lines.join(QLatin1Char('\n'))}, box);
+}
+
+void Widget::tellNamed(Refusal::Kind kind, const QString& text) {
+    tellRefusal(Refusal{kind, text, text}, errorBox(text));
+}
+
 void Widget::clearActions() {
     const QList<QAction*> list = actions();
     for (auto it = list.crbegin(); it != list.crend(); ++it) {

@@ -184,6 +184,14 @@ public:
     void tellRefusal(const Refusal& refusal, const std::optional<RefusalBox>& box = std::nullopt);
     // refusalOf() told as above; true when the Set must stop.
     bool refuses(const std::optional<RefusalBox>& box = std::nullopt);
+    // The error box with the page's own first line.
+    RefusalBox errorBox(const QString& text) const;
+    // "Please enter parameters." in the error box.
+    RefusalBox missingBox() const;
+    // "Please enter parameters.", then a line per missing field: its name and why.
+    void tellMissing(const QStringList& lines);
+    // A page line that names the field and the cause itself: said once, in the error box.
+    void tellNamed(Refusal::Kind kind, const QString& text);
 
     // The outcome of a request: true when the session took it. A full queue gives the one
     // busy message at once and ends any wait; no session says so.

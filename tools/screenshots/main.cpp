@@ -17,6 +17,7 @@
 #include <QRadioButton>
 
 #include <cstdio>
+#include <optional>
 #include <cstring>
 
 #include "bt_bindings_config.h"
@@ -55,6 +56,7 @@
 #include "ui_server_widget.h"
 #include "ui_source_add.h"
 #include "wireless_config_widget.h"
+#include "apn_config_widget.h"
 #include "wifi_config_widget.h"
 #include "wireless_rules.h"
 #include "timer_scale.h"
@@ -239,6 +241,22 @@ bool wirelessScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QS
         ShellHarness::deliver();
     }
     ok &= save(frameShot(frame), dir, "wireless-modem-gprs");
+    // Cleared by the user and no band chosen: each field is named under the tab's own words.
+    if (QAction* set = keyNamed(window, "Set")) {
+        auto* tab = window->apnTab();
+        for (const char* name : {"leAPN", "leDialNum"}) {
+            if (auto* edit = tab->findChild<QLineEdit*>(QLatin1String(name))) {
+                edit->clear();
+                emit edit->textEdited(QString());
+            }
+        }
+        if (auto* band = tab->findChild<QComboBox*>(QStringLiteral("cbMode"))) {
+            band->setCurrentIndex(-1);
+        }
+        harness.prompts.shown.clear();
+        set->trigger();
+        ok &= refusalShot(harness, frame, dir, "refusal-apn");
+    }
     frame->backAction()->trigger();
     harness.disconnect();
     Varnok::setUiScale(0.0);
@@ -348,31 +366,33 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     if (!page) {
         return false;
     }
-    rx.mode(1);
-    rx.powerStatus(2);
-    rx.protocol(4);
-    rx.frequency(455.05f);
-    rx.power(20);
-    rx.stepper(125);
-    rx.airBaud(9600);
-    rx.sensitivity(2);
-    rx.fec(1);
-    rx.autoPower(1);
-    varnok_test::fireOwnTimers(page->radioPanel());
-    ShellHarness::deliver();
+    // The radio's answers; a value left out does not come.
+    const auto answerRadio = [&](std::optional<int> protocol, std::optional<int> sensitivity) {
+        rx.mode(1);
+        rx.powerStatus(2);
+        if (protocol) {
+            rx.protocol(*protocol);
+        }
+        rx.frequency(455.05f);
+        rx.power(20);
+        rx.stepper(125);
+        rx.airBaud(9600);
+        if (sensitivity) {
+            rx.sensitivity(*sensitivity);
+            rx.fec(1);
+            rx.autoPower(1);
+        }
+        varnok_test::fireOwnTimers(page->radioPanel());
+        ShellHarness::deliver();
+    };
+    answerRadio(4, 2);
     ok &= save(frameShot(frame), dir, "datalink-new-radio");
 
-    // A partial answer: the protocol and the sensitivity did not come. The Set names them
-    // under the panel's own words.
+    // A partial answer: the protocol and the sensitivity did not come. The Set names the
+    // protocol under the panel's own words; the sensitivity, which may stay as it is, is left
+    // out.
     page->onQueryInfo();
-    rx.mode(1);
-    rx.powerStatus(2);
-    rx.frequency(455.05f);
-    rx.power(20);
-    rx.stepper(125);
-    rx.airBaud(9600);
-    varnok_test::fireOwnTimers(page->radioPanel());
-    ShellHarness::deliver();
+    answerRadio(std::nullopt, std::nullopt);
     harness.prompts.shown.clear();
     if (QAction* set = keyNamed(page, "Set")) {
         set->trigger();
@@ -380,18 +400,7 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     ok &= refusalShot(harness, frame, dir, "refusal-named");
     // A sensitivity code no item names is shown by its code.
     page->onQueryInfo();
-    rx.mode(1);
-    rx.powerStatus(2);
-    rx.protocol(4);
-    rx.frequency(455.05f);
-    rx.power(20);
-    rx.stepper(125);
-    rx.airBaud(9600);
-    rx.sensitivity(5);
-    rx.fec(1);
-    rx.autoPower(1);
-    varnok_test::fireOwnTimers(page->radioPanel());
-    ShellHarness::deliver();
+    answerRadio(4, 5);
     ok &= save(frameShot(frame), dir, "datalink-new-radio-code");
 
     page->onQueryInfo();

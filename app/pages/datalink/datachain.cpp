@@ -202,11 +202,11 @@ int DataChain::checkInput() {
         missing << tr("Work Mode: nothing is chosen.");
     } else {
         const int value = ui_->cbDataChain->currentData().toInt();
-        results << (value != 0 && index >= 1 ? radio_->checkInput(&missing) : net_->checkInput());
+        results << (value != 0 && index >= 1 ? radio_->checkInput(&missing)
+                                             : net_->checkInput(&missing));
     }
     if (results.contains(0)) {
-        // The page's own words first, then each field the radio panel or the page names (the
-        // network panel marks its own).
+        // The page's own words first, then each field the panel or the page names.
         const QString text = tr("Please enter parameters!");
         tellRefusal(Refusal{Refusal::Empty, text, missing.join(QLatin1Char('\n'))},
                     RefusalBox{Prompts::Warning, tr("Warning"), text});

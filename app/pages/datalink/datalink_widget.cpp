@@ -124,9 +124,7 @@ void DataLinkWidget::onSetInfo() {
     setFocus(Qt::OtherFocusReason);
     if (ui_->cbWorkMode->currentIndex() < 0) {
         markInput(1, ui_->cbWorkMode);
-        const QString first = tr("Please enter parameters.");
-        tellRefusal(Refusal{Refusal::Empty, first, tr("Work Mode: nothing is chosen.")},
-                    RefusalBox{Prompts::Critical, tr("Error"), first});
+        tellMissing({tr("Work Mode: nothing is chosen.")});
         return;
     }
     if (modeIndex_ == 0) {

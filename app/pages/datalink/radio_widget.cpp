@@ -726,7 +726,7 @@ bool RadioWidget::eventFilter(QObject* watched, QEvent* event) {
 bool RadioWidget::checkInput() {
     // A missing selection or frequency: the panel's own words, then the field and why. A row
     // the user cannot choose in (hidden, locked) is left out.
-    const RefusalBox missing{Prompts::Critical, tr("Error"), tr("Please enter parameters.")};
+    const RefusalBox missing = missingBox();
     if (refuses(missing)) {
         return false;
     }

@@ -404,9 +404,7 @@ bool APNConfigWidget::checkInput() {
     if (missing.isEmpty()) {
         return true;
     }
-    const QString first = tr("Please enter parameters.");
-    tellRefusal(Refusal{Refusal::Empty, first, missing.join(QLatin1Char('\n'))},
-                RefusalBox{Prompts::Critical, tr("Error"), first});
+    tellMissing(missing);
     return false;
 }
 

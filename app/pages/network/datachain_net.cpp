@@ -469,53 +469,62 @@ void DataChain_Net::onCorsInfo() {
                  LF::kCorsSourceBytes);
 }
 
-int DataChain_Net::checkRequired() {
+int DataChain_Net::checkRequired(QStringList* why) {
     int missing = 0;
-    auto mark = [this, &missing](QWidget* w) {
+    auto mark = [this, &missing, why](QWidget* w, const QString& line) {
         markInput(1, w);
         ++missing;
+        if (why) {
+            *why << line;
+        }
     };
     const QString name = ui_->comboBox_server->currentText();
     if (ui_->checkBox_save->isChecked() && (name.isEmpty() || name == tr(kNewServer))) {
-        mark(ui_->comboBox_server);
+        mark(ui_->comboBox_server, tr("Server: a name is needed to save it."));
     }
     const int mode = currentWorkMode();
     const int protocol = currentProtocol();
     if (mode < 0) {
-        mark(ui_->comboBox_WorkMode);
+        mark(ui_->comboBox_WorkMode, tr("Mode: nothing is chosen."));
     }
     if (protocol < 0) {
-        mark(ui_->comboBox_protocol);
+        mark(ui_->comboBox_protocol, tr("Protocol: nothing is chosen."));
     }
     // An address the record cannot carry counts as missing: a dotted number, or a host name
     // of printable ASCII that fits its field.
     const QString address = ui_->lineEdit_address->text();
-    if (address.isEmpty() || !(hostName_ ? LF::isHostName(address) : LF::isIpAddress(address))) {
-        mark(ui_->lineEdit_address);
+    if (address.isEmpty()) {
+        mark(ui_->lineEdit_address, tr("Address is empty."));
+    } else if (!(hostName_ ? LF::isHostName(address) : LF::isIpAddress(address))) {
+        mark(ui_->lineEdit_address, hostName_ ? tr("Address: not a host name or IP address.")
+                                              : tr("Address: not an IP address."));
     }
     if (LF::portValue(ui_->lineEdit_port->text()) == 0) {
-        mark(ui_->lineEdit_port);
+        mark(ui_->lineEdit_port, tr("Port: 1 to 65535."));
     }
     const QString source = ui_->comboBox_sourceList->currentText();
     if (pending_ != 2 && protocol == LF::NtripClient && source.isEmpty()) {
-        mark(ui_->comboBox_sourceList);
-        mark(ui_->comboBox_sourceList->lineEdit());
+        mark(ui_->comboBox_sourceList, tr("Source is empty."));
+        markInput(1, ui_->comboBox_sourceList->lineEdit());
     }
     const QString baseId = ui_->lineEdit_BaseID->text();
     if (pending_ != 2 && mode == LF::Rover && NetServer::usesBaseId(protocol) && baseId.isEmpty()) {
-        mark(ui_->lineEdit_BaseID);
+        mark(ui_->lineEdit_BaseID, tr("BaseID is empty."));
     }
     // Text outside Latin-1 has no bytes in the records.
-    const QPair<QWidget*, QString> texts[] = {
-        {ui_->comboBox_sourceList, source},
-        {ui_->lineEdit_guestName, ui_->lineEdit_guestName->text()},
-        {ui_->lineEdit_psw, ui_->lineEdit_psw->text()},
-        {ui_->lineEdit_BaseID, baseId}};
+    const struct {
+        QWidget* editor;
+        QString name;
+        QString text;
+    } texts[] = {{ui_->comboBox_sourceList, tr("Source"), source},
+                 {ui_->lineEdit_guestName, tr("User Name"), ui_->lineEdit_guestName->text()},
+                 {ui_->lineEdit_psw, tr("Password"), ui_->lineEdit_psw->text()},
+                 {ui_->lineEdit_BaseID, tr("BaseID"), baseId}};
     for (const auto& t : texts) {
-        if (!LF::isLatin1(t.second) || t.second.contains(QChar(0))) {
-            mark(t.first);
-            if (t.first == ui_->comboBox_sourceList) {
-                mark(ui_->comboBox_sourceList->lineEdit());
+        if (!LF::isLatin1(t.text) || t.text.contains(QChar(0))) {
+            mark(t.editor, tr("%1: a character the receiver cannot take.").arg(t.name));
+            if (t.editor == ui_->comboBox_sourceList) {
+                markInput(1, ui_->comboBox_sourceList->lineEdit());
             }
         }
     }
@@ -585,8 +594,8 @@ int DataChain_Net::checkTotalLength() {
     return 1;
 }
 
-int DataChain_Net::checkInput() {
-    if (checkRequired() > 0) {
+int DataChain_Net::checkInput(QStringList* missing) {
+    if (checkRequired(missing) > 0) {
         return 0;
     }
     if (!checkLengths()) {

@@ -43,8 +43,8 @@ public:
     // Asks the receiver's link settings; the host tells the outcome. All answers in gives
     // enableInterface(true); none in time, queryTimedOut(false).
     RequestResult queryInfo();
-    // 1 valid; 0 a missing or unusable value (marked); -1 too long in all (message shown).
-    int checkInput();
+    // 1 ready, 0 a field missing (a line per field added to missing), -1 refused and said.
+    int checkInput(QStringList* missing = nullptr);
     // Saves the server when asked, then sends; false when the server name was refused.
     bool setInfo();
     void onSetTimeout();
@@ -105,7 +105,7 @@ private:
     void clearServerFields();
     void loadServer(int key);
     NetServer serverFromEditors() const;
-    int checkRequired();
+    int checkRequired(QStringList* why = nullptr);
     bool checkLengths();
     int checkTotalLength();
     bool sendSettings();

@@ -144,9 +144,7 @@ int InlayNet_Widget::checkInput() {
         }
     }
     if (!missing.isEmpty()) {
-        const QString first = tr("Please enter parameters.");
-        tellRefusal(Refusal{Refusal::Empty, first, missing.join(QLatin1Char('\n'))},
-                    RefusalBox{Prompts::Critical, tr("Error"), first});
+        tellMissing(missing);
         return 0;
     }
     // Untouched texts go back as the receiver sent them; edited ones keep their limits. Either

@@ -145,22 +145,24 @@ void ServerWidget::serverFromEditors(NetServer& server) const {
 }
 
 bool ServerWidget::checkInput() {
-    bool ok = true;
-    auto require = [this, &ok](bool present, QWidget* editor) {
+    QStringList missing;
+    auto require = [this, &missing](bool present, QWidget* editor, const QString& line) {
         if (!present) {
             markInput(1, editor);
-            ok = false;
+            missing << line;
         }
     };
-    require(!ui_->comboBox_protocol->currentText().isEmpty(), ui_->comboBox_protocol);
-    require(!ui_->lineEdit_address->text().isEmpty(), ui_->lineEdit_address);
-    require(!ui_->lineEdit_port->text().isEmpty(), ui_->lineEdit_port);
-    require(!ui_->lineEdit_name->text().isEmpty(), ui_->lineEdit_name);
-    if (!ok) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+    require(!ui_->comboBox_protocol->currentText().isEmpty(), ui_->comboBox_protocol,
+            tr("Protocol: nothing is chosen."));
+    require(!ui_->lineEdit_address->text().isEmpty(), ui_->lineEdit_address,
+            tr("Address is empty."));
+    require(!ui_->lineEdit_port->text().isEmpty(), ui_->lineEdit_port, tr("Port is empty."));
+    require(!ui_->lineEdit_name->text().isEmpty(), ui_->lineEdit_name, tr("Name is empty."));
+    if (missing.isEmpty()) {
+        return true;
     }
-    return ok;
+    tellMissing(missing);
+    return false;
 }
 
 void ServerWidget::on_source_addButton_clicked() {

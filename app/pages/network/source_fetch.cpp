@@ -198,8 +198,10 @@ bool SourceFetch::fetchThroughDial(const QString& address, quint16 port) {
     if (!LogicContext::isValidIpAddress(address) || !host.setAddress(address) ||
         host.protocol() != QAbstractSocket::IPv4Protocol) {
         // A host name would go out as 255.255.255.255.
-        Prompts::instance()->message(panel_, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+        Prompts::instance()->message(
+            panel_, Prompts::Critical, tr("Error"),
+            tr("Please enter parameters.") + QLatin1Char('\n') + tr("Address: not an IP address."),
+            QMessageBox::Ok);
         return false;
     }
     names_.clear();

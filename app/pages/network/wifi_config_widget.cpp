@@ -400,7 +400,7 @@ bool WIFIConfigWidget::checkInput() {
         return true;
     }
     tellRefusal(Refusal{Refusal::Invalid, tr("Parameters invalid!"), named.join(QLatin1Char('\n'))},
-                RefusalBox{Prompts::Critical, tr("Error"), tr("Parameters invalid!")});
+                errorBox(tr("Parameters invalid!")));
     return false;
 }
 

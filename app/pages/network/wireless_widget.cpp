@@ -385,29 +385,34 @@ void WirelessWidget::onServerAccount() {
 // ---- Set.
 
 bool WirelessWidget::checkInput() {
-    bool ok = true;
-    const auto fail = [this, &ok](QWidget* w) {
+    QStringList missing;
+    const auto fail = [this, &missing](QWidget* w, const QString& line) {
         markInput(1, w);
-        ok = false;
+        missing << line;
     };
     const int type = currentType();
     const LF::ServerTypeFields f = LF::serverTypeFields(type);
     if (!f.valid) {
-        fail(ui_->cbProtocol);
+        fail(ui_->cbProtocol, tr("Protocol: nothing is chosen."));
     }
     if (!LogicContext::isValidIpAddress(ui_->leAddress->text())) {
-        fail(ui_->leAddress);
+        fail(ui_->leAddress, ui_->leAddress->text().isEmpty() ? tr("Address is empty.")
+                                                              : tr("Address: not an IP address."));
     }
     if (LF::portValue(ui_->lePort->text()) == 0) {
-        fail(ui_->lePort);
+        fail(ui_->lePort, tr("Port: 1 to 65535."));
     }
     if (f.sourceList && ui_->cbSource->currentText().isEmpty()) {
-        fail(ui_->cbSource);
+        fail(ui_->cbSource, tr("Source is empty."));
     }
     if (f.baseId && ui_->leBaseID->text().isEmpty()) {
-        fail(ui_->leBaseID);
+        fail(ui_->leBaseID, tr("BaseID is empty."));
     }
-    return ok;
+    if (missing.isEmpty()) {
+        return true;
+    }
+    tellMissing(missing);
+    return false;
 }
 
 bool WirelessWidget::checkLengths() {
@@ -481,8 +486,6 @@ bool WirelessWidget::saveServer(NetServer& server) {
 
 void WirelessWidget::setInfo() {
     if (!checkInput()) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
         return;
     }
     // Before the store sees them: a text is never kept cut or sent cut.
@@ -522,8 +525,7 @@ bool WirelessWidget::sendSettings() {
     const std::optional<std::uint32_t> address = LF::addressValue(ui_->leAddress->text());
     if (!address) {
         markInput(1, ui_->leAddress);
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
+        tellMissing({tr("Address: not an IP address.")});
         return false;
     }
     const auto port = static_cast<std::uint16_t>(LF::portValue(ui_->lePort->text()));
@@ -582,17 +584,22 @@ void WirelessWidget::endOperation() {
 // ---- Source table.
 
 bool WirelessWidget::checkLinkFields() {
-    bool ok = true;
-    const auto need = [this, &ok](bool present, QWidget* w) {
+    QStringList missing;
+    const auto need = [this, &missing](bool present, QWidget* w, const QString& line) {
         if (!present) {
             markInput(1, w);
-            ok = false;
+            missing << line;
         }
     };
-    need(LF::serverTypeFields(currentType()).valid, ui_->cbProtocol);
-    need(!ui_->leAddress->text().trimmed().isEmpty(), ui_->leAddress);
-    need(LF::portValue(ui_->lePort->text()) != 0, ui_->lePort);
-    return ok;
+    need(LF::serverTypeFields(currentType()).valid, ui_->cbProtocol,
+         tr("Protocol: nothing is chosen."));
+    need(!ui_->leAddress->text().trimmed().isEmpty(), ui_->leAddress, tr("Address is empty."));
+    need(LF::portValue(ui_->lePort->text()) != 0, ui_->lePort, tr("Port: 1 to 65535."));
+    if (missing.isEmpty()) {
+        return true;
+    }
+    tellMissing(missing);
+    return false;
 }
 
 void WirelessWidget::on_tbGetSource_clicked() {
@@ -600,8 +607,6 @@ void WirelessWidget::on_tbGetSource_clicked() {
         return;
     }
     if (!checkLinkFields()) {
-        Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Please enter parameters."), QMessageBox::Ok);
         return;
     }
     chooseSourceMethod();

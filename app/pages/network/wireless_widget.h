@@ -87,6 +87,7 @@ private:
     void asEdit(const std::function<void()>& change);
     void addSourceItem(const QString& name, bool select);
     int currentType() const;
+    // Marks and names every field a Set lacks, and says so; true when none.
     bool checkInput();
     bool checkLengths();
     NetServer serverFromEditors() const;
@@ -96,6 +97,7 @@ private:
     void endOperation();
     void begin();
     void end();
+    // The same for the fields a source-table fetch needs.
     bool checkLinkFields();
     void chooseSourceMethod();
     void startFetch();

@@ -343,8 +343,7 @@ void Output::onAccept() {
             return;
         }
         if (!missing.isEmpty()) {
-            tellRefusal(Refusal{Refusal::Empty, tr("Please enter parameters."),
-                                missing.join(QLatin1Char('\n'))});
+            tellMissing(missing);
             return;
         }
         // The old command carries the receiver's output method: only one read or chosen may

@@ -164,7 +164,7 @@ RefusalBox BasePositionWidget::invalidBox() const {
 }
 
 RefusalBox BasePositionWidget::outOfRangeBox() const {
-    return RefusalBox{Prompts::Critical, tr("Error"), tr("Parameters out of range.")};
+    return errorBox(tr("Parameters out of range."));
 }
 
 bool BasePositionWidget::refusePosition() {

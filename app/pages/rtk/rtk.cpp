@@ -190,9 +190,7 @@ void RTK::setInfo() {
         // An empty editor, a value no item carries: the page's own words, then what and why.
         const bool missing = r->kind == Refusal::Unread || r->kind == Refusal::Unshowable ||
                              r->kind == Refusal::Empty;
-        tellRefusal(*r, missing ? std::optional<RefusalBox>(RefusalBox{
-                                      Prompts::Critical, tr("Error"), tr("Please enter parameters.")})
-                                : std::nullopt);
+        tellRefusal(*r, missing ? std::optional<RefusalBox>(missingBox()) : std::nullopt);
         return;
     }
     const std::optional<unsigned int> port = code(port_.toWrite());

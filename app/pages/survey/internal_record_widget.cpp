@@ -126,7 +126,8 @@ void InternalRecordWidget::onQueryInfo() {
 void InternalRecordWidget::onFileRecordStatus() {
     recordingStatus_ = DeviceManager::instance()->fileRecordStatus();
     // A recording receiver takes no settings: the editors stay off until it stops.
-    for (FieldBase* f : std::initializer_list<FieldBase*>{&session_, &interval_, &mask_, &autoOpen_}) {
+    for (FieldBase* f :
+         std::initializer_list<FieldBase*>{&session_, &interval_, &mask_, &autoOpen_}) {
         f->allowEdits(recordingStatus_ != 1);
     }
     ui_->lblStatus->setText(tr("Status: %1").arg(statusText(recordingStatus_)));
@@ -173,16 +174,13 @@ void InternalRecordWidget::onSetInfo() {
     check(mask_, mask.has_value());
     check(autoOpen_, autoOpen.has_value());
     if (!missing.isEmpty()) {
-        tellRefusal(Refusal{Refusal::Empty, tr("Please enter parameters."),
-                            missing.join(QLatin1Char('\n'))},
-                    RefusalBox{Prompts::Critical, tr("Error"), tr("Please enter parameters.")});
+        tellMissing(missing);
         return;
     }
     const auto outOfRange = [this](const FieldBase& f, const QString& text) {
         f.mark(true);
         // The page's line names the field and its range already.
-        tellRefusal(Refusal{Refusal::OutOfRange, text, text},
-                    RefusalBox{Prompts::Critical, tr("Error"), text});
+        tellNamed(Refusal::OutOfRange, text);
     };
     if (*minutes > kMaxSession || *minutes < kMinSession) {
         outOfRange(session_, tr("Data log session should be between 10 and 1440 minutes."));

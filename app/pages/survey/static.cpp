@@ -158,7 +158,8 @@ void Static::setAntennaRowsVisible(bool on) {
 }
 
 void Static::allowAntennaRows(bool on) {
-    for (FieldBase* f : std::initializer_list<FieldBase*>{&name_, &antenna_, &height_, &surveyTo_}) {
+    for (FieldBase* f :
+         std::initializer_list<FieldBase*>{&name_, &antenna_, &height_, &surveyTo_}) {
         f->allowEdits(on);
     }
 }
@@ -296,18 +297,14 @@ void Static::setInfo() {
     const std::optional<int> mask = mask_.toWrite();
     const QStringList missing = markMissing();
     if (!missing.isEmpty() || !mode || !session || !interval || !mask) {
-        const QString first = tr("Please enter parameters.");
-        tellRefusal(Refusal{Refusal::Empty, first, missing.join(QLatin1Char('\n'))},
-                    RefusalBox{Prompts::Critical, tr("Error"), first});
+        tellMissing(missing);
         return;
     }
     // The validator lets "95" stand while typing; the receiver takes 0 to 90.
     if (*mask < 0 || *mask > 90) {
         mask_.mark(true);
         // The page's line names the field and its range already.
-        const QString text = tr("Elevation Mask should be between 0 and 90 degrees.");
-        tellRefusal(Refusal{Refusal::OutOfRange, text, text},
-                    RefusalBox{Prompts::Critical, tr("Error"), text});
+        tellNamed(Refusal::OutOfRange, tr("Elevation Mask should be between 0 and 90 degrees."));
         return;
     }
     const unsigned m = static_cast<unsigned>(*mode) & 0xFF;

@@ -392,8 +392,8 @@ TEST_F(FieldTest, ARefusalIsToldInThePagesBoxThenNamed) {
             apn.setReported(QStringLiteral("abcdef"));
         }
         harness->prompts.shown.clear();
-        EXPECT_TRUE(page->refuses(c.withBox ? std::optional<Varnok::RefusalBox>(box)
-                                            : std::nullopt));
+        EXPECT_TRUE(
+            page->refuses(c.withBox ? std::optional<Varnok::RefusalBox>(box) : std::nullopt));
         ASSERT_EQ(harness->prompts.shown.size(), 1u) << c.state;
         const auto& said = harness->prompts.shown[0];
         EXPECT_EQ(said.kind, c.kind) << c.state << c.withBox;

@@ -387,7 +387,7 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprsPartial.query = "Send_Gprs_Info";
         gprsPartial.shows = {{"lineEdit_address", "10.0.0.7"}, {"comboBox_sourceList", ""}};
         gprsPartial.expected.clear();
-        gprsPartial.messages = {"Please enter parameters!"};
+        gprsPartial.messages = {"Please enter parameters!\nSource is empty."};
         gprsPartial.edit = nullptr;
         gprsPartial.edited.clear();
         gprsPartial.prepare = WaitForShown(gprsPartial.shows);
@@ -416,7 +416,9 @@ const std::vector<RoundTripCase>& NetworkCases() {
             ShellHarness::deliver();
         };
         typed.expected.clear();
-        typed.messages = {"Please enter parameters!"};
+        typed.messages = {
+            "Please enter parameters!\nMode: nothing is chosen.\nProtocol: nothing is "
+            "chosen.\nAddress is empty.\nPort: 1 to 65535."};
         typed.edit = [](Driver& d) {
             d.choose("comboBox_WorkMode", 0);
             d.choose("comboBox_protocol", 0);

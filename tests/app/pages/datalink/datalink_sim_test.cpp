@@ -419,7 +419,8 @@ TEST_P(DataLinkOnTheSimulator, GprsSetThatCannotFitTheRecordSendsNothing) {
         {QString(25, QLatin1Char('S')), QStringLiteral("pw"),
          QStringLiteral("Source is too long: at most 19 characters.")},
         {QStringLiteral("MP1"), QStringLiteral("пароль"),
-         QStringLiteral("Please enter parameters!")},
+         QStringLiteral("Please enter parameters!\nPassword: a character the receiver cannot "
+                        "take.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.toStdString() + " / " + c.password.toStdString());

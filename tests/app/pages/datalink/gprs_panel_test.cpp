@@ -242,10 +242,20 @@ TEST_F(GprsPanel, InputChecksRefuseBeforeAnythingIsSent) {
     };
     const QString s16(16, 's'), u16(16, 'u'), p16(16, 'p'), p17(17, 'p');
     const Row rows[] = {
-        {"10.1", "2101", "MP1", "u", "p", {"Please enter parameters!"}},
-        {"300.1.1.1", "2101", "MP1", "u", "p", {"Please enter parameters!"}},
-        {"192.168.1.20", "0", "MP1", "u", "p", {"Please enter parameters!"}},
-        {"192.168.1.20", "2101", "", "u", "p", {"Please enter parameters!"}},
+        {"10.1",
+         "2101",
+         "MP1",
+         "u",
+         "p",
+         {"Please enter parameters!\nAddress: not an IP address."}},
+        {"300.1.1.1",
+         "2101",
+         "MP1",
+         "u",
+         "p",
+         {"Please enter parameters!\nAddress: not an IP address."}},
+        {"192.168.1.20", "0", "MP1", "u", "p", {"Please enter parameters!\nPort: 1 to 65535."}},
+        {"192.168.1.20", "2101", "", "u", "p", {"Please enter parameters!\nSource is empty."}},
         {"192.168.1.20",
          "2101",
          QString(25, 's'),
@@ -257,7 +267,7 @@ TEST_F(GprsPanel, InputChecksRefuseBeforeAnythingIsSent) {
          "MP1",
          "u",
          QString::fromUtf8("пароль"),
-         {"Please enter parameters!"}},
+         {"Please enter parameters!\nPassword: a character the receiver cannot take."}},
         {"192.168.1.20",
          "2101",
          s16,
@@ -757,7 +767,9 @@ TEST_F(GprsPanel, ServerStoreNamesStayUnique) {
     source("MP1");
     child<QCheckBox>(net, "checkBox_save")->setChecked(true);
     set();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!"});
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{"Please enter parameters!\nServer: a name is needed to save "
+                                   "it.\nProtocol: nothing is chosen."});
 
     // Two new servers.
     for (const char* name : {"Alpha", "Beta"}) {

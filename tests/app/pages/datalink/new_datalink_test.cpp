@@ -998,13 +998,15 @@ TEST_F(NewNetLink, BadInputIsMarkedAndNothingIsSent) {
     struct Row {
         const char* name;
         QString address, port, user;
-        QString message = "Please enter parameters.";
+        QString message;
     };
     const Row rows[] = {
-        {"host name", "foo", "2101", "u"},
-        {"three numbers", "1.2.3", "2101", "u"},
-        {"port over 65535", "192.168.1.20", "70000", "u"},
-        {"port 0", "192.168.1.20", "0", "u"},
+        {"host name", "foo", "2101", "u", "Please enter parameters.\nAddress: not an IP address."},
+        {"three numbers", "1.2.3", "2101", "u",
+         "Please enter parameters.\nAddress: not an IP address."},
+        {"port over 65535", "192.168.1.20", "70000", "u",
+         "Please enter parameters.\nPort: 1 to 65535."},
+        {"port 0", "192.168.1.20", "0", "u", "Please enter parameters.\nPort: 1 to 65535."},
         {"ten Cyrillic letters", "192.168.1.20", "2101", QString::fromUtf8("абвгдежзий"),
          "User Name is too long: at most 19 characters."},
     };

@@ -224,7 +224,8 @@ TEST_F(ServerPagesTest, MissingEntriesAreMarkedAndNothingIsStored) {
     ASSERT_EQ(harness->prompts.shown.size(), 1u);
     EXPECT_EQ(harness->prompts.shown[0].kind, Varnok::Prompts::Critical);
     EXPECT_EQ(harness->prompts.shown[0].title, "Error");
-    EXPECT_EQ(harness->prompts.shown[0].text, "Please enter parameters.");
+    EXPECT_EQ(harness->prompts.shown[0].text,
+              "Please enter parameters.\nAddress is empty.\nPort is empty.\nName is empty.");
     QList<NetServer> all;
     NetServerConfig::instance().readAllServers(all);
     EXPECT_TRUE(all.isEmpty());

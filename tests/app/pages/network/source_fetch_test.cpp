@@ -693,7 +693,8 @@ TEST_F(ThroughDial, RefusalsAndEndings) {
         h.prompts.shown.clear();
         EXPECT_FALSE(fetch.fetchThroughDial(address, 2101)) << address;
         EXPECT_EQ(prompts(h.prompts),
-                  (std::vector<Prompt>{{Prompts::Critical, "Error", "Please enter parameters."}}));
+                  (std::vector<Prompt>{{Prompts::Critical, "Error",
+                                        "Please enter parameters.\nAddress: not an IP address."}}));
         EXPECT_TRUE(calls(h, "Send_").empty()) << address;
         EXPECT_FALSE(fetch.isRunning());
     }
@@ -909,7 +910,10 @@ TEST_F(NewPanelFetch, SocketFailuresKeepTheListAndGiveTheEditorsBack) {
     f->leAddress->clear();
     f->lePort->clear();
     f->tbGetSource->click();
-    EXPECT_EQ(prompts(h.prompts), std::vector<Prompt>{kEnterParameters});
+    EXPECT_EQ(prompts(h.prompts),
+              (std::vector<Prompt>{{Prompts::Critical, "Error",
+                                    "Please enter parameters.\nAddress is empty.\nPort: 1 to "
+                                    "65535."}}));
     EXPECT_TRUE(h.prompts.dialogsRun.empty());
     // Cancelled dialog: nothing happens.
     f->leAddress->setText("127.0.0.1");
@@ -960,7 +964,9 @@ TEST_F(NewPanelFetch, DialPathRefusals) {
     choose(1);
     f->tbGetSource->click();
     ASSERT_TRUE(h.waitFor([&] { return !h.prompts.shown.empty(); }, kWait));
-    EXPECT_EQ(prompts(h.prompts), std::vector<Prompt>{kEnterParameters});
+    EXPECT_EQ(prompts(h.prompts), (std::vector<Prompt>{{Prompts::Critical, "Error",
+                                                        "Please enter parameters.\nAddress: not "
+                                                        "an IP address."}}));
     EXPECT_TRUE(calls(h, "Send_").empty());
     EXPECT_TRUE(editorsBack());
 

@@ -53,6 +53,15 @@ protected:
         ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
         announce(code);
     }
+    // A new receiver's page opened; its serial IO list and baud rate answer.
+    void openWithIoList(const QX_DATA_CONFIG_LIST& list) {
+        Varnok::setUiScale(0.2);
+        openPage();
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
+        Varnok::DeviceManagerTestAccess::takeIoList(*dm(), list);
+        announce(67);
+        announce(65);
+    }
     QCheckBox* row(const QString& name) const {
         for (QCheckBox* b : page->findChildren<QCheckBox*>()) {
             if (b->text() == name) {
@@ -111,12 +120,7 @@ TEST_F(OutputTest, NewProtocolRowsWithoutAnItemGoBackAsTheyCame) {
     list.entries[13] = 5;  // GPGSV: 20 Hz, not offered on this receiver
     list.entries[27] = 9;  // GPRMC: 1 Hz
     cache().comBaud = 8;
-    Varnok::setUiScale(0.2);
-    openPage();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
-    Varnok::DeviceManagerTestAccess::takeIoList(*dm(), list);
-    announce(67);
-    announce(65);
+    openWithIoList(list);
     EXPECT_EQ(combo("comboBox_baudrate")->currentData().toInt(), 57600);
     EXPECT_TRUE(row("GPGGA")->isChecked());
     // Shown by the receiver's code, so the row is not left with an empty rate.
@@ -168,12 +172,7 @@ TEST_F(OutputTest, NewProtocolStopAndAcceptNameAnEmptyOutputMethod) {
     QX_DATA_CONFIG_LIST list{};
     list.entries[27] = 9;
     cache().comBaud = 8;
-    Varnok::setUiScale(0.2);
-    openPage();
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
-    Varnok::DeviceManagerTestAccess::takeIoList(*dm(), list);
-    announce(67);
-    announce(65);
+    openWithIoList(list);
     ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     ASSERT_EQ(combo("cbMethods")->currentIndex(), -1);
     ASSERT_TRUE(formatBox()->isChecked());
