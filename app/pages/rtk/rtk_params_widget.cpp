@@ -196,24 +196,46 @@ bool RTKParamsWidget::refuse() {
     const std::optional<Refusal> r = refusalOf();
     bool empty = r && r->kind != Refusal::OutOfRange;
     bool outside = r && r->kind == Refusal::OutOfRange;
+    // Each field that stops the Set is named under the page's text, with the cause.
+    QStringList missing, beyond;
+    if (r && !r->named.isEmpty()) {
+        (empty ? missing : beyond) << r->named;
+    }
+    const struct {
+        const AngleEdits* angle;
+        QString name;
+        int limit;
+    } angles[] = {{&latitude_, tr("B"), 90}, {&longitude_, tr("L"), 180}};
     if (manual) {
-        for (const AngleEdits* a : {&latitude_, &longitude_}) {
-            if (a->incomplete()) {
-                a->mark(1);
+        for (const auto& a : angles) {
+            if (a.angle->incomplete()) {
+                a.angle->mark(1);
                 empty = true;
+                missing
+                    << tr("%1: degrees, minutes and seconds must each be a number.").arg(a.name);
             }
         }
     }
     if (!empty && manual) {
-        const bool latitudeOutside = latitude_.markOutOfRange(90);
-        outside = longitude_.markOutOfRange(180) || latitudeOutside || outside;
+        for (const auto& a : angles) {
+            if (a.angle->markOutOfRange(a.limit)) {
+                outside = true;
+                beyond
+                    << tr("%1 is out of range: at most %2 degrees, minutes and seconds below 60.")
+                           .arg(a.name)
+                           .arg(a.limit);
+            }
+        }
     }
     if (!empty && !outside) {
         return refuseHiddenFormat();
     }
-    Prompts::instance()->message(
-        this, Prompts::Critical, tr("Error"),
-        empty ? tr("Please enter parameters.") : tr("Parameters out of range."), QMessageBox::Ok);
+    if (empty) {
+        tellMissing(missing);
+    } else {
+        const RefusalBox box = errorBox(tr("Parameters out of range."));
+        tellRefusal(Refusal{Refusal::OutOfRange, box.text, beyond.join(QLatin1Char('\n'))}, box);
+    }
     return true;
 }
 
@@ -248,9 +270,7 @@ bool RTKParamsWidget::refuseHiddenFormat() {
                  : tr("Format was not read from the receiver, and %1, which you checked, sends "
                       "it. Press Get to read it, or choose it under Auto Base or Manual Base.")
                        .arg(outputs);
-    Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                 tr("Please enter parameters.") + QLatin1Char('\n') + why,
-                                 QMessageBox::Ok);
+    tellMissing({why});
     return true;
 }
 

@@ -144,13 +144,16 @@ TEST_F(RtkParamsTest, MissingOrUnacceptedInputIsRefused) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"leElevMask", "", "Please enter parameters."},
-        {"lePdopMask", "", "Please enter parameters."},
-        {"leH", "-", "Please enter parameters."},
-        {"leBD", "", "Please enter parameters."},
-        {"leElevMask", "300", "Parameters out of range."},
-        {"lePdopMask", "256", "Parameters out of range."},
-        {"leBM", "60", "Parameters out of range."},
+        {"leElevMask", "", "Please enter parameters.\nElevation is empty."},
+        {"lePdopMask", "", "Please enter parameters.\nPDOP is empty."},
+        {"leH", "-", "Please enter parameters.\nH is not valid as typed."},
+        {"leBD", "",
+         "Please enter parameters.\nB: degrees, minutes and seconds must each be a number."},
+        {"leElevMask", "300", "Parameters out of range.\nElevation is out of range: 0 to 90."},
+        {"lePdopMask", "256", "Parameters out of range.\nPDOP is out of range: 0 to 255."},
+        {"leBM", "60",
+         "Parameters out of range.\nB is out of range: at most 90 degrees, minutes and seconds "
+         "below 60."},
     };
     Varnok::Widget* page = open(Settings{});
     for (const auto& c : cases) {
@@ -171,7 +174,9 @@ TEST_F(RtkParamsTest, MissingOrUnacceptedInputIsRefused) {
     EXPECT_EQ(combo(page, "cbMode")->currentIndex(), -1);
     harness->prompts.shown.clear();
     key(page, "Set")->trigger();
-    EXPECT_EQ(messages(), std::vector<QString>{"Please enter parameters."});
+    EXPECT_EQ(messages(), std::vector<QString>{"Please enter parameters.\nMode: the receiver "
+                                               "reports 9, which no item carries. Choose one to "
+                                               "set it."});
 }
 
 TEST_F(RtkParamsTest, AnglesBeyondTheirLimitsAreOutOfRange) {
@@ -185,7 +190,7 @@ TEST_F(RtkParamsTest, AnglesBeyondTheirLimitsAreOutOfRange) {
         ASSERT_TRUE(typeableButNotAccepted(edit, c.text)) << c.field << "=" << c.text;
         userType(edit, c.text);
         key(page, "Set")->trigger();
-        EXPECT_EQ(messages(), std::vector<QString>{"Parameters out of range."})
+        EXPECT_EQ(messages(), std::vector<QString>{outOfRangeAngleMessage(c.field)})
             << c.field << "=" << c.text;
         EXPECT_EQ(edit->palette().color(QPalette::Base), Qt::red) << c.field << "=" << c.text;
         EXPECT_TRUE(harness->callsStartingWith("Send_").empty()) << c.field << "=" << c.text;
@@ -378,7 +383,7 @@ TEST_F(RtkParamsTest, CoordinatesOutOfRangeAreRefused) {
         userType(child(page, std::string(c.field) == "leBD" ? "leBF" : "leLM"),
                  std::string(c.field) == "leBD" ? "1" : "0.5");
         key(page, "Set")->trigger();
-        EXPECT_EQ(messages(), std::vector<QString>{"Parameters out of range."}) << c.field;
+        EXPECT_EQ(messages(), std::vector<QString>{outOfRangeAngleMessage(c.field)}) << c.field;
     }
 }
 

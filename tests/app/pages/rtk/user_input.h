@@ -35,6 +35,17 @@ inline const AngleText kOutOfRangeAngles[] = {
     {"leLD", "181"}, {"leLD", "999"}, {"leLF", "99"}, {"leLM", "60.0001"},
 };
 
+// The page's refusal of an angle text beyond its limit: its own line, then the angle named.
+inline QString outOfRangeAngleMessage(const char* field) {
+    return QString(field).startsWith(QLatin1String("leB"))
+               ? QStringLiteral(
+                     "Parameters out of range.\nB is out of range: at most 90 degrees, "
+                     "minutes and seconds below 60.")
+               : QStringLiteral(
+                     "Parameters out of range.\nL is out of range: at most 180 "
+                     "degrees, minutes and seconds below 60.");
+}
+
 // Whether the edit lets the user type text, though it does not take it as it stands.
 inline bool typeableButNotAccepted(const QLineEdit* edit, QString text) {
     int pos = 0;
