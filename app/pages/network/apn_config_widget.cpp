@@ -328,20 +328,19 @@ void APNConfigWidget::onPowerOn(bool on) {
     }
     requestedPower_ = on ? 1 : 0;
     DeviceManager* dm = DeviceManager::instance();
-    tellPoll(dm->sendModemPowerStatusQuery());
-    stopTicking(powerPoll_);
-    powerPoll_ = every(
-        kPowerPollMs, [this] { tellPoll(DeviceManager::instance()->sendModemPowerStatusQuery()); });
-    if (!tellRequest(dm->sendModemPower(on))) {
+    // The status query, then the switch; the polls start once both were taken, so a full
+    // queue is said once and leaves the tab as it was.
+    if (!tellRequest(dm->sendModemPowerStatusQuery()) || !tellRequest(dm->sendModemPower(on))) {
         // Not sent: the box goes back to the modem's state.
-        stopTicking(powerPoll_);
-        powerPoll_ = 0;
         requestedPower_ = -1;
         ui_->lblStatus->setText(R::modemPowerText(lastPower_));
         ui_->cbPowerOn->setChecked(!on);
         endOperation();
         return;
     }
+    stopTicking(powerPoll_);
+    powerPoll_ = every(
+        kPowerPollMs, [this] { tellPoll(DeviceManager::instance()->sendModemPowerStatusQuery()); });
     stopTicking(powerTimer_);
     powerTimer_ = after(kPowerTimeoutMs, [this] { powerTimedOut(); });
 }

@@ -823,8 +823,10 @@ void DataChain_Net::on_getsourceButton_clicked() {
         return;
     }
     pending_ = 2;
-    if (checkRequired() > 0) {
+    QStringList why;
+    if (checkRequired(&why) > 0) {
         pending_ = 0;
+        refuseFetch(why);
         return;
     }
     checkTotalLength();  // its message does not stop a fetch
@@ -841,6 +843,13 @@ void DataChain_Net::on_getsourceButton_clicked() {
     } else {
         fetchSourceBySocket();
     }
+}
+
+void DataChain_Net::refuseFetch(const QStringList& why) {
+    // The page's words for a Set, then each field: nothing was fetched.
+    const QString text = tr("Please enter parameters!");
+    tellRefusal(Refusal{Refusal::Empty, text, why.join(QLatin1Char('\n'))},
+                RefusalBox{Prompts::Warning, tr("Warning"), text});
 }
 
 void DataChain_Net::setFetchActive(bool active) {
@@ -883,6 +892,8 @@ void DataChain_Net::fetchSourceByReceiver() {
         markInput(1, addressOk ? static_cast<QWidget*>(ui_->lineEdit_BaseID)
                                : static_cast<QWidget*>(ui_->lineEdit_address));
         pending_ = 0;
+        refuseFetch({addressOk ? LF::tooLongText(tr("BaseID"), LF::kBaseIdBytes - 1)
+                               : tr("Address: not an IP address.")});
         return;
     }
     if (!linkUnchanged() && !tellRequest(DeviceManager::instance()->setGprsIp(

@@ -106,6 +106,8 @@ private:
     void loadServer(int key);
     NetServer serverFromEditors() const;
     int checkRequired(QStringList* why = nullptr);
+    // Says why the source list was not fetched.
+    void refuseFetch(const QStringList& why);
     bool checkLengths();
     int checkTotalLength();
     bool sendSettings();

@@ -313,8 +313,10 @@ std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(QStringList* mi
         if (checked) {
             const int index = row.rate->currentIndex();
             if (index < 0) {
-                markInput(1, row.rate);
-                missing->append(tr("%1: no rate is chosen.").arg(row.box->text()));
+                if (missing) {
+                    markInput(1, row.rate);
+                    missing->append(tr("%1: no rate is chosen.").arg(row.box->text()));
+                }
             } else if (newProtocol && row.rate->itemData(index, kReadItemRole).toBool()) {
                 entry.frequencyCode = row.rate->currentData().toInt();
             } else {
@@ -410,8 +412,8 @@ void Output::onStop() {
     if (!dm->isOldProtocolReceiver() && refusesNoMethod()) {
         return;
     }
-    QStringList unused;
-    std::vector<DeviceManager::NmeaOutputEntry> rates = collectRates(&unused);
+    // Stop sends every rate as off: a row without a rate stops all the same, unmarked.
+    std::vector<DeviceManager::NmeaOutputEntry> rates = collectRates(nullptr);
     for (DeviceManager::NmeaOutputEntry& r : rates) {
         r.rate = 0;
         r.frequencyCode.reset();

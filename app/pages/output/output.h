@@ -81,7 +81,7 @@ private:
     // it gives the receiver back the code it reported. Otherwise the rate stays unread.
     void takeReadBaud(int baud, bool writable);
     // The rate list a write sends; each checked row that has neither a chosen nor a reported
-    // rate is marked and named in missing.
+    // rate is marked and named in missing (left unmarked when missing is null).
     std::vector<DeviceManager::NmeaOutputEntry> collectRates(QStringList* missing);
     void selectBaud(int baud);
     // Accept and Stop on the new protocol need an output method: refused, named, without one.

@@ -499,34 +499,41 @@ void Connect::activate() {
 }
 
 bool Connect::validateInputs() {
-    bool ok = true;
+    // Each field that stops the connect is marked and named under the page's own words.
+    QStringList why;
+    const auto fail = [this, &why](QWidget* editor, const QString& line) {
+        markInput(1, editor);
+        why << line;
+    };
     if (!ui_->leIP->isHidden()) {
         const QString ip = ui_->leIP->text();
-        if (ip.isEmpty() || !LogicContext::isValidIpAddress(ip)) {
-            markInput(1, ui_->leIP);
-            ok = false;
+        if (ip.isEmpty()) {
+            fail(ui_->leIP, tr("IP is empty."));
+        } else if (!LogicContext::isValidIpAddress(ip)) {
+            fail(ui_->leIP, tr("IP: not an IP address."));
         }
     }
     if (!ui_->lePort->isHidden() && !validPort(ui_->lePort->text())) {
-        markInput(1, ui_->lePort);
-        ok = false;
+        fail(ui_->lePort, tr("Port: 1 to 65535."));
     }
     if (!ui_->cbChannel->isHidden() &&
         !LogicContext::isValidIpAddress(ui_->cbChannel->currentData().toString())) {
-        markInput(1, ui_->cbChannel);
-        ok = false;
+        fail(ui_->cbChannel, tr("Channel: its address in the connection methods is not an IP "
+                                "address."));
     }
     if (!ui_->cbServer->isHidden()) {
         const QString name = ui_->cbServer->currentText();
         if (!name.isEmpty() && !StaticStationsConfig::isValidName(name)) {
-            markInput(1, ui_->cbServer);
-            ok = false;
+            fail(ui_->cbServer, tr("Station: %1 characters, without a comma or a leading \"<\".")
+                                    .arg(StaticStationsConfig::kNameLength));
         }
     }
-    if (!ok) {
-        showWarning(this, tr("Error"), tr("Parameters invalid!"));
+    if (why.isEmpty()) {
+        return true;
     }
-    return ok;
+    showWarning(this, tr("Error"),
+                tr("Parameters invalid!") + QLatin1Char('\n') + why.join(QLatin1Char('\n')));
+    return false;
 }
 
 void Connect::onConnect() {

@@ -8,7 +8,6 @@
 namespace Varnok {
 
 namespace {
-constexpr int kNameLength = 4;
 constexpr int kFields = 4;
 }  // namespace
 

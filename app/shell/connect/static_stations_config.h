@@ -34,6 +34,7 @@ public:
     static bool parseLine(QString line, StaticStation& station);
     // Whether a name survives a save and a read: 4 characters, no comma, no leading "<".
     static bool isValidName(const QString& name);
+    static constexpr int kNameLength = 4;
 
 private:
     QString path_;

@@ -114,9 +114,14 @@ TEST_F(ConnectPage, RefusedInputsStartNothing) {
     struct Case {
         const char* ip;
         const char* port;
+        const char* why;
     };
-    const Case cases[] = {{"256.1.1.1", "2101"}, {"", "2101"},          {"10.0.0.5", ""},
-                          {"10.0.0.5", "0"},     {"10.0.0.5", "70000"}, {"1.2.3", "2101"}};
+    const Case cases[] = {{"256.1.1.1", "2101", "IP: not an IP address."},
+                          {"", "2101", "IP is empty."},
+                          {"10.0.0.5", "", "Port: 1 to 65535."},
+                          {"10.0.0.5", "0", "Port: 1 to 65535."},
+                          {"10.0.0.5", "70000", "Port: 1 to 65535."},
+                          {"1.2.3", "2101", "IP: not an IP address."}};
     for (const Case& c : cases) {
         ui->leIP->show();
         ui->lePort->show();
@@ -125,7 +130,8 @@ TEST_F(ConnectPage, RefusedInputsStartNothing) {
         h.prompts.shown.clear();
         page->connectAction()->trigger();
         ASSERT_EQ(h.prompts.shown.size(), 1u) << c.ip << ":" << c.port;
-        EXPECT_EQ(h.prompts.shown[0].text, QStringLiteral("Parameters invalid!"));
+        EXPECT_EQ(h.prompts.shown[0].text,
+                  QStringLiteral("Parameters invalid!\n") + QString::fromLatin1(c.why));
         EXPECT_EQ(h.prompts.shown[0].title, QStringLiteral("Error"));
     }
     EXPECT_TRUE(h.callsStartingWith("Port_Open").empty());
@@ -397,7 +403,9 @@ TEST_F(ConnectStores, ServerRowsAttemptAndRefusedStations) {
         f->lePort->setText(QStringLiteral("2101"));
         h.prompts.shown.clear();
         fresh->connectAction()->trigger();
-        EXPECT_EQ(texts(), std::vector<std::string>{"Parameters invalid!"}) << name;
+        EXPECT_EQ(texts(), std::vector<std::string>{"Parameters invalid!\nStation: 4 characters, "
+                                                    "without a comma or a leading \"<\"."})
+            << name;
     }
     EXPECT_TRUE(h.callsStartingWith("Port_Open").empty());
     f->cbServer->setEditText(QString());
@@ -426,7 +434,8 @@ TEST_F(ConnectStores, ShortChannelAddressIsRefused) {
     choose(f->comboBox_connect, 2);
     ASSERT_FALSE(f->cbChannel->isHidden());
     fresh->connectAction()->trigger();
-    EXPECT_EQ(texts(), std::vector<std::string>{"Parameters invalid!"});
+    EXPECT_EQ(texts(), std::vector<std::string>{"Parameters invalid!\nChannel: its address in the "
+                                                "connection methods is not an IP address."});
     EXPECT_TRUE(h.callsStartingWith("Port_Open").empty());
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "ui_apn_config_widget.h"
 #include "wireless_rules.h"
@@ -123,6 +124,33 @@ TEST_F(ApnTabTest, PowerOffNotConfirmedWarnsAndRevertsTheBox) {
     EXPECT_EQ(texts(), std::vector<QString>{"Failed to power off modem"});
     EXPECT_TRUE(f()->cbPowerOn->isChecked());
     EXPECT_FALSE(window()->holdsWaitCursor());
+}
+
+// A full queue refuses the switch: said once, nothing polls, and the tab is as before.
+TEST_F(ApnTabTest, APowerSwitchRefusedByAFullQueueSaysSoOnceAndPollsNothing) {
+    openModemTab();
+    answerPacketQuery();
+    const auto activeTicks = [this] {
+        int n = 0;
+        for (const QTimer* t :
+             apn()->findChildren<QTimer*>(QString::fromLatin1(Varnok::Widget::kTickName))) {
+            n += t->isActive() ? 1 : 0;
+        }
+        return n;
+    };
+    const int ticksBefore = activeTicks();
+    harness->clearCalls();
+    harness->script().answer<bool()>("Send_Batch", [] { return false; });
+    f()->cbPowerOn->click();  // off
+    ShellHarness::deliver();
+    EXPECT_EQ(texts(), std::vector<QString>{"The receiver is busy, try again."});
+    EXPECT_TRUE(f()->cbPowerOn->isChecked());
+    EXPECT_EQ(f()->lblStatus->text(), "Modem Status: ON");
+    EXPECT_FALSE(window()->holdsWaitCursor());
+    EXPECT_TRUE(window()->setAction()->isEnabled());
+    EXPECT_TRUE(f()->cbPowerOn->isEnabled());
+    EXPECT_EQ(activeTicks(), ticksBefore) << "a status poll or the switch's time-out was left";
+    harness->script().answer<bool()>("Send_Batch", [] { return true; });
 }
 
 TEST_F(ApnTabTest, DialOffAskedWhenDialledEndsOnStatusTwo) {

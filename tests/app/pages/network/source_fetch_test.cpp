@@ -532,10 +532,14 @@ TEST_F(ThroughReceiver, EndingsRefusalsAndTheMethodChoice) {
     EXPECT_TRUE(calls(h, "Send_").empty());
     EXPECT_TRUE(editorsBack());
 
-    // An address the record cannot carry: marked, nothing sent, no dialog.
+    // An address the record cannot carry: marked and named, nothing sent, no dialog.
     edit("lineEdit_address")->setText("caster.example");
     h.prompts.dialogsRun.clear();
+    h.prompts.shown.clear();
     get()->click();
+    EXPECT_EQ(prompts(h.prompts),
+              (std::vector<Prompt>{{Prompts::Warning, "Warning",
+                                    "Please enter parameters!\nAddress: not an IP address."}}));
     EXPECT_TRUE(h.prompts.dialogsRun.empty());
     EXPECT_TRUE(calls(h, "Set_").empty());
     EXPECT_TRUE(calls(h, "Send_").empty());
@@ -546,6 +550,7 @@ TEST_F(ThroughReceiver, EndingsRefusalsAndTheMethodChoice) {
     h.deliver();
     open(false);
     h.clearCalls();
+    h.prompts.shown.clear();
     edit("lineEdit_port")->setText(QString::number(freeLoopbackPort()));
     edit("lineEdit_address")->setText("127.0.0.1");
     get()->click();
