@@ -55,6 +55,29 @@ protected:
         e->setText(text);
         emit e->textEdited(text);
     }
+    // The receiver reports point PT01, 1.5 m slant, type number 3, with an antenna code the
+    // list lacks.
+    void reportPointWithUnknownCode() {
+        Brevan2011::BVParse::Static_Point p{};
+        p.nameLength = 4;
+        std::memcpy(p.name, "PT01", 4);
+        const float h = 1.5f;
+        std::memcpy(&p.value, &h, sizeof h);
+        p.byteField = 3;
+        p.method = 4;
+        cache().staticPoint = p;
+        std::strcpy(cache().staticAntType, "NOT-A-KNOWN-CODE");
+        announce(5);
+    }
+    // Keeps the point record each Set sends in sent.
+    void capturePoint(Brevan2011::BVParse::Static_Point& sent) {
+        harness->script().answer<void(Brevan2011::BVParse::Static_Point*)>(
+            "Set_Static_Point", [&sent](Brevan2011::BVParse::Static_Point* p) {
+                if (p) {
+                    sent = *p;
+                }
+            });
+    }
     void fillRecording() {
         choose(combo("comboBox_record_method"), "Auto");
         choose(combo("comboBox_record_period"), "1 week");
@@ -224,16 +247,7 @@ TEST_F(StaticTest, UnansweredStatusIsShownUnknownAndOffersStartAndStop) {
 TEST_F(StaticTest, StaticPointSelectsTheAntennaByCodeOrByTypeNumber) {
     openStatic();
     child<QCheckBox>("checkBox_advance")->setChecked(true);
-    Brevan2011::BVParse::Static_Point p{};
-    p.nameLength = 4;
-    std::memcpy(p.name, "PT01", 4);
-    const float h = 1.5f;
-    std::memcpy(&p.value, &h, sizeof h);
-    p.byteField = 3;
-    p.method = 4;
-    cache().staticPoint = p;
-    std::strcpy(cache().staticAntType, "NOT-A-KNOWN-CODE");
-    announce(5);
+    reportPointWithUnknownCode();
     EXPECT_EQ(edit("lineEdit_Point")->text(), "PT01");
     EXPECT_EQ(edit("lineEdit_antenna_height")->text(), "1.5");
     // The code is unknown: the type number's code names the antenna.
@@ -261,12 +275,7 @@ TEST_F(StaticTest, SetWithoutAntennaParametersSendsTheFourSettings) {
 TEST_F(StaticTest, SetWithAntennaParametersSendsThePointAndItsCode) {
     openStatic();
     Brevan2011::BVParse::Static_Point sent{};
-    harness->script().answer<void(Brevan2011::BVParse::Static_Point*)>(
-        "Set_Static_Point", [&sent](Brevan2011::BVParse::Static_Point* p) {
-            if (p) {
-                sent = *p;
-            }
-        });
+    capturePoint(sent);
     fillRecording();
     child<QCheckBox>("checkBox_advance")->setChecked(true);
     type(edit("lineEdit_Point"), "PT01");
@@ -291,24 +300,10 @@ TEST_F(StaticTest, SetWithAntennaParametersSendsThePointAndItsCode) {
 TEST_F(StaticTest, AnAntennaCodeTheListLacksGoesBackAsRead) {
     openStatic();
     Brevan2011::BVParse::Static_Point sent{};
-    harness->script().answer<void(Brevan2011::BVParse::Static_Point*)>(
-        "Set_Static_Point", [&sent](Brevan2011::BVParse::Static_Point* p) {
-            if (p) {
-                sent = *p;
-            }
-        });
+    capturePoint(sent);
     fillRecording();
     child<QCheckBox>("checkBox_advance")->setChecked(true);
-    Brevan2011::BVParse::Static_Point p{};
-    p.nameLength = 4;
-    std::memcpy(p.name, "PT01", 4);
-    const float h = 1.5f;
-    std::memcpy(&p.value, &h, sizeof h);
-    p.byteField = 3;
-    p.method = 4;
-    cache().staticPoint = p;
-    std::strcpy(cache().staticAntType, "NOT-A-KNOWN-CODE");
-    announce(5);
+    reportPointWithUnknownCode();
     ASSERT_EQ(combo("comboBox_antenna_type")->currentText(), "P315B");
     harness->clearCalls();
     press(page, "Set");
