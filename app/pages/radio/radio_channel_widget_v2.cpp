@@ -434,7 +434,7 @@ void RadioChannelWidget_V2::onSet() {
 }
 
 void RadioChannelWidget_V2::onLogin() {
-    LoginDialog dialog(nullptr);
+    LoginDialog dialog(this);
     execDialog(&dialog);
     applyLoginState();
 }
