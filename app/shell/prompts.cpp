@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 
@@ -30,18 +31,7 @@ public:
         const QSize decorations = dialog_->frameGeometry().size() - dialog_->size();
         const int room = area.width() - decorations.width();
         if (dialog_->width() > room && room > 0) {
-            int height = dialog_->height();
-            if (QLayout* layout = dialog_->layout(); layout && layout->hasHeightForWidth()) {
-                height = qMax(height, layout->totalHeightForWidth(room));
-            }
-            if (dialog_->minimumWidth() > room) {
-                dialog_->setMinimumWidth(room);
-            }
-            if (dialog_->minimumHeight() == dialog_->maximumHeight()) {
-                dialog_->setFixedHeight(height);
-            }
-            dialog_->setMaximumWidth(room);
-            dialog_->resize(room, height);
+            narrow(room);
         }
         const QRect now = dialog_->frameGeometry();
         const auto within = [](int at, int length, int low, int span) {
@@ -50,19 +40,46 @@ public:
         const QPoint at(within(now.x(), now.width(), area.x(), area.width()),
                         within(now.y(), now.height(), area.y(), area.height()));
         if (at != now.topLeft()) {
+            // Not an explicit position: the dialog still centres itself over its parent when
+            // it is shown, and is kept inside again after.
+            const bool moved = dialog_->testAttribute(Qt::WA_Moved);
             dialog_->move(at);
+            dialog_->setAttribute(Qt::WA_Moved, moved);
         }
         fitting_ = false;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Not on a move: a user who drags the dialog away keeps it there.
-        if (watched == dialog_ &&
-            (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        // The program's own showing, sizing and placing; a user who drags or resizes the
+        // dialog under a window manager keeps it so.
+        const QEvent::Type type = event->type();
+        if (watched == dialog_ && !event->spontaneous() &&
+            (type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move)) {
             fit();
         }
         return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Wraps the texts (a message box lays a short one out unwrapped, as wide as the screen
+    // allows) and takes the height they need at that width.
+    void narrow(int room) {
+        for (QLabel* label : dialog_->findChildren<QLabel*>()) {
+            label->setWordWrap(true);
+        }
+        int height = dialog_->height();
+        if (QLayout* layout = dialog_->layout()) {
+            layout->invalidate();
+            height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(room)
+                                                 : layout->totalMinimumSize().height();
+        }
+        if (dialog_->minimumWidth() == dialog_->maximumWidth()) {
+            dialog_->setFixedSize(room, height);
+            return;
+        }
+        dialog_->setMinimumWidth(qMin(dialog_->minimumWidth(), room));
+        dialog_->resize(room, qMax(height, dialog_->minimumHeight()));
     }
 
 private:
