@@ -123,7 +123,8 @@ const Scene kScenes[] = {
     {"server-add-ntrip", "A new NTRIP caster being entered", "lineEdit_address"},
     {"server-source-add", "A source added to a caster", nullptr, false, "Source_Add"},
     {"server-detail", "A stored server's details"},
-    {"wireless-wifi-unknown", "Wi-Fi: nothing answered, the power unknown and marked"},
+    {"wireless-wifi-unknown", "Wi-Fi: nothing answered, the power unknown and marked", "cbPowerOn",
+     true},
     {"wireless-wifi", "Wi-Fi as the receiver reported it"},
     {"wireless-modem-csd", "The modem tab on a CSD link"},
     {"wireless-modem-gprs", "The modem tab on packet data, dialled"},
@@ -342,8 +343,11 @@ bool shootRealDialog(ShellHarness& h, QWidget* frame, const QString& dir, const 
     bool ok = false;
     bool shot = false;
     Varnok::Prompts::setInstance(nullptr);
-    // Inside the dialog's own event loop: it is shown and sized by now.
-    QTimer::singleShot(0, frame, [&] {
+    // Inside the dialog's own event loop: it is shown and sized by now. The timer goes with
+    // this call, so it cannot fire later when no dialog came.
+    QTimer inLoop;
+    inLoop.setSingleShot(true);
+    QObject::connect(&inLoop, &QTimer::timeout, frame, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             return;
@@ -352,6 +356,7 @@ bool shootRealDialog(ShellHarness& h, QWidget* frame, const QString& dir, const 
         ok = save(placedShot(frame, dialog), dir, name);
         dialog->reject();
     });
+    inLoop.start(0);
     show();
     Varnok::Prompts::setInstance(&h.prompts);
     if (!shot) {
