@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,9 +81,10 @@ std::vector<long> Flood(Em_Gnss& gnss, bool newProtocol, const std::vector<unsig
     gnss.Reg_Callbacks(&callbacks, &seen);
 
     std::atomic<bool> allIn{false};
+    std::atomic<bool> abandon{false};
     std::thread reader([&] {
         std::size_t at = 0;
-        while (at < stream.size()) {
+        while (at < stream.size() && !abandon.load()) {
             const std::size_t n = std::min<std::size_t>(stream.size() - at, 24000);
             const unsigned taken = gnss.RcvData(stream.data() + at, static_cast<unsigned>(n));
             at += taken;
@@ -94,12 +96,21 @@ std::vector<long> Flood(Em_Gnss& gnss, bool newProtocol, const std::vector<unsig
     });
     // Once every byte is in, the parser runs until the ring is empty, or gives up after
     // passes that consume nothing.
+    // A stream that stops moving is given up on after a generous bound.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int idle = 0;
     for (;;) {
         const bool done = allIn.load();
         const unsigned long long before = gnss.Get_Protocol()->Ring()->Consumed();
         gnss.ParseData();
         if (!done) {
+            if (std::chrono::steady_clock::now() > giveUpAt) {
+                *stall = "the stream stopped with " +
+                         std::to_string(gnss.Get_Protocol()->Ring()->Unconsumed()) +
+                         " bytes in the ring";
+                abandon = true;
+                break;
+            }
             continue;
         }
         if (gnss.Get_Protocol()->Ring()->Unconsumed() == 0) {
