@@ -14,8 +14,8 @@
 # Packages (CPack components): varnok (the program), lib<name><soversion> in lower case for
 # each library (its runtime file), varnok-dev (headers, .so links, CMake and pkg-config files).
 # Beside the program and each library package CPack writes <package>-dbgsym_<version>_<arch>.ddeb
-# with the detached debug symbols (cmake/debian/dbgsym.cmake puts their md5sums and doc folder
-# right).
+# with the detached debug symbols (cmake/debian/post_build.cmake puts their md5sums and doc
+# folder right).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -274,12 +274,13 @@ include(\"${varnok_cmake_dir}/debian/shlibdeps.cmake\")
 ")
 set(CPACK_PROJECT_CONFIG_FILE ${pkg_out}/cpack_project.cmake)
 # The -dbgsym packages as CPack writes them list their files in md5sums by the build folder's
-# staging path and have no doc folder: they are rewritten once CPack has made them.
+# staging path and have no doc folder, and the library packages gain ldconfig scripts with
+# them: cmake/debian/post_build.cmake rewrites them once CPack has made them.
 file(GENERATE OUTPUT ${pkg_out}/cpack_post_build.cmake CONTENT
 "set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_RELEASE_EPOCH})
-set(VARNOK_PACKAGE_DOCS \"${VARNOK_PACKAGE_DOCS}\")
-set(VARNOK_DBGSYM_WORK \"${pkg_out}/dbgsym\")
-include(\"${varnok_cmake_dir}/debian/dbgsym.cmake\")
+set(VARNOK_NO_SCRIPT_PACKAGES \"${library_components}\")
+set(VARNOK_REPACK_WORK \"${pkg_out}/repack\")
+include(\"${varnok_cmake_dir}/debian/post_build.cmake\")
 ")
 set(CPACK_POST_BUILD_SCRIPTS ${pkg_out}/cpack_post_build.cmake)
 # The program's own dependencies: dpkg-shlibdeps finds the sibling libraries in their build

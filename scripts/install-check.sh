@@ -304,7 +304,7 @@ for lib_so in BVParse:0 BVComm:1 BVDevice:0; do
     grep -q "/usr/$libdir/pkgconfig/$lib.pc$" <<<"$dev" || fail "varnok-dev has no $lib.pc"
 done
 # The debug symbols: a .ddeb beside the program and each library, depending on exactly that
-# package, with the doc files every package has and an md5sums naming its files from the root;
+# package, with its doc folder and an md5sums naming its files from the root;
 # each ELF file of the package is stripped, and its symbols with their line tables are in the
 # .ddeb under the file's build ID, where gdb looks.
 ddebs=()
@@ -316,9 +316,12 @@ for p in varnok libbvparse0 libbvcomm1 libbvdevice0; do
         fail "$p-dbgsym depends on '$(dpkg-deb -f "$ddeb" Depends)', not on $p (= $full)"
     unpacked=$work/ddeb-$p
     dpkg-deb -R "$ddeb" "$unpacked"
-    for f in copyright changelog.Debian.gz changelog.gz; do
-        [ -f "$unpacked/usr/share/doc/$p-dbgsym/$f" ] || fail "$p-dbgsym has no /usr/share/doc/$p-dbgsym/$f"
-    done
+    # Its doc folder is the package's own, by a link, as Debian's debug packages have it.
+    [ "$(readlink "$unpacked/usr/share/doc/$p-dbgsym")" = "$p" ] ||
+        fail "/usr/share/doc/$p-dbgsym is not a link to $p"
+    if find "$unpacked/usr" -type f ! -path '*/usr/lib/debug/.build-id/*.debug' | grep -q .; then
+        fail "$p-dbgsym holds other files than symbols"
+    fi
     (cd "$unpacked" && md5sum --quiet -c DEBIAN/md5sums) >&2 ||
         fail "the md5sums of $p-dbgsym do not name its files (above)"
     [ "$(wc -l <"$unpacked/DEBIAN/md5sums")" = "$(find "$unpacked/usr" -type f | wc -l)" ] ||
