@@ -330,14 +330,16 @@ for p in varnok libbvparse0 libbvcomm1 libbvdevice0; do
     dpkg-deb -x "$(deb_of "$p")" "$files"
     elves=0
     while read -r elf; do
-        if readelf -SW "$elf" | grep -qE ' \.(symtab|debug_info) '; then
+        sections=$(readelf -SW "$elf")
+        if grep -qE ' \.(symtab|debug_info) ' <<<"$sections"; then
             fail "$p: ${elf#"$files"} is not stripped"
         fi
         id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: //p')
         [ -n "$id" ] || fail "$p: ${elf#"$files"} has no build ID"
         symbols=$unpacked/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
         [ -f "$symbols" ] || fail "$p-dbgsym has no symbols for ${elf#"$files"} (build ID $id)"
-        readelf -SW "$symbols" | grep -q ' \.debug_line ' ||
+        sections=$(readelf -SW "$symbols" 2>/dev/null)
+        grep -q ' \.debug_line ' <<<"$sections" ||
             fail "the symbols of ${elf#"$files"} have no line table"
         elves=$((elves + 1))
     done < <(find "$files/usr/bin" "$files/usr/lib" -type f \( -path '*/bin/*' -o -name '*.so.*' \) 2>/dev/null)
@@ -379,11 +381,11 @@ done
 gdb_line() {
     gdb -batch -nx -iex "set debug-file-directory $root/usr/lib/debug" -ex "info line $2" "$1" 2>&1
 }
-for entry in "usr/bin/Varnok:main:app/main.cpp" \
-    "usr/$libdir/libBVParse.so.0:Brevan2011::BVParse::Em_Gnss::Get_Gnss_Pos:Em_Gnss" \
-    "usr/$libdir/libBVComm.so.1:Brevan2011::BVComm::SetLogDirectory:PortPaths.cpp" \
-    "usr/$libdir/libBVDevice.so.0:Brevan2011::BVDevice::EmGnss_Receiver::Port_Close:EmGnss_Receiver"; do
-    IFS=: read -r file function source <<<"$entry"
+for entry in "usr/bin/Varnok main app/main.cpp" \
+    "usr/$libdir/libBVParse.so.0 Brevan2011::BVParse::Em_Gnss::Get_Gnss_Pos Em_Gnss_Board.cpp" \
+    "usr/$libdir/libBVComm.so.1 Brevan2011::BVComm::SetLogDirectory PortPaths.cpp" \
+    "usr/$libdir/libBVDevice.so.0 Brevan2011::BVDevice::EmGnss_Receiver::Port_Close EmGnss_Receiver.cpp"; do
+    read -r file function source <<<"$entry"
     line=$(gdb_line "$root/$file" "$function")
     grep -qE "^Line [0-9]+ of \"[^\"]*$source[^\"]*\"" <<<"$line" ||
         fail "gdb finds no line of $function in /$file:
@@ -428,16 +430,18 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
 for p in varnok-dbgsym libbvparse0-dbgsym libbvcomm1-dbgsym libbvdevice0-dbgsym; do
     dpkg-query -W -f '${db:Status-Abbrev}' "$p" | grep -q '^ii' || fail "apt did not install $p"
 done
-# The installed program under gdb, stopped where it hands its log folder to BVComm: the
+# The installed program under gdb, stopped in the library (not in the program's call stub to
+# it) where the program hands its log folder to BVComm: the
 # backtrace names the library's function and the program's, with their files and lines.
 gdb_home=$work/gdb-home
 mkdir -p "$gdb_home/run"
 chmod 700 "$gdb_home/run"
 backtrace=$(cd "$work" && env -i PATH="$PATH" HOME="$gdb_home" XDG_RUNTIME_DIR="$gdb_home/run" \
     QT_QPA_PLATFORM=offscreen VARNOK_STARTUP_PROBE=1 \
-    gdb -batch -nx -ex 'set breakpoint pending on' \
-    -ex 'break Brevan2011::BVComm::SetLogDirectory' -ex run -ex bt --args varnok 2>&1)
-grep -qE '^#0 +Brevan2011::BVComm::SetLogDirectory ?\(.*\) at [^ ]*PortPaths\.cpp:[0-9]+$' <<<"$backtrace" &&
+    gdb -batch -nx -ex 'break main' -ex run -ex delete \
+    -ex 'break -source PortPaths.cpp -function Brevan2011::BVComm::SetLogDirectory' -ex continue \
+    -ex bt --args varnok 2>&1)
+grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at [^ ]*PortPaths\.cpp:[0-9]+$' <<<"$backtrace" &&
     grep -qE '^#[0-9]+ .* at [^ ]*app/shell/application\.cpp:[0-9]+$' <<<"$backtrace" ||
     fail "gdb gives no readable backtrace of the installed varnok:
 $backtrace"
