@@ -20,14 +20,13 @@
 #     stays as it was), every /usr path the installed README and guide name is there, the
 #     installed program starts with the default XDG folders, and gdb reads function names and
 #     lines of the program and each library from the debug symbols;
-#  5. run as root: apt installs the packages and the .ddeb files on this machine (apt takes a
-#     local package only by a name ending in .deb, so each .ddeb goes as a copy so named), gdb
-#     stops in a library function called by the installed Varnok and prints the backtrace with
-#     files and lines, and the packages are purged again, with anything apt brought for them.
+#  5. run as root: apt installs the packages and the .ddeb files on this machine, as a user
+#     would (apt install ./<package>.deb ./<package>-dbgsym_<version>_amd64.ddeb ...), gdb stops
+#     in a library function called by the installed varnok and prints the backtrace with files
+#     and lines, and the packages are purged again, with anything apt brought for them.
 #
 # A readable backtrace from the field: install the .ddeb files beside the packages (as in 5:
-# sudo apt install ./varnok-dbgsym_<version>_amd64.deb ... after copying each .ddeb to a name
-# ending in .deb, or sudo dpkg -i *.ddeb), then `gdb -batch -ex run -ex bt varnok`.
+# sudo apt install ./*.deb ./*.ddeb), then `gdb -batch -ex run -ex bt varnok`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -403,14 +402,12 @@ for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
         fail "$p is already installed on this machine: remove it before the check"
     fi
 done
-# apt takes a local package only by a name ending in .deb.
+# apt reads the files as the unprivileged user _apt: a copy where it may.
 aptdir=$work/apt
 mkdir -p "$aptdir"
-cp "${debs[@]}" "$aptdir/"
-for d in "${ddebs[@]}"; do
-    cp "$d" "$aptdir/$(basename "${d%.ddeb}").deb"
-done
+cp "${debs[@]}" "${ddebs[@]}" "$aptdir/"
 chmod -R a+rX "$aptdir"
+chmod a+x "$work"
 installed() { dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 ~ /^.i/ { print $2 }' | sort; }
 installed >"$work/installed-before"
 # Whatever apt brought is purged again, also when a check below fails.
@@ -423,7 +420,7 @@ remove_again() {
 }
 trap 'remove_again; rm -rf "$work"' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "$aptdir"/*.deb >"$work/apt-install.log" 2>&1 || {
+    -o DPkg::Lock::Timeout=600 "$aptdir"/*.deb "$aptdir"/*.ddeb >"$work/apt-install.log" 2>&1 || {
     cat "$work/apt-install.log" >&2
     fail "apt did not install the packages and their debug symbols"
 }
@@ -451,4 +448,4 @@ trap 'rm -rf "$work"' EXIT
 if dpkg-query -W -f '${db:Status-Abbrev}\n' varnok varnok-dbgsym 2>/dev/null | grep -q '^.i'; then
     fail "the packages were not removed again"
 fi
-step "apt installs the packages with their .ddeb (as .deb), gdb backtraces the installed varnok with files and lines (above), the packages purged again"
+step "apt installs the packages with their .ddeb, gdb backtraces the installed varnok with files and lines (above), the packages purged again"
