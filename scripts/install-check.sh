@@ -372,6 +372,7 @@ check_first_start "$out" "$deb_home/.config/varnok/configs" "$deb_home/.local/st
 # Every /usr path the installed README and guide name is installed (the file's own patterns and
 # placeholders aside).
 for doc in "$root/usr/share/doc/varnok/README.md" "$root/usr/share/doc/varnok/docs/user-guide.md"; do
+    # shellcheck disable=SC2016  # backquotes of Markdown, not an expansion
     while read -r path; do
         [ -e "$root$path" ] || fail "${doc#"$root"} names $path, which the packages do not install"
     done < <(grep -oE '`/usr/[^`*<>…]+`' "$doc" | tr -d '`' | sort -u)
@@ -386,7 +387,7 @@ for entry in "usr/bin/Varnok main app/main.cpp" \
     "usr/$libdir/libBVDevice.so.0 Brevan2011::BVDevice::EmGnss_Receiver::Port_Close EmGnss_Receiver.cpp"; do
     read -r file function source <<<"$entry"
     line=$(gdb_line "$root/$file" "$function")
-    grep -qE "^Line [0-9]+ of \"[^\"]*$source[^\"]*\"" <<<"$line" ||
+    grep -qE "^Line [0-9]+ of \"[^\"]*${source}[^\"]*\"" <<<"$line" ||
         fail "gdb finds no line of $function in /$file:
 $line"
 done
@@ -438,10 +439,11 @@ backtrace=$(cd "$work" && env -i PATH="$PATH" HOME="$gdb_home" XDG_RUNTIME_DIR="
     gdb -batch -nx -ex 'break main' -ex run -ex delete \
     -ex 'break -source PortPaths.cpp -function Brevan2011::BVComm::SetLogDirectory' -ex continue \
     -ex bt --args varnok 2>&1)
-grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at [^ ]*PortPaths\.cpp:[0-9]+$' <<<"$backtrace" &&
-    grep -qE '^#[0-9]+ .* at [^ ]*app/shell/application\.cpp:[0-9]+$' <<<"$backtrace" ||
+if ! grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at [^ ]*PortPaths\.cpp:[0-9]+$' <<<"$backtrace" ||
+    ! grep -qE '^#[0-9]+ .* at [^ ]*app/shell/application\.cpp:[0-9]+$' <<<"$backtrace"; then
     fail "gdb gives no readable backtrace of the installed varnok:
 $backtrace"
+fi
 grep -E '^#[0-9]' <<<"$backtrace" | sed 's/^/     /'
 remove_again
 trap 'rm -rf "$work"' EXIT
