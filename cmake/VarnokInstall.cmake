@@ -6,16 +6,17 @@
 # package each (find_package(BVDevice) finds BVParse and BVComm) and pkg-config files; the
 # icons, the desktop entry, the AppStream metainfo and the shipped
 # share/varnok/configs/radioconfig.vnk; a copyright file, the Debian changelog and the upstream
-# changelog (docs/changelog) in share/doc/<package>, and the user's README (docs/README.installed.md,
-# not the developers' README.md) and the user's guide in share/doc/varnok. The test tools (the
-# simulated receiver, the screenshot tool) are not installed. Nothing gets an RPATH: the libraries sit in the system's
-# library folder (lib/<multiarch triplet> when the prefix is /usr, as in the release preset).
+# changelog (docs/changelog) in share/doc/<package>, and the user's README
+# (docs/README.installed.md, not the developers' README.md) and the user's guide in
+# share/doc/varnok. The test tools (the simulated receiver, the screenshot tool) are not
+# installed. Nothing gets an RPATH: the libraries sit in the system's library folder
+# (lib/<multiarch triplet> when the prefix is /usr, as in the release preset).
 #
 # Packages (CPack components): varnok (the program), lib<name><soversion> in lower case for
 # each library (its runtime file), varnok-dev (headers, .so links, CMake and pkg-config files).
 # Beside the program and each library package CPack writes <package>-dbgsym_<version>_<arch>.ddeb
 # with the detached debug symbols (cmake/debian/post_build.cmake puts their md5sums and doc
-# folder right).
+# folder right, and keeps the library packages free of the ldconfig scripts CPack then adds).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
