@@ -1,16 +1,22 @@
 # Install rules and the Debian packages.
 #   cmake --install build/release --prefix <dir>          the program, libraries and data
 #   cmake --build --preset release --target package       build/release/*.deb, one per component
-# Installed: bin/Varnok with its manual page; the three libraries with their headers, a CMake
+# Installed: bin/Varnok with its manual page, and bin/varnok linked to it (the name the package,
+# the menu entry and the data folder use); the three libraries with their headers, a CMake
 # package each (find_package(BVDevice) finds BVParse and BVComm) and pkg-config files; the
 # icons, the desktop entry, the AppStream metainfo and the shipped
-# share/varnok/configs/radioconfig.vnk; a copyright file and a changelog in
-# share/doc/<package>, and the README and the user's guide in share/doc/varnok. The test tools (the simulated receiver, the
-# screenshot tool) are not installed. Nothing gets an RPATH: the libraries sit in the system's
-# library folder (lib/<multiarch triplet> when the prefix is /usr, as in the release preset).
+# share/varnok/configs/radioconfig.vnk; a copyright file, the Debian changelog and the upstream
+# changelog (docs/changelog) in share/doc/<package>, and the user's README
+# (docs/README.installed.md, not the developers' README.md) and the user's guide in
+# share/doc/varnok. The test tools (the simulated receiver, the screenshot tool) are not
+# installed. Nothing gets an RPATH: the libraries sit in the system's library folder
+# (lib/<multiarch triplet> when the prefix is /usr, as in the release preset).
 #
 # Packages (CPack components): varnok (the program), lib<name><soversion> in lower case for
 # each library (its runtime file), varnok-dev (headers, .so links, CMake and pkg-config files).
+# Beside the program and each library package CPack writes <package>-dbgsym_<version>_<arch>.ddeb
+# with the detached debug symbols (cmake/debian/post_build.cmake puts their md5sums and doc
+# folder right, and keeps the library packages free of the ldconfig scripts CPack then adds).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -109,10 +115,12 @@ if(TARGET Varnok)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT varnok)
     install(FILES ${PROJECT_SOURCE_DIR}/app/resources/invalid.varnok.varnok.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT varnok)
-    # The README and the user's guide with its pictures, laid out as in the repository so that
-    # their links hold: share/doc/varnok/README.md, share/doc/varnok/docs/user-guide.md.
+    # The user's README and the guide with its pictures, laid out so that their links hold:
+    # share/doc/varnok/README.md, share/doc/varnok/docs/user-guide.md. The repository's README.md
+    # is the developers' and links to files no package holds.
     set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/varnok)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir} COMPONENT varnok)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/README.installed.md DESTINATION ${doc_dir}
+        RENAME README.md COMPONENT varnok)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md DESTINATION ${doc_dir}/docs
         COMPONENT varnok)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${doc_dir}/docs
@@ -137,8 +145,17 @@ configure_file(${varnok_cmake_dir}/debian/changelog.Debian.in
     ${pkg_out}/changelog.Debian @ONLY)
 varnok_gzip(${pkg_out}/changelog.Debian ${pkg_out}/changelog.Debian.gz)
 varnok_gzip(${PROJECT_SOURCE_DIR}/docs/Varnok.1 ${pkg_out}/Varnok.1.gz)
+# The upstream changelog, as Debian wants it: share/doc/<package>/changelog.gz.
+varnok_gzip(${PROJECT_SOURCE_DIR}/docs/changelog ${pkg_out}/changelog.gz)
 if(TARGET Varnok)
     install(FILES ${pkg_out}/Varnok.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT varnok)
+    # The lower-case command and its manual page: relative links, installed as links.
+    file(MAKE_DIRECTORY ${pkg_out}/links)
+    file(CREATE_LINK Varnok ${pkg_out}/links/varnok SYMBOLIC)
+    file(CREATE_LINK Varnok.1.gz ${pkg_out}/links/varnok.1.gz SYMBOLIC)
+    install(FILES ${pkg_out}/links/varnok DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT varnok)
+    install(FILES ${pkg_out}/links/varnok.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT varnok)
 endif()
 
 get_property(library_components GLOBAL PROPERTY VARNOK_LIBRARY_COMPONENTS)
@@ -146,9 +163,10 @@ set(components ${library_components} varnok-dev)
 if(TARGET Varnok)
     list(PREPEND components varnok)
 endif()
+set(VARNOK_PACKAGE_DOCS ${varnok_cmake_dir}/debian/copyright ${pkg_out}/changelog.Debian.gz
+    ${pkg_out}/changelog.gz)
 foreach(c ${components})
-    install(FILES ${varnok_cmake_dir}/debian/copyright ${pkg_out}/changelog.Debian.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${c} COMPONENT ${c})
+    install(FILES ${VARNOK_PACKAGE_DOCS} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${c} COMPONENT ${c})
 endforeach()
 
 set(CPACK_GENERATOR DEB)
@@ -158,7 +176,10 @@ set(CPACK_PACKAGE_NAME varnok)
 set(CPACK_PACKAGE_VENDOR "The Varnok developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# The binaries are stripped by CPack's debug-info split, which needs them unstripped here: the
+# symbols go to a -dbgsym package for the program and each library (installed under
+# /usr/lib/debug/.build-id/, where gdb looks), the packaged binaries keep none.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VARNOK_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOK_MAINTAINER}")
@@ -184,6 +205,7 @@ set(CPACK_DEBIAN_VARNOK_PACKAGE_RECOMMENDS "bluez")
 set(CPACK_DEBIAN_VARNOK_PACKAGE_SUGGESTS
     "blueman | gnome-control-center | bluedevil, network-manager-gnome")
 set(CPACK_DEBIAN_VARNOK_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_VARNOK_DEBUGINFO_PACKAGE ON)
 set(CPACK_COMPONENT_VARNOK_DESCRIPTION "configures GNSS survey receivers
 ${common_text}
 .
@@ -218,6 +240,7 @@ foreach(c ${library_components})
     file(COPY ${pkg_out}/triggers DESTINATION ${pkg_out}/${c})
     set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_EXTRA ${pkg_out}/${c}/shlibs ${pkg_out}/${c}/triggers)
     set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    set(CPACK_DEBIAN_${C}_DEBUGINFO_PACKAGE ON)
     list(APPEND shlibdeps_libraries "${C}=$<TARGET_FILE:${target}>")
 endforeach()
 set(CPACK_COMPONENT_LIBBVPARSE0_DESCRIPTION "GNSS receiver protocols of Varnok
@@ -251,6 +274,16 @@ set(VARNOK_SHLIBDEPS_WORK \"${pkg_out}/shlibdeps\")
 include(\"${varnok_cmake_dir}/debian/shlibdeps.cmake\")
 ")
 set(CPACK_PROJECT_CONFIG_FILE ${pkg_out}/cpack_project.cmake)
+# The -dbgsym packages as CPack writes them list their files in md5sums by the build folder's
+# staging path and have no doc folder, and the library packages gain ldconfig scripts with
+# them: cmake/debian/post_build.cmake rewrites them once CPack has made them.
+file(GENERATE OUTPUT ${pkg_out}/cpack_post_build.cmake CONTENT
+"set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_RELEASE_EPOCH})
+set(VARNOK_NO_SCRIPT_PACKAGES \"${library_components}\")
+set(VARNOK_REPACK_WORK \"${pkg_out}/repack\")
+include(\"${varnok_cmake_dir}/debian/post_build.cmake\")
+")
+set(CPACK_POST_BUILD_SCRIPTS ${pkg_out}/cpack_post_build.cmake)
 # The program's own dependencies: dpkg-shlibdeps finds the sibling libraries in their build
 # folders and leaves them to the component dependencies above.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VARNOK_SHLIBDEPS_DIRS})

@@ -4,17 +4,29 @@
 #  1. cmake --install into a staging folder: the files a user gets and none of the test tools,
 #     versioned libraries in the multiarch library folder, no RPATH, no settings probe, the
 #     desktop entry and the AppStream metainfo valid, one version in the program, its manual
-#     page and its metainfo;
+#     page and its metainfo, the lower-case varnok command and manual page linked to Varnok's,
+#     the user's README (not the developers') and the upstream changelog, and every link in the
+#     installed README and guide leading to an installed file;
 #  2. the staged Varnok under xvfb-run with a fresh HOME: --version and --help answer without a
 #     display, it starts, keeps nothing beside its binary, makes its settings folder under
 #     XDG_CONFIG_HOME (0700) and its log under XDG_STATE_HOME, copies nothing from the data
 #     folder, VARNOK_STARTUP_PROBE=settings leaves the user's settings as they were, and started
 #     as an ordinary user, an attempt that fails leaves its cause in the log and no password;
 #  3. pkg-config and a find_package consumer build and run against the staged libraries;
-#  4. the .debs (varnok, libbvparse0, libbvcomm1, libbvdevice0, varnok-dev): what each holds,
-#     their dependencies resolve, dpkg installs them (into a root of their own, so the
-#     machine's /usr stays as it was) and the installed program starts with the default XDG
-#     folders.
+#  4. the .debs (varnok, libbvparse0, libbvcomm1, libbvdevice0, varnok-dev) and the debug
+#     symbols (<package>-dbgsym_*.ddeb for the program and each library): what each holds, the
+#     packaged binaries stripped and their symbols in the .ddeb under their build ID, their
+#     dependencies resolve, dpkg installs them (into a root of their own, so the machine's /usr
+#     stays as it was), every /usr path the installed README and guide name is there, the
+#     installed program starts with the default XDG folders, and gdb reads function names and
+#     lines of the program and each library from the debug symbols;
+#  5. run as root: apt installs the packages and the .ddeb files on this machine, as a user
+#     would (apt install ./<package>.deb ./<package>-dbgsym_<version>_amd64.ddeb ...), gdb stops
+#     in a library function called by the installed varnok and prints the backtrace with files
+#     and lines, and the packages are purged again, with anything apt brought for them.
+#
+# A readable backtrace from the field: install the .ddeb files beside the packages (as in 5:
+# sudo apt install ./*.deb ./*.ddeb), then `gdb -batch -ex run -ex bt varnok`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -45,6 +57,7 @@ for f in bin/Varnok share/man/man1/Varnok.1.gz \
     share/icons/hicolor/64x64/apps/varnok.png share/icons/hicolor/48x48/apps/varnok.png \
     share/icons/hicolor/scalable/apps/varnok.svg share/applications/varnok.desktop \
     share/metainfo/invalid.varnok.varnok.metainfo.xml \
+    bin/varnok share/man/man1/varnok.1.gz share/doc/varnok/changelog.gz \
     share/doc/varnok/README.md share/doc/varnok/docs/user-guide.md \
     share/doc/varnok/docs/screenshots/connect-port.png \
     share/varnok/configs/radioconfig.vnk; do
@@ -54,7 +67,34 @@ for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
         "$stage/share/doc/$p/copyright" || fail "no machine-readable copyright for $p"
     gzip -t "$stage/share/doc/$p/changelog.Debian.gz" || fail "no changelog.Debian.gz for $p"
+    cmp -s <(zcat "$stage/share/doc/$p/changelog.gz") docs/changelog ||
+        fail "the upstream changelog of $p is not docs/changelog"
 done
+# The lower-case command and its manual page are relative links to Varnok's.
+[ "$(readlink "$stage/bin/varnok")" = Varnok ] || fail "bin/varnok is not a link to Varnok"
+[ "$(readlink "$stage/share/man/man1/varnok.1.gz")" = Varnok.1.gz ] ||
+    fail "man1/varnok.1.gz is not a link to Varnok.1.gz"
+# The README a user gets is written for them; the repository's is the developers'.
+cmp -s "$stage/share/doc/varnok/README.md" docs/README.installed.md ||
+    fail "share/doc/varnok/README.md is not docs/README.installed.md"
+# check_links <file>...: every Markdown link and picture in the installed docs leads to a file
+# installed beside it (web addresses and anchors within the page aside).
+check_links() {
+    local doc target path
+    for doc in "$@"; do
+        [ -f "$doc" ] || fail "no $doc"
+        while read -r target; do
+            target=${target%%#*}
+            case "$target" in
+                '' | http://* | https://* | mailto:*) continue ;;
+                /*) fail "${doc#"$stage"/} links to an absolute path: $target" ;;
+            esac
+            path=$(dirname "$doc")/$target
+            [ -e "$path" ] || fail "${doc#"$stage"/} links to $target, which is not installed"
+        done < <(grep -oE '\]\([^) ]+\)|src="[^"]+"' "$doc" | sed -E 's/^\]\((.*)\)$/\1/; s/^src="(.*)"$/\1/')
+    done
+}
+check_links "$stage/share/doc/varnok/README.md" "$stage/share/doc/varnok/docs/user-guide.md"
 for f in SessionTestHooks.h varnok-simreceiver varnok_screenshots varnok_bt_probe; do
     if [ -n "$(find "$stage" -name "$f")" ]; then fail "installed, but a test tool: $f"; fi
 done
@@ -89,6 +129,8 @@ done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ "$(env -i LD_LIBRARY_PATH="$stage/$libdir" "$stage/bin/Varnok" --version)" = "Varnok $version" ] ||
     fail "Varnok --version does not print 'Varnok $version'"
+[ "$(env -i LD_LIBRARY_PATH="$stage/$libdir" "$stage/bin/varnok" --version)" = "Varnok $version" ] ||
+    fail "varnok --version does not print 'Varnok $version'"
 zcat "$stage/share/man/man1/Varnok.1.gz" | grep -q "^\.TH VARNOK 1 \".*\" \"Varnok $version\"" ||
     fail "the manual page's footer does not name Varnok $version"
 grep -q "<release version=\"$version\"" "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml" ||
@@ -96,7 +138,7 @@ grep -q "<release version=\"$version\"" "$stage/share/metainfo/invalid.varnok.va
 [ "$(PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --modversion BVDevice)" = \
     "$(sed -n 's/^set(VARNOK_LIBRARIES_VERSION \([0-9.]*\))/\1/p' cmake/VarnokInstall.cmake)" ] ||
     fail "BVDevice.pc does not carry the libraries' own version"
-step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe, desktop entry, metainfo, one version ($version)"
+step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe, desktop entry, metainfo, one version ($version), varnok links, README, changelog, no dangling doc link"
 
 # ---- 2. The staged program with a fresh HOME
 # --help and --version answer before any display is asked for (none is given here).
@@ -260,6 +302,49 @@ for lib_so in BVParse:0 BVComm:1 BVDevice:0; do
     grep -q "/usr/$libdir/lib$lib.so -> " <<<"$dev" || fail "varnok-dev has no lib$lib.so link"
     grep -q "/usr/$libdir/pkgconfig/$lib.pc$" <<<"$dev" || fail "varnok-dev has no $lib.pc"
 done
+# The debug symbols: a .ddeb beside the program and each library, depending on exactly that
+# package, with its doc folder and an md5sums naming its files from the root;
+# each ELF file of the package is stripped, and its symbols with their line tables are in the
+# .ddeb under the file's build ID, where gdb looks.
+ddebs=()
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0; do
+    ddeb=$(find "$build" -maxdepth 1 -name "${p}-dbgsym_${version}-*.ddeb" | sort | tail -n 1)
+    [ -n "$ddeb" ] || fail "no ${p}-dbgsym_${version}-*.ddeb in $build"
+    [ "$(dpkg-deb -f "$ddeb" Package)" = "$p-dbgsym" ] || fail "$ddeb is not the package $p-dbgsym"
+    [ "$(dpkg-deb -f "$ddeb" Depends)" = "$p (= $full)" ] ||
+        fail "$p-dbgsym depends on '$(dpkg-deb -f "$ddeb" Depends)', not on $p (= $full)"
+    unpacked=$work/ddeb-$p
+    dpkg-deb -R "$ddeb" "$unpacked"
+    # Its doc folder is the package's own, by a link, as Debian's debug packages have it.
+    [ "$(readlink "$unpacked/usr/share/doc/$p-dbgsym")" = "$p" ] ||
+        fail "/usr/share/doc/$p-dbgsym is not a link to $p"
+    if find "$unpacked/usr" -type f ! -path '*/usr/lib/debug/.build-id/*.debug' | grep -q .; then
+        fail "$p-dbgsym holds other files than symbols"
+    fi
+    (cd "$unpacked" && md5sum --quiet -c DEBIAN/md5sums) >&2 ||
+        fail "the md5sums of $p-dbgsym do not name its files (above)"
+    [ "$(wc -l <"$unpacked/DEBIAN/md5sums")" = "$(find "$unpacked/usr" -type f | wc -l)" ] ||
+        fail "the md5sums of $p-dbgsym do not list every file"
+    files=$work/deb-$p
+    dpkg-deb -x "$(deb_of "$p")" "$files"
+    elves=0
+    while read -r elf; do
+        sections=$(readelf -SW "$elf")
+        if grep -qE ' \.(symtab|debug_info) ' <<<"$sections"; then
+            fail "$p: ${elf#"$files"} is not stripped"
+        fi
+        id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: //p')
+        [ -n "$id" ] || fail "$p: ${elf#"$files"} has no build ID"
+        symbols=$unpacked/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+        [ -f "$symbols" ] || fail "$p-dbgsym has no symbols for ${elf#"$files"} (build ID $id)"
+        sections=$(readelf -SW "$symbols" 2>/dev/null)
+        grep -q ' \.debug_line ' <<<"$sections" ||
+            fail "the symbols of ${elf#"$files"} have no line table"
+        elves=$((elves + 1))
+    done < <(find "$files/usr/bin" "$files/usr/lib" -type f \( -path '*/bin/*' -o -name '*.so.*' \) 2>/dev/null)
+    [ "$elves" -gt 0 ] || fail "$p holds no program or library"
+    ddebs+=("$(realpath "$ddeb")")
+done
 # Every dependency is installable here (simulated, nothing changes).
 apt-get install -s -qq "${debs[@]}" >"$work/apt.log" 2>&1 || {
     cat "$work/apt.log" >&2
@@ -271,11 +356,12 @@ mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
 touch "$admin/status" "$admin/available"
 # No ldconfig here: the trigger it would run is the machine's, not this root's.
 dpkg --force-not-root --force-depends --force-script-chrootless --no-triggers \
-    --instdir="$root" --admindir="$admin" -i "${debs[@]}" >"$work/dpkg.log" 2>&1 || {
+    --instdir="$root" --admindir="$admin" -i "${debs[@]}" "${ddebs[@]}" >"$work/dpkg.log" 2>&1 || {
     cat "$work/dpkg.log" >&2
     fail "dpkg did not install the packages"
 }
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev varnok-dbgsym libbvparse0-dbgsym \
+    libbvcomm1-dbgsym libbvdevice0-dbgsym; do
     dpkg --admindir="$admin" -s "$p" | grep -qE '^Status: install ok (installed|triggers-pending)' ||
         fail "dpkg does not list $p as installed"
 done
@@ -283,4 +369,85 @@ deb_home=$work/deb-home
 mkdir -p "$deb_home"
 out=$(run_varnok "$root/usr" "$deb_home")
 check_first_start "$out" "$deb_home/.config/varnok/configs" "$deb_home/.local/state/varnok"
-step "packages ${debs[*]##*/}: contents, dependencies resolve, dpkg installs them, the program starts"
+# Every /usr path the installed README and guide name is installed (the file's own patterns and
+# placeholders aside).
+for doc in "$root/usr/share/doc/varnok/README.md" "$root/usr/share/doc/varnok/docs/user-guide.md"; do
+    # shellcheck disable=SC2016  # backquotes of Markdown, not an expansion
+    while read -r path; do
+        [ -e "$root$path" ] || fail "${doc#"$root"} names $path, which the packages do not install"
+    done < <(grep -oE '`/usr/[^`*<>…]+`' "$doc" | tr -d '`' | sort -u)
+done
+# gdb_line <binary> <function>: where gdb, reading the installed symbols, puts the function.
+gdb_line() {
+    gdb -batch -nx -iex "set debug-file-directory $root/usr/lib/debug" -ex "info line $2" "$1" 2>&1
+}
+for entry in "usr/bin/Varnok main app/main.cpp" \
+    "usr/$libdir/libBVParse.so.0 Brevan2011::BVParse::Em_Gnss::Get_Gnss_Pos Em_Gnss_Board.cpp" \
+    "usr/$libdir/libBVComm.so.1 Brevan2011::BVComm::SetLogDirectory PortPaths.cpp" \
+    "usr/$libdir/libBVDevice.so.0 Brevan2011::BVDevice::EmGnss_Receiver::Port_Close EmGnss_Receiver.cpp"; do
+    read -r file function source <<<"$entry"
+    line=$(gdb_line "$root/$file" "$function")
+    grep -qE "^Line [0-9]+ of \"[^\"]*${source}[^\"]*\"" <<<"$line" ||
+        fail "gdb finds no line of $function in /$file:
+$line"
+done
+step "packages ${debs[*]##*/} ${ddebs[*]##*/}: contents, stripped binaries with their symbols apart, dependencies resolve, dpkg installs them, the docs' paths exist, the program starts, gdb reads lines of the program and its libraries"
+
+# ---- 5. apt on this machine, and a backtrace a surveyor's support desk can read
+if [ "$(id -u)" -ne 0 ]; then
+    step "not root: apt and the backtrace of the installed program not checked"
+    exit 0
+fi
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
+    if dpkg-query -W -f '${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^[ih]i'; then
+        fail "$p is already installed on this machine: remove it before the check"
+    fi
+done
+# apt reads the files as the unprivileged user _apt: a copy where it may.
+aptdir=$work/apt
+mkdir -p "$aptdir"
+cp "${debs[@]}" "${ddebs[@]}" "$aptdir/"
+chmod -R a+rX "$aptdir"
+chmod a+x "$work"
+installed() { dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 ~ /^.i/ { print $2 }' | sort; }
+installed >"$work/installed-before"
+# Whatever apt brought is purged again, also when a check below fails.
+remove_again() {
+    installed | comm -13 "$work/installed-before" - >"$work/installed-added"
+    if [ -s "$work/installed-added" ]; then
+        xargs apt-get purge -y -qq -o DPkg::Lock::Timeout=600 <"$work/installed-added" \
+            >"$work/apt-purge.log" 2>&1 || cat "$work/apt-purge.log" >&2
+    fi
+}
+trap 'remove_again; rm -rf "$work"' EXIT
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "$aptdir"/*.deb "$aptdir"/*.ddeb >"$work/apt-install.log" 2>&1 || {
+    cat "$work/apt-install.log" >&2
+    fail "apt did not install the packages and their debug symbols"
+}
+for p in varnok-dbgsym libbvparse0-dbgsym libbvcomm1-dbgsym libbvdevice0-dbgsym; do
+    dpkg-query -W -f '${db:Status-Abbrev}' "$p" | grep -q '^ii' || fail "apt did not install $p"
+done
+# The installed program under gdb, stopped in the library (not in the program's call stub to
+# it) where the program hands its log folder to BVComm: the
+# backtrace names the library's function and the program's, with their files and lines.
+gdb_home=$work/gdb-home
+mkdir -p "$gdb_home/run"
+chmod 700 "$gdb_home/run"
+backtrace=$(cd "$work" && env -i PATH="$PATH" HOME="$gdb_home" XDG_RUNTIME_DIR="$gdb_home/run" \
+    QT_QPA_PLATFORM=offscreen VARNOK_STARTUP_PROBE=1 \
+    gdb -batch -nx -ex 'break main' -ex run -ex delete \
+    -ex 'break -source PortPaths.cpp -function Brevan2011::BVComm::SetLogDirectory' -ex continue \
+    -ex bt --args varnok 2>&1)
+if ! grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at [^ ]*PortPaths\.cpp:[0-9]+$' <<<"$backtrace" ||
+    ! grep -qE '^#[0-9]+ .* at [^ ]*app/shell/application\.cpp:[0-9]+$' <<<"$backtrace"; then
+    fail "gdb gives no readable backtrace of the installed varnok:
+$backtrace"
+fi
+grep -E '^#[0-9]' <<<"$backtrace" | sed 's/^/     /'
+remove_again
+trap 'rm -rf "$work"' EXIT
+if dpkg-query -W -f '${db:Status-Abbrev}\n' varnok varnok-dbgsym 2>/dev/null | grep -q '^.i'; then
+    fail "the packages were not removed again"
+fi
+step "apt installs the packages with their .ddeb, gdb backtraces the installed varnok with files and lines (above), the packages purged again"

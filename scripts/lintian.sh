@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs lintian on the Debian packages of a release build (default build/release; build them with
+# Runs lintian on the Debian packages and their debug-symbol packages (.ddeb) of a release build (default build/release; build them with
 # cmake --build --preset release --target package) and fails on any error, and on any warning
 # that README.md does not accept: its "Package checks" section lists each accepted tag as a line
 # "- `lintian: <tag>`" with the reason it stays.
@@ -12,6 +12,11 @@ for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     deb=$(find "$build" -maxdepth 1 -name "${p}_*.deb" | sort | tail -n 1)
     [ -n "$deb" ] || { echo "lintian: no ${p}_*.deb in $build" >&2; exit 1; }
     debs+=("$deb")
+done
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0; do
+    ddeb=$(find "$build" -maxdepth 1 -name "${p}-dbgsym_*.ddeb" | sort | tail -n 1)
+    [ -n "$ddeb" ] || { echo "lintian: no ${p}-dbgsym_*.ddeb in $build" >&2; exit 1; }
+    debs+=("$ddeb")
 done
 # shellcheck disable=SC2016  # backquotes of Markdown, not an expansion
 mapfile -t accepted < <(sed -n 's/^- `lintian: \([a-z0-9.+-]*\)`.*/\1/p' README.md)
@@ -36,4 +41,4 @@ if [ "$refused" -ne 0 ]; then
     echo "lintian: mend the packages, or accept a warning in README.md with its reason" >&2
     exit 1
 fi
-echo "lintian: ${#debs[@]} packages, no error, no warning beyond the accepted ones"
+echo "lintian: ${#debs[@]} packages (with the debug symbols), no error, no warning beyond the accepted ones"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages a second time in another build folder (the release preset's
 # settings, without the tests and benchmarks, which the packages do not hold) and checks that
-# each .deb is the same bytes as the one in the first folder (default build/release; build its
+# each .deb, and each debug-symbol .ddeb, is the same bytes as the one in the first folder (default build/release; build its
 # packages first). On a difference it names the files inside that differ.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,10 +21,13 @@ cmake --build "$second" --target package -j "$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 differ=0
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
-    a=$(find "$first" -maxdepth 1 -name "${p}_${version}-*.deb" | sort | tail -n 1)
-    b=$(find "$second" -maxdepth 1 -name "${p}_${version}-*.deb" | sort | tail -n 1)
-    [ -n "$a" ] && [ -n "$b" ] || fail "no ${p}_${version}-*.deb in $first or $second"
+for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev varnok-dbgsym libbvparse0-dbgsym \
+    libbvcomm1-dbgsym libbvdevice0-dbgsym; do
+    ext=deb
+    if [[ "$p" == *-dbgsym ]]; then ext=ddeb; fi
+    a=$(find "$first" -maxdepth 1 -name "${p}_${version}-*.$ext" | sort | tail -n 1)
+    b=$(find "$second" -maxdepth 1 -name "${p}_${version}-*.$ext" | sort | tail -n 1)
+    [ -n "$a" ] && [ -n "$b" ] || fail "no ${p}_${version}-*.$ext in $first or $second"
     if cmp -s "$a" "$b"; then
         continue
     fi
@@ -38,4 +41,4 @@ for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
     diff <(dpkg-deb -c "$a") <(dpkg-deb -c "$b") >&2 || true
 done
 [ "$differ" -eq 0 ] || fail "the packages depend on the build folder (above)"
-echo "reproducible-check: the five packages are the same bytes from $first and $second"
+echo "reproducible-check: the five packages and the four .ddeb are the same bytes from $first and $second"
