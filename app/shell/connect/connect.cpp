@@ -737,6 +737,7 @@ void Connect::onConnectingTimedOut() {
 
 void Connect::onConnectingCanceled() {
     if (isPairing()) {
+        logPairing(QStringLiteral("cancelled"));
         cancelPairing();
     }
     launcher_->takeOpens(false);

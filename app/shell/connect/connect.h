@@ -194,6 +194,10 @@ private:
     // the attempt goes on in onBound. kStarted, or the result that ends the attempt.
     int startBinding(quint64 address);
     void onBound(int code);
+    // A pairing that ended without a connection attempt, in log.txt: "cancelled", "failed: ...".
+    void logPairing(const QString& outcome) const;
+    // "GNSS-1001 00:02:5B:00:10:01 on COM3": the chosen row's name, the address, the COM number.
+    QString pairingText(quint64 address, unsigned com) const;
     // Ends a pairing at once: its PIN prompt closes and its late result is dropped.
     void cancelPairing();
     // The connect after the checks: the device manager's part under the progress dialog.
@@ -235,6 +239,7 @@ private:
     bool pinRefused_ = false;
     bool inProgressLoop_ = false;
     quint64 pairAgainAddress_ = 0;  // asked for while the progress dialog ran
+    QString pairingTarget_;         // the receiver being paired, as log.txt names it
 };
 
 }  // namespace Varnok
