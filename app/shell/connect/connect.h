@@ -150,6 +150,9 @@ private:
     // Methods the page tells apart (item data of the method box).
     static constexpr int kZorBt = 1;
     static constexpr int kSysBt = 101;
+    // The highest COM number a Bluetooth binding is offered when the configured ones are all
+    // serial devices'.
+    static constexpr int kMaxBluetoothCom = 255;
     // The search row's idle state (role 33).
     static constexpr int kSearchIdle = 0;
     // How long a settings program that is killed may take to end.
@@ -232,6 +235,7 @@ private:
     QList<int> configuredPorts_;
     SerialPorts serialPorts_;
     QList<SerialDevice> serialDevices_;
+    QMap<int, SerialDevice> portDevices_;  // the numbered serial devices present
     bool portsListed_ = false;
     QString failureText_;
     QDialog* pinDialog_ = nullptr;  // the PIN prompt while it is shown
