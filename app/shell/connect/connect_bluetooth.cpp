@@ -237,7 +237,11 @@ QString failureLine(int code) {
 QString Connect::pairingText(quint64 address, unsigned com) const {
     const QListWidgetItem* item =
         ui_->listWidget->currentRow() > 0 ? ui_->listWidget->currentItem() : nullptr;
-    const QString name = item != nullptr ? item->data(kNameRole).toString() : QString();
+    QString name = item != nullptr ? item->data(kNameRole).toString() : QString();
+    // A remembered receiver is stored without the prefix its label puts back.
+    if (method_ == kZorBt && !name.isEmpty() && !name.contains(QLatin1String(kGnssPrefix))) {
+        name.prepend(QLatin1String(kGnssPrefix));
+    }
     const QString where =
         ConnectLog::bluetoothAddress(address) + QStringLiteral(" on COM") + QString::number(com);
     return name.isEmpty() ? where : name + QLatin1Char(' ') + where;
