@@ -10,6 +10,7 @@
 #include "device_observer.h"
 #include "device_test_support.h"
 #include "logic_context.h"
+#include "serial_ports.h"
 #include "timer_scale.h"
 
 namespace varnok_test {
@@ -53,6 +54,9 @@ ShellHarness::ShellHarness() {
     Varnok::Application* app = application();
     ConfigPaths::setDirectory(configs_.path().toStdString());
     Varnok::setUiScale(0.0);
+    // No serial device of the machine running the tests gets a COM number: the numbers a test
+    // chooses are free wherever it runs.
+    Varnok::SerialPorts::setSource([] { return QList<Varnok::SerialDevice>{}; });
     Varnok::Prompts::setInstance(&prompts);
     Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
     dm->setSessionFactory(fake_.factory());
@@ -74,6 +78,7 @@ ShellHarness::~ShellHarness() {
     Varnok::LogicContext::instance()->shutdown();
     deliver();
     Varnok::setUiScale(1.0);
+    Varnok::SerialPorts::setSource({});
 }
 
 Varnok::FatherWidget* ShellHarness::makeFrame() {
