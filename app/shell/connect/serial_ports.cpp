@@ -103,6 +103,10 @@ void SerialPorts::setSource(Source source) {
     sourceSlot() = std::move(source);
 }
 
+bool SerialPorts::hasSource() {
+    return static_cast<bool>(sourceSlot());
+}
+
 QList<SerialDevice> SerialPorts::present() {
     const Source& source = sourceSlot();
     return source ? source() : systemDevices();

@@ -43,6 +43,7 @@ public:
                                    const QString& byIdDir = QStringLiteral("/dev/serial/by-id"));
     // The devices listed from now on (tests); an empty source restores the system's.
     static void setSource(Source source);
+    static bool hasSource();
     static QList<SerialDevice> present();
 
     // "<store>" is the numbers file; "" for the one beside the settings.

@@ -55,8 +55,11 @@ ShellHarness::ShellHarness() {
     ConfigPaths::setDirectory(configs_.path().toStdString());
     Varnok::setUiScale(0.0);
     // No serial device of the machine running the tests gets a COM number: the numbers a test
-    // chooses are free wherever it runs.
-    Varnok::SerialPorts::setSource([] { return QList<Varnok::SerialDevice>{}; });
+    // chooses are free wherever it runs. A caller's own list stays.
+    if (!Varnok::SerialPorts::hasSource()) {
+        Varnok::SerialPorts::setSource([] { return QList<Varnok::SerialDevice>{}; });
+        ownsSerialSource_ = true;
+    }
     Varnok::Prompts::setInstance(&prompts);
     Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
     dm->setSessionFactory(fake_.factory());
@@ -78,7 +81,9 @@ ShellHarness::~ShellHarness() {
     Varnok::LogicContext::instance()->shutdown();
     deliver();
     Varnok::setUiScale(1.0);
-    Varnok::SerialPorts::setSource({});
+    if (ownsSerialSource_) {
+        Varnok::SerialPorts::setSource({});
+    }
 }
 
 Varnok::FatherWidget* ShellHarness::makeFrame() {
