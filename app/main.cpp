@@ -147,6 +147,13 @@ int main(int argc, char** argv) {
         return answered;
     }
     Varnok::Application app(argc, argv);
+    // The toolkit has taken its own options (-platform, -style, ...) out of the arguments by
+    // now: what is left and not the program's is a mistake, said before a running copy is asked.
+    if (const int refused =
+            Varnok::CommandLine::refuseUnknown(QCoreApplication::arguments(), stderr);
+        refused >= 0) {
+        return refused;
+    }
 
     Varnok::SingleInstance guard(QCoreApplication::applicationFilePath());
     const Varnok::SingleInstance::Result held = guard.acquire();

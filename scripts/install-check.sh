@@ -223,8 +223,12 @@ if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$work"
 fi
 missing=$work/no-such-tty
+# Started in a zone away from UTC: the log's stamps are the user's clock with its offset.
+zone=America/Denver
+[ -e "/usr/share/zoneinfo/$zone" ] || zone=MST7MDT,M3.2.0,M11.1.0
+hour_before=$(TZ=$zone date '+%Y-%m-%d %H')
 out=$("${as_user[@]}" env -i PATH="$PATH" HOME="$user_home" XDG_RUNTIME_DIR="$user_home/run" \
-    LD_LIBRARY_PATH="$stage/$libdir" QT_QPA_PLATFORM=offscreen VARNOK_STARTUP_PROBE=connect \
+    TZ="$zone" LD_LIBRARY_PATH="$stage/$libdir" QT_QPA_PLATFORM=offscreen VARNOK_STARTUP_PROBE=connect \
     VARNOK_COM_MAP="1=$missing" "$stage/bin/Varnok" 2>&1) || fail "the connection probe failed:
 $out"
 grep -q "^message Connection Failed!" <<<"$out" || fail "the failed attempt said no 'Connection Failed!':
@@ -233,6 +237,13 @@ log=$user_home/.local/state/varnok/log.txt
 [ -f "$log" ] || fail "no $log after a failed connection"
 grep -q "Varnok $version started" "$log" || fail "the log does not name the program's version:
 $(cat "$log")"
+hour_after=$(TZ=$zone date '+%Y-%m-%d %H')
+offset=$(TZ=$zone date +%z)
+stamp=$(grep -m1 "Varnok $version started" "$log" | cut -c1-25)
+[[ "$stamp" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\ [-+][0-9]{4}$ &&
+    "${stamp:20}" == "$offset" &&
+    ("${stamp:0:13}" == "$hour_before" || "${stamp:0:13}" == "$hour_after") ]] ||
+    fail "the log's stamp '$stamp' is not the clock in $zone ($hour_before, $offset)"
 grep -qF "Connecting: serial port COM1 ($missing), device type Survey RTK" "$log" ||
     fail "the log does not name the attempt:
 $(cat "$log")"
@@ -240,7 +251,7 @@ grep -qF "Connection failed: serial port COM1 ($missing) did not open: No such f
     "$log" || fail "the log does not name the cause:
 $(cat "$log")"
 if grep -rqF "probe-pass-7731" "$user_home/.local/state/varnok"; then fail "a password reached the logs"; fi
-step "staged program: settings folder under XDG_CONFIG_HOME, log under XDG_STATE_HOME, settings untouched by the probe variable, a failed attempt logged with its cause and no password"
+step "staged program: settings folder under XDG_CONFIG_HOME, log under XDG_STATE_HOME stamped in the user's zone, settings untouched by the probe variable, a failed attempt logged with its cause and no password"
 
 # ---- 3. Consumers of the installed libraries
 flags=$(PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --cflags --libs BVParse)

@@ -12,22 +12,13 @@ namespace Varnok {
 
 namespace {
 
-bool overTcp(int kind) {
-    return kind == 2 || kind == 102;
+// Only a serial line has a baud rate: a Bluetooth link (RFCOMM) and TCP carry none.
+bool hasBaudRate(int kind) {
+    return kind == 0;
 }
 
 QString addressText(const std::uint8_t a[4], int port) {
     return QStringLiteral("%1.%2.%3.%4:%5").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]).arg(port);
-}
-
-QString bluetoothAddress(std::uint64_t address) {
-    QStringList bytes;
-    for (int shift = 40; shift >= 0; shift -= 8) {
-        bytes << QStringLiteral("%1")
-                     .arg(static_cast<unsigned>((address >> shift) & 0xFF), 2, 16, QLatin1Char('0'))
-                     .toUpper();
-    }
-    return bytes.join(QLatin1Char(':'));
 }
 
 // Where the attempt goes: the COM number and what it leads to, or the TCP address.
@@ -44,7 +35,7 @@ QString deviceText(const ConnectLog::Target& t) {
             if (Brevan2011::BVComm::BluetoothPortAddress(t.comPort, &address)) {
                 return QStringLiteral("Bluetooth COM%1 (receiver %2)")
                     .arg(t.comPort)
-                    .arg(bluetoothAddress(address));
+                    .arg(ConnectLog::bluetoothAddress(address));
             }
             return QStringLiteral("Bluetooth COM%1 (%2)")
                 .arg(t.comPort)
@@ -68,6 +59,16 @@ QString bauds(const QList<int>& list) {
 }
 
 }  // namespace
+
+QString ConnectLog::bluetoothAddress(std::uint64_t address) {
+    QStringList bytes;
+    for (int shift = 40; shift >= 0; shift -= 8) {
+        bytes << QStringLiteral("%1")
+                     .arg(static_cast<unsigned>((address >> shift) & 0xFF), 2, 16, QLatin1Char('0'))
+                     .toUpper();
+    }
+    return bytes.join(QLatin1Char(':'));
+}
 
 QString ConnectLog::deviceTypeName(int value) {
     switch (value) {
@@ -98,7 +99,7 @@ QString ConnectLog::errnoText(int error) {
 
 QString ConnectLog::describe(const Target& t) {
     QString text = deviceText(t) + QStringLiteral(", device type ") + deviceTypeName(t.deviceType);
-    if (!overTcp(t.kind)) {
+    if (hasBaudRate(t.kind)) {
         text += QStringLiteral(", %1 b/s").arg(t.baud);
         if (t.autoBaud) {
             text += QStringLiteral(" (Auto: %1)").arg(bauds(t.bauds));
@@ -113,7 +114,7 @@ void ConnectLog::write(const QString& line) const {
 
 void ConnectLog::begin(const Target& target) {
     active_ = true;
-    tcp_ = overTcp(target.kind);
+    noBaud_ = !hasBaudRate(target.kind);
     device_ = deviceText(target);
     cause_.clear();
     tried_ = {target.baud};
@@ -144,7 +145,7 @@ void ConnectLog::connected(int baud) {
         return;
     }
     active_ = false;
-    write(tcp_ ? QStringLiteral("Connected") : QStringLiteral("Connected at %1 b/s").arg(baud));
+    write(noBaud_ ? QStringLiteral("Connected") : QStringLiteral("Connected at %1 b/s").arg(baud));
 }
 
 void ConnectLog::failed() {
@@ -154,8 +155,9 @@ void ConnectLog::failed() {
     active_ = false;
     QString cause = cause_;
     if (cause.isEmpty()) {
-        cause = tcp_ ? QStringLiteral("no answer from the receiver")
-                     : QStringLiteral("no answer from the receiver at %1 b/s").arg(bauds(tried_));
+        cause = noBaud_
+                    ? QStringLiteral("no answer from the receiver")
+                    : QStringLiteral("no answer from the receiver at %1 b/s").arg(bauds(tried_));
     }
     write(QStringLiteral("Connection failed: ") + cause);
 }

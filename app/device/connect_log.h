@@ -27,6 +27,8 @@ public:
 
     // "serial port COM3 (/dev/ttyUSB0), device type Pocket GNSS, 115200 b/s (Auto: ...)"
     static QString describe(const Target& target);
+    // "00:02:5B:00:10:01"
+    static QString bluetoothAddress(std::uint64_t address);
     // The device type's name as the connection page lists it.
     static QString deviceTypeName(int value);
     // The system's text for an errno value and its symbol: "Permission denied (EACCES)".
@@ -54,7 +56,7 @@ private:
     void write(const QString& line) const;
 
     bool active_ = false;
-    bool tcp_ = false;
+    bool noBaud_ = false;  // Bluetooth or TCP
     QString device_;
     QString cause_;
     QList<int> tried_;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstring>
 
 #include "BVComm/PortInstance.h"
@@ -277,8 +278,11 @@ bool DeviceManager::finishConnect(bool opened) {
         announce(HubEvent::WorkingStatus);
         return true;
     }
-    connectLog_.openFailed(Brevan2011::BVComm::LastPortOpenError());
-    if (autoBaud_) {
+    const int error = Brevan2011::BVComm::LastPortOpenError();
+    connectLog_.openFailed(error);
+    // A device node that is not there is not there at any other rate either.
+    const bool nodeMissing = error == ENOENT || error == ENODEV || error == ENXIO;
+    if (autoBaud_ && !nodeMissing) {
         retryWithNextBaudrate();
         return true;
     }
@@ -327,8 +331,13 @@ void DeviceManager::retryWithNextBaudrate() {
     }
     connectLog_.retry(failedBaud, bauds_.first());
     retrying_ = true;
-    connectDevice(kind_, port_, bauds_.first(), block_, sockPort_);
+    const bool started = connectDevice(kind_, port_, bauds_.first(), block_, sockPort_);
     retrying_ = false;
+    if (!started) {
+        // The port went between two rates: nobody else hears that the attempt is over.
+        announce(HubEvent::WorkingStatus);
+        announce(HubEvent::ConnectionFailed);
+    }
 }
 
 bool DeviceManager::closePort() {

@@ -48,4 +48,32 @@ int CommandLine::answerEarly(int argc, char** argv, std::FILE* out) {
     return 0;
 }
 
+QString CommandLine::unknownOption(const QStringList& arguments) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        // A lone "-" is not an option; the program takes no other words and leaves them be.
+        if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            continue;
+        }
+        if (a != QLatin1String("--channel0-editor")) {
+            return a;
+        }
+    }
+    return {};
+}
+
+int CommandLine::refuseUnknown(const QStringList& arguments, std::FILE* err) {
+    const QString option = unknownOption(arguments);
+    if (option.isEmpty()) {
+        return -1;
+    }
+    const QByteArray bytes =
+        QStringLiteral("Varnok: unknown option '%1'; 'Varnok --help' lists the options.\n")
+            .arg(option)
+            .toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), err);
+    std::fflush(err);
+    return 2;
+}
+
 }  // namespace Varnok

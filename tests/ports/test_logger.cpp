@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -25,11 +26,40 @@ std::time_t utc(int y, int mo, int d, int h, int mi, int s) {
     return ::timegm(&t);
 }
 
-// A logger registered under a spare id for one test.
+// Sets TZ for a test and puts the process's zone back as it was afterwards.
+class ZoneGuard {
+public:
+    ZoneGuard() {
+        const char* old = std::getenv("TZ");
+        hadZone_ = old != nullptr;
+        if (hadZone_) {
+            old_ = old;
+        }
+    }
+    ~ZoneGuard() {
+        if (hadZone_) {
+            ::setenv("TZ", old_.c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    void set(const char* zone) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+
+private:
+    bool hadZone_ = false;
+    std::string old_;
+};
+
+// A logger registered under a spare id for one test, stamping in UTC.
 class LoggerFile : public ::testing::Test {
 protected:
     static constexpr int kId = 42;
     void SetUp() override {
+        zone_.set("UTC0");
         path_ = dir_.file("test.log");
         ASSERT_EQ(Logger::create(kId, path_, 2), 1);
         logger_ = Logger::find(kId);
@@ -39,6 +69,7 @@ protected:
         Logger::remove(kId);
         Logger::setClock({});
     }
+    ZoneGuard zone_;
     TempDir dir_;
     std::string path_;
     std::shared_ptr<Logger> logger_;
@@ -46,18 +77,28 @@ protected:
 
 }  // namespace
 
-TEST(LoggerTimeStamp, UtcPlusEightCarriesIntoTheDate) {
+TEST(LoggerTimeStamp, LocalTimeWithItsOffsetUnderEachZone) {
+    // POSIX zone rules, so the cases need no zone database on the machine.
     struct Case {
+        const char* zone;
         std::time_t at;
         const char* stamp;
     } cases[] = {
-        {utc(2016, 3, 1, 17, 5, 9), "2016-03-02 01:05:09"},
-        {utc(2016, 12, 31, 16, 0, 0), "2017-01-01 00:00:00"},
-        {utc(2016, 2, 28, 23, 59, 59), "2016-02-29 07:59:59"},
-        {utc(2016, 3, 1, 15, 59, 59), "2016-03-01 23:59:59"},
+        {"UTC0", utc(2026, 12, 13, 13, 4, 35), "2026-12-13 13:04:35 +0000"},
+        {"UTC0", utc(2016, 12, 31, 23, 59, 59), "2016-12-31 23:59:59 +0000"},
+        // Mountain time: standard -0700 in winter, daylight -0600 in summer, the date carried
+        // back across midnight and the year's end.
+        {"MST7MDT,M3.2.0,M11.1.0", utc(2026, 12, 13, 13, 4, 35), "2026-12-13 06:04:35 -0700"},
+        {"MST7MDT,M3.2.0,M11.1.0", utc(2026, 7, 1, 3, 0, 0), "2026-06-30 21:00:00 -0600"},
+        {"MST7MDT,M3.2.0,M11.1.0", utc(2017, 1, 1, 6, 59, 59), "2016-12-31 23:59:59 -0700"},
+        // East of UTC with half hours, the date carried forward.
+        {"IST-5:30", utc(2016, 2, 28, 18, 30, 0), "2016-02-29 00:00:00 +0530"},
+        {"NST3:30", utc(2016, 3, 1, 2, 0, 0), "2016-02-29 22:30:00 -0330"},
     };
+    ZoneGuard zone;
     for (const Case& c : cases) {
-        EXPECT_EQ(Logger::timeStamp(c.at), c.stamp);
+        zone.set(c.zone);
+        EXPECT_EQ(Logger::timeStamp(c.at), c.stamp) << c.zone;
     }
 }
 
@@ -71,7 +112,7 @@ TEST_F(LoggerFile, ThresholdDecidesWhatIsWritten) {
     for (const Case& c : cases) {
         Logger::log(logger_, c.level, "message %d", c.level);
         if (c.written) {
-            expected += "2016-03-02 01:05:09 message " + std::to_string(c.level) + " [" +
+            expected += "2016-03-01 17:05:09 +0000 message " + std::to_string(c.level) + " [" +
                         std::to_string(c.level) + "]\n";
         }
         EXPECT_EQ(readFile(path_), expected) << "level " << c.level;

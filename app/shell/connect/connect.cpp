@@ -191,10 +191,29 @@ void Connect::refreshPorts() {
 }
 
 void Connect::fillPorts(const QMap<int, SerialDevice>& devices) {
+    portDevices_ = devices;
     QComboBox* box = ui_->comboBox_port;
     const QVariant chosen = box->currentData();
-    QList<int> numbers = configuredPorts_;
-    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+    // A Bluetooth binding takes a COM number of its own: none that leads to a serial device.
+    const bool bluetooth = method_ == kZorBt || method_ == kSysBt;
+    const auto serial = [this](int n) {
+        return serialPorts_.holds(n) || !mappedComPortPath(n).isEmpty();
+    };
+    QList<int> numbers;
+    for (int n : std::as_const(configuredPorts_)) {
+        if (!bluetooth || !serial(n)) {
+            numbers.append(n);
+        }
+    }
+    if (bluetooth && numbers.isEmpty()) {
+        for (int n = 1; n <= kMaxBluetoothCom; ++n) {
+            if (!serial(n)) {
+                numbers.append(n);
+                break;
+            }
+        }
+    }
+    for (auto it = devices.cbegin(); !bluetooth && it != devices.cend(); ++it) {
         if (!numbers.contains(it.key())) {
             numbers.append(it.key());
         }
@@ -203,13 +222,24 @@ void Connect::fillPorts(const QMap<int, SerialDevice>& devices) {
         const QSignalBlocker block(box);
         box->clear();
         for (int n : std::as_const(numbers)) {
+            if (bluetooth) {
+                box->addItem(SerialPorts::label(tr("COM"), n, nullptr), n);
+                continue;
+            }
             const auto found = devices.constFind(n);
-            // A number the user's map leads elsewhere shows where it leads.
-            SerialDevice mapped;
-            mapped.node = mappedComPortPath(n);
-            const SerialDevice* shown = found != devices.cend() ? &found.value()
-                                        : mapped.node.isEmpty() ? nullptr
-                                                                : &mapped;
+            // A number the user's map leads elsewhere shows where it leads; an unplugged
+            // device is named as it was listed.
+            SerialDevice other;
+            other.node = mappedComPortPath(n);
+            if (other.node.isEmpty()) {
+                other.description = serialPorts_.absentName(n);
+            }
+            const SerialDevice* shown = nullptr;
+            if (found != devices.cend()) {
+                shown = &found.value();
+            } else if (!other.node.isEmpty() || !other.description.isEmpty()) {
+                shown = &other;
+            }
             box->addItem(SerialPorts::label(tr("COM"), n, shown), n);
         }
         const int index = chosen.isValid() ? box->findData(chosen) : -1;
@@ -356,7 +386,11 @@ void Connect::on_cbDeviceType_currentIndexChanged(int) {
 }
 
 void Connect::on_comboBox_connect_currentIndexChanged(int) {
+    const bool wasBluetooth = method_ == kZorBt || method_ == kSysBt;
     method_ = ui_->comboBox_connect->currentData().toInt();
+    if (portsListed_ && wasBluetooth != (method_ == kZorBt || method_ == kSysBt)) {
+        fillPorts(portDevices_);
+    }
     ui_->toolButton->hide();
     ui_->listWidget->hide();
     for (QWidget* w :
@@ -687,7 +721,11 @@ void Connect::reportResult(int code) {
     if (code == kFailed && method_ == 0) {
         const QString path = ConnectionLauncher::portPath(comPort_);
         if (!path.isEmpty() && !QFileInfo::exists(path)) {
-            text += QLatin1Char('\n') + tr("The device %1 is not there (unplugged?).").arg(path);
+            // A remembered adapter by the name the list gave it, not by its link.
+            const QString name = serialPorts_.absentName(comPort_);
+            text +=
+                QLatin1Char('\n') +
+                tr("The device %1 is not there (unplugged?).").arg(name.isEmpty() ? path : name);
         }
     }
     if (code == kFailed && (method_ == kZorBt || method_ == kSysBt)) {
@@ -737,6 +775,7 @@ void Connect::onConnectingTimedOut() {
 
 void Connect::onConnectingCanceled() {
     if (isPairing()) {
+        logPairing(QStringLiteral("cancelled"));
         cancelPairing();
     }
     launcher_->takeOpens(false);

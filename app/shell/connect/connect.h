@@ -150,6 +150,9 @@ private:
     // Methods the page tells apart (item data of the method box).
     static constexpr int kZorBt = 1;
     static constexpr int kSysBt = 101;
+    // The highest COM number a Bluetooth binding is offered when the configured ones are all
+    // serial devices'.
+    static constexpr int kMaxBluetoothCom = 255;
     // The search row's idle state (role 33).
     static constexpr int kSearchIdle = 0;
     // How long a settings program that is killed may take to end.
@@ -194,6 +197,10 @@ private:
     // the attempt goes on in onBound. kStarted, or the result that ends the attempt.
     int startBinding(quint64 address);
     void onBound(int code);
+    // A pairing that ended without a connection attempt, in log.txt: "cancelled", "failed: ...".
+    void logPairing(const QString& outcome) const;
+    // "GNSS-1001 00:02:5B:00:10:01 on COM3": the chosen row's name, the address, the COM number.
+    QString pairingText(quint64 address, unsigned com) const;
     // Ends a pairing at once: its PIN prompt closes and its late result is dropped.
     void cancelPairing();
     // The connect after the checks: the device manager's part under the progress dialog.
@@ -228,6 +235,7 @@ private:
     QList<int> configuredPorts_;
     SerialPorts serialPorts_;
     QList<SerialDevice> serialDevices_;
+    QMap<int, SerialDevice> portDevices_;  // the numbered serial devices present
     bool portsListed_ = false;
     QString failureText_;
     QDialog* pinDialog_ = nullptr;  // the PIN prompt while it is shown
@@ -235,6 +243,7 @@ private:
     bool pinRefused_ = false;
     bool inProgressLoop_ = false;
     quint64 pairAgainAddress_ = 0;  // asked for while the progress dialog ran
+    QString pairingTarget_;         // the receiver being paired, as log.txt names it
 };
 
 }  // namespace Varnok

@@ -19,7 +19,9 @@
 
 #include "bluetooth_binder.h"
 #include "connect.h"
+#include "connect_log.h"
 #include "connecting_progress.h"
+#include "logic_context.h"
 #include "prompts.h"
 #include "timer_scale.h"
 #include "ui_connect.h"
@@ -221,7 +223,37 @@ int Connect::bindSelectedDevice() {
     return startBinding(item->data(kAddressRole).toULongLong());
 }
 
+namespace {
+
+// The radio's code with what it means, on one line for the log.
+QString failureLine(int code) {
+    const QString hint = BluetoothBinder::hint(code);
+    return hint.isEmpty() ? QStringLiteral("error %1").arg(code)
+                          : QStringLiteral("error %1 (%2)").arg(code).arg(hint);
+}
+
+}  // namespace
+
+QString Connect::pairingText(quint64 address, unsigned com) const {
+    const QListWidgetItem* item =
+        ui_->listWidget->currentRow() > 0 ? ui_->listWidget->currentItem() : nullptr;
+    QString name = item != nullptr ? item->data(kNameRole).toString() : QString();
+    // A remembered receiver is stored without the prefix its label puts back.
+    if (method_ == kZorBt && !name.isEmpty() && !name.contains(QLatin1String(kGnssPrefix))) {
+        name.prepend(QLatin1String(kGnssPrefix));
+    }
+    const QString where =
+        ConnectLog::bluetoothAddress(address) + QStringLiteral(" on COM") + QString::number(com);
+    return name.isEmpty() ? where : name + QLatin1Char(' ') + where;
+}
+
+void Connect::logPairing(const QString& outcome) const {
+    LogicContext::log(QStringLiteral("Bluetooth pairing with ") + pairingTarget_ +
+                      QLatin1Char(' ') + outcome);
+}
+
 int Connect::startBinding(quint64 address) {
+    pairingTarget_ = pairingText(address, static_cast<unsigned>(comPort_));
     // Pairing may take a while and ask for a PIN: the worker does it.
     const bool started = binder_->bind(address, static_cast<unsigned int>(comPort_),
                                        [this](int code) { onBound(code); });
@@ -241,9 +273,11 @@ void Connect::onBound(int code) {
             progress_->cancel();
         }
         if (std::exchange(pinRefused_, false)) {
+            logPairing(QStringLiteral("cancelled: no PIN given"));
             result_ = kRefused;  // the user's own cancel, as Cancel in the progress dialog
             return;
         }
+        logPairing(QStringLiteral("failed: ") + failureLine(code));
         result_ = code;
         reportResult(code);
         return;
@@ -388,6 +422,7 @@ void Connect::runPairAgain() {
         return;
     }
     const quint64 address = std::exchange(pairAgainAddress_, 0);
+    pairingTarget_ = pairingText(address, static_cast<unsigned>(comPort_));
     const bool started = binder_->pairAgain(address, static_cast<unsigned int>(comPort_),
                                             [this](int code) { onPairedAgain(code); });
     if (!started) {
@@ -406,11 +441,15 @@ void Connect::onPairedAgain(int code) {
     // A PIN the user refused to give says nothing, as a cancelled progress does.
     const bool refused = std::exchange(pinRefused_, false);
     if (code == 0) {
+        logPairing(QStringLiteral("done: forgotten and paired again"));
         Prompts::instance()->message(this, Prompts::Information, tr("Information"),
                                      tr("The receiver was forgotten and paired again: connect "
                                         "once more."),
                                      QMessageBox::Ok);
-    } else if (!refused) {
+    } else if (refused) {
+        logPairing(QStringLiteral("cancelled: no PIN given"));
+    } else {
+        logPairing(QStringLiteral("failed: ") + failureLine(code));
         showWarning(this, tr("Confirm"),
                     BluetoothBinder::withHint(
                         tr("The receiver was not paired again.\nError Code: %1").arg(code), code));

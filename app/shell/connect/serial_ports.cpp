@@ -103,6 +103,10 @@ void SerialPorts::setSource(Source source) {
     sourceSlot() = std::move(source);
 }
 
+bool SerialPorts::hasSource() {
+    return static_cast<bool>(sourceSlot());
+}
+
 QList<SerialDevice> SerialPorts::present() {
     const Source& source = sourceSlot();
     return source ? source() : systemDevices();
@@ -114,16 +118,23 @@ SerialPorts::SerialPorts(QString storePath) : store_(std::move(storePath)) {
     }
 }
 
-QMap<QString, int> SerialPorts::load() const {
+QMap<QString, int> SerialPorts::load(QMap<QString, QString>* names) const {
     QMap<QString, int> numbers;
     QFile file(store_);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return numbers;
     }
     QSet<int> used;
-    // "<number> <path>" a line; anything else, or a number given twice, is skipped.
+    // "<number> <path>" a line, then a tab and the device's name when it had one; anything
+    // else, or a number given twice, is skipped.
     while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        QString line = QString::fromUtf8(file.readLine());
+        QString name;
+        if (const qsizetype tab = line.indexOf(QLatin1Char('\t')); tab >= 0) {
+            name = line.mid(tab + 1).trimmed();
+            line.truncate(tab);
+        }
+        line = line.trimmed();
         const qsizetype space = line.indexOf(QLatin1Char(' '));
         bool ok = false;
         const int number = space > 0 ? line.left(space).toInt(&ok) : 0;
@@ -134,21 +145,32 @@ QMap<QString, int> SerialPorts::load() const {
         }
         used.insert(number);
         numbers.insert(key, number);
+        if (names != nullptr && !name.isEmpty()) {
+            names->insert(key, name);
+        }
     }
     return numbers;
 }
 
-void SerialPorts::save(const QMap<QString, int>& numbers) const {
+void SerialPorts::save(const QMap<QString, int>& numbers,
+                       const QMap<QString, QString>& names) const {
     std::string bytes;
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
-        bytes += std::to_string(it.value()) + ' ' + it.key().toStdString() + '\n';
+        bytes += std::to_string(it.value()) + ' ' + it.key().toStdString();
+        const QString name = names.value(it.key());
+        if (!name.isEmpty()) {
+            bytes += '\t' + name.toStdString();
+        }
+        bytes += '\n';
     }
     AtomicFile::write(store_.toStdString(), bytes);
 }
 
 QMap<int, SerialDevice> SerialPorts::update(const QList<SerialDevice>& devices) {
-    QMap<QString, int> numbers = load();
+    QMap<QString, QString> names;
+    QMap<QString, int> numbers = load(&names);
     const QMap<QString, int> stored = numbers;
+    const QMap<QString, QString> storedNames = names;
     QMap<int, SerialDevice> present;
     QSet<int> taken;
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
@@ -179,19 +201,43 @@ QMap<int, SerialDevice> SerialPorts::update(const QList<SerialDevice>& devices) 
         taken.insert(next);
         present.insert(next, d);
     }
+    absent_.clear();
+    held_.clear();
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
         const int number = it.value();
+        held_.insert(number);
         if (present.contains(number)) {
-            lead(number, present.value(number).node);
+            const SerialDevice& d = present.value(number);
+            lead(number, d.node);
+            // Kept so that the device, unplugged, is still named as it was listed.
+            if (const QString name = deviceName(d); !name.isEmpty()) {
+                names.insert(it.key(), name);
+            }
         } else if (!heldByOthers(number)) {
             // An absent device's number opens nothing rather than another device.
             lead(number, it.key());
+            absent_.insert(number, names.value(it.key()));
         }
     }
-    if (numbers != stored) {
-        save(numbers);
+    if (numbers != stored || names != storedNames) {
+        save(numbers, names);
     }
     return present;
+}
+
+QString SerialPorts::absentName(int number) const {
+    return absent_.value(number);
+}
+
+QString SerialPorts::deviceName(const SerialDevice& device) {
+    QString text = device.description;
+    if (!device.serialNumber.isEmpty()) {
+        if (!text.isEmpty()) {
+            text += QLatin1Char(' ');
+        }
+        text += QLatin1Char('(') + device.serialNumber + QLatin1Char(')');
+    }
+    return text;
 }
 
 QString SerialPorts::label(const QString& com, int number, const SerialDevice* device) {
@@ -199,14 +245,11 @@ QString SerialPorts::label(const QString& com, int number, const SerialDevice* d
     if (device == nullptr) {
         return text;
     }
-    text += QStringLiteral(" \u2013 ");
-    if (!device->description.isEmpty()) {
-        text += device->description + QLatin1Char(' ');
+    QString name = deviceName(*device);
+    if (!name.isEmpty() && !device->node.isEmpty()) {
+        name += QLatin1Char(' ');
     }
-    if (!device->serialNumber.isEmpty()) {
-        text += QLatin1Char('(') + device->serialNumber + QStringLiteral(") ");
-    }
-    return text + device->node;
+    return text + QStringLiteral(" \u2013 ") + name + device->node;
 }
 
 QString SerialPorts::accessProblem(const QString& path) {

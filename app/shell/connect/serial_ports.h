@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,7 @@ public:
                                    const QString& byIdDir = QStringLiteral("/dev/serial/by-id"));
     // The devices listed from now on (tests); an empty source restores the system's.
     static void setSource(Source source);
+    static bool hasSource();
     static QList<SerialDevice> present();
 
     // "<store>" is the numbers file; "" for the one beside the settings.
@@ -51,17 +53,27 @@ public:
     // is absent keeps its number, which then opens nothing), and returns number → device.
     QMap<int, SerialDevice> update(const QList<SerialDevice>& devices);
 
-    // "COM3 – FTDI FT232R USB UART (A1B2C3) /dev/ttyUSB0"; "COM3" without a device.
+    // "COM3 – FTDI FT232R USB UART (A1B2C3) /dev/ttyUSB0"; "COM3" without a device; a device
+    // without a node (unplugged) is named without one.
     static QString label(const QString& com, int number, const SerialDevice* device);
+    // "FTDI FT232R USB UART (A1B2C3)"; "" for a device that gives neither.
+    static QString deviceName(const SerialDevice& device);
+    // The name a remembered device had when it was last present, for a number whose device
+    // the last update did not find; "" when it gave none or the number is not such a one.
+    QString absentName(int number) const;
+    // Whether the last update gave the number to a serial device, present or remembered.
+    bool holds(int number) const { return held_.contains(number); }
 
     // Why a serial device may not be opened by this user; "" when it may be, or does not exist.
     static QString accessProblem(const QString& path);
 
 private:
-    QMap<QString, int> load() const;
-    void save(const QMap<QString, int>& numbers) const;
+    QMap<QString, int> load(QMap<QString, QString>* names = nullptr) const;
+    void save(const QMap<QString, int>& numbers, const QMap<QString, QString>& names) const;
 
     QString store_;
+    QMap<int, QString> absent_;  // number → name, of the remembered devices not present
+    QSet<int> held_;             // every number a serial device has
 };
 
 // Says when a serial device appears or goes: libudev's monitor of the tty subsystem, its

@@ -63,7 +63,8 @@ public:
     std::string fileName() const;
     void setFileName(const std::string& fileName);
 
-    // "%04d-%02d-%02d %02d:%02d:%02d" of UTC + 8 hours, the date carried along.
+    // "2026-12-13 13:04:35 +0000": the local time (TZ, else the system's zone) and its offset
+    // from UTC as +hhmm or -hhmm.
     static std::string timeStamp(std::time_t utc);
     // Replaces the UTC clock (tests); an empty function restores the system clock.
     static void setClock(Clock clock);

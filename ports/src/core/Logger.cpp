@@ -353,13 +353,19 @@ void Logger::setFileName(const std::string& fileName) {
 }
 
 std::string Logger::timeStamp(std::time_t utc) {
-    // Local time of the receivers' home zone, UTC + 8, with the date carried.
-    const std::time_t shifted = utc + 8 * 3600;
+    // The machine's local time with its offset from UTC, so a line reads against the user's
+    // clock and still converts to UTC when logs from several zones are compared.
     std::tm fields{};
-    ::gmtime_r(&shifted, &fields);
+    if (::localtime_r(&utc, &fields) == nullptr) {
+        ::gmtime_r(&utc, &fields);
+        fields.tm_gmtoff = 0;
+    }
+    const long offset = fields.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
     char buf[64] = {0};
-    std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d %02d:%02d:%02d", fields.tm_year + 1900,
-                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
+    std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d %02d:%02d:%02d %c%02ld%02ld",
+                  fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                  fields.tm_min, fields.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     return buf;
 }
 

@@ -93,7 +93,7 @@ TEST_F(SimulatedReceiver, AutoBaudOnThePtyFindsTheOnlyRateTheReceiverAnswers) {
     EXPECT_TRUE(dm->isSerialConnection());
 }
 
-// The texts of the program's log lines ("<date> <time> <text> [1]"), in order.
+// The texts of the program's log lines ("<date> <time> <offset> <text> [1]"), in order.
 Strings logTexts(const QString& file) {
     QFile f(file);
     Strings out;
@@ -102,8 +102,8 @@ Strings logTexts(const QString& file) {
     }
     for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine()) {
         line = line.trimmed();
-        if (line.endsWith(" [1]") && line.size() > 24) {
-            out.push_back(line.mid(20, line.size() - 24).toStdString());
+        if (line.endsWith(" [1]") && line.size() > 30) {
+            out.push_back(line.mid(26, line.size() - 30).toStdString());
         }
     }
     return out;
@@ -149,6 +149,17 @@ TEST_F(SimulatedReceiver, EachAttemptLeavesItsTargetOutcomeAndCauseInTheLog) {
          0,
          {},
          {"Connecting: serial port COM41 (" + missing + "), device type Pocket GNSS, 9600 b/s",
+          "Could not open serial port COM41 (" + missing + "): No such file or directory (ENOENT)",
+          "Connection failed: serial port COM41 (" + missing +
+              ") did not open: No such file or directory (ENOENT)"}},
+        {"a missing device node under Auto: one attempt, not one per rate",
+         0,
+         0,
+         missing,
+         0,
+         {9600, 19200, 38400, 57600, 115200},
+         {"Connecting: serial port COM41 (" + missing +
+              "), device type Survey RTK, 9600 b/s (Auto: 9600, 19200, 38400, 57600, 115200)",
           "Could not open serial port COM41 (" + missing + "): No such file or directory (ENOENT)",
           "Connection failed: serial port COM41 (" + missing +
               ") did not open: No such file or directory (ENOENT)"}},

@@ -18,6 +18,7 @@
 
 #include "BVComm/Logger.h"
 #include "config_paths.h"
+#include "connect_log.h"
 #include "device_test_support.h"
 
 namespace varnok_test {
@@ -312,6 +313,47 @@ TEST(LogicContextLog, TextIsWrittenVerbatimNeverAsAFormat) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("100% %s %n done [1]")) << text.constData();
+}
+
+// Only a serial line has a baud rate: a Bluetooth attempt, like a TCP one, names none from its
+// start to its end.
+TEST(ConnectLogLines, OnlyASerialAttemptNamesBaudRates) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using Brevan2011::BVCore::Logger;
+    Brevan2011::BVCore::setLogDirectory(dir.path().toStdString());
+    const struct {
+        int kind;
+        bool bauds;
+    } rows[] = {{0, true}, {1, false}, {2, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.kind);
+        QFile::remove(dir.path() + "/log.txt");
+        Logger::remove(1);
+        Varnok::ConnectLog::Target target;
+        target.kind = r.kind;
+        target.comPort = 7;
+        target.baud = 9600;
+        target.deviceType = 1;
+        Varnok::ConnectLog log;
+        log.begin(target);
+        log.failed();
+        log.begin(target);
+        log.connected(9600);
+        Logger::remove(1);
+        QFile f(dir.path() + "/log.txt");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_EQ(text.count("\n"), 4) << text.constData();
+        EXPECT_EQ(text.count("b/s"), r.bauds ? 4 : 0) << text.constData();
+        EXPECT_TRUE(text.contains(", device type Pocket GNSS")) << text.constData();
+        if (r.kind == 1) {
+            EXPECT_TRUE(text.contains(" Connecting: Bluetooth COM7 (")) << text.constData();
+            EXPECT_TRUE(text.contains(" Connection failed: no answer from the receiver [1]\n"))
+                << text.constData();
+            EXPECT_TRUE(text.contains(" Connected [1]\n")) << text.constData();
+        }
+    }
 }
 
 TEST(LogicContextScreen, LandscapeFollowsThePrimaryScreen) {

@@ -1,7 +1,10 @@
 // The connection page's Bluetooth search and binding over a scripted backend, the search
 // running on the real worker thread.
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "BVComm/Bluetooth.h"
+#include "BVComm/Logger.h"
 #include "BVComm/RfcommPort.h"
 #include "FakeBluetoothBackend.h"
 #include "bt_bindings_config.h"
@@ -259,6 +263,67 @@ TEST_F(ConnectBluetooth, TheReceiversPinIsAskedAndAnswered) {
                                         QStringLiteral("BluetoothPinDialog")}));
         EXPECT_EQ(texts(), c.texts);
     }
+}
+
+// A pairing that ends without a connection attempt leaves one line in log.txt: the user's cancel
+// at the progress box or at the PIN prompt, and a refusal with its code.
+TEST_F(ConnectBluetooth, APairingThatEndsWithoutAnAttemptLeavesOneLogLine) {
+    using Brevan2011::BVCore::Logger;
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    const std::string oldLogs = Brevan2011::BVCore::logDirectory();
+    Brevan2011::BVCore::setLogDirectory(logs.path().toStdString());
+    Logger::remove(1);
+    state_->pinName = "GNSS-0815";
+    openPage({"0815"}, {0x815});
+    const auto rejected = [](QDialog*) { return int(QDialog::Rejected); };
+    struct Case {
+        const char* what;
+        bool asksPin;
+        int pairResult;
+        std::function<int(QDialog*)> progress;
+        std::string line;
+    };
+    const std::string receiver = "Bluetooth pairing with GNSS-0815 00:00:00:00:08:15 on COM";
+    const Case cases[] = {
+        {"Cancel in the progress box while the PIN is awaited", true, 0,
+         [](QDialog* d) {
+             emit static_cast<QProgressDialog*>(d)->canceled();
+             return int(QDialog::Rejected);
+         },
+         " cancelled"},
+        {"Cancel at the PIN prompt", true, 0, rejected, " cancelled: no PIN given"},
+        {"the receiver refuses", false, Bluetooth::kNotAuthenticated, rejected,
+         " failed: error 1244 (The receiver was not paired: check its PIN.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(logs.filePath("log.txt"));
+        Logger::remove(1);
+        state_->pairAsksPin = c.asksPin;
+        state_->pairResult = c.pairResult;
+        h.prompts.answerNextDialog(c.progress);
+        ui->listWidget->setCurrentRow(1);
+        pressConnect();
+        ASSERT_TRUE(ShellHarness::waitFor([this] { return !page->worker()->isTaskRunning(); }))
+            << "the pairing's worker ends";
+        ShellHarness::deliver();
+        Logger::remove(1);
+        QFile f(logs.filePath("log.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "a line was written";
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        std::vector<std::string> pairing;
+        for (const QByteArray& line : lines) {
+            if (line.contains("Bluetooth pairing")) {
+                pairing.push_back(line.toStdString());
+            }
+        }
+        ASSERT_EQ(pairing.size(), 1u) << f.fileName().toStdString();
+        EXPECT_NE(pairing[0].find(receiver), std::string::npos) << pairing[0];
+        EXPECT_NE(pairing[0].find(c.line + " [1]"), std::string::npos) << pairing[0];
+    }
+    Logger::remove(1);
+    Brevan2011::BVCore::setLogDirectory(oldLogs);
 }
 
 TEST_F(ConnectBluetooth, AConnectionDuringASearchStopsTheSearchFirst) {

@@ -130,10 +130,12 @@ TEST_F(ConnectSim, ServerOverTcpToANewProtocolReceiver) {
 
 TEST_F(ConnectSim, SystemBluetoothOnAMappedPty) {
     startSim({"protocol=old"});
-    Brevan2011::BVComm::SetBluetoothPortPath(1, sim.ptyPath());
     openPage();
     choose(ui->comboBox_connect, 101);
-    choose(ui->comboBox_port, 1);
+    // The number the page offers: none that a serial device of this machine holds.
+    const int com = ui->comboBox_port->currentData().toInt();
+    ASSERT_GT(com, 0);
+    Brevan2011::BVComm::SetBluetoothPortPath(com, sim.ptyPath());
     EXPECT_EQ(connect(), std::vector<std::string>{"Successfully connected"});
     EXPECT_EQ(DeviceManager::instance()->workingStatus(), 4);
     EXPECT_FALSE(DeviceManager::instance()->isSerialConnection());

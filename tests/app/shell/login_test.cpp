@@ -150,34 +150,65 @@ TEST_F(LoginTest, TheDigestIsTheUsersAlone) {
     ::umask(oldMask);
 }
 
-// The user's guide's command that provisions the password makes a file the store accepts.
+// The user's guide's commands that provision the password make a file the store accepts, and
+// only for a password the login dialog can take (6 to 15 characters of codes 1 to 127).
 TEST_F(LoginTest, TheGuidesProvisioningCommandWritesAFileTheStoreAccepts) {
     QFile readme(QStringLiteral(VARNOK_FIXTURES_DIR "/../../docs/user-guide.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
-    QStringList commands;
+    // The fenced block that holds the salt, without its change of folder.
+    QStringList block;
+    bool inBlock = false;
+    bool found = false;
     for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
-        if (line.contains(QLatin1String("738205194613")) &&
-            line.contains(QLatin1String("md5sum"))) {
-            commands << line.trimmed();
+        if (line.startsWith(QLatin1String("```"))) {
+            if (inBlock && found) {
+                break;
+            }
+            inBlock = !inBlock;
+            block.clear();
+            continue;
+        }
+        if (inBlock) {
+            found = found || line.contains(QLatin1String("738205194613"));
+            if (!line.startsWith(QLatin1String("cd "))) {
+                block << line;
+            }
         }
     }
-    ASSERT_EQ(commands.size(), 1) << "one provisioning command in the user's guide";
+    ASSERT_TRUE(found) << "a provisioning command in the user's guide";
     const QString folder = QFileInfo(PasswordStore::instance().path()).absolutePath();
-    QFile::remove(PasswordStore::instance().path());
-
-    QProcess shell;
-    shell.setWorkingDirectory(folder);
-    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), commands.front()});
-    ASSERT_TRUE(shell.waitForStarted());
-    shell.write("fieldpass7\n");
-    shell.closeWriteChannel();
-    ASSERT_TRUE(shell.waitForFinished(30000));
-    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
-
-    EXPECT_EQ(fileBytes().size(), 16);
-    EXPECT_EQ(modeOf(PasswordStore::instance().path()), 0600u);
-    EXPECT_TRUE(PasswordStore::instance().check("fieldpass7"));
-    EXPECT_FALSE(PasswordStore::instance().check("fieldpass8"));
+    const struct {
+        const char* password;
+        bool written;
+    } rows[] = {
+        {"fieldpass7", true},
+        {"sixchr", true},
+        {"fifteen-chars-x", true},
+        {"short", false},
+        {"sixteen-chars-xx", false},
+        {"f\xc3\xa9ldpass7", false},  // an accent: the dialog's editor refuses it
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.password);
+        QFile::remove(PasswordStore::instance().path());
+        QProcess shell;
+        shell.setWorkingDirectory(folder);
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), block.join(QLatin1Char('\n'))});
+        ASSERT_TRUE(shell.waitForStarted());
+        shell.write(QByteArray(r.password) + "\n");
+        shell.closeWriteChannel();
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+        if (!r.written) {
+            EXPECT_FALSE(QFile::exists(PasswordStore::instance().path()));
+            EXPECT_TRUE(shell.readAllStandardOutput().contains("Not written"));
+            continue;
+        }
+        EXPECT_EQ(fileBytes().size(), 16);
+        EXPECT_EQ(modeOf(PasswordStore::instance().path()), 0600u);
+        EXPECT_TRUE(PasswordStore::instance().check(QString::fromUtf8(r.password)));
+        EXPECT_FALSE(PasswordStore::instance().check("fieldpass8"));
+    }
 }
 
 TEST_F(LoginTest, ModesFollowTheLogin) {

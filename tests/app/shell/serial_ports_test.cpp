@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "BVComm/Bluetooth.h"
 #include "BVComm/PortPaths.h"
+#include "FakeBluetoothBackend.h"
 #include "com_port_map.h"
 #include "connect.h"
 #include "device_manager.h"
@@ -108,10 +110,16 @@ TEST_F(SerialPortList, ADeviceKeepsItsNumberAcrossReplugUnplugAndRestart) {
     EXPECT_EQ(SerialPorts::label(QStringLiteral("COM"), 2, &numbered[2]),
               QStringLiteral("COM2 \u2013 ") + other.node());
 
-    // Unplugged: its number opens nothing, not the first UART, and no one else takes it.
-    numbered = SerialPorts(store).update({devices[1]});
+    // Unplugged: its number opens nothing, not the first UART, and no one else takes it; after
+    // a restart (the stored file) it is still named as it was listed.
+    SerialPorts restarted(store);
+    numbered = restarted.update({devices[1]});
     EXPECT_EQ(numbered.keys(), QList<int>{2});
     EXPECT_EQ(ComPortPath(1, false), (byId + QLatin1Char('/') + kById).toStdString());
+    EXPECT_EQ(restarted.absentName(1), QStringLiteral("FTDI FT232R USB UART (A1B2C3)"));
+    EXPECT_EQ(restarted.absentName(2), QString()) << "present";
+    EXPECT_TRUE(restarted.holds(1) && restarted.holds(2));
+    EXPECT_FALSE(restarted.holds(3));
 
     // Plugged into another socket after a restart (a new list from the stored file): the same
     // number leads to its new node.
@@ -262,7 +270,8 @@ TEST_F(SerialPortPage, ThePortListFollowsPluggingWhileShown) {
         {"a tty is added", "add", "tty", true, true, label},
         {"a tty's attributes change", "change", "tty", false, false, label},
         {"another subsystem's device is removed", "remove", "usb", false, false, label},
-        {"the tty is removed", "remove", "tty", false, true, QStringLiteral("COM1")},
+        {"the tty is removed", "remove", "tty", false, true,
+         QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3)")},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -350,12 +359,16 @@ TEST_F(SerialPortPage, AMissingDeviceNodeIsNamedAfterTheFailure) {
     QFile::remove(link);
     present.clear();
     announce("remove", "tty", QString());
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) == QStringLiteral("COM1"); }))
-        << "the unplugged adapter stayed in the list";
+    const QString name = QStringLiteral("FTDI FT232R USB UART (A1B2C3)");
+    ASSERT_TRUE(ShellHarness::waitFor([&] {
+        return portText(1) == QStringLiteral("COM1 \u2013 ") + name;
+    })) << "the unplugged adapter is listed by its name: "
+        << portText(1).toStdString();
     const struct {
         int number;
         QString path;
-    } cases[] = {{5, absent}, {1, link}};
+        QString named;  // as the failure names it
+    } cases[] = {{5, absent, absent}, {1, link, name}};
     for (const auto& c : cases) {
         ASSERT_EQ(ComPortPath(c.number, false), c.path.toStdString());
         ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(c.number));
@@ -366,10 +379,51 @@ TEST_F(SerialPortPage, AMissingDeviceNodeIsNamedAfterTheFailure) {
             << "the failure was never said, COM" << c.number;
         EXPECT_EQ(h.prompts.shown[0].text,
                   QStringLiteral("Connection Failed!\nThe device %1 is not there (unplugged?).")
-                      .arg(c.path))
+                      .arg(c.named))
             << c.number;
         EXPECT_EQ(Varnok::DeviceManager::instance()->workingStatus(), 0);
     }
+}
+
+// A Bluetooth binding's COM box lists plain numbers and none that a serial device holds,
+// present, unplugged or led by the user's map; back on "Port" the serial labels return.
+TEST_F(SerialPortPage, TheBluetoothComBoxOffersNoSerialDevicesNumber) {
+    auto radio = std::make_shared<FakeBluetoothBackend::State>();
+    Varnok::Connect::setBluetoothFactory([radio] {
+        return std::make_unique<Brevan2011::BVComm::Bluetooth>(
+            std::make_unique<FakeBluetoothBackend>(radio));
+    });
+    struct Restore {
+        ~Restore() { Varnok::Connect::setBluetoothFactory({}); }
+    } restore;
+    ASSERT_EQ(Varnok::applyComPortMap(QStringLiteral("2=") + dir.filePath("ttyACM2")), 1);
+    Pty unplugged;
+    Pty pty;
+    present = plugged(unplugged.node());
+    announce("add", "tty", unplugged.node());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(1) != QStringLiteral("COM1"); }));
+    // The first adapter goes; another device comes and gets a number of its own.
+    present = {SerialDevice{pty.node(), QString(), QStringLiteral("USB ACM"), QString()}};
+    announce("add", "tty", pty.node());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return portText(3).contains(pty.node()); }))
+        << portText(3).toStdString();
+    ui->comboBox_port->setCurrentIndex(ui->comboBox_port->findData(1));
+    for (const int method : {1, 101}) {
+        SCOPED_TRACE(method);
+        ui->comboBox_connect->setCurrentIndex(ui->comboBox_connect->findData(method));
+        const QComboBox* box = ui->comboBox_port;
+        ASSERT_GT(box->count(), 0);
+        for (int i = 0; i < box->count(); ++i) {
+            const int n = box->itemData(i).toInt();
+            EXPECT_EQ(box->itemText(i), QStringLiteral("COM%1").arg(n));
+            EXPECT_FALSE(n == 1 || n == 2 || n == 3) << "COM" << n << " is a serial device's";
+        }
+        EXPECT_EQ(page->comPort(), box->currentData().toInt());
+        EXPECT_EQ(page->comPort(), 4) << "the first number no serial device holds";
+    }
+    ui->comboBox_connect->setCurrentIndex(ui->comboBox_connect->findData(0));
+    EXPECT_EQ(portText(1), QStringLiteral("COM1 \u2013 FTDI FT232R USB UART (A1B2C3)"));
+    EXPECT_TRUE(portText(3).contains(pty.node()));
 }
 
 }  // namespace

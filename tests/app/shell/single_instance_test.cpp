@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "single_instance.h"
 #include "varnok_version.h"
 
@@ -156,6 +158,65 @@ TEST_F(ProgramProcess, HelpAndVersionAnswerWithoutADisplayOrTheRunningCopy) {
     waitForLog(first, "brought to the front");
     EXPECT_EQ(log.count("raise requested"), 1) << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// An option neither the program nor the toolkit takes ends the start with one line naming it and
+// exit status 2, before the running copy is asked; the toolkit's own options still start the
+// program (the probe presses Exit on the menu once it is painted).
+TEST_F(ProgramProcess, AnUnknownOptionIsRefusedAndTheToolkitsOptionsStart) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment quiet = env;
+    quiet.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    quiet.insert("XDG_STATE_HOME", home.path() + "/state");
+    start(first);
+    ASSERT_TRUE(waitForSocket(first));
+    const struct {
+        QStringList arguments;
+        const char* refused;  // the option named, or null when the program starts
+    } refusals[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-platform", "offscreen", "-x"}, "-x"},
+        {{"--channel0-editor", "--channel0"}, "--channel0"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.arguments.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(quiet);
+        p.start(program, r.arguments);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the program ends by itself";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(err.toStdString(), std::string("Varnok: unknown option '") + r.refused +
+                                         "'; 'Varnok --help' lists the options.\n");
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    log += first.readAllStandardError();
+    QFile::remove(socket);
+    EXPECT_FALSE(log.contains("raise requested")) << log.toStdString();
+
+    // No platform from the environment: -platform alone must choose it.
+    quiet.remove("QT_QPA_PLATFORM");
+    quiet.insert("VARNOK_STARTUP_PROBE", "exit");
+    const QStringList starts[] = {
+        {"-platform", "offscreen"},
+        {"-platform", "offscreen", "-style", "Fusion"},
+        {"-reverse", "-platform", "offscreen", "-style=Fusion"},
+    };
+    for (const QStringList& arguments : starts) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(quiet);
+        p.start(program, arguments);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "the probe ends the program";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QByteArray out = p.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("menu Connection|Exit")) << out.toStdString();
+    }
 }
 
 TEST_F(ProgramProcess, AKilledCopysLockIsTakenOver) {

@@ -10,6 +10,7 @@
 #include "device_observer.h"
 #include "device_test_support.h"
 #include "logic_context.h"
+#include "serial_ports.h"
 #include "timer_scale.h"
 
 namespace varnok_test {
@@ -53,6 +54,12 @@ ShellHarness::ShellHarness() {
     Varnok::Application* app = application();
     ConfigPaths::setDirectory(configs_.path().toStdString());
     Varnok::setUiScale(0.0);
+    // No serial device of the machine running the tests gets a COM number: the numbers a test
+    // chooses are free wherever it runs. A caller's own list stays.
+    if (!Varnok::SerialPorts::hasSource()) {
+        Varnok::SerialPorts::setSource([] { return QList<Varnok::SerialDevice>{}; });
+        ownsSerialSource_ = true;
+    }
     Varnok::Prompts::setInstance(&prompts);
     Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
     dm->setSessionFactory(fake_.factory());
@@ -74,6 +81,9 @@ ShellHarness::~ShellHarness() {
     Varnok::LogicContext::instance()->shutdown();
     deliver();
     Varnok::setUiScale(1.0);
+    if (ownsSerialSource_) {
+        Varnok::SerialPorts::setSource({});
+    }
 }
 
 Varnok::FatherWidget* ShellHarness::makeFrame() {

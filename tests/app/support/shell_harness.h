@@ -94,6 +94,7 @@ public:
 
 private:
     QTemporaryDir configs_;
+    bool ownsSerialSource_ = false;  // the empty serial device list is the harness's
     FakeFactory fake_;
     Varnok::FatherWidget* frame_ = nullptr;
 };
