@@ -1,5 +1,6 @@
 // varnok_screenshots <dir>: renders the shell's pages at 480 x 640 into <dir>.
 // varnok_screenshots --check <dir>: every PNG there has the frame's size and is not flat.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -39,6 +40,7 @@
 #include "menu_manager.h"
 #include "new_datalink_support.h"
 #include "password_store.h"
+#include "radio_channel_widget_v2.h"
 #include "radio_widget.h"
 #include "radio_config.h"
 #include "register_pages.h"
@@ -480,6 +482,82 @@ bool renderRadioChannelPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     cache.channelSpace = 0;
     dm->announce(20);
     ok &= save(frameShot(frame), dir, "radio-channel-v2");
+    Varnok::setUiScale(0.0);
+    harness.disconnect();
+    return ok;
+}
+
+// The sixteen-channel table with use codes no list carries: each shown by its code, marked,
+// with both boxes not known.
+bool renderRadioChannelUnlistedUse(ShellHarness& harness, Varnok::FatherWidget* frame,
+                                   const QString& dir) {
+    Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
+    Varnok::setUiScale(1.0);
+    Varnok::PasswordStore::instance().write(QStringLiteral("secret1"));
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    harness.connectAs(2, 0, true, true);
+    Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    Varnok::DeviceManagerTestAccess::setRadioChannelTypes(*dm, true);
+    cache.radioInfo.lower = 450.0;
+    cache.radioInfo.upper = 470.0;
+    cache.radioInfo.spacing = 12.5;
+    cache.radioInfo.radioType = 6;
+    cache.radioInfo.wordC = 0;
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    ShellHarness::deliver();
+    cache.channelFreqs.clear();
+    cache.channelTypes = {0, 1, 2, 3, 5, 7, 9, 255, 1, 2, 3, 0, 4, 6, 8, 10};
+    for (int i = 0; i < 16; ++i) {
+        cache.channelFreqs.push_back(36404.0 + 40.0 * i);
+    }
+    dm->announce(71);
+    dm->announce(70);
+    const bool ok = save(frameShot(frame), dir, "radio-channel-unlisted-use");
+    Varnok::setUiScale(0.0);
+    harness.disconnect();
+    return ok;
+}
+
+// The sixteen-channel table of a radio that never said its type: the receiver's counts, no
+// frequency, Set off and the line that says why.
+bool renderRadioChannelUnknownStep(ShellHarness& harness, Varnok::FatherWidget* frame,
+                                   const QString& dir) {
+    Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
+    Varnok::PasswordStore::instance().write(QStringLiteral("secret1"));
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    harness.connectAs(2, 0, true, true);
+    Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    Varnok::DeviceManagerTestAccess::setRadioChannelTypes(*dm, true);
+    cache.radioInfo = Brevan2011::BVParse::Radio_Info{};
+    cache.channelFreqs.clear();
+    cache.channelTypes.clear();
+    for (int i = 0; i < 16; ++i) {
+        cache.channelFreqs.push_back(i == 0 ? 0.0 : 23150.0 + 25.0 * i);
+        cache.channelTypes.push_back(i % 3 == 2 ? 1 : 0);
+    }
+    // The type question goes unanswered: its time runs out here, as the event loop would
+    // deliver it; the table's answers come once it is asked for.
+    Varnok::setUiScale(1.0);
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(frame->currentPage());
+    bool ok = page != nullptr && page->isQuerying();
+    if (ok) {
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(page);
+        ok = !timers.isEmpty();
+        if (ok) {
+            QTimerEvent out(timers.first().timerId);
+            QCoreApplication::sendEvent(page, &out);
+        }
+        ShellHarness::deliver();
+        dm->announce(71);
+        dm->announce(70);
+        ShellHarness::deliver();
+    }
+    if (!ok || page->stepKnown() || !page->noteLabel()->isVisible()) {
+        std::fprintf(stderr, "radio-channel-unknown-step: the table was not shown as counts\n");
+        ok = false;
+    }
+    ok &= save(frameShot(frame), dir, "radio-channel-unknown-step");
     Varnok::setUiScale(0.0);
     harness.disconnect();
     return ok;
@@ -937,6 +1015,8 @@ int render(const QString& dir) {
     ok &= serverScenes(frame, dir);
     ok &= wirelessScenes(harness, frame, dir);
     ok &= renderRadioChannelPages(harness, frame, dir);
+    ok &= renderRadioChannelUnlistedUse(harness, frame, dir);
+    ok &= renderRadioChannelUnknownStep(harness, frame, dir);
     ok &= surveyScenes(harness, frame, dir);
     harness.disconnect();
     ok &= renderRtkPages(harness, frame, dir);
