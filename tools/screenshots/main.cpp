@@ -529,12 +529,6 @@ bool renderRadioChannelUnknownStep(ShellHarness& harness, Varnok::FatherWidget* 
     Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
     Varnok::DeviceManagerTestAccess::setRadioChannelTypes(*dm, true);
     cache.radioInfo = Brevan2011::BVParse::Radio_Info{};
-    cache.channelFreqs.clear();
-    cache.channelTypes.clear();
-    for (int i = 0; i < 16; ++i) {
-        cache.channelFreqs.push_back(i == 0 ? 0.0 : 23150.0 + 25.0 * i);
-        cache.channelTypes.push_back(i % 3 == 2 ? 1 : 0);
-    }
     // The type question goes unanswered: its time runs out here, as the event loop would
     // deliver it; the table's answers come once it is asked for.
     Varnok::setUiScale(1.0);
@@ -549,6 +543,12 @@ bool renderRadioChannelUnknownStep(ShellHarness& harness, Varnok::FatherWidget* 
             QCoreApplication::sendEvent(page, &out);
         }
         ShellHarness::deliver();
+        cache.channelFreqs.clear();
+        cache.channelTypes.clear();
+        for (int i = 0; i < 16; ++i) {
+            cache.channelFreqs.push_back(i == 0 ? 0.0 : 23150.0 + 25.0 * i);
+            cache.channelTypes.push_back(i % 3 == 2 ? 1 : 0);
+        }
         dm->announce(71);
         dm->announce(70);
         ShellHarness::deliver();

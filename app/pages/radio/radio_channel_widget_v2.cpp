@@ -374,9 +374,9 @@ void RadioChannelWidget_V2::showTable(bool withTypes) {
 
 void RadioChannelWidget_V2::showCounts(const std::vector<double>& counts) {
     note_->setText(
-        tr("Channel step not known: the radio did not say its type. The channels "
-           "show the receiver's counts of that step and cannot be set; press Back "
-           "and open this page again to ask again."));
+        tr("Channel step not known: the radio did not say its type. The channels show the "
+           "receiver's counts and cannot be set; press Back and open this page again to ask "
+           "again."));
     const size_t n = std::min(counts.size(), rows_.size());
     for (size_t i = 0; i < n; ++i) {
         Row& row = rows_[i];
