@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Renders the program's pages offscreen at 480 x 640 into build/screenshots/ and checks that
-# each PNG has the frame's size and is not one flat colour. Uses the asan build (the test
-# command builds it); pass another preset name as the first argument.
+# Renders the program's pages offscreen at 480 x 640 into build/screenshots/ and checks each
+# PNG: the frame's size, not one flat colour, and the subject its caption names (the widget on
+# screen, marked where said, the dialog rendered, inside the frame; tools/screenshots/main.cpp).
+# Uses the asan build (the test command builds it); pass another preset name as the first
+# argument.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-asan}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks formatting, then builds and runs every test:
-# all tests under AddressSanitizer + UBSan, the screenshots with their size check, the
+# all tests under AddressSanitizer + UBSan, the screenshots with their subject check, the
 # release build with its Debian packages, the checks of the installed program and lintian, the
 # same packages built again in another folder, the
 # concurrency tests under ThreadSanitizer, and the fuzz targets for a bounded time over the

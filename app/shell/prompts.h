@@ -33,6 +33,12 @@ public:
     static void setInstance(Prompts* prompts);
 };
 
+// Keeps a dialog inside the window of anchor (the program's frame) whenever it is shown or
+// resized: without a window manager nothing else places it, and a message box sizes itself by
+// the screen, not by the frame. A dialog wider than the frame is narrowed to it. With no anchor
+// the active window is taken; with neither the dialog is left where it is.
+void keepInsideFrame(QDialog* dialog, QWidget* anchor);
+
 // One warning with an OK button.
 void showWarning(QWidget* parent, const QString& title, const QString& text);
 int execDialog(QDialog* dialog);

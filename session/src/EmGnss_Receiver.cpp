@@ -498,6 +498,7 @@ unsigned long EmGnss_Receiver::ThreadWrtData(void* session) {
 }
 
 unsigned long EmGnss_Receiver::ReadData() {
+    const std::shared_ptr<ThreadShared> shared = shared_;  // outlives a deleted session
     rcdforthreads("read thread begin \r\n", ThreadTrace::kRead);
     unsigned char buffer[kReadBufferSize];
     const int exitFd = shared_->exitFd;
@@ -557,7 +558,10 @@ unsigned long EmGnss_Receiver::ReadData() {
                 if (!events_.isSet(kExit)) {
                     BVCore::Logger::log(sessionLogger(), 1, "link to the receiver lost");
                     if (linkLost_ != nullptr) {
-                        linkLost_(linkLostUser_);
+                        linkLost_(linkLostUser_);  // may delete the session
+                        if (shared->orphaned) {
+                            return 0;  // touch nothing more
+                        }
                     }
                 }
                 events_.waitAny(EventSet::bit(kExit), -1);

@@ -165,12 +165,17 @@ long EmGnss_Receiver::KeepAlive() {
     if (now < due) {
         return static_cast<long>((due - now + kNsPerMs - 1) / kNsPerMs);
     }
-    // A pass-through switch holds dataLock for its whole wait: never block the read thread on
-    // it. The renewal stays due and is tried again shortly.
-    std::unique_lock<DataLock> lock(dataLock_, std::try_to_lock);
-    if (!lock.owns_lock()) {
+    // Waits its turn in the line behind the parse pass in progress, or a flood the parser
+    // cannot keep up with would put it off for good. At most a period, giving up on exit: a
+    // pass-through switch holds dataLock for its whole wait, and the read thread is not to
+    // stop reading for longer than that. The renewal then stays due and is tried again.
+    const auto waitUntil = Clock::now() + std::chrono::milliseconds(kKeepAliveMs);
+    std::unique_lock<DataLock> lock(dataLock_, std::defer_lock);
+    if (!dataLock_.lockUnless([&] { return events_.isSet(kExit) || Clock::now() >= waitUntil; },
+                              std::chrono::milliseconds(kRenewalRetryMs))) {
         return kRenewalRetryMs;
     }
+    lock = std::unique_lock<DataLock>(dataLock_, std::adopt_lock);
     {
         // A full queue: still due, and no refusal logged on every pass.
         Em_CrtSect_Lock queue(&queueLock_);

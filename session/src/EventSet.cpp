@@ -11,10 +11,10 @@ void EventSet::set(int event) {
     if (event < 0 || event >= kMaxEvents) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        signalled_ |= bit(event);
-    }
+    // Notified under the mutex: a waiter woken by this event may delete the set's owner
+    // before this thread would get to notify.
+    std::lock_guard<std::mutex> guard(mutex_);
+    signalled_ |= bit(event);
     changed_.notify_all();
 }
 

@@ -2,6 +2,9 @@
 // thread lets go between two passes and asks again behind whoever waits meanwhile, so a reset,
 // a write or a page's request waits at most for the pass in progress, however fast the
 // receiver sends.
+//
+// Not cancel-safe: a thread cancelled while in line keeps its ticket, and every later taker
+// would wait for it for good. The project never cancels a thread.
 #pragma once
 
 #include <chrono>
@@ -71,9 +74,9 @@ public:
         }
         owner_ = std::thread::id();
         advance();
-        const bool waiters = next_ != serving_;
-        guard.unlock();
-        if (waiters) {
+        // Notified before the mutex goes: the next holder may delete the session and this
+        // lock with it as soon as it runs, so nothing here is touched after the release.
+        if (next_ != serving_) {
             turn_.notify_all();
         }
     }

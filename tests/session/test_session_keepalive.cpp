@@ -190,14 +190,15 @@ TEST(SessionKeepAlive, CadenceFollowsTheWallClockUntilSwitchedOff) {
     s.Send_200Data(true);
     const std::size_t firedAtOn = firedSoFar().size();
     {
-        // A due renewal held back is tried again every 10 ms: 40 passes are over two periods.
+        // A due renewal waits in line for at most a period, then the thread reads and tries
+        // again: 5 passes are over five periods.
         const auto hold = Probe::holdDataLock(s);
         const unsigned long passes = Probe::readPasses(s);
-        const auto until = Clock::now() + 10s;
-        while (Probe::readPasses(s) < passes + 40 && Clock::now() < until) {
+        const auto until = Clock::now() + 30s;
+        while (Probe::readPasses(s) < passes + 5 && Clock::now() < until) {
             wire += pty.readMaster(1 << 16, 5);
         }
-        EXPECT_GE(Probe::readPasses(s), passes + 40) << "the read thread waited for dataLock";
+        EXPECT_GE(Probe::readPasses(s), passes + 5) << "the read thread waited for dataLock";
         EXPECT_EQ(firedSoFar().size(), firedAtOn);
     }
     EXPECT_TRUE(waitFired(firedAtOn + 1, pty, wire));
@@ -409,6 +410,71 @@ TEST_P(KeepAliveOnALink, BurstsAreReadAsTheyArriveBetweenTwoRenewals) {
     }
     EXPECT_GE(best, 5u) << "bursts read between two renewals";
     EXPECT_TRUE(s->Port_Close());
+    UseScriptedProtocol(false);
+}
+
+namespace {
+
+std::atomic<unsigned long> slowSeen{0};
+
+// A data callback as slow as a parser that cannot keep up with the line.
+void slowData(Msg_Type, std::uint32_t, const void*) {
+    std::this_thread::sleep_for(15ms);
+    ++slowSeen;
+}
+
+}  // namespace
+
+// A flood the parser cannot keep up with: the parse thread asks for dataLock again after each
+// pass, and the renewal, waiting in line, goes out between two passes. Counted in renewals
+// against passes: each pass here outlasts a period, so one falls due during each.
+TEST_P(KeepAliveOnALink, RenewalsGoOutBetweenPassesOfAFloodTheParserCannotKeepUpWith) {
+    const bool tcp = GetParam();
+    Link link(tcp);
+    UseScriptedProtocol(true);
+    BVDevice::SetKeepAliveHook(&onKeepAlive);
+    static const _CALLBACKS_RECEIVER slow = {&slowData, nullptr};
+    EmGnss_Receiver s(GNSS_MNFCTR_VELTA, MAINBD_NOVATEL);
+    s.RegisterCbs_Receiver(&slow, nullptr);
+    ASSERT_TRUE(link.open(s, kCom + 4));
+    // About 20 messages to a full ring, a pass of some 300 ms.
+    std::string chunk;
+    for (int i = 0; i < 16; ++i) {
+        chunk += scriptedRecord(1) + std::string(1021, '.');
+    }
+    std::atomic<bool> flooding{true};
+    // No more than about three rings ahead of the parser: the ring stays full, and the line's
+    // buffers hold little more, so the flood ends soon once stopped.
+    slowSeen = 0;
+    std::thread flooder([&] {
+        unsigned long sent = 0;
+        while (flooding.load()) {
+            if (sent < slowSeen.load() + 60) {
+                link.send(chunk);
+                sent += 16;
+            } else {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+    });
+    const auto until = Clock::now() + 60s;
+    const auto passesReach = [&](unsigned long n) {
+        while (Probe::parsePasses(s) < n && Clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return Probe::parsePasses(s) >= n;
+    };
+    // Counted once the ring has filled and passes come back to back.
+    EXPECT_TRUE(passesReach(Probe::parsePasses(s) + 3)) << "the flood was not parsed";
+    const std::size_t firedFrom = firedSoFar().size();
+    const unsigned long passFrom = Probe::parsePasses(s);
+    EXPECT_TRUE(passesReach(passFrom + 12)) << Probe::parsePasses(s) - passFrom << " passes";
+    const std::size_t renewals = firedSoFar().size() - firedFrom;
+    const unsigned long passes = Probe::parsePasses(s) - passFrom;
+    flooding = false;
+    flooder.join();
+    EXPECT_GE(renewals, passes / 2) << renewals << " renewals in " << passes << " passes";
+    EXPECT_TRUE(s.Port_Close());
     UseScriptedProtocol(false);
 }
 

@@ -185,42 +185,102 @@ void deleteOnStatus(bool, const void*) {
     deleteDoomed();
 }
 
+void deleteOnLinkLost(void*) {
+    deleteDoomed();
+}
+
+enum class Line { Replay, Tcp, Pty };
+
 }  // namespace
 
-// Deleted on its own parse thread (data callback) or write thread (status callback of a reset):
-// the other threads end, the one inside the callback unwinds without touching the freed
-// session, and none is left behind.
+// Deleted on its own parse thread (data callback), write thread (status callback of a reset) or
+// read thread (link lost), over a replay file, loopback TCP and a pseudo-terminal: the other
+// threads end, the one inside the callback unwinds without touching the freed session, and none
+// is left behind.
 TEST_F(SessionTest, ASessionDeletedInItsOwnCallbackEndsAllItsThreads) {
     static const BVParse::_CALLBACKS_RECEIVER onData = {&deleteOnData, nullptr};
     static const BVParse::_CALLBACKS_RECEIVER onStatus = {nullptr, &deleteOnStatus};
+    enum class In { Data, Status, LinkLost };
     struct Case {
         const char* what;
-        const BVParse::_CALLBACKS_RECEIVER* callbacks;
-    } cases[] = {{"data callback", &onData}, {"status callback", &onStatus}};
+        In in;
+        Line line;
+    } cases[] = {
+        {"data callback, replay", In::Data, Line::Replay},
+        {"status callback, replay", In::Status, Line::Replay},
+        {"data callback, TCP", In::Data, Line::Tcp},
+        {"status callback, TCP", In::Status, Line::Tcp},
+        {"link lost, TCP", In::LinkLost, Line::Tcp},
+        {"data callback, pty", In::Data, Line::Pty},
+        {"status callback, pty", In::Status, Line::Pty},
+        {"link lost, pty", In::LinkLost, Line::Pty},
+    };
+    std::string records;
+    for (int i = 0; i < 500; ++i) {
+        records += scriptedRecord(1);  // a replay read every 500 ms brings more
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string records;
-        for (int i = 0; i < 500; ++i) {
-            records += scriptedRecord(1);  // a read every 500 ms brings more
-        }
         writeFile(replay_, records);
+        FakeTcpPeer peer;
+        PtyPair pty;
+        ASSERT_TRUE(peer.ok());
+        ASSERT_TRUE(pty.ok());
         const int baseline = baselineThreadCount();
         doomedGone = false;
         auto* s = new EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL);
-        s->RegisterCbs_Receiver(c.callbacks, nullptr);
-        ASSERT_TRUE(s->Port_Open(replay_.c_str()));
+        s->RegisterCbs_Receiver(c.in == In::Data     ? &onData
+                                : c.in == In::Status ? &onStatus
+                                                     : nullptr,
+                                nullptr);
+        if (c.in == In::LinkLost) {
+            s->RegisterCb_LinkLost(&deleteOnLinkLost, nullptr);
+        }
+        switch (c.line) {
+            case Line::Replay:
+                ASSERT_TRUE(s->Port_Open(replay_.c_str()));
+                break;
+            case Line::Tcp:
+                ASSERT_TRUE(s->Port_Open(peer.param()));
+                ASSERT_TRUE(peer.waitConnected(5000));
+                break;
+            case Line::Pty: {
+                Brevan2011::BVComm::SetComPortPath(21, pty.slavePath());
+                Brevan2011::BVComm::PARAM_COM p;
+                p.port = 21;
+                ASSERT_TRUE(s->Port_Open(p));
+                break;
+            }
+        }
         doomed = s;  // armed once the open is done: the owner deletes only an opened session
-        if (c.callbacks == &onStatus) {
-            s->ReSetGnsMd(BVParse::MAINBD_NOVATEL);
+        switch (c.in) {
+            case In::Data:
+                if (c.line == Line::Tcp) {
+                    ASSERT_TRUE(peer.send(scriptedRecord(1) + scriptedRecord(2)));
+                } else if (c.line == Line::Pty) {
+                    pty.writeMaster(scriptedRecord(1) + scriptedRecord(2));
+                }
+                break;
+            case In::Status:
+                s->ReSetGnsMd(BVParse::MAINBD_NOVATEL);
+                break;
+            case In::LinkLost:
+                if (c.line == Line::Tcp) {
+                    peer.closeConnection();
+                } else {
+                    pty.closeMaster();
+                }
+                break;
         }
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (!doomedGone.load() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(2ms);
         }
-        ASSERT_TRUE(doomedGone.load());
-        while (processThreadCount() != baseline && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(doomedGone.load()) << "the callback never came";
+        // At most the baseline: a runtime helper counted then may have ended since.
+        while (processThreadCount() > baseline && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(2ms);
         }
-        EXPECT_EQ(processThreadCount(), baseline);
+        EXPECT_LE(processThreadCount(), baseline) << "a thread of the deleted session is left";
     }
 }

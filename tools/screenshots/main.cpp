@@ -1,16 +1,29 @@
-// varnok_screenshots <dir>: renders the shell's pages at 480 x 640 into <dir>.
-// varnok_screenshots --check <dir>: every PNG there has the frame's size and is not flat.
+// varnok_screenshots <dir>: renders the shell's pages at 480 x 640 into <dir>, with what each
+// picture holds (subjects.json).
+// varnok_screenshots --check <dir>: every PNG there is a scene of the table below, has the
+// frame's size, is not flat, and shows its caption's subject: the named widget whole inside the
+// frame, marked red where the caption says marked (in the picture too), the named dialog the
+// one rendered, saying what the caption says, and lying inside the frame.
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QMessageBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -18,6 +31,7 @@
 #include <QRadioButton>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <cstring>
 
@@ -40,6 +54,7 @@
 #include "menu_manager.h"
 #include "new_datalink_support.h"
 #include "password_store.h"
+#include "prompts.h"
 #include "radio_channel_widget_v2.h"
 #include "radio_widget.h"
 #include "radio_config.h"
@@ -73,9 +88,209 @@ constexpr int kHeight = 640;
 
 using varnok_test::ShellHarness;
 
-bool save(const QPixmap& pixmap, const QString& dir, const char* name) {
+// ---- The scenes, each with its caption and the subject the caption names.
+struct Scene {
+    const char* name;     // the PNG's name
+    const char* caption;  // what the picture shows
+    // The widget the caption names (object name): whole on screen, and marked red if `marked`.
+    const char* widget = nullptr;
+    bool marked = false;
+    // The dialog the caption names (object name or class), rendered over the frame and lying
+    // inside it, and a text it shows (title, labels or message).
+    const char* dialog = nullptr;
+    const char* says = nullptr;
+};
+
+const Scene kScenes[] = {
+    {"menu-disconnected", "The menu before any receiver is connected"},
+    {"menu-type1", "The menu of a new-protocol receiver"},
+    {"menu-type2", "The menu of an old-protocol receiver"},
+    {"exit-dialog", "Leaving the program: exit or keep running", "rbExit", false, "CloseAppDialog"},
+    {"login-mode0", "The login dialog before the user has logged in", "lePsw", false,
+     "LoginDialogClass", "UnLoged"},
+    {"login-mode2", "The login dialog changing the password", "leNewPsw", false, "LoginDialogClass",
+     "Modify Password"},
+    {"login-in-frame",
+     "The radio channel page's login dialog as the program places it: inside the frame", "lePsw",
+     false, "LoginDialogClass", "Logged"},
+    {"data-monitor", "The data monitor"},
+    {"datalink-radio", "The radio panel of an old-protocol receiver",
+     "doubleSpinBox_currentFrq_RX"},
+    {"refusal-spin-box", "A frequency beyond the radio's band is refused, the spin box marked",
+     "doubleSpinBox_currentFrq_RX", true, "QMessageBox", "Radio frq is out of"},
+    {"callsign", "The call sign editor"},
+    {"datalink-gprs", "The GPRS panel of an old-protocol receiver"},
+    {"wireless-config-old", "The wireless page of an old-protocol receiver"},
+    {"server-list", "The stored servers", "tableWidget_serverConfig"},
+    {"server-add-ntrip", "A new NTRIP caster being entered", "lineEdit_address"},
+    {"server-source-add", "A source added to a caster", nullptr, false, "Source_Add"},
+    {"server-detail", "A stored server's details"},
+    {"wireless-wifi-unknown", "Wi-Fi: nothing answered, the power unknown and marked", "cbPowerOn",
+     true},
+    {"wireless-wifi", "Wi-Fi as the receiver reported it"},
+    {"wireless-modem-csd", "The modem tab on a CSD link"},
+    {"wireless-modem-gprs", "The modem tab on packet data, dialled"},
+    {"refusal-apn", "Fields cleared by the user and no band chosen are refused, each named",
+     "leAPN", true, "QMessageBox"},
+    {"radio-channel-file", "The radio channel file's bands (old protocol)"},
+    {"radio-channel-k45", "A new-protocol receiver's band tables"},
+    {"radio-channel-v2", "The sixteen-channel table after login, its answers in"},
+    {"radio-channel-unlisted-use", "Channel uses no list carries, each shown by its code, marked",
+     "labelUseCode"},
+    {"radio-channel-unknown-step",
+     "The radio's type not known: the channels as counts, Set off, a line saying why",
+     "labelStepNote"},
+    {"static-antenna", "Static recording with the antenna settings"},
+    {"satellite-channels", "The satellite channels"},
+    {"nmea-output-board2", "NMEA output of an old-protocol receiver, a rate shown by its code"},
+    {"nmea-output-type1", "NMEA output of a new-protocol receiver"},
+    {"static-recording-new", "Static recording on a new-protocol receiver"},
+    {"info-old-protocol", "Receiver information, old protocol"},
+    {"rtk-old-protocol", "RTK parameters, old protocol"},
+    {"rtk-old-protocol-distance", "RTK parameters of older firmware, old protocol"},
+    {"info-new-protocol", "Receiver information, new protocol"},
+    {"rtk-new-protocol-manual-base", "RTK parameters of a manual base, new protocol"},
+    {"base-position-distance", "The base position by distance"},
+    {"base-position-fixed", "A fixed base position typed in", "leH"},
+    {"base-position-list", "The stored base positions"},
+    {"refusal-line-edit", "An emptied line edit is refused, the line edit marked", "leElevMask",
+     true, "QMessageBox"},
+    {"refusal-combo-box", "A mode no item carries is refused, the combo box marked", "cbMode", true,
+     "QMessageBox"},
+    {"refusal-check-box", "An output whose format was not read is refused, its box marked",
+     "cbNetwork", true, "QMessageBox"},
+    {"get-source-method", "How to fetch the source table", nullptr, false,
+     "SelectGetSourceMethodClass"},
+    {"datalink-new-radio", "The UHF radio panel of a new-protocol receiver"},
+    {"refusal-named", "A partial answer: the Set names the protocol that did not come, marked",
+     "cbProtocol", true, "QMessageBox", "Protocol"},
+    {"message-box-in-frame",
+     "A refusal's message box as the program places it: inside the frame, the field marked",
+     "cbProtocol", true, "QMessageBox", "Protocol"},
+    {"datalink-new-radio-code", "A sensitivity no item names, shown by its code"},
+    {"datalink-new-ntrip", "The network panel as an NTRIP client"},
+    {"connect-port", "Connecting over a serial port", "comboBox_port"},
+    {"connect-zor-bt", "Connecting over the receiver's Bluetooth", "listWidget"},
+    {"connect-bt-pin", "The receiver asks for its PIN while it is paired", "lePin", false,
+     "BluetoothPinDialog", "asks for its PIN"},
+    {"connect-sys-bt", "Connecting over the system's Bluetooth", "listWidget"},
+    {"connect-server", "Connecting to a station through a server", "cbServer"},
+    {"refusal-editable-combo-box",
+     "A station name a file cannot carry is refused, the editable box marked", "cbServer", true,
+     "QMessageBox"},
+    {"channel0-editor", "The channel 0 tool window", "rbDisable"},
+};
+
+const Scene* sceneNamed(const QString& name) {
+    for (const Scene& s : kScenes) {
+        if (name == QLatin1String(s.name)) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+// A picture, with the window it shows and the dialog drawn over it (where in the picture).
+struct Shot {
+    QPixmap picture;
+    QWidget* root = nullptr;
+    QPointer<QDialog> dialog;
+    QRect dialogAt;
+};
+
+// What the subjects were when each picture was taken; written beside the pictures.
+QJsonObject g_seen;
+
+bool marked(const QWidget* w) {
+    return w->palette().color(QPalette::Base) == QColor(Qt::red);
+}
+
+// The named widget under root as the picture shows it: its rectangle (offset into the picture)
+// and how much of it the windows above it leave on screen.
+QJsonObject observeWidget(QWidget* root, const QString& name, QPoint offset) {
+    QJsonObject o;
+    QWidget* found = nullptr;
+    const QList<QWidget*> all = root->findChildren<QWidget*>(name);
+    for (QWidget* w : all) {
+        if (w->isVisibleTo(root)) {
+            found = w;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        o[QStringLiteral("found")] = !all.isEmpty();
+        o[QStringLiteral("visible")] = false;
+        return o;
+    }
+    const QRect whole(found->mapTo(root, QPoint(0, 0)), found->size());
+    QRect shown = whole;
+    for (QWidget* up = found->parentWidget(); up != nullptr && up != root;
+         up = up->parentWidget()) {
+        shown &= QRect(up->mapTo(root, QPoint(0, 0)), up->size());
+    }
+    shown &= root->rect();
+    o[QStringLiteral("found")] = true;
+    o[QStringLiteral("visible")] = true;
+    o[QStringLiteral("whole")] = shown == whole;
+    const QRect r = whole.translated(offset);
+    o[QStringLiteral("rect")] = QJsonArray{r.x(), r.y(), r.width(), r.height()};
+    o[QStringLiteral("marked")] = marked(found);
+    return o;
+}
+
+QString dialogTexts(QDialog* d) {
+    QStringList texts{d->windowTitle()};
+    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+        texts << box->text();
+    }
+    for (QLabel* l : d->findChildren<QLabel*>()) {
+        texts << l->text();
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+void observe(const Shot& shot, const char* name) {
+    QJsonObject o;
+    QJsonArray red;
+    const auto collectMarked = [&red](QWidget* root) {
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->objectName().isEmpty() && w->isVisibleTo(root) && marked(w)) {
+                red.append(w->objectName());
+            }
+        }
+    };
+    if (shot.root != nullptr) {
+        collectMarked(shot.root);
+    }
+    if (shot.dialog) {
+        QJsonObject d;
+        d[QStringLiteral("name")] = shot.dialog->objectName();
+        d[QStringLiteral("class")] = QLatin1String(shot.dialog->metaObject()->className());
+        d[QStringLiteral("texts")] = dialogTexts(shot.dialog);
+        const QRect r = shot.dialogAt;
+        d[QStringLiteral("rect")] = QJsonArray{r.x(), r.y(), r.width(), r.height()};
+        o[QStringLiteral("dialog")] = d;
+        collectMarked(shot.dialog);
+    }
+    o[QStringLiteral("marked")] = red;
+    if (const Scene* scene = sceneNamed(QLatin1String(name)); scene && scene->widget) {
+        const QString widget = QLatin1String(scene->widget);
+        // In the dialog when it holds one of that name, else on the window under it.
+        QJsonObject w;
+        if (shot.dialog && !shot.dialog->findChildren<QWidget*>(widget).isEmpty()) {
+            w = observeWidget(shot.dialog, widget, shot.dialogAt.topLeft());
+        } else if (shot.root != nullptr) {
+            w = observeWidget(shot.root, widget, QPoint(0, 0));
+        }
+        o[QStringLiteral("widget")] = w;
+    }
+    g_seen[QLatin1String(name)] = o;
+}
+
+bool save(const Shot& shot, const QString& dir, const char* name) {
+    observe(shot, name);
     const QString path = dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
-    if (!pixmap.save(path)) {
+    if (!shot.picture.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -83,31 +298,78 @@ bool save(const QPixmap& pixmap, const QString& dir, const char* name) {
     return true;
 }
 
-QPixmap frameShot(Varnok::FatherWidget* frame) {
+Shot frameShot(QWidget* frame) {
     ShellHarness::deliver();
-    return frame->grab();
+    return Shot{frame->grab(), frame, nullptr, QRect()};
 }
 
-// A dialog as it stands over the frame: centred (or at the frame's foot), on the frame's
-// picture.
-QPixmap dialogShot(Varnok::FatherWidget* frame, QDialog* dialog, bool atFoot = false) {
-    QPixmap shot = frameShot(frame);
-    dialog->adjustSize();
-    dialog->resize(qMin(dialog->width(), kWidth - 20), dialog->height());
-    dialog->show();
-    ShellHarness::deliver();
+// The frame's picture darkened, with the dialog's drawn over it at `at`.
+void drawOver(Shot& shot, QDialog* dialog, QPoint at) {
     const QPixmap over = dialog->grab();
-    QPainter p(&shot);
-    p.fillRect(shot.rect(), QColor(0, 0, 0, 90));
-    const QPoint at((shot.width() - over.width()) / 2, atFoot
-                                                           ? shot.height() - over.height() - 8
-                                                           : (shot.height() - over.height()) / 3);
+    QPainter p(&shot.picture);
+    p.fillRect(shot.picture.rect(), QColor(0, 0, 0, 90));
     p.setPen(Qt::black);
     p.drawRect(QRect(at, over.size()).adjusted(-1, -1, 0, 0));
     p.drawPixmap(at, over);
     p.end();
+    shot.dialog = dialog;
+    shot.dialogAt = QRect(at, over.size());
+}
+
+// A dialog over the frame, sized as the program sizes it there: centred (or at the frame's
+// foot).
+Shot dialogShot(Varnok::FatherWidget* frame, QDialog* dialog, bool atFoot = false) {
+    Shot shot = frameShot(frame);
+    dialog->adjustSize();
+    dialog->resize(qMin(dialog->width(), kWidth - 20), dialog->height());
+    Varnok::keepInsideFrame(dialog, frame);
+    dialog->show();
+    ShellHarness::deliver();
+    const QSize size = dialog->size();
+    const QPoint at((shot.picture.width() - size.width()) / 2,
+                    atFoot ? shot.picture.height() - size.height() - 8
+                           : (shot.picture.height() - size.height()) / 3);
+    drawOver(shot, dialog, at);
     dialog->hide();
     return shot;
+}
+
+// The modal dialog the program has just shown through its prompts, where it placed it.
+Shot placedShot(QWidget* frame, QDialog* dialog) {
+    ShellHarness::deliver();
+    Shot shot{frame->grab(), frame, nullptr, QRect()};
+    const QPoint at = dialog->geometry().topLeft() - frame->geometry().topLeft();
+    drawOver(shot, dialog, at);
+    return shot;
+}
+
+// Runs `show` with the program's own prompts (not the recording ones), so the dialog or
+// message box it opens is placed as in the field; the modal dialog is shot and closed.
+bool shootRealDialog(ShellHarness& h, QWidget* frame, const QString& dir, const char* name,
+                     const std::function<void()>& show) {
+    bool ok = false;
+    bool shot = false;
+    Varnok::Prompts::setInstance(nullptr);
+    // Inside the dialog's own event loop: it is shown and sized by now. The timer goes with
+    // this call, so it cannot fire later when no dialog came.
+    QTimer inLoop;
+    inLoop.setSingleShot(true);
+    QObject::connect(&inLoop, &QTimer::timeout, frame, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        shot = true;
+        ok = save(placedShot(frame, dialog), dir, name);
+        dialog->reject();
+    });
+    inLoop.start(0);
+    show();
+    Varnok::Prompts::setInstance(&h.prompts);
+    if (!shot) {
+        std::fprintf(stderr, "%s: no dialog was shown\n", name);
+    }
+    return ok && shot;
 }
 
 // A refusal as the user meets it: the page with its marked field, and the message box at the
@@ -125,6 +387,18 @@ bool refusalShot(ShellHarness& h, Varnok::FatherWidget* frame, const QString& di
                                        : QMessageBox::Information;
     QMessageBox box(icon, said.title, said.text, QMessageBox::Ok, frame);
     return save(dialogShot(frame, &box, true), dir, name);
+}
+
+// Picks an item of a combo box as a user does, with the keyboard: the box reports it as
+// activated, which is what a field takes for the user's choice.
+void pickAsUser(QComboBox* box, int index) {
+    for (int i = 0; i < box->count() && box->currentIndex() != index; ++i) {
+        const int key = box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
+    }
 }
 
 QAction* keyNamed(Varnok::Widget* page, const char* text) {
@@ -301,7 +575,7 @@ bool renderDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame, con
             // The over-the-air rate this receiver does not report, chosen as a user would.
             if (auto* baud = radio->findChild<QComboBox*>(QStringLiteral("comboBox_baudrate"));
                 baud != nullptr && baud->currentIndex() < 0) {
-                baud->setCurrentIndex(0);
+                pickAsUser(baud, 0);
             }
             frequency->setValue(472.5);
             set->trigger();
@@ -400,6 +674,11 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
         set->trigger();
     }
     ok &= refusalShot(harness, frame, dir, "refusal-named");
+    // The same refusal's box where the program places it, with no window manager.
+    if (QAction* set = keyNamed(page, "Set")) {
+        ok &=
+            shootRealDialog(harness, frame, dir, "message-box-in-frame", [set] { set->trigger(); });
+    }
     // A sensitivity code no item names is shown by its code.
     page->onQueryInfo();
     answerRadio(4, 5);
@@ -482,6 +761,13 @@ bool renderRadioChannelPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     cache.channelSpace = 0;
     dm->announce(20);
     ok &= save(frameShot(frame), dir, "radio-channel-v2");
+    // Its Login key opens the dialog where the program places it, with no window manager.
+    if (QAction* login = keyNamed(frame->currentPage(), "Login")) {
+        ok &= shootRealDialog(harness, frame, dir, "login-in-frame", [login] { login->trigger(); });
+    } else {
+        std::fprintf(stderr, "login-in-frame: the page offers no Login key\n");
+        ok = false;
+    }
     Varnok::setUiScale(0.0);
     harness.disconnect();
     return ok;
@@ -891,12 +1177,23 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     page->activate();
     ok &= save(frameShot(frame), dir, "connect-zor-bt");
     // The receiver asks for its PIN while it is paired.
+    // The pairing's progress box comes first; the PIN box is asked over it.
     ui->listWidget->setCurrentRow(1);
-    harness.prompts.answerNextDialog([&](QDialog* d) {
-        ok &= save(dialogShot(frame, d), dir, "connect-bt-pin");
+    bool pinShown = false;
+    const auto shootPin = [&](QDialog* d) {
+        if (d->objectName() == QLatin1String("BluetoothPinDialog")) {
+            pinShown = true;
+            ok &= save(dialogShot(frame, d), dir, "connect-bt-pin");
+        }
         return int(QDialog::Rejected);
-    });
+    };
+    harness.prompts.answerNextDialog(shootPin);
+    harness.prompts.answerNextDialog(shootPin);
     page->connectAction()->trigger();
+    if (!ShellHarness::waitFor([page] { return !page->isPairing(); }) || !pinShown) {
+        std::fprintf(stderr, "connect-bt-pin: no PIN was asked\n");
+        ok = false;
+    }
     chooseData(ui->comboBox_connect, 101);
     page->activate();
     ok &= save(frameShot(frame), dir, "connect-sys-bt");
@@ -926,7 +1223,7 @@ bool renderConnectPages(ShellHarness& harness, const QString& dir) {
     e->gbChannel0->setEnabled(true);
     e->rbDisable->setChecked(true);
     ShellHarness::deliver();
-    ok &= save(editor.grab(), dir, "channel0-editor");
+    ok &= save(Shot{editor.grab(), &editor, nullptr, QRect()}, dir, "channel0-editor");
     return ok;
 }
 
@@ -1024,7 +1321,83 @@ int render(const QString& dir) {
     ok &= renderNewDataLinkPages(harness, frame, dir);
     // Last: the connection scenes make a frame of their own, which deletes this one.
     ok &= renderConnectPages(harness, dir);
+    QFile seen(dir + QStringLiteral("/subjects.json"));
+    if (!seen.open(QIODevice::WriteOnly) || seen.write(QJsonDocument(g_seen).toJson()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(seen.fileName()));
+        ok = false;
+    }
     return ok ? 0 : 1;
+}
+
+QRect rectOf(const QJsonValue& v) {
+    const QJsonArray a = v.toArray();
+    return a.size() == 4 ? QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()) : QRect();
+}
+
+// Red as a mark paints it, in the picture itself (a dialog's darkening aside); a check box's
+// mark fills its small box only.
+constexpr int kMarkPixels = 60;
+
+int redPixels(const QImage& image, const QRect& r) {
+    int n = 0;
+    const QRect in = r.intersected(image.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+        for (int x = in.left(); x <= in.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() >= 100 && c.red() - qMax(c.green(), c.blue()) >= 60 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The faults of one picture against its scene's subject; empty when it shows what it names.
+QStringList subjectFaults(const Scene& scene, const QImage& image, const QJsonObject& seen) {
+    QStringList faults;
+    const QRect frame(0, 0, kWidth, kHeight);
+    if (scene.widget != nullptr) {
+        const QJsonObject w = seen.value(QStringLiteral("widget")).toObject();
+        const QRect r = rectOf(w.value(QStringLiteral("rect")));
+        if (!w.value(QStringLiteral("found")).toBool()) {
+            faults << QStringLiteral("%1 is not there").arg(QLatin1String(scene.widget));
+        } else if (!w.value(QStringLiteral("visible")).toBool()) {
+            faults << QStringLiteral("%1 is hidden").arg(QLatin1String(scene.widget));
+        } else if (!w.value(QStringLiteral("whole")).toBool() || !frame.contains(r)) {
+            faults << QStringLiteral("%1 is not wholly on screen").arg(QLatin1String(scene.widget));
+        } else if (scene.marked && (!w.value(QStringLiteral("marked")).toBool() ||
+                                    redPixels(image, r) < kMarkPixels)) {
+            faults << QStringLiteral("%1 is not marked (marked: %2)")
+                          .arg(QLatin1String(scene.widget), seen.value(QStringLiteral("marked"))
+                                                                .toVariant()
+                                                                .toStringList()
+                                                                .join(QLatin1Char(' ')));
+        }
+    }
+    if (scene.dialog != nullptr) {
+        const QJsonObject d = seen.value(QStringLiteral("dialog")).toObject();
+        const QString want = QLatin1String(scene.dialog);
+        const QString name = d.value(QStringLiteral("name")).toString();
+        const QString cls = d.value(QStringLiteral("class")).toString();
+        const QString texts = d.value(QStringLiteral("texts")).toString();
+        const QRect r = rectOf(d.value(QStringLiteral("rect")));
+        if (d.isEmpty()) {
+            faults << QStringLiteral("no dialog is rendered, not %1").arg(want);
+        } else if (name != want && cls != want) {
+            faults << QStringLiteral("the dialog rendered is %1 (%2), not %3")
+                          .arg(name.isEmpty() ? QStringLiteral("unnamed") : name, cls, want);
+        } else if (scene.says != nullptr && !texts.contains(QLatin1String(scene.says))) {
+            faults << QStringLiteral("the dialog does not say \"%1\": %2")
+                          .arg(QLatin1String(scene.says),
+                               QString(texts).replace(QLatin1Char('\n'), QLatin1Char('|')));
+        }
+        if (!d.isEmpty() && !frame.contains(r)) {
+            faults << QStringLiteral("the dialog lies outside the frame: %1,%2 %3x%4")
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
+        }
+    }
+    return faults;
 }
 
 int check(const QString& dir) {
@@ -1033,13 +1406,39 @@ int check(const QString& dir) {
         std::fprintf(stderr, "no screenshots in %s\n", qPrintable(dir));
         return 1;
     }
+    QFile seenFile(dir + QStringLiteral("/subjects.json"));
+    const QJsonObject seen = seenFile.open(QIODevice::ReadOnly)
+                                 ? QJsonDocument::fromJson(seenFile.readAll()).object()
+                                 : QJsonObject();
+    if (seen.isEmpty()) {
+        std::fprintf(stderr, "%s: no record of what the pictures hold\n",
+                     qPrintable(seenFile.fileName()));
+        return 1;
+    }
     int bad = 0;
+    const auto fault = [&bad](const QString& file, const QString& what) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(what));
+        ++bad;
+    };
+    for (const Scene& scene : kScenes) {
+        if (!files.contains(QLatin1String(scene.name) + QStringLiteral(".png"))) {
+            fault(QLatin1String(scene.name), QStringLiteral("not rendered"));
+        }
+    }
     for (const QString& f : files) {
+        const QString name = f.chopped(4);
+        const Scene* scene = sceneNamed(name);
+        if (scene == nullptr) {
+            fault(f, QStringLiteral("no scene names it"));
+            continue;
+        }
         const QImage image(dir + QLatin1Char('/') + f);
         if (image.size() != QSize(kWidth, kHeight)) {
-            std::fprintf(stderr, "%s: %dx%d, not %dx%d\n", qPrintable(f), image.width(),
-                         image.height(), kWidth, kHeight);
-            ++bad;
+            fault(f, QStringLiteral("%1x%2, not %3x%4")
+                         .arg(image.width())
+                         .arg(image.height())
+                         .arg(kWidth)
+                         .arg(kHeight));
             continue;
         }
         const QRgb first = image.pixel(0, 0);
@@ -1050,17 +1449,35 @@ int check(const QString& dir) {
             }
         }
         if (flat) {
-            std::fprintf(stderr, "%s: one flat colour\n", qPrintable(f));
-            ++bad;
+            fault(f, QStringLiteral("one flat colour"));
+        }
+        if (!seen.contains(name)) {
+            fault(f, QStringLiteral("not recorded when rendered"));
+            continue;
+        }
+        for (const QString& what : subjectFaults(*scene, image, seen.value(name).toObject())) {
+            fault(f, QStringLiteral("%1 (\"%2\")").arg(what, QLatin1String(scene->caption)));
         }
     }
-    std::printf("%d screenshots checked, %d bad\n", static_cast<int>(files.size()), bad);
+    std::printf("%d screenshots checked, %d faults\n", static_cast<int>(files.size()), bad);
     return bad == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The offscreen screen of an X server with no window manager (Xvfb's 1280 x 1024), the
+    // frame at its corner: a dialog only the program places, and a message box sized by the
+    // screen, must still lie inside the frame.
+    QTemporaryFile screen;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) ==
+            QLatin1String("offscreen") &&
+        screen.open()) {
+        screen.write(R"({"screens": [{"name": "Xvfb", "x": 0, "y": 0, "width": 1280,
+                          "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screen.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
+    }
     Varnok::Application* app = ShellHarness::application();
     (void)app;
     Varnok::registerPages();

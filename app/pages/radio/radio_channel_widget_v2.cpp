@@ -102,6 +102,7 @@ void RadioChannelWidget_V2::setupTable() {
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
     note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("labelStepNote"));
     note_->setWordWrap(true);
     note_->setContentsMargins(4, 4, 4, 4);
     note_->hide();
@@ -147,6 +148,7 @@ void RadioChannelWidget_V2::setupTable() {
         grid_->addWidget(row.rx, r, 2, Qt::AlignCenter);
         grid_->addWidget(row.tx, r, 3, Qt::AlignCenter);
         row.code = new QLabel(body);
+        row.code->setObjectName(QStringLiteral("labelUseCode"));
         row.code->setAlignment(Qt::AlignCenter);
         row.code->setAutoFillBackground(true);
         row.code->hide();
@@ -550,7 +552,7 @@ void RadioChannelWidget_V2::onSet() {
 }
 
 void RadioChannelWidget_V2::onLogin() {
-    LoginDialog dialog(nullptr);
+    LoginDialog dialog(this);
     execDialog(&dialog);
     applyLoginState();
 }

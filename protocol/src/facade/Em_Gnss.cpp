@@ -192,8 +192,15 @@ int Em_Gnss::Step_Or_Resync() {
         if (m_protocol == nullptr) {
             return 0;
         }
+        // "Full" is taken before the step: the read thread appends meanwhile, and a ring that
+        // filled while the step looked at a message not yet whole still holds that message.
+        // A full ring takes no byte, so one that was full and lost nothing to the step holds
+        // no whole message.
+        const Em_RcvRing* ring = m_protocol->Ring();
+        const bool wasFull = ring->Full();
+        const unsigned long long consumed = ring->Consumed();
         const int stepped = m_protocol->Parse_Step();
-        if (stepped != 0 || !m_protocol->Ring()->Full()) {
+        if (stepped != 0 || !wasFull || m_protocol->Ring()->Consumed() != consumed) {
             return stepped;
         }
         // A full ring that holds no whole message would stop the stream for good: give up

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -20,9 +21,16 @@ inline int processThreadCount() {
 }
 
 // The count to come back to: taken after one thread has come and gone, so that helper threads a
-// runtime starts with the first thread (as ThreadSanitizer does) are already counted.
+// runtime starts with the first thread (as ThreadSanitizer does) are already counted. A join
+// returns before the kernel drops the thread from the list, so the count is taken once it is
+// back to what it was before that thread, or after a bounded wait when a helper stays. Compare
+// with <=: a helper counted here may end later.
 inline int baselineThreadCount() {
+    const int before = processThreadCount();
     std::thread([] {}).join();
+    for (int i = 0; i < 1000 && processThreadCount() > before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return processThreadCount();
 }
 
