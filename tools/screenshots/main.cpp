@@ -4,6 +4,7 @@
 // frame's size, is not flat, and shows its caption's subject: the named widget whole inside the
 // frame, marked red where the caption says marked (in the picture too), the named dialog the
 // one rendered, saying what the caption says, and lying inside the frame.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -54,6 +55,7 @@
 #include "new_datalink_support.h"
 #include "password_store.h"
 #include "prompts.h"
+#include "radio_channel_widget_v2.h"
 #include "radio_widget.h"
 #include "radio_config.h"
 #include "register_pages.h"
@@ -133,6 +135,11 @@ const Scene kScenes[] = {
     {"radio-channel-file", "The radio channel file's bands (old protocol)"},
     {"radio-channel-k45", "A new-protocol receiver's band tables"},
     {"radio-channel-v2", "The sixteen-channel table after login, its answers in"},
+    {"radio-channel-unlisted-use", "Channel uses no list carries, each shown by its code, marked",
+     "labelUseCode"},
+    {"radio-channel-unknown-step",
+     "The radio's type not known: the channels as counts, Set off, a line saying why",
+     "labelStepNote"},
     {"static-antenna", "Static recording with the antenna settings"},
     {"satellite-channels", "The satellite channels"},
     {"nmea-output-board2", "NMEA output of an old-protocol receiver, a rate shown by its code"},
@@ -766,6 +773,82 @@ bool renderRadioChannelPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     return ok;
 }
 
+// The sixteen-channel table with use codes no list carries: each shown by its code, marked,
+// with both boxes not known.
+bool renderRadioChannelUnlistedUse(ShellHarness& harness, Varnok::FatherWidget* frame,
+                                   const QString& dir) {
+    Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
+    Varnok::setUiScale(1.0);
+    Varnok::PasswordStore::instance().write(QStringLiteral("secret1"));
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    harness.connectAs(2, 0, true, true);
+    Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    Varnok::DeviceManagerTestAccess::setRadioChannelTypes(*dm, true);
+    cache.radioInfo.lower = 450.0;
+    cache.radioInfo.upper = 470.0;
+    cache.radioInfo.spacing = 12.5;
+    cache.radioInfo.radioType = 6;
+    cache.radioInfo.wordC = 0;
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    ShellHarness::deliver();
+    cache.channelFreqs.clear();
+    cache.channelTypes = {0, 1, 2, 3, 5, 7, 9, 255, 1, 2, 3, 0, 4, 6, 8, 10};
+    for (int i = 0; i < 16; ++i) {
+        cache.channelFreqs.push_back(36404.0 + 40.0 * i);
+    }
+    dm->announce(71);
+    dm->announce(70);
+    const bool ok = save(frameShot(frame), dir, "radio-channel-unlisted-use");
+    Varnok::setUiScale(0.0);
+    harness.disconnect();
+    return ok;
+}
+
+// The sixteen-channel table of a radio that never said its type: the receiver's counts, no
+// frequency, Set off and the line that says why.
+bool renderRadioChannelUnknownStep(ShellHarness& harness, Varnok::FatherWidget* frame,
+                                   const QString& dir) {
+    Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
+    Varnok::PasswordStore::instance().write(QStringLiteral("secret1"));
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    harness.connectAs(2, 0, true, true);
+    Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    Varnok::DeviceManagerTestAccess::setRadioChannelTypes(*dm, true);
+    cache.radioInfo = Brevan2011::BVParse::Radio_Info{};
+    // The type question goes unanswered: its time runs out here, as the event loop would
+    // deliver it; the table's answers come once it is asked for.
+    Varnok::setUiScale(1.0);
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(frame->currentPage());
+    bool ok = page != nullptr && page->isQuerying();
+    if (ok) {
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(page);
+        ok = !timers.isEmpty();
+        if (ok) {
+            QTimerEvent out(timers.first().timerId);
+            QCoreApplication::sendEvent(page, &out);
+        }
+        ShellHarness::deliver();
+        cache.channelFreqs.clear();
+        cache.channelTypes.clear();
+        for (int i = 0; i < 16; ++i) {
+            cache.channelFreqs.push_back(i == 0 ? 0.0 : 23150.0 + 25.0 * i);
+            cache.channelTypes.push_back(i % 3 == 2 ? 1 : 0);
+        }
+        dm->announce(71);
+        dm->announce(70);
+        ShellHarness::deliver();
+    }
+    if (!ok || page->stepKnown() || !page->noteLabel()->isVisible()) {
+        std::fprintf(stderr, "radio-channel-unknown-step: the table was not shown as counts\n");
+        ok = false;
+    }
+    ok &= save(frameShot(frame), dir, "radio-channel-unknown-step");
+    Varnok::setUiScale(0.0);
+    harness.disconnect();
+    return ok;
+}
+
 // ---- Recording, satellite channel and NMEA output pages.
 
 void setRecordBytes(Varnok::DeviceCache& c) {
@@ -1229,6 +1312,8 @@ int render(const QString& dir) {
     ok &= serverScenes(frame, dir);
     ok &= wirelessScenes(harness, frame, dir);
     ok &= renderRadioChannelPages(harness, frame, dir);
+    ok &= renderRadioChannelUnlistedUse(harness, frame, dir);
+    ok &= renderRadioChannelUnknownStep(harness, frame, dir);
     ok &= surveyScenes(harness, frame, dir);
     harness.disconnect();
     ok &= renderRtkPages(harness, frame, dir);

@@ -70,9 +70,11 @@ private:
 namespace {
 
 // A soft tint, not the red of an invalid entry: nothing is wrong with the value.
+const QColor kKeptAsReadTint(255, 236, 179);
+
 void markKeptAsRead(QWidget* editor) {
     QPalette palette = editor->palette();
-    palette.setBrush(QPalette::All, QPalette::Base, QBrush(QColor(255, 236, 179)));
+    palette.setBrush(QPalette::All, QPalette::Base, QBrush(kKeptAsReadTint));
     editor->setPalette(palette);
 }
 
@@ -99,6 +101,12 @@ void RadioChannelWidget_V2::setupTable() {
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("labelStepNote"));
+    note_->setWordWrap(true);
+    note_->setContentsMargins(4, 4, 4, 4);
+    note_->hide();
+    outer->addWidget(note_);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -139,6 +147,12 @@ void RadioChannelWidget_V2::setupTable() {
         row.tx = new QCheckBox(tr("TX"), body);
         grid_->addWidget(row.rx, r, 2, Qt::AlignCenter);
         grid_->addWidget(row.tx, r, 3, Qt::AlignCenter);
+        row.code = new QLabel(body);
+        row.code->setObjectName(QStringLiteral("labelUseCode"));
+        row.code->setAlignment(Qt::AlignCenter);
+        row.code->setAutoFillBackground(true);
+        row.code->hide();
+        grid_->addWidget(row.code, r, 4);
         binder.bind(row.frequency, row.editor).bind(row.receive, row.rx).bind(row.transmit, row.tx);
         // After the binder's: the field holds the edit when the page looks at it.
         connect(row.editor, &QDoubleSpinBox::valueChanged, this,
@@ -146,11 +160,11 @@ void RadioChannelWidget_V2::setupTable() {
         // The receiver's values arrive under a signal blocker: a change here is the user's,
         // by the box itself or through its All box.
         connect(row.rx, &QCheckBox::stateChanged, this, [this, ch](int state) {
-            rows_[static_cast<size_t>(ch)].receive.setEdited(state == Qt::Checked);
+            userChangedUse(ch, true, state);
             onRXStateChanged(state);
         });
         connect(row.tx, &QCheckBox::stateChanged, this, [this, ch](int state) {
-            rows_[static_cast<size_t>(ch)].transmit.setEdited(state == Qt::Checked);
+            userChangedUse(ch, false, state);
             onTXStateChanged(state);
         });
     }
@@ -184,6 +198,17 @@ QCheckBox* RadioChannelWidget_V2::txBox(int channel) const {
     return channel >= 0 && channel < kChannels ? rows_[static_cast<size_t>(channel)].tx : nullptr;
 }
 
+std::optional<int> RadioChannelWidget_V2::unlistedUse(int channel) const {
+    if (channel < 0 || channel >= kChannels) {
+        return std::nullopt;
+    }
+    return rows_[static_cast<size_t>(channel)].unlisted;
+}
+
+QLabel* RadioChannelWidget_V2::useCodeLabel(int channel) const {
+    return channel >= 0 && channel < kChannels ? rows_[static_cast<size_t>(channel)].code : nullptr;
+}
+
 bool RadioChannelWidget_V2::isOutsideRange(int channel) const {
     return channel >= 0 && channel < kChannels &&
            rows_[static_cast<size_t>(channel)].frequency.provenance() == Provenance::ReadUnshowable;
@@ -199,6 +224,14 @@ double RadioChannelWidget_V2::frequencyStep() {
     }
     const double s = m->radioInfo().spacing * 0.001;
     return std::fabs(s - 0.02) <= 0.0001 ? 0.02 : 0.0125;
+}
+
+// The step comes from the radio's type, or from its spacing answer where it has that setting.
+// A receiver that never said its radio's type has no step to count its table in.
+bool RadioChannelWidget_V2::radioStepKnown() {
+    const DeviceManager* m = DeviceManager::instance();
+    return m->isNewProtocolReceiver() || LogicContext::radioHasChannelSpacing() ||
+           m->radioInfo().radioType != 0;
 }
 
 int RadioChannelWidget_V2::spacingCode() {
@@ -235,7 +268,8 @@ void RadioChannelWidget_V2::setupForRadio() {
 }
 
 void RadioChannelWidget_V2::applyLoginState() {
-    const bool logged = PasswordStore::instance().isLoggedIn();
+    // A table shown as counts cannot be written: no frequency typed can be made a count.
+    const bool logged = PasswordStore::instance().isLoggedIn() && stepKnown_;
     const bool transmit = LogicContext::radioCanTransmit();
     set_->setEnabled(logged && tableRead() && isEnabled());
     allRx_->setEnabled(logged);
@@ -259,9 +293,9 @@ void RadioChannelWidget_V2::onGet() {
     }
     clearTable();
     // The type is taken from the device manager once the query has ended. Unanswered, the
-    // table is still asked for, in the step the radio's record gives (12.5 kHz unless it says
-    // 20): the read that follows says what it gets, so this one stays silent. The read starts
-    // once the time-out has been dealt with, which gives the editors back.
+    // table is still asked for and shown as the receiver's counts, which cannot be set: the
+    // read that follows says what it gets, so this one stays silent. The read starts once the
+    // time-out has been dealt with, which gives the editors back.
     ask(Query(kQueryMs)
             .clearShown()
             .resets(tableFields())
@@ -308,22 +342,51 @@ void RadioChannelWidget_V2::clearTable() {
     const QSignalBlocker blockTx(allTx_);
     allRx_->setChecked(false);
     allTx_->setChecked(false);
+    note_->hide();
     for (Row& row : rows_) {
         const QSignalBlocker block(row.editor);
         row.editor->showText(QString());
         row.editor->setToolTip(QString());
+        row.unlisted.reset();
+        row.code->hide();
+        for (QCheckBox* box : {row.rx, row.tx}) {
+            const QSignalBlocker blockBox(box);
+            box->setTristate(false);
+            box->setChecked(false);
+        }
     }
 }
 
 void RadioChannelWidget_V2::showTable(bool withTypes) {
     const DeviceManager* m = DeviceManager::instance();
     const std::vector<double> counts = m->channelFreqs();
-    showFrequencies(counts);
+    stepKnown_ = radioStepKnown();
+    if (stepKnown_) {
+        showFrequencies(counts);
+    } else {
+        showCounts(counts);
+    }
     if (withTypes) {
         showChannelTypes(m->channelTypes());
     }
     channelsRead_.setReported(static_cast<int>(counts.size()));
+    note_->setVisible(!stepKnown_);
     applyLoginState();
+}
+
+void RadioChannelWidget_V2::showCounts(const std::vector<double>& counts) {
+    note_->setText(
+        tr("Channel step not known: the radio did not say its type. The channels show the "
+           "receiver's counts and cannot be set; press Back and open this page again to ask "
+           "again."));
+    const size_t n = std::min(counts.size(), rows_.size());
+    for (size_t i = 0; i < n; ++i) {
+        Row& row = rows_[i];
+        // Left unread: a count is no frequency until the step is known.
+        const QSignalBlocker block(row.editor);
+        row.editor->showText(tr("Count %1").arg(QString::number(counts[i], 'f', 0)));
+        row.editor->setToolTip(tr("The receiver's count of channel steps; the step is not known"));
+    }
 }
 
 void RadioChannelWidget_V2::showFrequencies(const std::vector<double>& counts) {
@@ -353,6 +416,12 @@ void RadioChannelWidget_V2::showChannelTypes(const std::vector<int>& codes) {
     for (size_t i = 0; i < n; ++i) {
         Row& row = rows_[i];
         const int code = codes[i];
+        if (code < kRxTx || code > kNeither) {
+            showUnlisted(row, code);
+            allRx = false;
+            allTx = allTx && !transmit;
+            continue;
+        }
         const bool rx = code == kRxTx || code == kRxOnly;
         const bool tx = code == kRxTx || code == kTxOnly;
         row.receive.setReported(rx);
@@ -361,8 +430,55 @@ void RadioChannelWidget_V2::showChannelTypes(const std::vector<int>& codes) {
         allRx = allRx && rx;
         allTx = allTx && (!transmit || tx);
     }
+    // A use not reported is not known: neither box says on or off.
+    for (size_t i = n; i < rows_.size(); ++i) {
+        for (QCheckBox* box : {rows_[i].rx, rows_[i].tx}) {
+            const QSignalBlocker block(box);
+            box->setTristate(true);
+            box->setCheckState(Qt::PartiallyChecked);
+        }
+    }
     setAllBox(allRx_, allRx);
     setAllBox(allTx_, allTx);
+}
+
+void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
+    // Neither half can be told from a code no list carries: both boxes show it not known and
+    // the code itself stands beside them, marked. It goes back as read.
+    row.unlisted = code;
+    for (QCheckBox* box : {row.rx, row.tx}) {
+        const QSignalBlocker block(box);
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
+    }
+    row.code->setText(tr("Code %1").arg(code));
+    QPalette palette = row.code->palette();
+    palette.setBrush(QPalette::All, QPalette::Window, QBrush(kKeptAsReadTint));
+    row.code->setPalette(palette);
+    row.code->setToolTip(tr("The receiver reports channel use code %1, which no item carries: it "
+                            "goes back as read unless RX or TX is ticked.")
+                             .arg(code));
+    row.code->show();
+}
+
+void RadioChannelWidget_V2::userChangedUse(int channel, bool rxBox, int state) {
+    Row& row = rows_[static_cast<size_t>(channel)];
+    QCheckBox* box = rxBox ? row.rx : row.tx;
+    // A box the user set has two states again, whether clicked or set through its All box.
+    box->setTristate(false);
+    if (row.unlisted) {
+        // The user picks a listed use for this channel: the other half shows off, as it goes.
+        row.unlisted.reset();
+        row.code->hide();
+        QCheckBox* other = rxBox ? row.tx : row.rx;
+        {
+            const QSignalBlocker block(other);
+            other->setTristate(false);
+            other->setChecked(false);
+        }
+        (rxBox ? row.transmit : row.receive).setEdited(false);
+    }
+    (rxBox ? row.receive : row.transmit).setEdited(state == Qt::Checked);
 }
 
 int RadioChannelWidget_V2::typeCodeOf(const Row& row) const {
@@ -378,7 +494,7 @@ int RadioChannelWidget_V2::typeCodeOf(const Row& row) const {
 }
 
 void RadioChannelWidget_V2::onSet() {
-    if (!PasswordStore::instance().isLoggedIn() || !tableRead()) {
+    if (!PasswordStore::instance().isLoggedIn() || !tableRead() || !stepKnown_) {
         return;
     }
     DeviceManager* m = DeviceManager::instance();
@@ -404,7 +520,7 @@ void RadioChannelWidget_V2::onSet() {
             (rxKnown ? row.receive : row.transmit).provenance() == Provenance::Edited) {
             showWarning(this, tr("Error"),
                         tr("Channel %1 %2 was not read from the receiver: nothing was sent. "
-                           "Press Get to read it.")
+                           "Tick or clear its %2 box as well to write the channel's use.")
                             .arg(ch)
                             .arg(rxKnown ? tr("TX") : tr("RX")));
             return;
@@ -420,9 +536,11 @@ void RadioChannelWidget_V2::onSet() {
         DeviceManager::RadioChannelWrite w;
         w.channel = ch;
         w.mhz = *mhz;
-        // The use goes with its frequency where it is known whole; otherwise the receiver
-        // keeps the use it has.
-        if (types && useKnown(row)) {
+        // The use goes with its frequency where it is known whole, a code no list carries as
+        // it was read; otherwise the receiver keeps the use it has.
+        if (types && row.unlisted) {
+            w.type = static_cast<Rdo_Channel_Type>(*row.unlisted);
+        } else if (types && useKnown(row)) {
             w.type = static_cast<Rdo_Channel_Type>(typeCodeOf(row));
         }
         writes.push_back(w);
@@ -516,7 +634,8 @@ void RadioChannelWidget_V2::editorRules(bool enabled) {
     if (login_) {
         login_->setEnabled(enabled);
     }
-    set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && tableRead());
+    set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && tableRead() &&
+                     stepKnown_);
 }
 
 void RadioChannelWidget_V2::deactivate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "field.h"
@@ -50,6 +51,15 @@ public:
     QLabel* propertyLabel() const { return property_; }
     // The channel's value was outside the radio's range: shown as read, sent back unchanged.
     bool isOutsideRange(int channel) const;
+    // The channel's use code no list carries, shown by its code and sent back as read until
+    // the user ticks a box of its row; none for a listed or unread use.
+    std::optional<int> unlistedUse(int channel) const;
+    QLabel* useCodeLabel(int channel) const;
+    // Says why the table cannot be set when the radio's channel step is not known.
+    QLabel* noteLabel() const { return note_; }
+    // The last table read was shown in the radio's own step (false: as the receiver's counts,
+    // which no frequency can be made of).
+    bool stepKnown() const { return stepKnown_; }
 
 public slots:
     void onGet();
@@ -68,6 +78,9 @@ private:
         ChannelFrequencyEditor* editor = nullptr;
         QCheckBox* rx = nullptr;
         QCheckBox* tx = nullptr;
+        QLabel* code = nullptr;
+        // A use code no list carries, while it stands: it goes back as read.
+        std::optional<int> unlisted;
         // A row the receiver did not report and the user did not touch is left out of a Set;
         // a frequency outside the radio's range goes back as read.
         Field<double> frequency{FieldMeta().notRequired().keepAsRead()};
@@ -88,7 +101,11 @@ private:
     void clearTable();
     void showTable(bool withTypes);
     void showFrequencies(const std::vector<double>& counts);
+    void showCounts(const std::vector<double>& counts);
     void showChannelTypes(const std::vector<int>& codes);
+    void showUnlisted(Row& row, int code);
+    void userChangedUse(int channel, bool rxBox, int state);
+    static bool radioStepKnown();
     void onEditorChanged(int channel);
     void snapEditor(int channel);
     static void setAllBox(QCheckBox* all, bool checked);
@@ -100,6 +117,8 @@ private:
     QCheckBox* allRx_ = nullptr;
     QCheckBox* allTx_ = nullptr;
     QGridLayout* grid_ = nullptr;
+    QLabel* note_ = nullptr;
+    bool stepKnown_ = true;
     std::array<Row, kChannels> rows_;
     // The channels of the last read, read only when every answer of it came: the table's own
     // provenance (its rows may be edited or left unreported), and only a table read may be set.

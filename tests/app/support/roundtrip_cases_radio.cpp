@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -491,6 +492,54 @@ const std::vector<RoundTripCase>& RadioCases() {
         tableUses.edited = {{"channel_types", "2,1,2,1,0,1,2,3,0,1,2,3,0,1,2,3",
                              "channel 0 loses receive, channel 3 gains it"}};
         r.push_back(tableUses);
+
+        // Use codes no list carries (5, 7, 9, 255, 4, 6, 8, 10) are shown by their code and go
+        // back as read; a box ticked in one such row gives that channel a listed use.
+        RoundTripCase tableOdd = table;
+        tableOdd.name = "OldChannelTableUnlistedUsesGoBackAsRead";
+        tableOdd.sim = {"firmware=8.20", "radio_type=6", "channel_spacing=0",
+                        "channel_types=0,1,2,3,5,7,9,255,1,2,3,0,4,6,8,10"};
+        tableOdd.prepare = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(page->txBox(4)->isVisibleTo(page));
+            const int odd[] = {5, 7, 9, 255};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(page->unlistedUse(4 + i), odd[i]);
+                EXPECT_EQ(page->useCodeLabel(4 + i)->text(), QStringLiteral("Code %1").arg(odd[i]));
+                EXPECT_EQ(page->unlistedUse(12 + i), 4 + 2 * i);
+            }
+        };
+        tableOdd.edit = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            page->rxBox(4)->click();
+            page->txBox(13)->click();
+        };
+        tableOdd.edited = {{"channel_types", "0,1,2,3,1,7,9,255,1,2,3,0,4,2,8,10",
+                            "channel 4 ticked receive only, channel 13 transmit only"}};
+        r.push_back(tableOdd);
+
+        // The same on a radio that cannot transmit: the hidden half counts as off once RX is
+        // ticked.
+        RoundTripCase tableOddNoTx = tableOdd;
+        tableOddNoTx.name = "OldChannelTableNoTxUnlistedUsesGoBackAsRead";
+        tableOddNoTx.sim = {"firmware=8.20", "channel_spacing=0",
+                            "channel_types=5,7,9,255,4,6,8,10,0,1,2,3,0,1,2,3"};
+        tableOddNoTx.prepare = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            ASSERT_FALSE(page->txBox(0)->isVisibleTo(page));
+            EXPECT_EQ(page->unlistedUse(3), 255);
+        };
+        tableOddNoTx.edit = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            page->rxBox(3)->click();
+        };
+        tableOddNoTx.edited = {
+            {"channel_types", "5,7,9,1,4,6,8,10,0,1,2,3,0,1,2,3", "channel 3 ticked receive"}};
+        r.push_back(tableOddNoTx);
 
         // A 20 kHz radio's table goes back as it was read.
         RoundTripCase table20 = table;

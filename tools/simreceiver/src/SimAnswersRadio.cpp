@@ -142,7 +142,8 @@ bool AnswerRadioChannelAt(const std::uint8_t* p, std::size_t n, SimState& s,
             return true;
         case kSetType:
             name = "Set_Radio_Channel_Type";
-            if (size >= 2 && data[0] < kChannels && data[1] <= 3) {
+            // Any code is kept: a receiver reporting a use no list carries takes it back.
+            if (size >= 2 && data[0] < kChannels) {
                 std::vector<long> types = Sixteen(s, "channel_types");
                 types[data[0]] = data[1];
                 s.set("channel_types", Join(types), nullptr);

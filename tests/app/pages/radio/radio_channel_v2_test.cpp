@@ -313,10 +313,12 @@ TEST_F(ChannelPageV2, ARadioThatCannotTransmitHasNoTxColumn) {
     EXPECT_FALSE(page->txBox(0)->isVisibleTo(page));
     EXPECT_FALSE(page->allTxBox()->isVisibleTo(page));
     answerFreqs();
-    // Channels 14 and 15 report no use.
+    // Channels 14 and 15 report no use: not known, never off.
     std::vector<int> read = mixedTypes();
     read.resize(14);
     answerTypes(read);
+    EXPECT_EQ(page->rxBox(14)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(page->rxBox(13)->checkState(), Qt::Checked);
     login();
     EXPECT_FALSE(page->allRxBox()->isChecked());
     page->rxBox(4)->setChecked(false);
@@ -428,9 +430,11 @@ TEST_F(ChannelPageV2, AnUnknownRadioIsAskedForItsTypeBeforeTheTable) {
     EXPECT_TRUE(sent.empty());
 }
 
-// A radio that does not answer for its type still has its table asked for, in the step its
-// record gives; the unanswered question says nothing of its own.
-TEST_F(ChannelPageV2, AnUnansweredTypeQueryStillAsksForTheTable) {
+// A radio that does not answer for its type still has its table asked for; with no step to
+// count it in, the table shows the receiver's counts, no frequency, and cannot be set. The
+// page says why and what to do in a line of its own; the unanswered question says nothing.
+// Its record's 12.5 kHz is no answer: on a 20 kHz radio count 36401 is 728.02 MHz.
+TEST_F(ChannelPageV2, AnUnansweredTypeQueryShowsCountsAndLeavesSetOff) {
     connect(true, 0);
     Varnok::PasswordStore::instance().setLoggedIn(true);
     openPage();
@@ -445,9 +449,129 @@ TEST_F(ChannelPageV2, AnUnansweredTypeQueryStillAsksForTheTable) {
     answerFreqs();
     answerTypes(mixedTypes());
     EXPECT_FALSE(page->isQuerying());
+    EXPECT_FALSE(page->stepKnown());
+    EXPECT_EQ(text(page->frequencyEditor(1)), "Count 36401");
+    EXPECT_EQ(text(page->frequencyEditor(0)), "Count 0");
+    EXPECT_FALSE(page->isOutsideRange(0));
+    EXPECT_FALSE(page->setAction()->isEnabled());
+    EXPECT_TRUE(page->isEnabled());
+    for (int ch = 0; ch < 16; ++ch) {
+        EXPECT_FALSE(page->frequencyEditor(ch)->isEnabled()) << ch;
+        EXPECT_FALSE(page->rxBox(ch)->isEnabled()) << ch;
+    }
+    EXPECT_FALSE(page->allRxBox()->isEnabled());
+    ASSERT_TRUE(page->noteLabel()->isVisibleTo(page));
+    const QString note = page->noteLabel()->text();
+    EXPECT_TRUE(note.startsWith("Channel step not known")) << note.toStdString();
+    EXPECT_TRUE(note.contains("press Back")) << note.toStdString();
+    EXPECT_FALSE(note.contains("Get")) << note.toStdString();
+    // Logging in again opens nothing.
+    login();
+    EXPECT_FALSE(page->setAction()->isEnabled());
+    EXPECT_FALSE(page->frequencyEditor(1)->isEnabled());
+    page->onSet();
+    EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
+    EXPECT_TRUE(harness->prompts.shown.empty());
+
+    // Once the radio says its type the table reads in its step and the line goes.
+    frame->onCommand(QStringLiteral("Connection"));
+    cache().radioInfo.radioType = 6;
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    answerFreqs();
+    answerTypes(mixedTypes());
+    EXPECT_TRUE(page->stepKnown());
+    EXPECT_FALSE(page->noteLabel()->isVisibleTo(page));
     EXPECT_EQ(text(page->frequencyEditor(1)), "455.0125");
     EXPECT_TRUE(page->setAction()->isEnabled());
+}
+
+// A use code no list carries is shown by its code, marked, with both boxes not known; an
+// untouched Set sends it back as read. Ticking a box of its row picks a listed use: the other
+// box shows off, and the two go out as the boxes show them.
+TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilABoxOfItsRowIsTicked) {
+    connect(true, 6);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    answerFreqs();
+    const std::vector<int> read = {0, 1, 2, 3, 5, 7, 9, 255, 4, 6, 8, 10, 0, 1, 2, 3};
+    answerTypes(read);
+    for (int ch = 0; ch < 16; ++ch) {
+        SCOPED_TRACE("channel " + std::to_string(ch));
+        const bool unlisted = read[ch] > 3;
+        EXPECT_EQ(page->unlistedUse(ch).has_value(), unlisted);
+        EXPECT_EQ(page->useCodeLabel(ch)->isVisibleTo(page), unlisted);
+        if (unlisted) {
+            EXPECT_EQ(page->useCodeLabel(ch)->text(), "Code " + QString::number(read[ch]));
+            EXPECT_TRUE(page->useCodeLabel(ch)->toolTip().contains("goes back as read"));
+            EXPECT_EQ(page->rxBox(ch)->checkState(), Qt::PartiallyChecked);
+            EXPECT_EQ(page->txBox(ch)->checkState(), Qt::PartiallyChecked);
+        }
+    }
+    EXPECT_FALSE(page->allRxBox()->isChecked());
+    Varnok::setUiScale(0.0);
+    harness->clearCalls();
+    page->onSet();
+    Strings expected;
+    for (int ch = 0; ch < 16; ++ch) {
+        expected.push_back("Set_Radio_Channel_Type(" + std::to_string(ch) + ", " +
+                           std::to_string(read[ch]) + ")");
+    }
+    EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_Type"), expected);
     EXPECT_TRUE(harness->prompts.shown.empty());
+
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isEnabled(); }));
+    const struct {
+        int channel;
+        bool rx;     // the box clicked
+        int clicks;  // times
+        int sent;    // the use that goes out
+    } picks[] = {{4, true, 1, 1}, {5, false, 1, 2}, {6, true, 2, 3}};
+    for (const auto& p : picks) {
+        QCheckBox* box = p.rx ? page->rxBox(p.channel) : page->txBox(p.channel);
+        for (int i = 0; i < p.clicks; ++i) {
+            box->click();
+        }
+        QCheckBox* other = p.rx ? page->txBox(p.channel) : page->rxBox(p.channel);
+        EXPECT_EQ(other->checkState(), Qt::Unchecked) << p.channel;
+        EXPECT_FALSE(page->useCodeLabel(p.channel)->isVisibleTo(page)) << p.channel;
+        EXPECT_FALSE(page->unlistedUse(p.channel)) << p.channel;
+    }
+    harness->clearCalls();
+    page->onSet();
+    for (const auto& p : picks) {
+        expected[static_cast<size_t>(p.channel)] = "Set_Radio_Channel_Type(" +
+                                                   std::to_string(p.channel) + ", " +
+                                                   std::to_string(p.sent) + ")";
+    }
+    EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_Type"), expected);
+
+    // The All box ticks the row's box too: a pick like any other.
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isEnabled(); }));
+    page->allRxBox()->click();
+    EXPECT_EQ(page->rxBox(7)->checkState(), Qt::Checked);
+    EXPECT_EQ(page->txBox(7)->checkState(), Qt::Unchecked);
+    harness->clearCalls();
+    page->onSet();
+    EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_Type(7,"),
+              (Strings{"Set_Radio_Channel_Type(7, 1)"}));
+}
+
+// On a radio that cannot transmit, the hidden half of an unlisted use counts as off once RX is
+// ticked; untouched, the code goes back as read.
+TEST_F(ChannelPageV2, AnUnlistedUseOnARadioThatCannotTransmit) {
+    connect(true, 2);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    answerFreqs();
+    answerTypes({9, 255, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    EXPECT_EQ(page->useCodeLabel(0)->text(), "Code 9");
+    page->rxBox(1)->click();
+    harness->clearCalls();
+    page->onSet();
+    const Strings types = harness->callsStartingWith("Set_Radio_Channel_Type");
+    ASSERT_EQ(types.size(), 16u);
+    EXPECT_EQ(types[0], "Set_Radio_Channel_Type(0, 9)");
+    EXPECT_EQ(types[1], "Set_Radio_Channel_Type(1, 1)");
 }
 
 TEST_F(ChannelPageV2, ASettableSpacingIsAskedAndDecidesTheStep) {
@@ -534,8 +658,17 @@ TEST_F(ChannelPageV2, AUseHalfReadHalfTickedIsRefusedNamingTheOtherHalf) {
     EXPECT_TRUE(harness->callsStartingWith("Set_Radio_Channel").empty());
     ASSERT_EQ(harness->prompts.shown.size(), 1u);
     EXPECT_EQ(harness->prompts.shown[0].text,
-              "Channel 12 TX was not read from the receiver: nothing was sent. Press Get to read "
-              "it.");
+              "Channel 12 TX was not read from the receiver: nothing was sent. Tick or clear its "
+              "TX box as well to write the channel's use.");
+
+    // Set as the line says, the channel's use goes out.
+    page->txBox(12)->click();
+    page->txBox(12)->click();
+    EXPECT_EQ(page->txBox(12)->checkState(), Qt::Unchecked);
+    page->onSet();
+    EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_Type(12,"),
+              (Strings{"Set_Radio_Channel_Type(12, 1)"}));
+    EXPECT_EQ(harness->prompts.shown.size(), 1u);
 }
 
 }  // namespace
