@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -744,13 +745,14 @@ void RoundTrip::run() {
     // press's largest request, a press sent as one request is refused whole; one split in
     // two sends its first part, which the receiver shows.
     if (untouchedSent > 0 && untouchedLargest > 0) {
-        squeezedPress(t, c, 0, "the queue refuses the press", set);
+        squeezedPress(t, c, 0, "the queue refuses the press", set, c.answers, c.messages, false);
         if (HasFatalFailure()) {
             return;
         }
         if (untouchedLargest > 1) {
             squeezedPress(t, c, untouchedLargest - 1,
-                          "the queue has room for all but one of the press's operations", set);
+                          "the queue has room for all but one of the press's operations", set,
+                          c.answers, c.messages, false);
             if (HasFatalFailure()) {
                 return;
             }
@@ -765,12 +767,20 @@ void RoundTrip::run() {
     }
     State edited;
     const bool serial = link == Link::Pty && !c.editMessagesOverSerial.empty();
-    press(c.editAnswers, serial ? c.editMessagesOverSerial : c.editMessages, set, c.edited,
-          "one field edited", &edited, &linkLost);
+    const std::vector<QString>& editMessages = serial ? c.editMessagesOverSerial : c.editMessages;
+    // The edited press refused first: nothing of the edit may be kept as sent.
+    squeezedPress(t, c, 0, "the queue refuses the edited press", set, c.editAnswers, editMessages,
+                  true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    press(c.editAnswers, editMessages, set, c.edited, "one field edited", &edited, &linkLost);
 }
 
 void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const char* step,
-                              const State& from) {
+                              const State& from,
+                              const std::vector<QMessageBox::StandardButton>& answers,
+                              const std::vector<QString>& messages, bool onlyIfAsked) {
     SCOPED_TRACE(step);
     Varnok::DeviceManager* dm = Impl::dm();
     std::size_t sentBefore = 0;
@@ -778,17 +788,30 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
     sentBefore += 2;
     const std::uint64_t refusedBefore = dm->refusedRequests();
     t.prompts.shown.clear();
-    t.prompts.answers.assign(c.answers.begin(), c.answers.end());
+    t.prompts.answers.assign(answers.begin(), answers.end());
     QAction* key = t.key(c.press);
     ASSERT_NE(key, nullptr) << "no key " << c.press;
     ASSERT_TRUE(key->isEnabled()) << c.press << " is disabled";
+    // What a Set keeps of what it sent, once it went: a refused one keeps nothing.
+    const Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    const Varnok::DeviceCache kept = cache;
     t.squeeze->room = room;
     struct Unsqueeze {
         QueueSqueeze* s;
         ~Unsqueeze() { s->room = -1; }
     } unsqueeze{t.squeeze.get()};
+    t.squeeze->largest = 0;
     key->trigger();
     ShellHarness::deliver();
+    if (onlyIfAsked && t.squeeze->largest.load() == 0) {
+        return;  // the page refused the press itself: the press below judges that
+    }
+    const auto same = [](const auto& a, const auto& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    EXPECT_TRUE(same(cache.baseSet, kept.baseSet) && same(cache.baseConfig, kept.baseConfig) &&
+                same(cache.fileRecordParam, kept.fileRecordParam))
+        << "the device layer kept a record the queue refused as if it had been sent";
     // The refusal is said while the press runs; then the page must be out of any wait.
     const bool refused = Driver::waitFor(
         [&] { return dm->refusedRequests() != refusedBefore || dm->workingStatus() != 4; });
@@ -807,7 +830,7 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
     bool told = false;
     for (const auto& m : t.prompts.shown) {
         said.push_back(m.text.toStdString());
-        told = told || std::find(c.messages.begin(), c.messages.end(), m.text) == c.messages.end();
+        told = told || std::find(messages.begin(), messages.end(), m.text) == messages.end();
     }
     EXPECT_TRUE(told) << "the refusal was not told; shown: " << ::testing::PrintToString(said);
     unsqueeze.s->room = -1;

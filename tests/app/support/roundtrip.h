@@ -206,8 +206,11 @@ protected:
 private:
     struct Impl;
     // The press again while the session's queue has room for `room` operations (0: none).
+    // onlyIfAsked: a press that asks the session for nothing is left to the press after it.
     void squeezedPress(Impl& t, const roundtrip::RoundTripCase& c, int room, const char* step,
-                       const roundtrip::State& from);
+                       const roundtrip::State& from,
+                       const std::vector<QMessageBox::StandardButton>& answers,
+                       const std::vector<QString>& messages, bool onlyIfAsked);
 
     std::shared_ptr<Impl> impl_;
 };
