@@ -336,7 +336,9 @@ public:
     // The mode is taken but not sent. A null record is left out.
     RequestResult setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params, bool autoOpen,
                                   bool apply, int share, int shareAuto);
-    // Nothing unless apply; the share items only where the receiver answered for sharing.
+    // Nothing unless apply (and taken: with the power off there is nothing to send); the share
+    // items only where the receiver answered for sharing. Nothing built otherwise is
+    // NothingSent.
     RequestResult setWifiSettings(int mode, const std::optional<QX_WIFI_PARA_AP_STRUCT>& params,
                                   std::optional<bool> autoOpen, bool apply,
                                   std::optional<bool> share, std::optional<bool> shareAuto);

@@ -35,6 +35,8 @@ RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>
             return RequestResult::Accepted;
         case ReceiverSession::BatchResult::Refused:
             return RequestResult::QueueFull;
+        case ReceiverSession::BatchResult::Empty:
+            return RequestResult::NothingSent;
         case ReceiverSession::BatchResult::Closed:
             break;
     }
@@ -326,11 +328,14 @@ RequestResult DeviceManager::sendModemDialStatusQuery() {
 }
 
 RequestResult DeviceManager::queryStaticStatus() {
-    return request([&](ReceiverSession* s) {
+    const RequestResult result = request([&](ReceiverSession* s) {
         if (hasStaticStatusQuery()) {
             s->QueryStaticStatus();
         }
     });
+    // A receiver without the query is polled for nothing by design: the poll did its work.
+    return !hasStaticStatusQuery() && result == RequestResult::NothingSent ? RequestResult::Accepted
+                                                                           : result;
 }
 
 RequestResult DeviceManager::queryRadioModuleType() {
@@ -600,7 +605,7 @@ RequestResult DeviceManager::setWifiSettings(int,
                                              std::optional<bool> autoOpen, bool apply,
                                              std::optional<bool> share,
                                              std::optional<bool> shareAuto) {
-    return request([&](ReceiverSession* s) {
+    const RequestResult result = request([&](ReceiverSession* s) {
         if (!apply) {
             return;
         }
@@ -622,6 +627,8 @@ RequestResult DeviceManager::setWifiSettings(int,
             }
         }
     });
+    // With the power off the Set sends nothing by design, and that is its whole work.
+    return !apply && result == RequestResult::NothingSent ? RequestResult::Accepted : result;
 }
 
 RequestResult DeviceManager::queryWifiSettings() {

@@ -7,8 +7,9 @@ namespace Varnok {
 // done that never reached the receiver.
 enum class [[nodiscard]] RequestResult{
     Accepted,
-    QueueFull,  // the session's queue could not take the whole request
-    NoSession,  // no receiver is connected
+    QueueFull,    // the session's queue could not take the whole request
+    NoSession,    // no receiver is connected
+    NothingSent,  // the request built no command: nothing went out
 };
 
 }  // namespace Varnok

@@ -56,6 +56,12 @@ void Widget::tellNoSession() {
     setEditorsEnabled(true);
 }
 
+void Widget::tellNothingSent() {
+    endWaits();
+    showWarning(this, tr("Warning"), tr("Nothing was sent to the receiver."));
+    setEditorsEnabled(true);
+}
+
 bool Widget::tellPoll(RequestResult result) {
     switch (result) {
         case RequestResult::Accepted:
@@ -68,6 +74,12 @@ bool Widget::tellPoll(RequestResult result) {
             }
             return false;
         case RequestResult::NoSession:
+            return false;
+        case RequestResult::NothingSent:
+            if (!pollRefused_) {
+                pollRefused_ = true;
+                showWarning(this, tr("Warning"), tr("Nothing was sent to the receiver."));
+            }
             return false;
     }
     return false;
@@ -82,6 +94,9 @@ bool Widget::tellRequest(RequestResult result) {
             return false;
         case RequestResult::NoSession:
             tellNoSession();
+            return false;
+        case RequestResult::NothingSent:
+            tellNothingSent();
             return false;
     }
     return false;

@@ -194,11 +194,12 @@ public:
     void tellNamed(Refusal::Kind kind, const QString& text);
 
     // The outcome of a request: true when the session took it. A full queue gives the one
-    // busy message at once and ends any wait; no session says so.
+    // busy message at once and ends any wait; no session, or a request that built nothing,
+    // says so.
     bool tellRequest(RequestResult result);
-    // The outcome of a poll's request. A refusal says the busy message once and stays silent
-    // on the polls refused after it until one is taken; no session is silent, since the
-    // connection's loss is said where it happens.
+    // The outcome of a poll's request. A refusal (or a poll that built nothing) says its message
+    // once and stays silent on the polls refused after it until one is taken; no session is silent,
+    // since the connection's loss is said where it happens.
     bool tellPoll(RequestResult result);
     // Runs a request; true when it was taken. Requests that report no outcome count as taken;
     // none for an optional outcome is a request the device layer refused and said why.
@@ -271,6 +272,7 @@ private:
     void cutAnswers();
     void tellBusy();
     void tellNoSession();
+    void tellNothingSent();
     void endWaits();
     // A failure of the device layer: told once, on the page the user sees, unless that page
     // has already said something since (its own word on the request that failed).

@@ -845,8 +845,9 @@ EmGnss_Receiver::BatchResult EmGnss_Receiver::Send_Batch(const std::function<voi
         return BatchResult::Refused;
     }
     if (cmds.empty()) {
+        // Nothing to queue: a caller told "queued" would report done what never went out.
         // Closed: the operations built nothing (raw data alone is queued while closed).
-        return gnss_ == nullptr ? BatchResult::Closed : BatchResult::Queued;
+        return gnss_ == nullptr ? BatchResult::Closed : BatchResult::Empty;
     }
     return Cmds_Write(cmds) ? BatchResult::Queued : BatchResult::Refused;
 }

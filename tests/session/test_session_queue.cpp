@@ -226,6 +226,24 @@ TEST_F(BatchTest, ANestedBatchJoinsAndAnOversizedPartSpoilsTheWhole) {
     EXPECT_EQ(Probe::pendingLengths(*s).size(), 1u);
 }
 
+// A batch that builds nothing is neither queued nor refused, whether the queue has room or not.
+TEST_F(BatchTest, ABatchThatBuildsNothingSaysSoAndCountsNoRefusal) {
+    for (const std::size_t pending : {std::size_t{0}, std::size_t{40}}) {
+        SCOPED_TRACE(pending);
+        fill(pending);
+        const std::uint64_t refused = s->Refused_Requests();
+        int ran = 0;
+        EXPECT_EQ(s->Send_Batch([&] {
+            ++ran;
+            (void)s->Get_Radio_Power();  // a getter builds no command
+        }),
+                  Batch::Empty);
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(Probe::pendingLengths(*s).size(), pending);
+        EXPECT_EQ(s->Refused_Requests(), refused);
+    }
+}
+
 TEST_F(SessionTest, ABatchOnAClosedSessionSaysSo) {
     std::unique_ptr<EmGnss_Receiver> s(newSession());
     int ran = 0;

@@ -157,11 +157,12 @@ void Channel0EnableEditor::on_pbUpdate_clicked() {
     }
     // Nothing went out: no wait, and the user is told.
     updateFinish();
-    Prompts::instance()->message(this, Prompts::Warning, tr("Warning"),
-                                 sent == RequestResult::QueueFull
-                                     ? tr("The receiver is busy, try again.")
-                                     : tr("No receiver is connected."),
-                                 QMessageBox::Ok);
+    Prompts::instance()->message(
+        this, Prompts::Warning, tr("Warning"),
+        sent == RequestResult::QueueFull     ? tr("The receiver is busy, try again.")
+        : sent == RequestResult::NothingSent ? tr("Nothing was sent to the receiver.")
+                                             : tr("No receiver is connected."),
+        QMessageBox::Ok);
 }
 
 void Channel0EnableEditor::updateFinish() {

@@ -213,6 +213,8 @@ public:
         Queued,   // every command of the batch was queued
         Refused,  // the queue could not take them all: none was queued
         Closed,   // no protocol object (never opened, or closed): nothing was built
+        Empty,    // open, but the operations built no command: nothing was queued, and
+                  // nothing counts in Refused_Requests
     };
     // Runs calls on this thread with dataLock held. The command operations it makes on this
     // session build as usual, but their commands are queued only when calls returns, after

@@ -420,8 +420,8 @@ TEST_F(RadioRequests, OldRadioSettingsGoOutPerCapabilityBit) {
     fireFromThread(fake.session(), 2, 0x1000000u);
     deliver();
     fake.script->clear();
-    taken(dm->setRadioSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               std::nullopt, std::nullopt, std::nullopt));
+    nothingSent(dm->setRadioSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, std::nullopt, std::nullopt));
     EXPECT_TRUE(fake.script->lines().empty());
     fake.script->clear();
     taken(dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, std::nullopt,
@@ -618,7 +618,7 @@ TEST_F(NmeaOutput, NewProtocolSendsPerSelector) {
     for (const auto& c : cases) {
         std::vector<_set_nmea> empty;
         sent.clear();
-        taken(dm->setNmeaOutput(empty, true, c.selector));
+        nothingSent(dm->setNmeaOutput(empty, true, c.selector));
         EXPECT_TRUE(sent.empty()) << c.selector;
         std::vector<_set_nmea> list = filled;
         hub->clear();
@@ -676,7 +676,10 @@ TEST_F(NmeaOutput, OptionalFormSendsReadCodesAsTheyCameAndLeavesOutWhatHasNoValu
     for (const auto& c : cases) {
         fake.script->clear();
         sent.clear();
-        EXPECT_EQ(dm->setNmeaOutput(c.list, false, 3, c.baud), Varnok::RequestResult::Accepted);
+        // A request with nothing in it is said as such, never as taken.
+        EXPECT_EQ(
+            dm->setNmeaOutput(c.list, false, 3, c.baud),
+            c.sent.empty() ? Varnok::RequestResult::NothingSent : Varnok::RequestResult::Accepted);
         for (const std::string& line : fake.script->linesStartingWith("Set_Com_Baudrate")) {
             sent.push_back(line);
         }

@@ -209,10 +209,11 @@ std::vector<Row> commonRows() {
          {"Set_Radio_Mdl(0)"}},
         {"setWifiSettings with nothing read",
          [](DeviceManager& m) {
-             taken(m.setWifiSettings(1, std::nullopt, std::nullopt, true, std::nullopt,
-                                     std::nullopt));
+             nothingSent(m.setWifiSettings(1, std::nullopt, std::nullopt, true, std::nullopt,
+                                           std::nullopt));
          },
          {}},
+        // With the power off the Set sends nothing by design, and is taken.
         {"setWifiSettings apply false",
          [](DeviceManager& m) { taken(m.setWifiSettings(1, nullptr, true, false, true, true)); },
          {}},
@@ -235,7 +236,8 @@ std::vector<Row> commonRows() {
           "Send_Modem_Dial_Param(&{})"}},
         {"setModemSettings with nothing read",
          [](DeviceManager& m) {
-             taken(m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+             nothingSent(
+                 m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
          },
          {}},
         {"setModemSettings with only the band",
@@ -289,8 +291,10 @@ TEST_F(GoldenRequestTable, OldProtocol) {
     std::vector<Row> rows = commonRows();
     const std::vector<Row> own = {
         {"sendQxMdl off", [](DeviceManager& m) { m.sendQxMdl(false); }, {"Send_QxMdl(2)"}},
-        {"queryRadioModuleType", [](DeviceManager& m) { taken(m.queryRadioModuleType()); }, {}},
-        {"queryRadioProtocol", [](DeviceManager& m) { taken(m.queryRadioProtocol()); }, {}},
+        {"queryRadioModuleType",
+         [](DeviceManager& m) { nothingSent(m.queryRadioModuleType()); },
+         {}},
+        {"queryRadioProtocol", [](DeviceManager& m) { nothingSent(m.queryRadioProtocol()); }, {}},
         {"disconnectNetLink",
          [](DeviceManager& m) { taken(m.disconnectNetLink()); },
          {"Send_Gprs_DisConct()"}},
@@ -336,7 +340,7 @@ TEST_F(GoldenRequestTable, OldProtocol) {
         {"queryNetLinkSettings",
          [](DeviceManager& m) { taken(m.queryNetLinkSettings()); },
          {"Send_Gprs_Info()", "Send_Gprs_CosMdl()", "Send_Cors_Info_Auto()"}},
-        {"queryRadioSettings", [](DeviceManager& m) { taken(m.queryRadioSettings()); }, {}},
+        {"queryRadioSettings", [](DeviceManager& m) { nothingSent(m.queryRadioSettings()); }, {}},
         {"setFileRecordSettings",
          [](DeviceManager& m) { taken(m.setFileRecordSettings(1, 2, 3, 4, true)); },
          {"Set_DevcInfo_RrdTp(1)", "Set_DevcInfo_RrdTime(2)", "Set_DevcInfo_RrdFrq(3)",

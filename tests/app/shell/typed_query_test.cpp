@@ -254,6 +254,7 @@ TEST_F(TypedQueryTest, RequestOutcomesGiveOneMessageAtOnce) {
     } cases[] = {
         {RequestResult::QueueFull, "The receiver is busy, try again."},
         {RequestResult::NoSession, "No receiver is connected."},
+        {RequestResult::NothingSent, "Nothing was sent to the receiver."},
     };
     for (const auto& c : cases) {
         AskingPage* page = open();
@@ -492,6 +493,12 @@ TEST_F(TypedQueryTest, ARefusedPollIsSaidOncePerRun) {
     EXPECT_FALSE(page->tellPoll(RequestResult::QueueFull));
     EXPECT_FALSE(page->tellPoll(RequestResult::NoSession));
     EXPECT_EQ(texts().size(), 2u);
+    // A poll that built nothing is said too, once, never as taken.
+    EXPECT_TRUE(page->tellPoll(RequestResult::Accepted));
+    EXPECT_FALSE(page->tellPoll(RequestResult::NothingSent));
+    EXPECT_FALSE(page->tellPoll(RequestResult::NothingSent));
+    EXPECT_EQ(texts().back(), "Nothing was sent to the receiver.");
+    EXPECT_EQ(texts().size(), 3u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "page_registry.h"
 #include "register_pages.h"
 #include "shell_harness.h"
+#include "squeezed_session.h"
 #include "timer_scale.h"
 #include "widget.h"
 
@@ -409,6 +411,7 @@ struct RoundTrip::Impl {
     varnok_sim::SimProcess sim;
     Varnok::FatherWidget* frame = nullptr;
     std::unique_ptr<Driver> driver;
+    std::shared_ptr<QueueSqueeze> squeeze = std::make_shared<QueueSqueeze>();
 
     static Varnok::DeviceManager* dm() { return Varnok::DeviceManager::instance(); }
 
@@ -513,7 +516,12 @@ void RoundTrip::SetUp() {
     Varnok::Prompts::setInstance(&impl_->prompts);
     impl_->frame = impl_->harness->makeFrame();
     Varnok::DeviceManagerTestAccess::cache(*Impl::dm()) = Varnok::DeviceCache{};
-    Impl::dm()->setSessionFactory({});  // the landed session
+    // The landed session, behind a queue the case can squeeze.
+    Impl::dm()->setSessionFactory(
+        [squeeze = impl_->squeeze](GNSS_MANUFACTURER maker, MAINBD_OEM_TYPE board) {
+            return std::unique_ptr<Varnok::ReceiverSession>(std::make_unique<SqueezedSession>(
+                std::make_unique<Varnok::ReceiverSessionAdapter>(maker, board), squeeze));
+        });
     // Answers come in real time; a loaded machine must not turn them into time-outs.
     Varnok::setUiScale(1.0);
     impl_->driver = std::make_unique<Driver>(impl_->frame, &impl_->sim);
@@ -633,7 +641,7 @@ void RoundTrip::run() {
     auto press = [&](const std::vector<QMessageBox::StandardButton>& answers,
                      const std::vector<QString>& messages, const State& from,
                      const std::vector<Change>& expected, const char* step, State* after,
-                     bool* lost) {
+                     bool* lost, std::size_t* sentOut = nullptr, int* largestOut = nullptr) {
         SCOPED_TRACE(step);
         t.prompts.shown.clear();
         t.prompts.answers.assign(answers.begin(), answers.end());
@@ -644,8 +652,13 @@ void RoundTrip::run() {
         QAction* key = t.key(c.press);
         ASSERT_NE(key, nullptr) << "no key " << c.press;
         ASSERT_TRUE(key->isEnabled()) << c.press << " is disabled";
+        t.squeeze->largest = 0;
         key->trigger();
         ShellHarness::deliver();
+        // The press's own largest request, before any read-back a timer sends.
+        if (largestOut != nullptr) {
+            *largestOut = t.squeeze->largest.load();
+        }
         // A link lost during the press: the page leaves its wait, and what reached the
         // receiver is judged as it stands.
         ASSERT_TRUE(Driver::waitFor([&] { return t.idle(c.press, 0) || dm->workingStatus() != 4; }))
@@ -683,6 +696,9 @@ void RoundTrip::run() {
         }
         EXPECT_TRUE(sent > 0 || !shown.empty())
             << c.press << " sent nothing and said nothing: a refusal needs a message";
+        if (sentOut != nullptr) {
+            *sentOut = sent;
+        }
         const std::string wrong =
             WrongWrites(t.sim.writes(), n, sentBefore, sentAfter, from, expected, ignored, c.page);
         EXPECT_TRUE(wrong.empty()) << "written neither as read nor as typed:\n" << wrong;
@@ -692,7 +708,10 @@ void RoundTrip::run() {
     };
 
     State set;
-    press(c.answers, c.messages, before, c.expected, "untouched", &set, &linkLost);
+    std::size_t untouchedSent = 0;
+    int untouchedLargest = 0;
+    press(c.answers, c.messages, before, c.expected, "untouched", &set, &linkLost, &untouchedSent,
+          &untouchedLargest);
     if (HasFatalFailure() || linkLost) {
         return;
     }
@@ -717,7 +736,29 @@ void RoundTrip::run() {
         }
         EXPECT_TRUE(moved.empty()) << "page " << c.page << " after a second Get:\n" << moved;
     }
-    if (HasFatalFailure() || !c.edit) {
+    if (HasFatalFailure()) {
+        return;
+    }
+    // The same press while the session's queue refuses it (a press that asked the session
+    // for something): the page says so, leaves (and begins) no wait, and nothing reaches the
+    // receiver. With room for all but one of the
+    // press's largest request, a press sent as one request is refused whole; one split in
+    // two sends its first part, which the receiver shows.
+    if (untouchedSent > 0 && untouchedLargest > 0) {
+        squeezedPress(t, c, 0, "the queue refuses the press", set, c.answers, c.messages, false);
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (untouchedLargest > 1) {
+            squeezedPress(t, c, untouchedLargest - 1,
+                          "the queue has room for all but one of the press's operations", set,
+                          c.answers, c.messages, false);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+    if (!c.edit) {
         return;
     }
     c.edit(*t.driver);
@@ -726,8 +767,93 @@ void RoundTrip::run() {
     }
     State edited;
     const bool serial = link == Link::Pty && !c.editMessagesOverSerial.empty();
-    press(c.editAnswers, serial ? c.editMessagesOverSerial : c.editMessages, set, c.edited,
-          "one field edited", &edited, &linkLost);
+    const std::vector<QString>& editMessages = serial ? c.editMessagesOverSerial : c.editMessages;
+    // The edited press refused first: nothing of the edit may be kept as sent.
+    squeezedPress(t, c, 0, "the queue refuses the edited press", set, c.editAnswers, editMessages,
+                  true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    press(c.editAnswers, editMessages, set, c.edited, "one field edited", &edited, &linkLost);
+}
+
+void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const char* step,
+                              const State& from,
+                              const std::vector<QMessageBox::StandardButton>& answers,
+                              const std::vector<QString>& messages, bool onlyIfAsked) {
+    SCOPED_TRACE(step);
+    Varnok::DeviceManager* dm = Impl::dm();
+    std::size_t sentBefore = 0;
+    ASSERT_TRUE(t.barrier(&sentBefore)) << "the page's requests did not end";
+    sentBefore += 2;
+    const std::uint64_t refusedBefore = dm->refusedRequests();
+    t.prompts.shown.clear();
+    t.prompts.answers.assign(answers.begin(), answers.end());
+    QAction* key = t.key(c.press);
+    ASSERT_NE(key, nullptr) << "no key " << c.press;
+    ASSERT_TRUE(key->isEnabled()) << c.press << " is disabled";
+    // What a Set keeps of what it sent, once it went: a refused one keeps nothing.
+    const Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    const Varnok::DeviceCache kept = cache;
+    t.squeeze->room = room;
+    struct Unsqueeze {
+        QueueSqueeze* s;
+        ~Unsqueeze() { s->room = -1; }
+    } unsqueeze{t.squeeze.get()};
+    t.squeeze->largest = 0;
+    key->trigger();
+    ShellHarness::deliver();
+    if (onlyIfAsked && t.squeeze->largest.load() == 0) {
+        return;  // the page refused the press itself: the press below judges that
+    }
+    const auto same = [](const auto& a, const auto& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    EXPECT_TRUE(same(cache.baseSet, kept.baseSet) && same(cache.baseConfig, kept.baseConfig) &&
+                same(cache.fileRecordParam, kept.fileRecordParam))
+        << "the device layer kept a record the queue refused as if it had been sent";
+    // The refusal is said while the press runs; then the page must be out of any wait.
+    const bool refused = Driver::waitFor(
+        [&] { return dm->refusedRequests() != refusedBefore || dm->workingStatus() != 4; });
+    ASSERT_TRUE(refused) << "waited for the session to refuse a request of " << c.press
+                         << "; it refused none (" << dm->refusedRequests() << ")";
+    ASSERT_EQ(dm->workingStatus(), 4) << "the link was lost";
+    ASSERT_TRUE(Driver::waitFor([&] { return !t.prompts.shown.empty(); }))
+        << c.press << " was refused by the queue and the page said nothing";
+    ShellHarness::deliver();
+    EXPECT_TRUE(t.idle(c.press, 0))
+        << "after the queue refused " << c.press << " the page stayed in (or began) a wait: "
+        << (t.driver->page()->holdsWaitCursor() ? "wait cursor" : "")
+        << (t.driver->page()->isQuerying() ? " querying" : "")
+        << (t.key(c.press) && !t.key(c.press)->isEnabled() ? " key disabled" : "");
+    std::vector<std::string> said;
+    bool told = false;
+    for (const auto& m : t.prompts.shown) {
+        said.push_back(m.text.toStdString());
+        told = told || std::find(messages.begin(), messages.end(), m.text) == messages.end();
+    }
+    EXPECT_TRUE(told) << "the refusal was not told; shown: " << ::testing::PrintToString(said);
+    unsqueeze.s->room = -1;
+    std::size_t sentAfter = 0;
+    ASSERT_TRUE(t.idle(c.press)) << c.press << " did not come back";
+    ASSERT_TRUE(t.barrier(&sentAfter)) << "the page's requests did not end";
+    const std::vector<std::string> n = t.names();
+    std::vector<std::string> reached;
+    for (const auto& w : t.sim.writes()) {
+        if (w.request >= sentBefore && w.request < sentAfter) {
+            reached.push_back((w.request < n.size() ? n[w.request] : "?") + " " + w.key + "=" +
+                              w.value);
+        }
+    }
+    EXPECT_TRUE(reached.empty()) << "written although the queue refused the press: "
+                                 << ::testing::PrintToString(reached);
+    State after;
+    ASSERT_TRUE(t.dump(&after));
+    std::vector<std::string> ignored = volatileKeys();
+    ignored.insert(ignored.end(), c.ignore.begin(), c.ignore.end());
+    const std::string differences = Describe(from, after, {}, ignored);
+    EXPECT_TRUE(differences.empty()) << "the receiver's state after a refused press:\n"
+                                     << differences;
 }
 
 TEST_P(RoundTrip, Case) {

@@ -15,6 +15,11 @@
 //      the one an expected write or the user's edit names; any other value fails, naming the
 //      page, the item, the value read and the value sent;
 //   6. the shown values are checked again after the press and after a second "Get";
+//   6a. a press that asked the session for something is pressed again while the session's
+//      queue refuses it (room for nothing), and again with room for all but one of the
+//      press's largest request (a Set is one request: a split one sends its first part): the
+//      page must say so, be out of any wait at once, and nothing may reach the receiver
+//      (tests/app/support/squeezed_session.h squeezes the landed session's queue);
 //   7. one field is edited and the key pressed again: exactly the case's edited items change,
 //      and every item written carries the value read or the one typed.
 // A page that writes nothing (press null) is opened, walked through and left: nothing may be
@@ -200,6 +205,13 @@ protected:
 
 private:
     struct Impl;
+    // The press again while the session's queue has room for `room` operations (0: none).
+    // onlyIfAsked: a press that asks the session for nothing is left to the press after it.
+    void squeezedPress(Impl& t, const roundtrip::RoundTripCase& c, int room, const char* step,
+                       const roundtrip::State& from,
+                       const std::vector<QMessageBox::StandardButton>& answers,
+                       const std::vector<QString>& messages, bool onlyIfAsked);
+
     std::shared_ptr<Impl> impl_;
 };
 

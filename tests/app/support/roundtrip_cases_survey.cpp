@@ -295,6 +295,15 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     rtk.edited = {Change("pdop_mask", "5", "the PDOP mask typed")};
     r.push_back(rtk);
 
+    // Another start mode: the base record goes out with it, and a refused one is not kept as
+    // the record read.
+    RoundTripCase mode = rtk;
+    mode.name = "RtkNewStartModeChosen";
+    mode.links = {roundtrip::Link::Tcp};
+    mode.edit = [](Driver& d) { d.choose("cbMode", 2); };
+    mode.edited = {Change("base_mode", "2", "the start mode chosen")};
+    r.push_back(mode);
+
     // No IO list answers: no output is switched, and a new port rate still warns over a
     // serial link.
     RoundTripCase lists = rtk;

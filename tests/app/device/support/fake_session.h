@@ -84,6 +84,13 @@ inline void taken(Varnok::RequestResult r) {
 inline void taken(const std::optional<Varnok::RequestResult>& r) {
     EXPECT_EQ(r, std::optional<Varnok::RequestResult>(Varnok::RequestResult::Accepted));
 }
+// A request that built nothing: neither taken nor refused by the queue.
+inline void nothingSent(Varnok::RequestResult r) {
+    EXPECT_EQ(r, Varnok::RequestResult::NothingSent);
+}
+inline void nothingSent(const std::optional<Varnok::RequestResult>& r) {
+    EXPECT_EQ(r, std::optional<Varnok::RequestResult>(Varnok::RequestResult::NothingSent));
+}
 
 // ---- How the fake prints an argument.
 inline std::string fakeArg(bool v) {
@@ -183,7 +190,8 @@ public:
     // A full queue refuses a batch whole: as the session does, its calls run (the commands are
     // built) but none goes out, so none is recorded or answered, and the refusal counts as the
     // session counts it. Set by script->queueFull, or per batch by a scripted "Send_Batch"
-    // (bool()) answering whether the queue takes it. A batch inside a batch joins it.
+    // (bool()) answering whether the queue takes it. A batch inside a batch joins it. A batch
+    // that makes no operation is empty, as the session says.
     std::uint64_t Refused_Requests() override { return script_->refused.load(); }
     BatchResult Send_Batch(const std::function<void()>& calls) override {
         if (inBatch_) {
@@ -194,9 +202,13 @@ public:
         const bool refuse = script_->queueFull || (fn && !(*fn)());
         inBatch_ = true;
         dropping_ = refuse;
+        built_ = 0;
         calls();
         inBatch_ = false;
         dropping_ = false;
+        if (built_ == 0) {
+            return BatchResult::Empty;  // as the session: nothing to queue, nothing refused
+        }
         if (refuse) {
             ++script_->refused;
             return BatchResult::Refused;
@@ -212,23 +224,27 @@ public:
         script_->record("ReSetGnsMd(" + fakeArg(board) + ")");
     }
     void Set_Gnss_ElevMask(unsigned int mask) override {
+        ++built_;
         if (!dropping_) {
             script_->record("Set_Gnss_ElevMask(" + fakeArg(mask) + ")");
         }
     }
     void Set_Com_Baudrate(QX_COM_BAUD_ENUM rate, QX_COM_PORT_ENUM port) override {
+        ++built_;
         if (!dropping_) {
             script_->record("Set_Com_Baudrate(" + fakeArgs(rate, port) + ")");
         }
     }
     void Set_Com_Baudrate(Com_Baudrate rate) override {
+        ++built_;
         if (!dropping_) {
             script_->record("Set_Com_Baudrate(" + fakeArg(rate) + ")");
         }
     }
 
-#define VARNOK_FAKE_ROW(result, name, params, args)          \
+#define VARNOK_FAKE_ROW(result, name, params, args, builds)  \
     result name params override {                            \
+        built_ += (builds);                                  \
         if (dropping_) {                                     \
             return fakeDefault<result>();                    \
         }                                                    \
@@ -239,14 +255,14 @@ public:
         return fakeDefault<result>();                        \
     }
 #define VARNOK_OP(result, name, params, args, builder, builderArgs) \
-    VARNOK_FAKE_ROW(result, name, params, args)
-#define VARNOK_OPX(result, name, params, args) VARNOK_FAKE_ROW(result, name, params, args)
+    VARNOK_FAKE_ROW(result, name, params, args, 1)
+#define VARNOK_OPX(result, name, params, args) VARNOK_FAKE_ROW(result, name, params, args, 1)
 #include "BVDevice/EmGnss_ReceiverOps.def"
 #undef VARNOK_OP
 #undef VARNOK_OPX
 
 #define VARNOK_GET(result, name, params, args, member, memberArgs) \
-    VARNOK_FAKE_ROW(result, name, params, args)
+    VARNOK_FAKE_ROW(result, name, params, args, 0)
 #include "BVDevice/EmGnss_ReceiverGetters.def"
 #undef VARNOK_GET
 #undef VARNOK_FAKE_ROW
@@ -268,6 +284,8 @@ private:
     bool inBatch_ = false;
     // The batch running is refused: its calls are built and dropped.
     bool dropping_ = false;
+    // Operations the batch running made.
+    unsigned built_ = 0;
 };
 
 // A factory for DeviceManager that makes FakeSessions over one script and keeps the latest.

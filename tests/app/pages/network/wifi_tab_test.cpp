@@ -169,6 +169,8 @@ TEST_F(WifiTabTest, SetWithPowerOffSendsNothingAndIsBusyForItsPause) {
     EXPECT_TRUE(calls().empty() ||
                 calls() == std::vector<std::string>{"Send_Modem_Dial_Status_Query()"});
     EXPECT_EQ(count("Send_WIFI_Param_AP(&{})"), 0);
+    // Sending nothing is this Set's whole work: no "nothing was sent" for it.
+    EXPECT_TRUE(harness->prompts.shown.empty());
 }
 
 // With the session's queue full, a Set of several commands (the Set key's batch, the power

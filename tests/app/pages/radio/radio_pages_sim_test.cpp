@@ -149,15 +149,36 @@ TEST_F(RadioPagesOnTheSimulator, ASilentOrGarblingReceiverGivesOneWarningAndTheE
     ASSERT_TRUE(ShellHarness::waitFor([&] { return channelFreqEvents > 0; }, kWait));
     for (const char* mode : {"mode=silent", "mode=garbage"}) {
         SCOPED_TRACE(mode);
+        // Every answer to what the program asked so far (the connection's checks, the last
+        // page's read) is in before the receiver falls silent: one arriving later would be
+        // taken for the page's answer. The receiver answers in order, so the battery's answer
+        // to a query sent now comes after all of them.
+        ASSERT_TRUE(sim.configure("mode=normal"));
+        int batteries = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(Varnok::DeviceObserver::instance(),
+                             &Varnok::DeviceObserver::batteryLife, frame, [&] { ++batteries; });
+        ASSERT_EQ(dm().sendBattery(), Varnok::RequestResult::Accepted);
+        const bool drained = ShellHarness::waitFor([&] { return batteries > 0; }, kWait);
+        QObject::disconnect(counting);
+        ASSERT_TRUE(drained) << "waited for the battery's answer behind every earlier answer; "
+                                "none came";
         ASSERT_TRUE(sim.configure(mode));
         harness->prompts.shown.clear();
         frame->onCommand(QStringLiteral("RadioChannel"));
         auto* page = dynamic_cast<RadioChannelWidget_V2*>(frame->currentPage());
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->isEnabled());
-        ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }, kWait));
+        // A radio of unknown type is read in two steps (its type, then the table), and the
+        // page is out of its query for a moment between them: wait for the warning itself.
+        const bool warned = ShellHarness::waitFor(
+            [&] { return !harness->prompts.shown.empty() && !page->isQuerying(); }, kWait);
+        ASSERT_TRUE(warned) << "waited for the read's one warning with the read ended; saw "
+                            << harness->prompts.shown.size() << " messages, the page "
+                            << (page->isQuerying() ? "still querying" : "not querying");
         ShellHarness::deliver();
-        ASSERT_EQ(harness->prompts.shown.size(), 1u);
+        ASSERT_EQ(harness->prompts.shown.size(), 1u)
+            << harness->prompts.shown.back().text.toStdString();
         EXPECT_EQ(harness->prompts.shown[0].text, "Failed to get parameters!");
         EXPECT_TRUE(page->isEnabled());
         EXPECT_FALSE(page->setAction()->isEnabled());

@@ -16,6 +16,7 @@
 
 #include "BVComm/PortPaths.h"
 #include "SimReceiver/SimProcess.h"
+#include "device_observer.h"
 #include "page_fixture.h"
 #include "user_input.h"
 
@@ -55,6 +56,22 @@ protected:
         ASSERT_TRUE(ShellHarness::waitFor([&] { return frame->page("RTK") != nullptr; },
                                           std::chrono::milliseconds(kWaitMs)));
         ShellHarness::deliver();
+        drainConnection();
+    }
+    // Every answer to what the connection asked is in, and its commands have left the queue:
+    // a page's read must not wait behind them for longer than its own time-out. The receiver
+    // answers in order, so the battery's answer to a query sent now comes after all of them.
+    void drainConnection() {
+        int batteries = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(Varnok::DeviceObserver::instance(),
+                             &Varnok::DeviceObserver::batteryLife, frame, [&] { ++batteries; });
+        ASSERT_EQ(dm()->sendBattery(), Varnok::RequestResult::Accepted);
+        const bool drained = ShellHarness::waitFor([&] { return batteries > 0; },
+                                                   std::chrono::milliseconds(kWaitMs));
+        QObject::disconnect(counting);
+        ASSERT_TRUE(drained) << "waited for the battery's answer behind the connection's "
+                                "answers; none came";
     }
     bool idle(Varnok::Widget* page, const char* keyText) {
         return ShellHarness::waitFor([&] { return key(page, keyText)->isEnabled(); },
@@ -73,6 +90,7 @@ protected:
         ASSERT_TRUE(ShellHarness::waitFor([&] { return frame->page("RTK") != nullptr; },
                                           std::chrono::milliseconds(kWaitMs)));
         ShellHarness::deliver();
+        drainConnection();
     }
     static constexpr int kSimCom = 42;
 
@@ -353,7 +371,10 @@ TEST_F(RtkSimulated, OldProtocolBaseListAddShowAndDelete) {
     connectOldOverPty(2, {"protocol=old", "firmware=8.20", "base_list_radius=12.5"});
     Varnok::Widget* base = show("BasePosition");
     ASSERT_TRUE(idle(base, "Get"));
-    EXPECT_EQ(child(base, "leDist")->text(), "12.5");
+    const Strings asked = sim.requestNames();
+    EXPECT_EQ(child(base, "leDist")->text(), "12.5")
+        << "the distance read ended without its answer; the receiver was asked "
+        << std::count(asked.begin(), asked.end(), "Query_BasePosition_Difference") << " times";
     child<QRadioButton>(base, "rbFixPos")->click();
     const char* texts[][2] = {{"leBD", "-0"}, {"leBF", "30"}, {"leBM", "0"}, {"leLD", "120"},
                               {"leLF", "0"},  {"leLM", "0"},  {"leH", "10"}};
@@ -369,7 +390,9 @@ TEST_F(RtkSimulated, OldProtocolBaseListAddShowAndDelete) {
     Varnok::Widget* list = show("BasePositionList");
     auto* table = child<QTableWidget>(list, "tableWidget");
     ASSERT_TRUE(ShellHarness::waitFor([&] { return table->rowCount() == 1; },
-                                      std::chrono::milliseconds(kWaitMs)));
+                                      std::chrono::milliseconds(kWaitMs)))
+        << "waited for the list's one row; it shows " << table->rowCount() << " rows, the page "
+        << (list->isQuerying() ? "still reading" : "no longer reading");
     EXPECT_EQ(table->item(0, 0)->text(), "-0:30:00.00000");
     EXPECT_EQ(table->item(0, 1)->text(), "120:00:00.00000");
     EXPECT_EQ(table->item(0, 2)->text(), "10.00000");
@@ -378,7 +401,10 @@ TEST_F(RtkSimulated, OldProtocolBaseListAddShowAndDelete) {
     key(list, "Delete")->trigger();
     ASSERT_TRUE(sim.waitForRequest("Remove_BasePos_From_List", kWaitMs));
     ASSERT_TRUE(ShellHarness::waitFor([&] { return table->rowCount() == 0; },
-                                      std::chrono::milliseconds(kWaitMs)));
+                                      std::chrono::milliseconds(kWaitMs)))
+        << "waited for the list read after the delete to show no row; it shows "
+        << table->rowCount() << " rows, the page "
+        << (list->isQuerying() ? "still waiting" : "no longer waiting");
     EXPECT_TRUE(messages().empty());
 }
 
