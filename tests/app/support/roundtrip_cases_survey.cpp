@@ -540,7 +540,7 @@ void AddOutput(std::vector<RoundTripCase>& r) {
             QLayoutItem* field = layout->itemAt(row, QFormLayout::FieldRole);
             auto* box = label ? qobject_cast<QCheckBox*>(label->widget()) : nullptr;
             auto* rate = field ? qobject_cast<QComboBox*>(field->widget()) : nullptr;
-            if (box && rate && (box->text() == "GPGGA" || box->text() == "GPGLL")) {
+            if (box && rate && (box->text().startsWith("GPGGA") || box->text() == "GPGLL")) {
                 const int i = rate->findData(4);  // "2 s"
                 rate->setCurrentIndex(i);
                 emit rate->activated(i);
