@@ -23,24 +23,43 @@ unsigned int loginKind(const DeviceCache& c) {
                : 0u;
 }
 
-// The refusal of a Set that would write a member neither read nor set: said through the
-// device layer's failure, and nothing is sent.
-bool refused(DeviceManager& m, std::initializer_list<const RecordPlan*> plans) {
-    const RecordPlan* p = firstRefusal(plans);
-    if (p == nullptr) {
+// A record a Set may refuse, with the words for it when it was not read at all, where the
+// general advice would send the user to an editor the page does not have.
+struct PlanCheck {
+    PlanCheck(const RecordPlan* p) : plan(p) {}  // NOLINT: a plain plan reads as one
+    PlanCheck(const RecordPlan* p, const char* unread) : plan(p), notRead(unread) {}
+    const RecordPlan* plan;
+    const char* notRead = nullptr;
+};
+
+// The refusal of a Set that would write a member neither read nor set: every record that
+// stops it is named in one failure, said through the device layer, and nothing is sent.
+bool refused(DeviceManager& m, std::initializer_list<PlanCheck> plans) {
+    QStringList lines;
+    for (const PlanCheck& c : plans) {
+        const RecordPlan* p = c.plan;
+        if (p->kind != RecordPlan::Refuse) {
+            continue;
+        }
+        if (p->memberState == MemberState::ReadCut) {
+            lines << DeviceManager::tr(
+                         "%1 came from the receiver longer than its field: "
+                         "enter it to set it. Nothing was sent.")
+                         .arg(DeviceManager::tr(p->member));
+        } else if (c.notRead != nullptr) {
+            lines << DeviceManager::tr(c.notRead);
+        } else {
+            lines << DeviceManager::tr(
+                         "%1 was not read from the receiver: nothing was sent. "
+                         "Press Get, or enter it to set it.")
+                         .arg(DeviceManager::tr(p->member));
+        }
+    }
+    if (lines.isEmpty()) {
         return false;
     }
-    if (p->memberState == MemberState::ReadCut) {
-        m.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
-                                          "%1 came from the receiver longer than its field: "
-                                          "enter it to set it. Nothing was sent."),
-                        DeviceManager::tr(p->member));
-    } else {
-        m.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
-                                          "%1 was not read from the receiver: nothing was sent. "
-                                          "Press Get, or enter it to set it."),
-                        DeviceManager::tr(p->member));
-    }
+    lines.removeDuplicates();
+    m.reportFailure("%1", lines.join(QLatin1Char('\n')));
     return true;
 }
 
@@ -110,7 +129,13 @@ std::optional<RequestResult> DeviceManager::setGprsSettings(const GprsEdits& e) 
                                           cutAt(lengths.password, sizeof(cors_info::password)))}});
     const RecordPlan cosModel =
         planRecord({{MEMBER("Auto Login"), memberState(e.autoLogin.has_value(), read.loginMode)}});
-    if (refused(*this, {&mode, &link, &baseId, &cors, &cosModel})) {
+    // The login record's kind letter has no editor: unread, only the page's Get can fill it.
+    // Typed texts never go out with a kind the receiver did not report.
+    if (refused(*this,
+                {&mode, &link, &baseId,
+                 PlanCheck(&cors, MEMBER("The NTRIP login record was not read from the receiver: "
+                                         "press the page's Get to read it. Nothing was sent.")),
+                 &cosModel})) {
         return std::nullopt;
     }
 
@@ -285,7 +310,11 @@ std::optional<RequestResult> DeviceManager::sendRtkSettings(
     // Only a manual base carries coordinates of the user's; any other mode sends them as read.
     const RecordPlan base = planRecord({{MEMBER("Mode"), MemberState::Edited},
                                         {MEMBER("Base position"), memberState(manual, baseRead)}});
-    if (refused(*this, {&base})) {
+    // Outside Manual Base the coordinates are not shown: only Get can read them.
+    if (refused(*this,
+                {PlanCheck(&base, MEMBER("Base position was not read from the receiver: press "
+                                         "Get to read it, or choose Manual Base to enter it. "
+                                         "Nothing was sent."))})) {
         return std::nullopt;
     }
     QX_GNSS_BASE_SET_STRUCT set = baseRead ? cache_.baseSet : QX_GNSS_BASE_SET_STRUCT{};

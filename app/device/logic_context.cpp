@@ -197,6 +197,14 @@ void LogicContext::setWidgetBrush(int state, QWidget* widget) {
         for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button}) {
             palette.setBrush(QPalette::All, role, brush);
         }
+        if (state == 1) {
+            // A marked editor the user cannot change now is not one to fix: it shows pale and
+            // hatched, and the page's line says why it is off.
+            const QBrush off(QColor(255, 160, 160), Qt::BDiagPattern);
+            for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button}) {
+                palette.setBrush(QPalette::Disabled, role, off);
+            }
+        }
     }
     widget->setPalette(palette);
 }

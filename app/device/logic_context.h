@@ -37,7 +37,8 @@ public:
     // One of the 31 fixed words, translated in the context "Translate"; "" outside 0-30.
     static QString translate(int index);
     // Marks an editor's field 1 red, 2 green, on every kind of editor and style; anything else
-    // gives back the class palette.
+    // gives back the class palette. A red mark on an editor that is off shows pale and hatched:
+    // not a value the user can fix there.
     static void setWidgetBrush(int state, QWidget* widget);
     static bool isLandscape();
 

@@ -1,4 +1,8 @@
 // The requests of the maker's old protocol (every device type but 1).
+#include <QStringList>
+
+#include <utility>
+
 #include "base_list_request.h"
 #include "record_view.h"
 #include "request_builder.h"
@@ -12,6 +16,40 @@ std::optional<RequestResult> sendKeepingList(RequestDesk& d,
                                              const std::function<void(ReceiverSession*)>& calls) {
     return sendBaseListRequest(
         d, [](BasePositionList&) { return true; }, calls);
+}
+
+// The rate codes the board builders have an interval for (0 stops the log). Any other code
+// would re-rate the board's log at 1 s, whatever the receiver's record keeps.
+bool boardKnowsRate(int code) {
+    switch (code) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 11:
+        case 13:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString sentenceName(int id) {
+    static const std::pair<int, const char*> kNames[] = {
+        {0x1, "GPGGA"},       {0x2, "GPGLL"},     {0x10, "GPGSA"},    {0x20, "GPGST"},
+        {0x40, "GPGSV"},      {0x100, "GPRMC"},   {0x200, "GPVTG"},   {0x400, "GPZDA"},
+        {0x800, "GPALM"},     {0x1000, "GPRMB"},  {0x2000, "GPGRS"},  {0x4000, "PTNL,PJK"},
+        {0x8000, "PTNL,PJT"}, {0x10000, "GPGNS"}, {0x20000, "GPRRE"},
+    };
+    for (const auto& n : kNames) {
+        if (n.first == id) {
+            return QString::fromLatin1(n.second);
+        }
+    }
+    return QString::number(id);
 }
 
 class OldProtocolRequests final : public RequestBuilder {
@@ -93,9 +131,26 @@ public:
         s.Set_Velta_NMEA(rates, selector, keep);
     }
     // The old command carries its selector to the receiver, which holds its own outputs.
-    bool nmeaRatesHaveOutput(RequestDesk&, const std::vector<NmeaOutputEntry>&,
+    // The same rates go to the board's log too: a code the board has no interval for would
+    // re-rate that log at 1 s, so such a Set is refused naming each sentence.
+    bool nmeaRatesHaveOutput(RequestDesk& d, const std::vector<NmeaOutputEntry>& list,
                              int) const override {
-        return true;
+        QStringList odd;
+        for (const NmeaOutputEntry& e : list) {
+            if (!boardKnowsRate(e.rate)) {
+                odd.append(
+                    QStringLiteral("%1 (code %2)").arg(sentenceName(e.sentence)).arg(e.rate));
+            }
+        }
+        if (odd.isEmpty()) {
+            return true;
+        }
+        d.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                          "NMEA output not set: the receiver reports a rate no "
+                                          "item carries for %1, which its board would log at "
+                                          "1 s. Choose a rate for each. Nothing was sent."),
+                        odd.join(QStringLiteral(", ")));
+        return false;
     }
     void queryNmeaOutputConfigs(RequestDesk&, ReceiverSession& s) const override {
         s.Query_NMEA_Output_Configs();

@@ -1,5 +1,6 @@
 #include "field.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 
 #include <limits>
 
@@ -47,6 +49,7 @@ bool FieldBase::wouldRefuseAsRead() const {
 
 void FieldBase::report(const QVariant& value, int sentLength) {
     read_ = value;
+    readText_.clear();
     edited_ = QVariant();
     editedText_.clear();
     sentLength_ = sentLength;
@@ -108,6 +111,7 @@ void FieldBase::report(const QVariant& value, int sentLength) {
 
 void FieldBase::edit(const QVariant& value, const QString& shown) {
     provenance_ = Provenance::Edited;
+    editedAt_ = ++editClock_;
     edited_ = value;
     editedText_ = shown;
     editedParsed_ = value.isValid();
@@ -150,7 +154,7 @@ QString FieldBase::rangeText() const {
                               ? text("Field", "%1 to %2").arg(number(*lowest), number(*highest))
                               : QString();
     if (provenance_ == Provenance::ReadUnshowable) {
-        const QString reported = read_.toString() + meta_.unit;
+        const QString reported = readText_.isEmpty() ? read_.toString() + meta_.unit : readText_;
         return range.isEmpty()
                    ? text("Field", "%1: the receiver reports %2, which is out of range.")
                          .arg(meta_.label, reported)
@@ -183,10 +187,11 @@ Refusal FieldBase::because(Refusal::Kind kind) const {
             return Refusal{kind, line, line};
         }
         case Refusal::Unshowable: {
-            const QString line = text("Field",
-                                      "%1: the receiver reports %2, which no item carries. Choose "
-                                      "one to set it.")
-                                     .arg(name, read_.toString() + meta_.unit);
+            const QString line =
+                text("Field",
+                     "%1: the receiver reports %2, which no item carries. Choose "
+                     "one to set it.")
+                    .arg(name, readText_.isEmpty() ? read_.toString() + meta_.unit : readText_);
             return Refusal{kind, line, line};
         }
         case Refusal::Unread: {
@@ -195,6 +200,9 @@ Refusal FieldBase::because(Refusal::Kind kind) const {
                     ? "%1 was not read from the receiver: choose one to write it."
                 : kind_ == EditorKind::CheckBox
                     ? "%1 was not read from the receiver: check or clear it to set it."
+                : emptyOffered_
+                    ? "%1 was not read from the receiver: enter it, or press its clear button to "
+                      "set it empty."
                     : "%1 was not read from the receiver: enter it to set it.";
             const QString named = text("Field", line).arg(name);
             return Refusal{kind, named, named};
@@ -344,6 +352,27 @@ void FieldBase::attach(QLineEdit* editor) {
         bool ok = false;
         const QVariant v = parse(typed, &ok);
         edit(ok ? v : QVariant(), typed);
+    });
+}
+
+void FieldBase::offerEmpty() {
+    auto* e = qobject_cast<QLineEdit*>(editor_.data());
+    if (e == nullptr || emptyOffered_) {
+        return;
+    }
+    emptyOffered_ = true;
+    QAction* clear = e->addAction(e->style()->standardIcon(QStyle::SP_LineEditClearButton),
+                                  QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("setEmpty"));
+    clear->setToolTip(text("Field", "Set it empty"));
+    QObject::connect(clear, &QAction::triggered, e, [this, e] {
+        if (!e->isEnabled() || e->isReadOnly()) {
+            return;
+        }
+        e->clear();
+        bool ok = false;
+        const QVariant v = parse(QString(), &ok);
+        edit(ok ? v : QVariant(), QString());
     });
 }
 

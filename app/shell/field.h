@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -123,8 +124,20 @@ public:
     // stopped for it (an unread value is left out, one kept as read goes back so).
     void allowEdits(bool allowed);
     bool editsAllowed() const { return allowed_; }
+    // A text that may be set empty: its line edit gets a clear button, always shown, whose
+    // press is the user's edit to an empty text (else only typing and deleting would be).
+    void offerEmpty();
+    // How the receiver reported the value just read, where the value alone would not say it
+    // (a code with its text): the refusals name this. Cleared by the next read.
+    void describeRead(const QString& text) { readText_ = text; }
     // The page turns its editors on or off (the base, for the fields it switches).
     void switchEditor(bool pageOn);
+    // Every edit of any field moves this clock on: a query notes it when it begins, so a late
+    // answer can leave what the user set while it was out.
+    static std::uint64_t editClock() { return editClock_; }
+    bool editedSince(std::uint64_t clock) const {
+        return provenance_ == Provenance::Edited && editedAt_ > clock;
+    }
 
 protected:
     enum class EditorKind { None, LineEdit, ComboBox, CheckBox, SpinBox, DoubleSpinBox };
@@ -158,6 +171,10 @@ private:
     QVariant edited_;
     QString editedText_;
     bool editedParsed_ = false;
+    std::uint64_t editedAt_ = 0;
+    QString readText_;
+    bool emptyOffered_ = false;
+    static inline std::uint64_t editClock_ = 0;
     int sentLength_ = -1;
     bool allowed_ = true;
     bool pageOn_ = true;

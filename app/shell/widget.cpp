@@ -169,7 +169,8 @@ std::optional<Refusal> Widget::refusalAmong(const std::vector<const FieldBase*>&
     }
     std::optional<Refusal> generic;
     std::optional<Refusal> named;
-    const FieldBase* namedField = nullptr;
+    std::vector<const FieldBase*> namedFields;
+    QStringList namedLines;
     for (const FieldBase* f : fields) {
         const std::optional<Refusal> r = f->refusal();
         if (!r) {
@@ -181,9 +182,13 @@ std::optional<Refusal> Widget::refusalAmong(const std::vector<const FieldBase*>&
             if (!generic || r->kind < generic->kind) {
                 generic = r;
             }
-        } else if (!named) {
-            named = r;
-            namedField = f;
+        } else {
+            // Every field that stops the Set is named at once: one Set, one message.
+            if (!named) {
+                named = r;
+            }
+            namedFields.push_back(f);
+            namedLines << (r->named.isEmpty() ? r->text : r->named);
         }
     }
     if (generic) {
@@ -200,7 +205,13 @@ std::optional<Refusal> Widget::refusalAmong(const std::vector<const FieldBase*>&
         return generic;
     }
     if (named) {
-        namedField->mark(true);
+        for (const FieldBase* f : namedFields) {
+            f->mark(true);
+        }
+        named->named = namedLines.join(QLatin1Char('\n'));
+        if (namedLines.size() > 1) {
+            named->text = named->named;
+        }
     }
     return named;
 }
@@ -351,6 +362,8 @@ void Widget::holdEditors(int ms) {
 void Widget::beginQuery(Query query) {
     cutAnswers();
     query_ = std::move(query);
+    *query_.began_ = FieldBase::editClock();
+    queryBegan_ = *query_.began_;
     listening_ = true;
     ++serial_;
     receivedMask_ = 0;

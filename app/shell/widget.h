@@ -65,8 +65,9 @@ public:
         // As on(), and also taken at once from what the device manager already holds.
         template <class F>
         Query& onCached(void (DeviceObserver::*signal)(), F handler);
-        // The answer's value goes into the field as the receiver reported it: the answer of a
-        // signal that carries its value needs no handler. value, when given, turns what the
+        // The answer's value goes into the field as the receiver reported it, unless the user
+        // set the field while the query was out: the answer of a signal that carries its
+        // value needs no handler. value, when given, turns what the
         // signal carries into the field's value; when it gives std::optional, none declines
         // the answer (not this query's).
         template <class V, class T>
@@ -123,6 +124,8 @@ public:
         std::function<void()> whenAll_;
         std::vector<FieldBase*> resets_;
         bool resetsNamed_ = false;
+        // The edit clock when the query began: what the user set since, an answer leaves.
+        std::shared_ptr<std::uint64_t> began_ = std::make_shared<std::uint64_t>(0);
     };
 
     // How long a page's tick lives: until the page is left, or past it (a poll the page keeps
@@ -168,9 +171,10 @@ public:
     // Fields bound to this page's editors (FieldBinder lists them here).
     void addField(FieldBase* field) { fields_.push_back(field); }
     const std::vector<FieldBase*>& fields() const { return fields_; }
-    // The first reason among fields that a Set must stop on; marks the fields concerned.
+    // Why a Set must stop, over the fields; marks the fields concerned.
     // The page's own texts come first ("Please enter parameters.", "Parameters invalid!",
-    // "Parameters out of range."), then the texts that name one field. A field whose editor
+    // "Parameters out of range."), then the texts that name a field: every such field, one
+    // line each, in one message. A field whose editor
     // the page does not let the user change (allowEdits) is left out: its value goes out
     // only as read.
     std::optional<Refusal> refusalOf(std::initializer_list<const FieldBase*> fields);
@@ -243,6 +247,8 @@ protected:
             armQueryTimer(-1);
         }
     }
+    // The user set the field since the last query began: a late answer leaves it.
+    bool editedInQuery(const FieldBase& field) const { return field.editedSince(queryBegan_); }
     // A Set is not read back: editors off and the wait cursor for ms, then back.
     void holdEditors(int ms);
     // The page's other timers (a status poll, a pause before a read-back), on the timer scale.
@@ -287,6 +293,7 @@ private:
     // The query being listened to: its serial tells a late answer of an earlier one.
     Query query_;
     bool listening_ = false;
+    std::uint64_t queryBegan_ = 0;
     unsigned serial_ = 0;
     int holdTimer_ = -1;
     std::vector<FieldBase*> fields_;
@@ -335,20 +342,26 @@ Widget::Query& Widget::Query::on(void (DeviceObserver::*signal)(Args...), F hand
 
 template <class V, class T>
 Widget::Query& Widget::Query::into(void (DeviceObserver::*signal)(V), Field<T>& field) {
-    return on(signal, [&field](V v) { field.setReported(static_cast<T>(v)); });
+    return on(signal, [&field, began = began_](V v) {
+        if (!field.editedSince(*began)) {
+            field.setReported(static_cast<T>(v));
+        }
+    });
 }
 
 template <class V, class T, class F>
 Widget::Query& Widget::Query::into(void (DeviceObserver::*signal)(V), Field<T>& field, F value) {
-    return on(signal, [&field, value](V v) {
+    return on(signal, [&field, value, began = began_](V v) {
         using R = std::invoke_result_t<F, V>;
         if constexpr (std::is_same_v<R, std::optional<T>>) {
             const std::optional<T> taken = value(v);
             if (!taken) {
                 return false;
             }
-            field.setReported(*taken);
-        } else {
+            if (!field.editedSince(*began)) {
+                field.setReported(*taken);
+            }
+        } else if (!field.editedSince(*began)) {
             field.setReported(static_cast<T>(value(v)));
         }
         return true;

@@ -32,6 +32,9 @@ APNConfigWidget::APNConfigWidget(QWidget* parent)
         .bind(password_, ui_->lePsw)
         .bind(autoPower_, ui_->cbAutoPowerOn)
         .bind(autoDial_, ui_->cbAutoDial);
+    // The dial record may carry no user name or password: an empty one is set with a press.
+    user_.offerEmpty();
+    password_.offerEmpty();
     for (QWidget* w :
          {static_cast<QWidget*>(ui_->lblCommMode), static_cast<QWidget*>(ui_->cbCommMode),
           static_cast<QWidget*>(ui_->lblWorkMode), static_cast<QWidget*>(ui_->cbWorkMode)}) {

@@ -224,6 +224,7 @@ RequestResult DataChain_Net::queryInfo() {
             .whenAll([this] { emit enableInterface(true); })
             .afterTimeOut([this](bool anyCame) { emit queryTimedOut(anyCame); }),
         [&asked] { asked = DeviceManager::instance()->queryNetLinkSettings(); });
+    shownAtQuery_.reset();
     if (asked != RequestResult::Accepted) {
         stopWaiting();
     } else if (isQuerying()) {
@@ -231,6 +232,8 @@ RequestResult DataChain_Net::queryInfo() {
         if (!held) {
             setEditorsEnabled(true);
         }
+        shownAtQuery_ = LinkShown{currentWorkMode(), currentProtocol(),
+                                  ui_->lineEdit_address->text(), ui_->lineEdit_port->text()};
     }
     return asked;
 }
@@ -432,6 +435,11 @@ void DataChain_Net::updateSaveButtonStatus(bool on) {
 }
 
 void DataChain_Net::onWirelessParameters() {
+    // What the user changed while the query was out stays; sendSettings writes it over the
+    // record as read. Taken before the answer rebuilds the protocol list.
+    const std::optional<LinkShown> before = std::exchange(shownAtQuery_, std::nullopt);
+    const LinkShown now{currentWorkMode(), currentProtocol(), ui_->lineEdit_address->text(),
+                        ui_->lineEdit_port->text()};
     info_ = DeviceManager::instance()->wirelessInfo();
     infoRead_ = true;
     const LF::WirelessFields f = LF::readWirelessInfo(info_);
@@ -440,20 +448,36 @@ void DataChain_Net::onWirelessParameters() {
     sourceFetchSupported_ = (f.capability & LF::kSourceFetchBit) != 0;
     hostName_ = (f.capability & LF::kHostNameBit) != 0;
     ui_->checkBox_autoLog->setVisible(autoLoginSupported_);
-    selectData(ui_->comboBox_WorkMode, f.workMode);
-    selectData(ui_->comboBox_protocol, f.protocol);
-    ui_->lineEdit_address->setText(f.address);
-    ui_->lineEdit_port->setText(QString::number(f.port));
-    showReported(baseId_, ui_->lineEdit_BaseID, f.baseId,
-                 DeviceManager::instance()->textLengths().baseId, LF::kBaseIdBytes);
+    selectData(ui_->comboBox_WorkMode,
+               before && now.workMode != before->workMode ? now.workMode : f.workMode);
+    selectData(ui_->comboBox_protocol,
+               before && now.protocol != before->protocol ? now.protocol : f.protocol);
+    if (!before || now.address == before->address) {
+        ui_->lineEdit_address->setText(f.address);
+    }
+    if (!before || now.port == before->port) {
+        ui_->lineEdit_port->setText(QString::number(f.port));
+    }
+    if (!editedInQuery(baseId_)) {
+        showReported(baseId_, ui_->lineEdit_BaseID, f.baseId,
+                     DeviceManager::instance()->textLengths().baseId, LF::kBaseIdBytes);
+    }
 }
 
 void DataChain_Net::onCorsInfo() {
     const LF::CorsFields f = LF::readCorsInfo(DeviceManager::instance()->corsInfo());
     const Text_Lengths lengths = DeviceManager::instance()->textLengths();
-    showReported(user_, ui_->lineEdit_guestName, f.user, lengths.userName, LF::kCorsUserBytes);
-    showReported(password_, ui_->lineEdit_psw, f.password, lengths.password,
-                 LF::kCorsPasswordBytes);
+    // A text the user set while the query was out stays.
+    if (!editedInQuery(user_)) {
+        showReported(user_, ui_->lineEdit_guestName, f.user, lengths.userName, LF::kCorsUserBytes);
+    }
+    if (!editedInQuery(password_)) {
+        showReported(password_, ui_->lineEdit_psw, f.password, lengths.password,
+                     LF::kCorsPasswordBytes);
+    }
+    if (editedInQuery(source_)) {
+        return;
+    }
     QComboBox* box = ui_->comboBox_sourceList;
     if (!f.source.isEmpty()) {
         box->lineEdit()->setMaxLength(

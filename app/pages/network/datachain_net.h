@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "device_manager.h"
 #include "field.h"
@@ -145,6 +146,15 @@ private:
     int statusPoll_ = 0;
     int errorPoll_ = 0;
     QList<QMetaObject::Connection> linkStatus_;
+    // What the link editors showed when the settings query went out: the page stays usable
+    // while it is out, and its answer fills only what the user has not changed since.
+    struct LinkShown {
+        int workMode;
+        int protocol;
+        QString address;
+        QString port;
+    };
+    std::optional<LinkShown> shownAtQuery_;
     WirelessInfo info_{};
     // The parameters answer of this visit came: info_ holds what the receiver reported.
     bool infoRead_ = false;

@@ -80,8 +80,12 @@ Field<QString>& InlayNet_Widget::field(int index) {
     return const_cast<Field<QString>&>(std::as_const(*this).field(index));
 }
 
-void InlayNet_Widget::showRead(const QStringList& values) {
+void InlayNet_Widget::showRead(const QStringList& values,
+                               const std::function<bool(const FieldBase&)>& keep) {
     for (int i = 0; i < kFields; ++i) {
+        if (keep && keep(field(i))) {
+            continue;
+        }
         const QString text = values.value(i);
         // Shown whole: the editor takes a longer text than its own limit from the receiver.
         editor(i)->setMaxLength(std::max(limits_.text[i], static_cast<int>(text.size())));
@@ -202,7 +206,9 @@ void InlayNet::sendCommand() {
 
 void InlayNet::onWirelessParamters() {
     const LF::WirelessFields f = LF::readWirelessInfo(DeviceManager::instance()->wirelessInfo());
-    form_->showRead({f.apn, f.dial, f.user, f.password});
+    // The page stays usable while its query after opening is out: what the user typed stays.
+    form_->showRead({f.apn, f.dial, f.user, f.password},
+                    [this](const FieldBase& field) { return editedInQuery(field); });
 }
 
 void InlayNet::setInfo() {

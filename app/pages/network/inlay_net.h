@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "field.h"
@@ -32,8 +33,10 @@ public:
 
     // Ties the four texts to their editors, listed with the page that asks for them.
     void bindFields(Widget* page);
-    // The receiver's four texts (APN, dial number, user name, password), shown whole.
-    void showRead(const QStringList& values);
+    // The receiver's four texts (APN, dial number, user name, password), shown whole; a text
+    // keep names (one the user set while the query was out) stays as it is.
+    void showRead(const QStringList& values,
+                  const std::function<bool(const FieldBase&)>& keep = nullptr);
     // Before a new reading: the editors take their configured lengths again.
     void restoreLimits();
     // What a Set writes of each text (APN, dial number, user name, password); valid only after

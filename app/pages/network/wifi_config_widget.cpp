@@ -115,6 +115,7 @@ void WIFIConfigWidget::showPower(bool on) {
     ui_->cbPowerOn->setTristate(false);
     // From unknown this is a change of state, which the editors and the window follow.
     ui_->cbPowerOn->setChecked(on);
+    sayWhyOff();
 }
 
 bool WIFIConfigWidget::powerShownOn() const {
@@ -139,6 +140,8 @@ void WIFIConfigWidget::clearForm() {
     // The share boxes keep what they show; their values count again only once answered.
     share_.resetUnread(false);
     autoShare_.resetUnread(false);
+    unknownMarked_ = false;
+    sayWhyOff();
 }
 
 void WIFIConfigWidget::markUnknown() {
@@ -151,6 +154,34 @@ void WIFIConfigWidget::markUnknown() {
             f->mark(true);
         }
     }
+    unknownMarked_ = true;
+    sayWhyOff();
+}
+
+void WIFIConfigWidget::sayWhyOff() {
+    QStringList off;
+    if (unknownMarked_) {
+        for (const FieldBase* f :
+             std::initializer_list<const FieldBase*>{&ssid_, &pswType_, &password_}) {
+            if (f->provenance() == Provenance::Unread && f->editor() != nullptr &&
+                !f->editor()->isEnabledTo(this)) {
+                off << f->meta().label;
+            }
+        }
+    }
+    if (off.isEmpty()) {
+        ui_->lblWhy->clear();
+        ui_->lblWhy->hide();
+        return;
+    }
+    const QString names = off.join(QStringLiteral(", "));
+    ui_->lblWhy->setText(
+        powerKnown_
+            ? tr("Not read from the receiver: %1. Press Get to read them.").arg(names)
+            : tr("Not read from the receiver: %1. The Wi-Fi power is not known, so they cannot be "
+                 "set: press Get to read them, or switch the power on.")
+                  .arg(names));
+    ui_->lblWhy->show();
 }
 
 void WIFIConfigWidget::queryInfo() {
@@ -234,6 +265,7 @@ void WIFIConfigWidget::onWifiParams() {
         const QByteArray password = R::fieldBytes(ap.password, R::kField);
         password_.setReported(QString::fromLatin1(password), static_cast<int>(password.size()));
     }
+    sayWhyOff();
 }
 
 void WIFIConfigWidget::onWifiShare() {
@@ -280,6 +312,7 @@ void WIFIConfigWidget::updateEditors(bool power, bool hotSpot) {
     ui_->cbPswType->setEnabled(power && hotSpot);
     ui_->lePsw->setEnabled(power && hotSpot);
     ui_->cbPlainPsw->setEnabled(power && hotSpot);
+    sayWhyOff();
 }
 
 void WIFIConfigWidget::onPowerOnStateChanged(int state) {
@@ -306,6 +339,7 @@ void WIFIConfigWidget::editorRules(bool e) {
     ui_->cbWifiAuto->setEnabled(e && p);
     ui_->cbShareHotSpot->setEnabled(e && p && modemDialled_);
     ui_->cbAutoShare->setEnabled(e && p);
+    sayWhyOff();
 }
 
 void WIFIConfigWidget::on_cbPlainPsw_stateChanged(int state) {

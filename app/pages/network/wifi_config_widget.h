@@ -73,6 +73,8 @@ private:
     bool late() const;
     // What did not come by the query's time is marked.
     void markUnknown();
+    // The line under the form: which marked editors are off, and what the user can do.
+    void sayWhyOff();
     void updateEditors(bool power, bool hotSpot);
     bool checkInput();
     void onPowerTimeout();
@@ -93,6 +95,8 @@ private:
     bool powering_ = false;
     bool visiting_ = false;
     bool powerKnown_ = false;
+    // The query's time ran out with values unknown: they are marked.
+    bool unknownMarked_ = false;
     bool hotSpotKnown_ = false;
     bool modemDialled_ = false;
     int requestedPower_ = -1;

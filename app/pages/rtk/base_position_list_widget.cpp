@@ -32,6 +32,7 @@ BasePositionListWidget::BasePositionListWidget(QWidget* parent)
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setHighlightSections(false);
     table->setContentsMargins(2, 2, 2, 2);
+    ui_->lblNotRead->hide();
 }
 
 BasePositionListWidget::~BasePositionListWidget() {
@@ -41,19 +42,26 @@ BasePositionListWidget::~BasePositionListWidget() {
 template <class Send>
 void BasePositionListWidget::waitForList(int ms, bool askAgain, Send&& send) {
     Query q(ms);
-    q.warn(TimeoutWarning::Never).on(&DeviceObserver::basePosList, [this] { onPosList(); });
-    if (askAgain) {
-        q.afterTimeOut([this](bool) {
-            ask(Query().on(&DeviceObserver::basePosList, [this] { onPosList(); }),
-                [] { return DeviceManager::instance()->queryBasePositionList(); });
+    q.warn(TimeoutWarning::Never)
+        .on(&DeviceObserver::basePosList, [this] { onPosList(); })
+        .afterTimeOut([this, askAgain](bool anyCame) {
+            // An empty list and one that never came must not look the same.
+            if (!anyCame) {
+                listNotRead();
+            }
+            if (askAgain) {
+                ask(Query().on(&DeviceObserver::basePosList, [this] { onPosList(); }),
+                    [] { return DeviceManager::instance()->queryBasePositionList(); });
+            }
         });
-    }
     ask(std::move(q), std::forward<Send>(send));
 }
 
 void BasePositionListWidget::activate() {
     // Rows of an earlier visit may be another receiver's: a delete must name this list's rows.
     ui_->tableWidget->setRowCount(0);
+    listRead_ = false;
+    ui_->lblNotRead->hide();
     onQueryList();
 }
 
@@ -97,7 +105,22 @@ void BasePositionListWidget::onRemove() {
     });
 }
 
+void BasePositionListWidget::listNotRead() {
+    listRead_ = false;
+    ui_->tableWidget->setRowCount(0);
+    ui_->lblNotRead->setText(
+        tr("The base position list did not come from the receiver: press "
+           "Get to read it. Delete and Clear wait for it."));
+    ui_->lblNotRead->show();
+    remove_->setEnabled(false);
+    clear_->setEnabled(false);
+}
+
 void BasePositionListWidget::onPosList() {
+    listRead_ = true;
+    ui_->lblNotRead->hide();
+    remove_->setEnabled(get_->isEnabled());
+    clear_->setEnabled(get_->isEnabled());
     QTableWidget* table = ui_->tableWidget;
     table->clearContents();
     const std::vector<BasePosition> list = DeviceManager::instance()->basePositionList();
@@ -115,8 +138,8 @@ void BasePositionListWidget::onPosList() {
 void BasePositionListWidget::editorRules(bool on) {
     ui_->tableWidget->setEnabled(on);
     get_->setEnabled(on);
-    remove_->setEnabled(on);
-    clear_->setEnabled(on);
+    remove_->setEnabled(on && listRead_);
+    clear_->setEnabled(on && listRead_);
 }
 
 void BasePositionListWidget::deactivate() {

@@ -39,11 +39,15 @@ private:
     template <class Send>
     void waitForList(int ms, bool askAgain, Send&& send);
     void notSent();
+    // The list did not come in its time: said under the table; Delete and Clear stay off.
+    void listNotRead();
 
     Ui::BasePositionListWidgetClass* ui_;
     QAction* get_;
     QAction* remove_;
     QAction* clear_;
+    // A list was read in this visit: only then do Delete and Clear name its rows.
+    bool listRead_ = false;
 };
 
 }  // namespace Varnok

@@ -242,17 +242,36 @@ void Static::onDeviceInfo() {
     const DEVICE_STR& d = *DeviceManager::instance()->deviceInfo();
     using R = DeviceRecord;
     // An unknown code selects nothing, so "Set" never writes a value the receiver did not have.
-    mode_.setReported(R::byteAt(d, R::DataLogMode));
-    session_.setReported(R::byteAt(d, R::SessionLength));
-    interval_.setReported(R::byteAt(d, R::SampleInterval));
+    // The page listens for the whole visit: what the user set since it began stays.
+    const auto take = [this](Field<int>& f, int value) {
+        if (!editedInQuery(f)) {
+            f.setReported(value);
+        }
+    };
+    take(mode_, R::byteAt(d, R::DataLogMode));
+    take(session_, R::byteAt(d, R::SessionLength));
+    take(interval_, R::byteAt(d, R::SampleInterval));
     ui_->lineEdit_memory->setText(memoryText(R::byteAt(d, R::MemoryCode)));
-    mask_.setReported(R::byteAt(d, R::RecordElevMask));
+    take(mask_, R::byteAt(d, R::RecordElevMask));
 }
 
 void Static::onStaticPointInfo() {
     const StaticPointSettings point = DeviceManager::instance()->staticPointSettings();
-    name_.setReported(QString::fromLatin1(point.name.data(), static_cast<int>(point.name.size())),
-                      static_cast<int>(point.name.size()));
+    // What the user set since the page began listening stays.
+    if (!editedInQuery(name_)) {
+        name_.setReported(
+            QString::fromLatin1(point.name.data(), static_cast<int>(point.name.size())),
+            static_cast<int>(point.name.size()));
+    }
+    if (!editedInQuery(surveyTo_)) {
+        surveyTo_.setReported(point.heightReference);
+    }
+    if (!editedInQuery(antenna_)) {
+        showReportedAntenna(point);
+    }
+    if (editedInQuery(height_)) {
+        return;
+    }
     height_.setReported(double(point.height));
     // A height the validator cannot take as shown (a tiny or huge float) is shown in fixed
     // notation; what is shown but not the value read is marked, and Set sends the value read
@@ -267,13 +286,23 @@ void Static::onStaticPointInfo() {
     if (QLocale::c().toFloat(shown->text()) != point.height) {
         height_.mark(true);
     }
-    QString code =
+}
+
+void Static::showReportedAntenna(const StaticPointSettings& point) {
+    const QString code =
         QString::fromLatin1(point.antennaCode.data(), static_cast<int>(point.antennaCode.size()));
-    if (code.isEmpty() || !antennaCodes_.contains(code)) {
-        code = AntennaTypeConfig::antennaCode(point.antennaType);
+    const QString byType = AntennaTypeConfig::antennaCode(point.antennaType);
+    if (!code.isEmpty() && antennaCodes_.contains(code)) {
+        antenna_.setReported(antennaCodes_.value(code));
+    } else if (!byType.isEmpty() && antennaCodes_.contains(byType)) {
+        antenna_.setReported(antennaCodes_.value(byType));
+    } else {
+        // An antenna no item carries: kept as the receiver reported it, and named so.
+        antenna_.setReported(point.antennaType);
+        antenna_.describeRead(code.isEmpty()
+                                  ? tr("type %1").arg(point.antennaType)
+                                  : tr("\"%1\", type %2").arg(code).arg(point.antennaType));
     }
-    antenna_.setReported(antennaCodes_.value(code, 0));
-    surveyTo_.setReported(point.heightReference);
 }
 
 QStringList Static::markMissing() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "field.h"
+#include "static_point_settings.h"
 #include "widget.h"
 
 class QAction;
@@ -50,6 +51,9 @@ public slots:
     void onWorkingStatus(int status);
     void onCheckBoxAdvance(int state);
     void onStaticPointInfo();
+    // The antenna as the point reports it: by its code, else by its type number; one on
+    // neither list is kept as reported and named so.
+    void showReportedAntenna(const StaticPointSettings& point);
     void onFileRecordStatus();
 
 protected:

@@ -706,5 +706,28 @@ TEST_F(NmeaOutput, OldProtocolPassesTheListUnchanged) {
     EXPECT_EQ(sent[9], "2/4/once");
 }
 
+// The old command hands every rate to the board's log as well, whose builder has an interval
+// only for the items' codes: any other would re-rate the log at 1 s. Such a Set is refused
+// naming each sentence and its code, and nothing is sent; the items' codes all go.
+TEST_F(NmeaOutput, OldProtocolRefusesARateTheBoardHasNoIntervalFor) {
+    ASSERT_TRUE(connectTcp(2));
+    int sets = 0;
+    fake.script->answer<void(std::vector<_set_nmea>&, int, bool)>(
+        "Set_Velta_NMEA", [&sets](std::vector<_set_nmea>&, int, bool) { ++sets; });
+    std::vector<_set_nmea> odd = {{1, 7}, {64, 3}, {2, 255}};
+    EXPECT_FALSE(dm->setNmeaOutput(odd, false, 2).has_value());
+    EXPECT_EQ(sets, 0);
+    EXPECT_EQ(dm->lastFailure().toStdString(),
+              "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code "
+              "7), GPGLL (code 255), which its board would log at 1 s. Choose a rate for each. "
+              "Nothing was sent.");
+    std::vector<_set_nmea> items;
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 11, 13}) {
+        items.push_back({1, code});
+    }
+    taken(dm->setNmeaOutput(items, false, 2));
+    EXPECT_EQ(sets, 1);
+}
+
 }  // namespace
 }  // namespace varnok_test

@@ -166,6 +166,9 @@ TEST_F(GprsWrites, RecordsNotReadGoOutOnlyWhole) {
     login.password = "p";
     DeviceManager::GprsEdits autoLogin;
     autoLogin.autoLogin = true;
+    DeviceManager::GprsEdits addressAndUser;
+    addressAndUser.server = typed;
+    addressAndUser.user = "u";
     const struct {
         const char* name;
         DeviceManager::GprsEdits edits;
@@ -183,11 +186,19 @@ TEST_F(GprsWrites, RecordsNotReadGoOutOnlyWhole) {
          {},
          "Port was not read from the receiver: nothing was sent. Press Get, or enter it to set "
          "it."},
+        // The kind letter has no editor: only the page's Get can read it.
         {"the login texts without their kind",
          login,
          {},
-         "Login kind was not read from the receiver: nothing was sent. Press Get, or enter it "
-         "to set it."},
+         "The NTRIP login record was not read from the receiver: press the page's Get to read "
+         "it. Nothing was sent."},
+        // Two records that stop the Set are named in one message.
+        {"an address without its port, and a user name",
+         addressAndUser,
+         {},
+         "Port was not read from the receiver: nothing was sent. Press Get, or enter it to set "
+         "it.\nThe NTRIP login record was not read from the receiver: press the page's Get to "
+         "read it. Nothing was sent."},
     };
     for (const auto& row : rows) {
         fake.script->clear();
@@ -503,14 +514,15 @@ TEST_F(RtkWrites, TheCacheChangesOnlyOnceTheBatchIsTaken) {
 }
 
 // No base set read in this connection: only a manual base, whose coordinates the user gave,
-// goes out; any other mode is refused naming the base position.
+// goes out; any other mode is refused naming the base position, whose editors that mode
+// hides: the advice is Get or Manual Base, never "enter it".
 TEST_F(RtkWrites, BaseSetNotReadGoesOutOnlyAsAManualBase) {
     fake.script->clear();
     for (int mode : {1, 2}) {
         EXPECT_FALSE(send(mode).has_value()) << mode;
         EXPECT_EQ(dm->lastFailure().toStdString(),
-                  "Base position was not read from the receiver: nothing was sent. Press Get, or "
-                  "enter it to set it.");
+                  "Base position was not read from the receiver: press Get to read it, or "
+                  "choose Manual Base to enter it. Nothing was sent.");
     }
     EXPECT_TRUE(fake.script->linesStartingWith("Send_").empty());
     EXPECT_EQ(send(3, 0.5, 0.25, 10.0), Varnok::RequestResult::Accepted);

@@ -1,5 +1,6 @@
 // A receiver field through reads, cut and unshowable values, programmatic changes, user edits
 // and a new query: what it would write and what a Set stops on.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -307,6 +308,51 @@ TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
     userEdit->clear();
     QTest::keyClicks(userEdit, QStringLiteral("u"));
     EXPECT_FALSE(page->refusalOf({&user, &base, &source}));
+}
+
+// A code no item carries is named as the receiver reported it, where the page knows more than
+// the code; a text that may be empty gets a clear button whose press is the user's empty text,
+// and the unread refusal says so; a mark on an editor that is off reads apart from one the
+// user can fix.
+TEST_F(FieldTest, RefusalsSayWhatWasReportedAndHowToEmptyAText) {
+    Field<int> antenna{FieldMeta(QStringLiteral("Antenna Type")).choice(1, QStringLiteral("A1"))};
+    Field<QString> user{FieldMeta(QStringLiteral("User Name")).length(20)};
+    auto* antennaBox = new QComboBox(page.get());
+    auto* userEdit = new QLineEdit(page.get());
+    FieldBinder(page.get()).bind(antenna, antennaBox).bind(user, userEdit);
+    antenna.setReported(77);
+    antenna.describeRead(QStringLiteral("\"ODD-ANT-X\", type 77"));
+    ASSERT_TRUE(antenna.refusal());
+    EXPECT_EQ(antenna.refusal()->named.toStdString(),
+              "Antenna Type: the receiver reports \"ODD-ANT-X\", type 77, which no item carries. "
+              "Choose one to set it.");
+    antenna.setReported(1);
+    antenna.setReported(78);
+    EXPECT_EQ(antenna.refusal()->named.toStdString(),
+              "Antenna Type: the receiver reports 78, which no item carries. Choose one to set it.")
+        << "a new read drops the old description";
+
+    user.offerEmpty();
+    EXPECT_EQ(user.refusal()->named.toStdString(),
+              "User Name was not read from the receiver: enter it, or press its clear button to "
+              "set it empty.");
+    QAction* clear = userEdit->findChild<QAction*>(QStringLiteral("setEmpty"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(userEdit->actions().contains(clear)) << "shown in the editor, empty or not";
+    clear->trigger();
+    EXPECT_EQ(user.provenance(), Provenance::Edited);
+    EXPECT_EQ(user.toWrite(), QString());
+    user.setReported(QStringLiteral("bob"));
+    clear->trigger();
+    EXPECT_EQ(userEdit->text(), QString());
+    EXPECT_EQ(user.toWrite(), QString());
+
+    user.mark(true);
+    const QPalette p = userEdit->palette();
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::Base), QColor(Qt::red));
+    EXPECT_NE(p.brush(QPalette::Disabled, QPalette::Base),
+              p.brush(QPalette::Active, QPalette::Base))
+        << "a marked editor that is off must not read as one to fix";
 }
 
 // Each refusal names its field and the cause, whatever the editor.

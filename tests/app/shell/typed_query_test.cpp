@@ -427,6 +427,15 @@ public:
                       [](int g) { return g < 0 ? std::nullopt : std::optional<int>(g * 10); }),
             [] {});
     }
+    // Only listens: the editors stay on, nothing is reset.
+    void listenBound() {
+        ask(Query()
+                .resets({})
+                .into(&DeviceObserver::elevMaskValue, mask)
+                .into(&DeviceObserver::batteryLife, grade,
+                      [](int g) { return g < 0 ? std::nullopt : std::optional<int>(g * 10); }),
+            [] {});
+    }
     void editorRules(bool on) override { rulesRan.push_back(on); }
     using Widget::refusalOf;
 
@@ -478,8 +487,34 @@ TEST_F(TypedQueryTest, BoundAnswersFillTheirFieldsAndTheBaseSwitchesTheirEditors
     EXPECT_EQ(r->text, "Hidden was not read from the receiver: enter it to set it.");
     page->locked.allowEdits(true);
     EXPECT_TRUE(page->lockedEdit->isEnabled());
+    // Every field that stops the Set is named, in one message.
     EXPECT_EQ(page->refusalOf()->text,
-              "Locked was not read from the receiver: enter it to set it.");
+              "Locked was not read from the receiver: enter it to set it.\n"
+              "Hidden was not read from the receiver: enter it to set it.");
+}
+
+// A page that stays usable while its query is out: what the user sets meanwhile survives the
+// answer, which fills only the rest. An edit made before the query began is the query's to
+// replace: the user asked again.
+TEST_F(TypedQueryTest, AnAnswerLeavesWhatTheUserSetWhileItWasOut) {
+    Varnok::setUiScale(1.0);
+    auto* page = new BoundPage;
+    frame->registerPage("Bound", page);
+    frame->onCommand("Bound");
+    page->gradeEdit->setText(QStringLiteral("7"));
+    emit page->gradeEdit->textEdited(QStringLiteral("7"));
+    page->listenBound();
+    ASSERT_TRUE(page->maskEdit->isEnabled()) << "a listening query leaves the editors on";
+    page->maskEdit->setText(QStringLiteral("12"));
+    emit page->maskEdit->textEdited(QStringLiteral("12"));
+    emit DeviceObserver::instance()->elevMaskValue(15);
+    emit DeviceObserver::instance()->batteryLife(5);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(page->maskEdit->text(), "12");
+    EXPECT_EQ(page->mask.provenance(), Varnok::Provenance::Edited);
+    EXPECT_EQ(page->mask.toWrite(), 12);
+    EXPECT_EQ(page->gradeEdit->text(), "50") << "set before the query began";
+    EXPECT_EQ(page->grade.provenance(), Varnok::Provenance::Read);
 }
 
 // A refused poll is said once; the next refusals stay silent until a poll is taken again; a

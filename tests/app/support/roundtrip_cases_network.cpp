@@ -393,6 +393,23 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprsPartial.prepare = WaitForShown(gprsPartial.shows);
         r.push_back(gprsPartial);
 
+        // Part of the unread login record typed: the record also carries the kind letter,
+        // which has no editor, so the Set is refused naming the record and the page's Get;
+        // nothing goes out part-edited.
+        RoundTripCase loginPart = gprsPartial;
+        loginPart.name = "NetworkOldLoginRecordUnreadPartTyped";
+        loginPart.edit = [](Driver& d) {
+            auto* source = d.page()->findChild<QComboBox*>("comboBox_sourceList");
+            ASSERT_NE(source, nullptr);
+            source->lineEdit()->setFocus();
+            QTest::keyClicks(source->lineEdit(), "MP1");
+            d.typeText("lineEdit_guestName", "typed-user");
+        };
+        loginPart.editMessages = {
+            "The NTRIP login record was not read from the receiver: press the page's Get to "
+            "read it. Nothing was sent."};
+        r.push_back(loginPart);
+
         // No settings query answers: the user picks Base and ORLO and types address and port.
         // Those go out; the base ID, the login record and the login mode, neither read nor
         // typed, stay as the receiver has them.

@@ -3,6 +3,10 @@
 // page and the satellite channel page, each in the protocols it serves.
 #include "roundtrip.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+
 #include "app_config.h"
 #include "config_paths.h"
 #include "father_widget.h"
@@ -99,6 +103,26 @@ void AddStaticPoint(std::vector<RoundTripCase>& r) {
     p.edit = [](Driver& d) { d.typeText("lineEdit_antenna_height", "1.5"); };
     p.edited = {Change("point_height_bits", "1069547520", "the height typed")};
     r.push_back(p);
+
+    // Neither the antenna code nor its type number is on the list: no antenna is shown, and
+    // Set names what the receiver reported; an antenna chosen goes out with its code.
+    RoundTripCase antenna = p;
+    antenna.name = "StaticOldAntennaNoItemCarries";
+    for (std::string& setting : antenna.sim) {
+        if (setting.rfind("point_antenna=", 0) == 0) {
+            setting = "point_antenna=77";
+        } else if (setting.rfind("static_antenna=", 0) == 0) {
+            setting = "static_antenna=ODD-ANT-X";
+        }
+    }
+    antenna.shows = {{"lineEdit_Point", "PT01"}, {"comboBox_antenna_type", ""}};
+    antenna.messages = {
+        "Please enter parameters.\nAntenna Type: the receiver reports \"ODD-ANT-X\", type 77, "
+        "which no item carries. Choose one to set it."};
+    antenna.edit = [](Driver& d) { d.choose("comboBox_antenna_type", 28); };
+    antenna.edited = {Change("point_antenna", "28", "the antenna chosen"),
+                      Change("static_antenna", "ZORK45", "the antenna chosen")};
+    r.push_back(antenna);
 
     // A point name filling its 32-character field: shown whole and kept as read, whole.
     RoundTripCase name = p;
@@ -435,14 +459,18 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
 
 void AddOutput(std::vector<RoundTripCase>& r) {
     // Old protocol: port, output, the kept flag and the rates read go back (the reboot
-    // question answered as the receiver has it). GPGGA's 7 and GPGLL's 9 are codes no item
-    // carries, which the configuration list reads as 3: they go back as sent.
+    // question answered as the receiver has it), and the board's logs get the same rates.
     RoundTripCase old;
     old.name = "NmeaOutputOld";
     old.page = "0183OutPut";
     old.protocol = Protocol::Old;
-    old.sim = {"firmware=8.20", "board=2",     "nmea_port=250",
-               "nmea_output=2", "nmea_keep=1", "nmea_rates=7,3,0,0,0,9,0,0,0,0,0"};
+    old.sim = {"firmware=8.20",
+               "board=2",
+               "nmea_port=250",
+               "nmea_output=2",
+               "nmea_keep=1",
+               "nmea_rates=4,3,0,0,0,6,0,0,0,0,0",
+               "board_logs=GPGGA:2.00,GPGLL:10.00,GPGSV:1.00"};
     old.query = "Query_NMEA_Output_Configs";
     old.press = "Accept";
     old.answers = {QMessageBox::Yes};
@@ -474,16 +502,18 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     // A port byte no baud carries is not 9600: shown as none, and Accept leaves the port.
     RoundTripCase oldPort = old;
     oldPort.name = "NmeaOutputOldPortByteNoBaudCarries";
-    oldPort.sim = {"firmware=8.20", "board=2",     "nmea_port=100",
-                   "nmea_output=2", "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    oldPort.sim = {"firmware=8.20",        "board=2",     "nmea_port=100",
+                   "nmea_output=2",        "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0",
+                   "board_logs=GPGGA:1.00"};
     oldPort.shows = {{"comboBox_baudrate", ""}, {"cbMethods", "BlueTooth"}};
     r.push_back(oldPort);
 
     // An output code no item carries is not "Both": marked, and Accept names it.
     RoundTripCase method = old;
     method.name = "NmeaOutputOldMethodNoItemCarries";
-    method.sim = {"firmware=8.20", "board=2",     "nmea_port=250",
-                  "nmea_output=7", "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
+    method.sim = {"firmware=8.20",        "board=2",     "nmea_port=250",
+                  "nmea_output=7",        "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0",
+                  "board_logs=GPGGA:1.00"};
     method.answers = {};
     method.messages = {
         "Output Method: the receiver reports 7, which no item carries. Choose one to set it."};
@@ -492,6 +522,45 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     method.edited = {Change("nmea_output", "1", "the output method chosen")};
     method.editMessagesOverSerial = {};
     r.push_back(method);
+
+    // GPGGA's 7 and GPGLL's 9 are codes no item carries (the configuration list reads them as
+    // 3), and the board's log has no interval for them: the old command would hand them to the
+    // board as 1 s. An untouched Accept is refused naming both, so the record and the board's
+    // own logs stay; a rate chosen for each goes out to both.
+    RoundTripCase odd = old;
+    odd.name = "NmeaOutputOldRateCodesNoItemCarries";
+    odd.sim = {"firmware=8.20",
+               "board=2",
+               "nmea_port=250",
+               "nmea_output=2",
+               "nmea_keep=1",
+               "nmea_rates=7,3,0,0,0,9,0,0,0,0,0",
+               "board_logs=GPGGA:0.50,GPGLL:5.00,GPGSV:1.00"};
+    const QString oddRefusal =
+        "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code 7), "
+        "GPGLL (code 9), which its board would log at 1 s. Choose a rate for each. Nothing was "
+        "sent.";
+    odd.messages = {"Output selected data after reboot?", oddRefusal};
+    odd.edit = [](Driver& d) {
+        auto* layout = d.page()->findChild<QFormLayout*>(QStringLiteral("formLayout"));
+        ASSERT_NE(layout, nullptr);
+        for (int row = 0; row < layout->rowCount(); ++row) {
+            QLayoutItem* label = layout->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = layout->itemAt(row, QFormLayout::FieldRole);
+            auto* box = label ? qobject_cast<QCheckBox*>(label->widget()) : nullptr;
+            auto* rate = field ? qobject_cast<QComboBox*>(field->widget()) : nullptr;
+            if (box && rate && (box->text().startsWith("GPGGA") || box->text() == "GPGLL")) {
+                const int i = rate->findData(4);  // "2 s"
+                rate->setCurrentIndex(i);
+                emit rate->activated(i);
+            }
+        }
+    };
+    odd.edited = {Change("nmea_rates", "4,3,0,0,0,4,0,0,0,0,0", "a rate chosen for each"),
+                  Change("board_logs", "GPGGA:2.00,GPGLL:2.00,GPGSV:1.00",
+                         "the board logs the rates chosen")};
+    odd.editMessagesOverSerial = {};
+    r.push_back(odd);
 
     // New protocol: Accept writes the rates read from IO 0 to the Bluetooth and serial ports
     // (IO 4 and 1), which the query cannot read back; the port's rate goes back as read.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "Em_OldFrames.h"
@@ -178,8 +179,61 @@ std::uint32_t Be(const Bytes& v, std::size_t at, std::size_t n) {
 
 }  // namespace
 
+// The board's NMEA logs, as the old NMEA set-up passes its "LOG <name> ONTIME <s>" and
+// "UNLOG <name>" through "RZ" frames: kept as "name:interval" ("off" when unlogged), sorted
+// by name and comma-separated.
+void StoreBoardLog(const std::uint8_t* p, std::size_t n, SimState& s) {
+    const std::string frame(reinterpret_cast<const char*>(p), n);
+    std::string name;
+    std::string interval;
+    std::size_t at = frame.find("UNLOG ");
+    if (at != std::string::npos) {
+        at += 6;
+        name = frame.substr(at, frame.find_first_of("\r\n ", at) - at);
+        interval = "off";
+    } else if ((at = frame.find("LOG ")) != std::string::npos) {
+        at += 4;
+        const std::size_t space = frame.find(' ', at);
+        const std::size_t on = frame.find(" ONTIME ", at);
+        if (space == std::string::npos || on != space) {
+            return;
+        }
+        name = frame.substr(at, space - at);
+        const std::size_t value = on + 8;
+        interval = frame.substr(value, frame.find_first_of("\r\n ", value) - value);
+    }
+    if (name.empty() || interval.empty()) {
+        return;
+    }
+    std::map<std::string, std::string> logs;
+    const std::string& text = s.text("board_logs");
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find(',', from);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string entry = text.substr(from, end - from);
+        const std::size_t colon = entry.find(':');
+        if (colon != std::string::npos) {
+            logs[entry.substr(0, colon)] = entry.substr(colon + 1);
+        }
+        from = end + 1;
+    }
+    logs[name] = interval;
+    std::string out;
+    for (const auto& [sentence, seconds] : logs) {
+        out += (out.empty() ? "" : ",") + sentence + ":" + seconds;
+    }
+    s.set("board_logs", out, nullptr);
+}
+
 void StoreOldSurveySetting(char first, char second, const std::uint8_t* p, std::size_t n,
                            SimState& s) {
+    if (first == 'R' && second == 'Z' && p != nullptr) {
+        StoreBoardLog(p, n, s);
+        return;
+    }
     if (first == 'S' && second == 'J' && n == 2) {
         for (const SettingByte& b : kSettings) {
             if (b.code == p[0]) {

@@ -157,6 +157,8 @@ constexpr Key kKeys[] = {
     {"nmea_output", "1", Kind::Int, 0, 255, nullptr},
     {"nmea_keep", "0", Kind::Int, 0, 1, nullptr},
     {"nmea_rates", "", Kind::Text, 64, 0, nullptr},
+    // The board's NMEA logs the old set-up passed through ("name:interval", "off" unlogged).
+    {"board_logs", "", Kind::Text, 400, 0, nullptr},
     // Recording and output (new protocol).
     {"record_status", "2", Kind::Int, 0, 65535, nullptr},
     {"record_auto_open", "0", Kind::Int, 0, 255, nullptr},

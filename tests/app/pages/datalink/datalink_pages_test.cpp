@@ -188,6 +188,35 @@ TEST_F(DataLinkPage, RadioQueryTimeOutWarnsOnlyWhenNothingCame) {
     }
 }
 
+// The radio panel stays usable while its query after opening is out: a power the user picks
+// meanwhile survives the radio's late power answer and is what Set writes.
+TEST_F(DataLinkPage, APowerPickedWhileTheQueryIsOutSurvivesItsAnswer) {
+    rx.radioInfo(kProtocols, 1u << 27, 0xF);
+    DataChain* page = open();
+    rx.mode(1, 455.0);
+    ASSERT_EQ(page->shownPanel(), page->radioPanel());
+    ASSERT_TRUE(page->isQuerying());
+    auto* power = child<QComboBox>(page->radioPanel(), "comboBox_sendPower");
+    ASSERT_TRUE(power->isEnabled());
+    int picked = -1;
+    for (int i = 0; i < power->count() && picked < 0; ++i) {
+        if (power->itemData(i).toInt() != 4) {
+            picked = i;
+        }
+    }
+    ASSERT_GE(picked, 0);
+    const int chosen = power->itemData(picked).toInt();
+    power->setCurrentIndex(picked);
+    emit power->activated(picked);
+    rx.power(4);
+    h.deliver();
+    EXPECT_EQ(power->currentData().toInt(), chosen);
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_EQ(calls("Set_Radio_Power"),
+              std::vector<std::string>{"Set_Radio_Power(" + std::to_string(chosen) + ")"});
+}
+
 // The frequency is read again once the spacing is known; a full queue refusing that read is
 // said once and ends the wait, and answers after it reach nothing.
 TEST_F(DataLinkPage, FrequencyReadRefusedAfterTheSpacingIsToldOnceAndEndsTheWait) {

@@ -395,7 +395,7 @@ TEST_F(GprsPanel, UnansweredLoginRecordAndModeAreLeftOutUntilEdited) {
     h.prompts.shown.clear();
     h.clearCalls();
     set();
-    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
     EXPECT_FALSE(calls(h, "Set_Gprs_Ip").empty());
     EXPECT_TRUE(calls(h, "Set_Cors_Info_Auto").empty());
     EXPECT_TRUE(calls(h, "Set_Gprs_CosMdl").empty());
@@ -409,8 +409,9 @@ TEST_F(GprsPanel, UnansweredLoginRecordAndModeAreLeftOutUntilEdited) {
     EXPECT_TRUE(calls(h, "Set_Cors_Info_Auto").empty());
     EXPECT_EQ(calls(h, "Set_Gprs_CosMdl").size(), 1u);
 
-    // The login texts typed: the record also carries its kind letter, which was never read,
-    // so the Set is refused naming it rather than sending a kind the receiver did not report.
+    // The login texts typed: the record also carries its kind letter, which was never read and
+    // has no editor, so the Set is refused naming the record and the page's Get rather than
+    // sending a kind the receiver did not report.
     net->onSetTimeout();
     page->setEditorsEnabled(true);
     QTest::keyClicks(combo("comboBox_sourceList")->lineEdit(), "MP1");
@@ -420,8 +421,8 @@ TEST_F(GprsPanel, UnansweredLoginRecordAndModeAreLeftOutUntilEdited) {
     h.deliver();
     EXPECT_TRUE(calls(h, "Set_").empty());
     EXPECT_EQ(shownTexts(h.prompts),
-              std::vector<QString>{"Login kind was not read from the receiver: nothing was sent. "
-                                   "Press Get, or enter it to set it."});
+              std::vector<QString>{"The NTRIP login record was not read from the receiver: "
+                                   "press the page's Get to read it. Nothing was sent."});
 }
 
 // The login record goes back with the kind letter it was read with: an untouched Set never
@@ -569,6 +570,57 @@ TEST_F(GprsPanel, ASetEndsTheQueryStillOut) {
     EXPECT_EQ(net->pendingRequest(), 1);
     rx.cors(c);
     EXPECT_EQ(edit("lineEdit_guestName")->text(), "u2");
+    net->stopLogonWait();
+    page->onSetTimeout();
+}
+
+// The panel stays usable while the settings query of an opened page is out: what the user
+// types meanwhile survives the late answer, which fills only the rest, and the Set sends the
+// typed values over the record as read.
+TEST_F(GprsPanel, ALateAnswerKeepsWhatWasTypedWhileTheQueryWasOut) {
+    cors_info c{};
+    std::memcpy(c.mountPoint, "MP0", 3);
+    std::memcpy(c.userName, "u", 1);
+    std::memcpy(c.password, "p", 1);
+    page->activate();
+    rx.mode(0, 0);
+    ASSERT_TRUE(net->isQuerying());
+    ASSERT_TRUE(edit("lineEdit_address")->isEnabled());
+    type(edit("lineEdit_address"), "10.0.0.9");
+    type(edit("lineEdit_port"), "9901");
+    type(edit("lineEdit_guestName"), "typed");
+    rx.wireless(roverNtrip());  // 10.0.0.7:2101
+    rx.cors(c);
+    rx.loginMode(1);
+    h.deliver();
+    ASSERT_FALSE(net->isQuerying());
+    EXPECT_EQ(edit("lineEdit_address")->text(), "10.0.0.9");
+    EXPECT_EQ(edit("lineEdit_port")->text(), "9901");
+    EXPECT_EQ(edit("lineEdit_guestName")->text(), "typed");
+    // Untouched, filled by the answer.
+    EXPECT_EQ(combo("comboBox_protocol")->currentText(), "Ntrip Client");
+    EXPECT_EQ(edit("lineEdit_psw")->text(), "p");
+
+    IP_ADRES sentIp{};
+    unsigned int sentPort = 0;
+    h.script().answer<void(IP_ADRES, unsigned int, Protocol_Net)>(
+        "Set_Gprs_Ip", [&](IP_ADRES a, unsigned int port, Protocol_Net) {
+            sentIp = a;
+            sentPort = port;
+        });
+    cors_info sentLogin{};
+    h.script().answer<void(const cors_info&, unsigned int)>(
+        "Set_Cors_Info_Auto", [&](const cors_info& r, unsigned int) { sentLogin = r; });
+    h.prompts.shown.clear();
+    h.clearCalls();
+    set();
+    h.deliver();
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
+    const unsigned char address[] = {10, 0, 0, 9};
+    EXPECT_EQ(std::memcmp(&sentIp.address, address, 4), 0);
+    EXPECT_EQ(sentPort, 9901u);
+    EXPECT_STREQ(sentLogin.userName, "typed");
+    EXPECT_STREQ(sentLogin.password, "p");
     net->stopLogonWait();
     page->onSetTimeout();
 }

@@ -83,6 +83,25 @@ TEST_F(ApnPage, ActivateFillsAndSetWritesTheServiceRecord) {
     EXPECT_FALSE(overrideCursorSet());
 }
 
+// The page listens after opening with its editors free: a text typed before the answer comes
+// stays, the others fill, and Set writes the typed one over the record as read.
+TEST_F(ApnPage, ATextTypedBeforeTheAnswerSurvivesIt) {
+    ASSERT_TRUE(page->form()->apn()->isEnabled());
+    type(page->form()->apn(), "typed.apn");
+    rx.fire(0x20000000u);
+    EXPECT_EQ(page->form()->apn()->text(), "typed.apn");
+    EXPECT_EQ(page->form()->dialNumber()->text(), "*99#");
+    EXPECT_EQ(page->form()->userName()->text(), "user");
+    SvcInfo sent{};
+    h.script().answer<void(SvcInfo)>("Set_Gprs_SvcInfo", [&](SvcInfo s) { sent = s; });
+    trigger("Set");
+    EXPECT_TRUE(h.prompts.shown.empty());
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&sent);
+    EXPECT_EQ(std::memcmp(b, "user\0", 5), 0);
+    EXPECT_EQ(std::memcmp(b + 110, "typed.apn\0", 10), 0);
+    EXPECT_EQ(std::memcmp(b + 165, "*99#\0", 5), 0);
+}
+
 // Bytes outside printable ASCII are the receiver's: an untouched Set sends them back as they
 // came, never as '?'.
 TEST_F(ApnPage, UntouchedBytesOutsideAsciiGoBackAsRead) {

@@ -482,7 +482,7 @@ TEST_F(NewDataLink, ItemsThatDidNotAnswerShowNoneAndStayUnwritten) {
     ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 
     // A partial answer: the protocol and the power of the visit before are not shown for
-    // the items that did not answer now, and the Set names the first of them.
+    // the items that did not answer now, and the Set names every one of them at once.
     action(page_, "Get")->trigger();
     rx.mode(1);
     rx.powerStatus(2);
@@ -496,8 +496,10 @@ TEST_F(NewDataLink, ItemsThatDidNotAnswerShowNoneAndStayUnwritten) {
     h.clearCalls();
     action(page_, "Set")->trigger();
     EXPECT_EQ(shownTexts(h.prompts),
-              std::vector<QString>{"Please enter parameters.\nProtocol was not read from the "
-                                   "receiver: choose one to write it."});
+              std::vector<QString>{
+                  "Please enter parameters.\nProtocol was not read from the receiver: choose "
+                  "one to write it.\nPower was not read from the receiver: choose one to write "
+                  "it.\nSensitivity was not read from the receiver: choose one to write it."});
     EXPECT_TRUE(calls("Send_Radio_").empty());
 }
 

@@ -1,4 +1,5 @@
 // The modem tab: query completion, power switch, CSD rows, Set and the dial that follows.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -333,6 +334,27 @@ TEST_F(ApnTabTest, DialRecordGoesOutWithTheApnAtByte80) {
     EXPECT_EQ(sent.mid(40, 4), QByteArray("user"));
     EXPECT_EQ(sent.mid(60, 8), QByteArray("p-secret"));
     EXPECT_EQ(sent.mid(80, 20), QByteArray("internet") + QByteArray(12, '\0'));
+}
+
+// The dial record may carry no user name: the user name's clear button empties it as the
+// user's edit, with no character typed and deleted, and the record goes out with it empty.
+TEST_F(ApnTabTest, TheUserNameIsEmptiedWithItsClearButton) {
+    openModemTab();
+    answerPacketQuery();
+    QAction* clear = f()->leName->findChild<QAction*>(QStringLiteral("setEmpty"));
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(f()->leName->actions().contains(clear));
+    clear->trigger();
+    EXPECT_EQ(f()->leName->text(), QString());
+    QByteArray sent;
+    harness->script().answer<void(const QX_MODEM_DIAL_PARA_STRUCT*)>(
+        "Send_Modem_Dial_Param", [&sent](const QX_MODEM_DIAL_PARA_STRUCT* r) {
+            sent = QByteArray(reinterpret_cast<const char*>(r), sizeof *r);
+        });
+    apn()->setInfo();
+    ASSERT_EQ(sent.size(), 100);
+    EXPECT_EQ(sent.mid(40, 20), QByteArray(20, '\0'));
+    EXPECT_EQ(sent.mid(60, 8), QByteArray("p-secret"));
 }
 
 }  // namespace

@@ -359,6 +359,21 @@ TEST_F(WifiTabTest, LateAnswersFillWhatTheQueryTimeLeftUnknown) {
     EXPECT_FALSE(setKey()->isEnabled());
     EXPECT_EQ(count("Send_WIFI_Open(true)") + count("Send_WIFI_Open(false)"), 0);
 
+    // The SSID and the password are marked unknown but are off while the power is unknown:
+    // they read apart from an editor the user can fix, and the line under them says why.
+    EXPECT_FALSE(f()->lePsw->isEnabled());
+    EXPECT_FALSE(f()->leSSID->isEnabled());
+    for (QLineEdit* e : {f()->lePsw, f()->leSSID}) {
+        const QPalette p = e->palette();
+        EXPECT_EQ(p.color(QPalette::Active, QPalette::Base), Qt::red);
+        EXPECT_NE(p.brush(QPalette::Disabled, QPalette::Base),
+                  p.brush(QPalette::Active, QPalette::Base));
+    }
+    EXPECT_TRUE(f()->lblWhy->isVisibleTo(wifi()));
+    EXPECT_EQ(f()->lblWhy->text(),
+              "Not read from the receiver: SSID, Password Type, Password. The Wi-Fi power is not "
+              "known, so they cannot be set: press Get to read them, or switch the power on.");
+
     // The user types a password meanwhile: the late record does not take it back.
     f()->lePsw->setText(QStringLiteral("typed-pass"));
     emit f()->lePsw->textEdited(f()->lePsw->text());
@@ -370,6 +385,7 @@ TEST_F(WifiTabTest, LateAnswersFillWhatTheQueryTimeLeftUnknown) {
     EXPECT_EQ(f()->lePsw->text(), "typed-pass");
     EXPECT_EQ(f()->cbWifiAuto->checkState(), Qt::Checked);
     EXPECT_TRUE(f()->lePsw->isEnabled());
+    EXPECT_FALSE(f()->lblWhy->isVisibleTo(wifi())) << "all read: nothing to say";
     EXPECT_TRUE(setKey()->isEnabled());
     EXPECT_EQ(count("Send_WIFI_Open(true)") + count("Send_WIFI_Open(false)"), 0)
         << "a late status is no switch";

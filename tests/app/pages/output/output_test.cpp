@@ -205,7 +205,7 @@ TEST_F(OutputTest, OldProtocolReadsBaudOutputAndKeepsRatesTheBoardListLacks) {
     connect(0, 2, false, false, /*outputQuery=*/true);
     cache().nmeaConfigs.port = 3;
     cache().nmeaConfigs.value = 2;
-    cache().nmeaConfigs.messages = {{1, 3}, {64, 99}, {256, 0}};
+    cache().nmeaConfigs.messages = {{1, 3}, {64, 5}, {256, 0}};
     openAndAnswer(72);
     EXPECT_FALSE(page->isQuerying());
     EXPECT_EQ(combo("comboBox_baudrate")->currentData().toInt(), 57600);
@@ -217,7 +217,7 @@ TEST_F(OutputTest, OldProtocolReadsBaudOutputAndKeepsRatesTheBoardListLacks) {
     prompts.answers = {QMessageBox::No};
     press(page, "Accept");
     ASSERT_EQ(oldWrites.size(), 1u);
-    EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 3}, {64, 99}}));
+    EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 3}, {64, 5}}));
     EXPECT_EQ(oldWrites[0].output, 2);
     EXPECT_FALSE(oldWrites[0].keep);
     EXPECT_EQ(prompts.shown.back().text, "Output selected data after reboot?");
@@ -231,8 +231,10 @@ TEST_F(OutputTest, OldProtocolReadsBaudOutputAndKeepsRatesTheBoardListLacks) {
 }
 
 // The old list carries a rate code no item has as 3 ("1 Hz"): the page shows the code the
-// receiver sent, marked, and an Accept that changes only the baud sends it back unchanged.
-TEST_F(OutputTest, OldRateCodesNoItemCarriesGoBackAsSent) {
+// receiver sent, marked. The old command hands the same rates to the board's log, which has
+// no interval for such a code and would log at 1 s: an Accept that leaves it is refused naming
+// every such sentence, and goes out once each has a rate chosen.
+TEST_F(OutputTest, OldRateCodesNoItemCarriesAreNeverWrittenToTheBoard) {
     connect(0, 2, false, false, /*outputQuery=*/true);
     cache().nmeaConfigs.port = 3;
     cache().nmeaConfigs.value = 2;
@@ -240,7 +242,7 @@ TEST_F(OutputTest, OldRateCodesNoItemCarriesGoBackAsSent) {
     cache().nmeaRateCodes = {7, 0, 9, 3};
     openAndAnswer(72);
     EXPECT_EQ(rateOf("GPGGA")->currentText(), "Code 7");
-    EXPECT_FALSE(rateOf("GPGGA")->currentData(Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_TRUE(rateOf("GPGGA")->currentData(Qt::ToolTipRole).toString().contains("choose"));
     EXPECT_EQ(rateOf("GPGLL")->currentText(), "Code 9");
     EXPECT_EQ(rateOf("GPRMC")->currentText(), "1 Hz");
     EXPECT_FALSE(row("GPGSV")->isChecked());
@@ -249,9 +251,25 @@ TEST_F(OutputTest, OldRateCodesNoItemCarriesGoBackAsSent) {
     emit baud->activated(baud->currentIndex());
     prompts.answers = {QMessageBox::No};
     press(page, "Accept");
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return prompts.shown.size() >= 2; }))
+        << "no refusal after the reboot question";
+    EXPECT_TRUE(oldWrites.empty());
+    EXPECT_TRUE(calls("Set_Com_Baudrate").empty());
+    const QString said = prompts.shown.back().text;
+    EXPECT_TRUE(said.contains("GPGGA (code 7)")) << said.toStdString();
+    EXPECT_TRUE(said.contains("GPGLL (code 9)")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Nothing was sent")) << said.toStdString();
+
+    // Each given a rate: the whole Set goes out.
+    for (const char* name : {"GPGGA", "GPGLL"}) {
+        QComboBox* rate = rateOf(name);
+        rate->setCurrentIndex(rate->findData(4));
+        emit rate->activated(rate->currentIndex());
+    }
+    prompts.answers = {QMessageBox::No};
+    press(page, "Accept");
     ASSERT_EQ(oldWrites.size(), 1u);
-    EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 7}, {256, 3}, {2, 9}}));
-    EXPECT_EQ(oldWrites[0].output, 2);
+    EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 4}, {256, 3}, {2, 4}}));
     EXPECT_EQ(calls("Set_Com_Baudrate"), std::vector<std::string>{"Set_Com_Baudrate(4)"});
 }
 

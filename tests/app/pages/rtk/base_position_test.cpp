@@ -1,4 +1,5 @@
 // The base position page and the base position list on the frame.
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -463,20 +464,30 @@ TEST_F(BasePositionListTest, DeleteWithoutARowWarnsAndAsksAgainAfterTheWait) {
               Strings{"Send_Gnss_Base_Position_list(null)"});
 }
 
-TEST_F(BasePositionListTest, ClearBeforeTheListCameSaysNothingWasSent) {
+// A list that never came in its time is not an empty list: the page says so under the table,
+// and Delete and Clear stay off until Get brings one, however short.
+TEST_F(BasePositionListTest, AListThatNeverCameIsSaidAndKeepsDeleteAndClearOff) {
     harness->connectAs(1);
     Varnok::Widget* page = show("BasePositionList");
+    auto* line = page->findChild<QLabel*>("lblNotRead");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisibleTo(page));
     Varnok::setUiScale(0.0);
-    // The list query of the visit goes unanswered.
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Clear")->isEnabled(); }));
-    harness->clearCalls();
-    key(page, "Clear")->trigger();
-    EXPECT_EQ(messages(), std::vector<QString>{"The receiver's base position list has not been "
-                                               "read yet: nothing was sent."});
-    // The wait still ends by asking for the list, so a second try can clear it.
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }));
-    EXPECT_EQ(harness->callsStartingWith("Send_Gnss_Base_Position_list"),
-              Strings{"Send_Gnss_Base_Position_list(null)"});
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }))
+        << "the list query never timed out";
+    EXPECT_FALSE(key(page, "Delete")->isEnabled());
+    EXPECT_FALSE(key(page, "Clear")->isEnabled());
+    EXPECT_TRUE(line->isVisibleTo(page));
+    EXPECT_TRUE(line->text().contains("did not come")) << line->text().toStdString();
+    EXPECT_TRUE(messages().empty());
+
+    Varnok::setUiScale(1.0);
+    key(page, "Get")->trigger();
+    answerList({});
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Clear")->isEnabled(); }))
+        << "an empty list read never turned Clear on";
+    EXPECT_TRUE(key(page, "Delete")->isEnabled());
+    EXPECT_FALSE(line->isVisibleTo(page));
 }
 
 TEST_F(BasePositionListTest, DeleteSendsTheListWithoutTheChosenRow) {

@@ -123,6 +123,28 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndSelectsNothingForUnknownCodes) {
     EXPECT_TRUE(isRed(combo("comboBox_record_method")));
 }
 
+// The page listens for the whole visit with its editors free: a record that comes again
+// (another page's read, a status answer) fills only what the user has not set since.
+TEST_F(StaticTest, ARecordThatComesAgainLeavesWhatTheUserSet) {
+    openStatic();
+    setDeviceBytes(1, 128, 5, 10, 0);
+    announce(4);
+    ASSERT_EQ(edit("leMask")->text(), "10");
+    type(edit("leMask"), "20");
+    choose(combo("comboBox_sample_gap"), "1 Hz");
+    setDeviceBytes(0, 24, 60, 15, 0);
+    announce(4);
+    EXPECT_EQ(edit("leMask")->text(), "20");
+    EXPECT_EQ(combo("comboBox_sample_gap")->currentText(), "1 Hz");
+    EXPECT_EQ(combo("comboBox_record_method")->currentText(), "Manual") << "untouched: filled";
+    EXPECT_EQ(combo("comboBox_record_period")->currentText(), "1 day");
+    harness->clearCalls();
+    press(page, "Set");
+    EXPECT_EQ(calls("Set_"),
+              (std::vector<std::string>{"Set_DevcInfo_RrdTp(0)", "Set_DevcInfo_RrdTime(24)",
+                                        "Set_DevcInfo_RrdFrq(1)", "Set_DevcInfo_Mask(20)"}));
+}
+
 TEST_F(StaticTest, IntervalListFollowsDeviceAndBoard) {
     openStatic(2);
     EXPECT_EQ(combo("comboBox_sample_gap")->itemText(0), "10 Hz");
@@ -319,6 +341,30 @@ TEST_F(StaticTest, AnAntennaCodeTheListLacksGoesBackAsRead) {
     EXPECT_EQ(calls("Set_Static_AntType"),
               (std::vector<std::string>{"Set_Static_AntType(\"ZORK45\")"}));
     EXPECT_EQ(sent.byteField, 28);
+}
+
+// Neither the antenna code nor its type number is on the list: no antenna is shown as the
+// receiver's (type 0 is not what it reported), and the refusal names what it did report.
+TEST_F(StaticTest, AnAntennaNoItemCarriesIsNamedAsReported) {
+    openStatic();
+    Brevan2011::BVParse::Static_Point sent{};
+    capturePoint(sent);
+    fillRecording();
+    child<QCheckBox>("checkBox_advance")->setChecked(true);
+    reportPointWithUnknownCode();
+    std::strcpy(cache().staticAntType, "ODD-ANT-X");
+    cache().staticPoint.byteField = 77;
+    announce(5);
+    EXPECT_EQ(combo("comboBox_antenna_type")->currentIndex(), -1);
+    prompts.shown.clear();
+    harness->clearCalls();
+    press(page, "Set");
+    EXPECT_TRUE(calls("Set_").empty());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_TRUE(prompts.shown[0].text.contains(
+        "Antenna Type: the receiver reports \"ODD-ANT-X\", type 77, which no item carries."))
+        << prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(isRed(combo("comboBox_antenna_type")));
 }
 
 TEST_F(StaticTest, SetRefusesMissingOrUnreadableAntennaParameters) {
