@@ -145,8 +145,11 @@ void RadioWidget::joinPowerStatus(bool on) {
 }
 
 void RadioWidget::clearValues() {
-    for (QCheckBox* box : {ui_->cbPowerOn, ui_->cbFEC, ui_->cbAutoPower}) {
-        box->setChecked(false);
+    ui_->cbPowerOn->setChecked(false);
+    for (QCheckBox* box : {ui_->cbFEC, ui_->cbAutoPower}) {
+        const QSignalBlocker block(box);
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
     }
     ui_->leRange->clear();
     resetFields(false);
@@ -391,6 +394,18 @@ void RadioWidget::showRadioValues() {
     for (FieldBase* f : std::initializer_list<FieldBase*>{&baud_, &fec_, &autoPower_}) {
         f->reshow();
     }
+    // A box whose answer did not come is neither on nor off.
+    showUnknownIfUnread(fec_, ui_->cbFEC);
+    showUnknownIfUnread(autoPower_, ui_->cbAutoPower);
+}
+
+void RadioWidget::showUnknownIfUnread(const Field<bool>& field, QCheckBox* box) {
+    if (field.provenance() != Provenance::Unread) {
+        return;
+    }
+    const QSignalBlocker block(box);
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
 }
 
 void RadioWidget::offerReadSensitivity() {
@@ -576,6 +591,7 @@ void RadioWidget::on_cbProtocol_currentIndexChanged(int) {
     // "3AS" turns FEC on, any other protocol off: the user's edit, through the protocol.
     const bool threeAs = ui_->cbProtocol->currentData().toInt() == 4;
     showFecFor(threeAs ? 4 : 0);
+    ui_->cbFEC->setTristate(false);
     ui_->cbFEC->setChecked(threeAs);
     fec_.setEdited(threeAs);
     updateBauds(true);
@@ -724,31 +740,47 @@ bool RadioWidget::eventFilter(QObject* watched, QEvent* event) {
 // ---- Applying.
 
 bool RadioWidget::checkInput() {
-    // A missing selection or frequency: the panel's own words, then the field and why. A row
-    // the user cannot choose in (hidden, locked) is left out.
-    const RefusalBox missing = missingBox();
-    if (refuses(missing)) {
-        return false;
+    // Every row that stops the Set is marked and named in one message, under the panel's
+    // own words. A row the user cannot choose in (hidden, locked) is left out.
+    QStringList lines;
+    for (const FieldBase* f : fieldsInView()) {
+        if (f == &frequency_) {
+            continue;  // told below, by what the editor shows
+        }
+        if (const std::optional<Refusal> r = f->refusal()) {
+            f->mark(true);
+            lines << r->named;
+        }
     }
     const double f = ui_->sbFreq->value();
     if (f == 0.0) {
         markInput(1, ui_->sbFreq);
         // A 0 shown is either a frequency never read or one the user cleared.
-        tellRefusal(
-            frequency_.because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
-                                                                             : Refusal::Empty),
-            missing);
-        return false;
+        lines << frequency_
+                     .because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
+                                                                            : Refusal::Empty)
+                     .named;
     }
     // Outside the band only as the receiver reported it; a typed value must lie inside.
-    if (outsideBand(f) && std::abs(f - frequency_.asRead().value_or(0.0)) > 1e-9) {
-        const RadioConfig& r = RadioConfig::instance();
+    const RadioConfig& r = RadioConfig::instance();
+    const QString outside = tr("Radio frq is out of %1 - %2!")
+                                .arg(shortNumber(r.minFrequency()), shortNumber(r.maxFrequency()));
+    const bool typedOutside =
+        outsideBand(f) && std::abs(f - frequency_.asRead().value_or(0.0)) > 1e-9;
+    if (typedOutside) {
         markInput(1, ui_->sbFreq);
-        Prompts::instance()->message(
-            this, Prompts::Critical, tr("Error"),
-            tr("Radio frq is out of %1 - %2!")
-                .arg(shortNumber(r.minFrequency()), shortNumber(r.maxFrequency())),
-            QMessageBox::Ok);
+    }
+    if (!lines.isEmpty()) {
+        if (typedOutside) {
+            lines << outside;
+        }
+        const RefusalBox missing = missingBox();
+        tellRefusal(Refusal{Refusal::Empty, missing.text, lines.join(QLatin1Char('\n'))}, missing);
+        return false;
+    }
+    if (typedOutside) {
+        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), outside,
+                                     QMessageBox::Ok);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "request_result.h"
 #include "widget.h"
 
+class QCheckBox;
 class QComboBox;
 
 namespace Ui {
@@ -110,6 +111,8 @@ private:
     void offerReadSensitivity();
     // The FEC box follows the protocol shown.
     void showFecFor(int protocol);
+    // Partly checked: not read this visit, neither on nor off.
+    void showUnknownIfUnread(const Field<bool>& field, QCheckBox* box);
     void finishList(Field<int>& field, QComboBox* box, int supportIndex);
     // The channel and the lock follow a frequency shown.
     void followFrequency(double value);

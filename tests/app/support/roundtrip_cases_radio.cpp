@@ -295,6 +295,22 @@ const std::vector<RoundTripCase>& RadioCases() {
         oldNoPower.edited = {};
         r.push_back(oldNoPower);
 
+        // Codes no list carries: power 9, sensitivity, FEC and spacing 7. Each is shown by its
+        // code and left as the radio has it by an untouched Set (never folded to 0); picking
+        // "Low" changes only the sensitivity.
+        RoundTripCase oldCodes = old;
+        oldCodes.name = "OldRadioCodesNoListCarries";
+        oldCodes.sim = type8({"radio_frequency=463.0000", "channel_spacing=7", "callsign=ABC",
+                              "radio_power=9", "radio_sensitivity=7", "radio_fec=7"});
+        oldCodes.shows = {{"doubleSpinBox_currentFrq_RX", "463.0000"},
+                          {"comboBox_sendPower", "Code 9"},
+                          {"comboBox_sensitivity", "Code 7"},
+                          {"comboBox_freqstep", "Code 7"},
+                          {"checkBox_fec", "partly checked"}};
+        oldCodes.edit = [](Driver& d) { d.choose("comboBox_sensitivity", 2); };
+        oldCodes.edited = {{"radio_sensitivity", "2", "the sensitivity chosen"}};
+        r.push_back(oldCodes);
+
         // The link goes down during the Set (the receiver closes the connection when the
         // sensitivity arrives, the fourth of its writes): one message says so, and nothing
         // written before it changed a value.
@@ -430,7 +446,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         RoundTripCase nwNoFec = nw;
         nwNoFec.name = "NewRadioPartialAnswerWithoutFec";
         nwNoFec.sim.push_back("drop=Send_Radio_FEC");
-        nwNoFec.shows = {{"sbFreq", "463.0000"}, {"cbFEC", "unchecked"}};
+        nwNoFec.shows = {{"sbFreq", "463.0000"}, {"cbFEC", "partly checked"}};
         r.push_back(nwNoFec);
 
         // A sensitivity code no item names: shown by its code and written back as it came,
