@@ -41,6 +41,8 @@ constexpr double kEditorMax = 9999.9999;
 
 // The sensitivity items carry the receiver's own codes; one it reports beyond them is added.
 constexpr int kSensitivityItems = 3;
+// Marks an item that stands for a code the receiver reported and no list carries.
+constexpr int kReadCodeRole = Qt::UserRole + 1;
 
 QString shortNumber(double v) {
     return QString::number(v, 'g', 6);
@@ -372,7 +374,11 @@ void RadioWidget::showRadioValues() {
     ui_->lblSen->setVisible(sensitivity != 0);
     ui_->cbSen->setVisible(sensitivity != 0);
     sensitivity_.allowEdits(sensitivity == 2);
-    offerReadSensitivity();
+    offerReadCode(sensitivity_, ui_->cbSen, tr("sensitivity"));
+    // Beside a list to choose from (a module without power items keeps its box empty).
+    if (r.support(kPowerSupport) != 0 && ui_->cbPower->count() > 0) {
+        offerReadCode(power_, ui_->cbPower, tr("power"));
+    }
     fec_.allowEdits(r.support(kFecSupport) == 2);
     ui_->pbCallSign->setVisible(r.support(kCallSignSupport) != 0);
     const int readStep = spacing_.asRead().value_or(0);
@@ -394,6 +400,12 @@ void RadioWidget::showRadioValues() {
     for (FieldBase* f : std::initializer_list<FieldBase*>{&baud_, &fec_, &autoPower_}) {
         f->reshow();
     }
+    // A code no list carries is shown as read, marked.
+    for (QComboBox* box : {ui_->cbSen, ui_->cbPower}) {
+        if (box->currentIndex() >= 0 && box->currentData(kReadCodeRole).toBool()) {
+            markInput(1, box);
+        }
+    }
     // A box whose answer did not come is neither on nor off.
     showUnknownIfUnread(fec_, ui_->cbFEC);
     showUnknownIfUnread(autoPower_, ui_->cbAutoPower);
@@ -408,19 +420,21 @@ void RadioWidget::showUnknownIfUnread(const Field<bool>& field, QCheckBox* box) 
     box->setCheckState(Qt::PartiallyChecked);
 }
 
-void RadioWidget::offerReadSensitivity() {
-    const std::optional<int> code = sensitivity_.asRead();
-    if (!code || ui_->cbSen->findData(*code) >= 0) {
+void RadioWidget::offerReadCode(const Field<int>& field, QComboBox* box, const QString& what) {
+    const std::optional<int> code = field.asRead();
+    if (!code || box->findData(*code) >= 0) {
         return;
     }
     // Named by its code, and written back as the receiver has it unless another is chosen.
-    const QSignalBlocker block(ui_->cbSen);
-    ui_->cbSen->addItem(tr("Code %1").arg(*code), *code);
-    ui_->cbSen->setItemData(ui_->cbSen->count() - 1,
-                            tr("The receiver reports sensitivity code %1, which no item names: it "
-                               "goes back as read unless another is chosen.")
-                                .arg(*code),
-                            Qt::ToolTipRole);
+    const QSignalBlocker block(box);
+    box->addItem(tr("Code %1").arg(*code), *code);
+    box->setItemData(box->count() - 1, true, kReadCodeRole);
+    box->setItemData(box->count() - 1,
+                     tr("The receiver reports %1 code %2, which no item names: it goes back as "
+                        "read unless another is chosen.")
+                         .arg(what)
+                         .arg(*code),
+                     Qt::ToolTipRole);
 }
 
 void RadioWidget::showFecFor(int protocol) {

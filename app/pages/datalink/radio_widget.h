@@ -107,8 +107,8 @@ private:
     // The baud list for the protocol and spacing shown; byUser when the user's choice of
     // either rebuilt it (a single rate is then the user's too).
     void updateBauds(bool byUser);
-    // A sensitivity code no item names gets an item of its own, which carries it.
-    void offerReadSensitivity();
+    // A code no item names gets an item of its own, which carries it.
+    void offerReadCode(const Field<int>& field, QComboBox* box, const QString& what);
     // The FEC box follows the protocol shown.
     void showFecFor(int protocol);
     // Partly checked: not read this visit, neither on nor off.

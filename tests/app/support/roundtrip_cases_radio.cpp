@@ -457,6 +457,16 @@ const std::vector<RoundTripCase>& RadioCases() {
         nwSensitivity.shows = {{"sbFreq", "463.0000"}, {"cbSen", "Code 5"}};
         r.push_back(nwSensitivity);
 
+        // A power code no item carries (0.7 W on a module of 0.5, 1 and 2 W): shown by its code
+        // and left as the radio has it, not written as the first item or 0.
+        RoundTripCase nwPower = nw;
+        nwPower.name = "NewRadioPowerCodeNoItemCarries";
+        nwPower.sim = {"radio_module=1",   "datalink_mode=1",   "radio_frequency=463",
+                       "radio_protocol=1", "radio_stepper=125", "radio_air_baud=4800",
+                       "radio_power=7",    kNoCallSign};
+        nwPower.shows = {{"sbFreq", "463.0000"}, {"cbPower", "Code 7"}};
+        r.push_back(nwPower);
+
         for (RoundTripCase& c : r) {
             if (c.protocol == Protocol::New && std::string(c.page) == "DataLink") {
                 offDefaults(c.sim);
