@@ -177,6 +177,14 @@ const AnswerRow kRows[] = {
      storeRead<int, &DeviceCache::loginMode, &DeviceCache::Read::loginMode>, E::LoginMode, nullptr},
     {OLD_VI_AUTO_LOGIN, copyCors, applyCors, E::CorsInfo, nullptr},
     {OLD_VI_RADIO_FREQ, copyRadioFrequency, applyRadioFrequency, E::RadioFreq, nullptr},
+    // Before the rows below, whose events a page answers with the codes as sent.
+    {OLD_VI_RADIO_POWER | OLD_VI_AIR_BAUD | OLD_VI_SENSITIVITY | OLD_VI_SPACING | OLD_VI_FEC,
+     copyRecord<Radio_Codes, &ReceiverSession::Get_Radio_Codes>,
+     [](DeviceManager& m, const CopiedBytes& in) {
+         store<Radio_Codes, &DeviceCache::radioCodes>(m, in);
+         return false;
+     },
+     E::None, nullptr},
     {OLD_VI_RADIO_POWER, copyResult<Radio_Power, &ReceiverSession::Get_Radio_Power>,
      store<int, &DeviceCache::radioPower>, E::RadioPower, nullptr},
     {OLD_VI_AIR_BAUD, copyResult<Radio_Baudrate, &ReceiverSession::Get_Radio_Baudrate>,

@@ -61,6 +61,8 @@ struct DeviceCache {
     int radioSensitivity = 0;
     int channelSpace = 0;
     bool radioFec = false;
+    // The five values above as the receiver sent them, a code no list carries included.
+    Radio_Codes radioCodes{};
     Radio_Callsign radioCallsign{};
     // Copied on the parse thread with every category-2 answer; the session's own record is
     // rebuilt by a board reset.
@@ -173,6 +175,9 @@ public:
     int radioSensitivity() const { return cache_.radioSensitivity; }
     int radioChannelSpace() const { return cache_.channelSpace; }
     unsigned char radioFec() const { return cache_.radioFec ? 1 : 0; }
+    // The old radio's codes as sent (-1 for one not reported): a page shows and writes back
+    // these, the getters above give the folded values.
+    Radio_Codes radioCodes() const { return cache_.radioCodes; }
     const Radio_Callsign* radioCallsign() const { return &cache_.radioCallsign; }
     double radioFrequency() const { return cache_.radioFrequency; }
     QX_GNSS_BASE_SET_STRUCT basePos() const { return cache_.baseSet; }

@@ -29,6 +29,20 @@ R radio(Dm m, R (Owner::*old)() const, R (RadioConfig::*fresh)() const) {
     return read(m, old);
 }
 
+// An old radio's value as the receiver sent it, a code no list carries included; the folded
+// value when no code came with it. The new protocol's from RadioConfig.
+template <class Owner>
+int sentCode(Dm m, int (Owner::*old)() const, std::int32_t Radio_Codes::*code,
+             int (RadioConfig::*fresh)() const) {
+    if (m && m->isNewProtocolReceiver()) {
+        return (RadioConfig::instance().*fresh)();
+    }
+    if (m && m->radioCodes().*code >= 0) {
+        return m->radioCodes().*code;
+    }
+    return read(m, old);
+}
+
 struct EventRow {
     HubEvent event;
     void (*emitFor)(DeviceObserver& o, Dm m);
@@ -66,20 +80,23 @@ const EventRow kEvents[] = {
     {E::RadioPower,
      [](DeviceObserver& o, Dm m) {
          emit o.radioPower();
-         emit o.radioPowerValue(radio(m, &DeviceManager::radioPower, &RadioConfig::power));
+         emit o.radioPowerValue(
+             sentCode(m, &DeviceManager::radioPower, &Radio_Codes::power, &RadioConfig::power));
      }},
     {E::RadioInfo, [](DeviceObserver& o, Dm) { emit o.radioInfo(); }},
     {E::RadioFreqRange, [](DeviceObserver& o, Dm) { emit o.radioFreqRange(); }},
     {E::RadioBaudrate,
      [](DeviceObserver& o, Dm m) {
          emit o.radioBaudrate();
-         emit o.radioBaudrateValue(radio(m, &DeviceManager::radioBaudrate, &RadioConfig::baud));
+         emit o.radioBaudrateValue(
+             sentCode(m, &DeviceManager::radioBaudrate, &Radio_Codes::airBaud, &RadioConfig::baud));
      }},
     {E::RadioSensitive,
      [](DeviceObserver& o, Dm m) {
          emit o.radioSensitive();
-         emit o.radioSensitiveValue(
-             radio(m, &DeviceManager::radioSensitivity, &RadioConfig::reportedSensitivity));
+         emit o.radioSensitiveValue(sentCode(m, &DeviceManager::radioSensitivity,
+                                             &Radio_Codes::sensitivity,
+                                             &RadioConfig::reportedSensitivity));
      }},
     {E::RadioFreqStep,
      [](DeviceObserver& o, Dm m) {

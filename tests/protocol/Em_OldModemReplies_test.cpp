@@ -429,4 +429,44 @@ TEST(Em_OldModemReplies, SmallReplies) {
     EXPECT_GT(rx.radio.callsignLength, 14);
 }
 
+// A radio code no list carries reads as the folded value, and the code as sent stays beside
+// it for a Set to write back.
+TEST(Em_OldModemReplies, RadioCodesAsSentBesideTheFoldedValues) {
+    struct Case {
+        std::uint8_t c;
+        std::uint8_t byte;
+        int folded;
+    };
+    const Case cases[] = {
+        {'v', 9, 0},  {'v', 0, 0},    {'v', 5, 5},  {'y', 7, -1}, {'y', 2, 2},
+        {0x81, 7, 0}, {0x81, 0, 0},   {0x81, 2, 2}, {0x83, 7, 0}, {0x83, 1, 1},
+        {0x89, 7, 0}, {0x89, 255, 0}, {0x89, 1, 1},
+    };
+    for (const Case& k : cases) {
+        Em_OldReceiver rx;
+        const Radio_Codes none = rx.radio.reported;
+        EXPECT_EQ(none.power, -1);
+        EXPECT_EQ(none.spacing, -1);
+        Vi(rx, AtReply(k.c, {k.byte}));
+        const Em_OldRadioRecord& r = rx.radio;
+        const auto pick = [&r](std::uint8_t c) -> std::pair<int, int> {
+            switch (c) {
+                case 'v':
+                    return {r.power, r.reported.power};
+                case 'y':
+                    return {r.airBaud, r.reported.airBaud};
+                case 0x81:
+                    return {r.sensitivity, r.reported.sensitivity};
+                case 0x83:
+                    return {r.fec, r.reported.fec};
+                default:
+                    return {r.spacingCode, r.reported.spacing};
+            }
+        };
+        const auto [folded, sent] = pick(k.c);
+        EXPECT_EQ(folded, k.folded) << int(k.c) << " " << int(k.byte);
+        EXPECT_EQ(sent, k.byte) << int(k.c) << " " << int(k.byte);
+    }
+}
+
 }  // namespace

@@ -36,6 +36,31 @@ int currentValue(const QComboBox* box, int none = 0) {
     return v.isValid() ? v.toInt() : none;
 }
 
+// Marks an item that stands for a code the radio reported and no list carries.
+constexpr int kReadCodeRole = Qt::UserRole + 1;
+
+// An item for a reported code no item carries, so the box shows it as read and a Set writes
+// it back unless the user picks another.
+void offerCode(QComboBox* box, int code, const QString& what) {
+    if (box->findData(code) >= 0) {
+        return;
+    }
+    const QSignalBlocker block(box);
+    box->addItem(DataChain_Radio::tr("Code %1").arg(code), code);
+    const int index = box->count() - 1;
+    box->setItemData(index, true, kReadCodeRole);
+    box->setItemData(index,
+                     DataChain_Radio::tr("The radio reports %1 code %2, which no item carries: "
+                                         "it goes back as read unless another is chosen.")
+                         .arg(what)
+                         .arg(code),
+                     Qt::ToolTipRole);
+}
+
+bool showsReadCode(const QComboBox* box) {
+    return box->currentIndex() >= 0 && box->currentData(kReadCodeRole).toBool();
+}
+
 constexpr int kChannelZeroLocked = 170;
 // The editor holds whatever is typed, so Set can name the band instead of the spin box
 // silently moving the value to an edge.
@@ -47,9 +72,9 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
     : Widget(parent),
       ui_(std::make_unique<Ui::DataChain_Radio>()),
       protocol_(FieldMeta(tr("Protocol"))),
-      power_(FieldMeta(tr("Power"))),
-      baud_(FieldMeta(tr("OTA Baud"))),
-      sensitivity_(FieldMeta(tr("Sensitivity"))),
+      power_(FieldMeta(tr("Power")).keepAsRead()),
+      baud_(FieldMeta(tr("OTA Baud")).keepAsRead()),
+      sensitivity_(FieldMeta(tr("Sensitivity")).keepAsRead()),
       fec_(FieldMeta(tr("FEC")).notRequired()),
       spacing_(FieldMeta(tr("Spacing")).notRequired()),
       frequency_(FieldMeta(tr("Frequency")).notRequired()) {
@@ -110,6 +135,13 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
         });
     }
     ui_->doubleSpinBox_currentFrq_RX->installEventFilter(this);
+    // The user's click gives the box two states (the field takes the value): a read code's
+    // words go.
+    connect(ui_->checkBox_fec, &QCheckBox::clicked, this, [this] {
+        fecCode_ = -1;
+        ui_->checkBox_fec->setText(tr("FEC"));
+        ui_->checkBox_fec->setToolTip(QString());
+    });
 }
 
 DataChain_Radio::~DataChain_Radio() = default;
@@ -132,7 +164,56 @@ void DataChain_Radio::clearEditors() {
     ui_->comboBox_baudrate->setCurrentIndex(ui_->comboBox_baudrate->count() == 1 ? 0 : -1);
     ui_->comboBox_sensitivity->setCurrentIndex(-1);
     ui_->comboBox_freqstep->setCurrentIndex(-1);
-    ui_->checkBox_fec->setChecked(false);
+    showFecUnknown();
+}
+
+void DataChain_Radio::showFecUnknown() {
+    // Not read: neither on nor off. The radio's answer or the user's click gives it two states.
+    QCheckBox* box = ui_->checkBox_fec;
+    const QSignalBlocker block(box);
+    box->setText(tr("FEC"));
+    box->setToolTip(QString());
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+}
+
+void DataChain_Radio::onRadioFec() {
+    const int code = DeviceManager::instance()->radioCodes().fec;
+    if (code < 0 || code == 0 || code == 1) {
+        fec_.setReported(DeviceManager::instance()->radioFec() != 0);
+        fecCode_ = -1;
+        ui_->checkBox_fec->setText(tr("FEC"));
+        ui_->checkBox_fec->setToolTip(QString());
+        return;
+    }
+    // A code neither on nor off: shown as read and marked; left as the radio has it (the
+    // command carries only on and off) unless the user sets the box.
+    fec_.resetUnread(false);
+    fecCode_ = code;
+    QCheckBox* box = ui_->checkBox_fec;
+    const QSignalBlocker block(box);
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+    box->setText(tr("FEC: Code %1").arg(code));
+    box->setToolTip(tr("The radio reports FEC code %1, which is neither on nor off: it stays as "
+                       "the radio has it unless the box is set.")
+                        .arg(code));
+    markInput(1, box);
+}
+
+void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code, const QString& what) {
+    offerCode(box, code, what);
+    field.setReported(code);
+    markReadCodes();
+}
+
+void DataChain_Radio::markReadCodes() {
+    for (QComboBox* box : {ui_->comboBox_sendPower, ui_->comboBox_baudrate,
+                           ui_->comboBox_sensitivity, ui_->comboBox_freqstep}) {
+        if (showsReadCode(box)) {
+            markInput(1, box);
+        }
+    }
 }
 
 std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
@@ -143,6 +224,11 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     const auto came = [] {};
     const Radio_Info info = dm->radioInfo();
     fill(ui_->comboBox_protocol_radio, LF::radioProtocols(info.wordA));
+    // Items of an earlier read's codes go.
+    fill(ui_->comboBox_sensitivity, LF::radioSensitivities());
+    fill(ui_->comboBox_freqstep, LF::radioSpacings());
+    fecCode_ = -1;
+    showFecUnknown();
 
     caps_ = LF::radioCaps(info.wordC);
     ui_->label_sendPower->setVisible(caps_.power);
@@ -182,11 +268,15 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     }
     baud_.allowEdits(caps_.baudSettable && baud->count() > 1);
     if (caps_.baudReadable && baud->count() > 1) {
-        query.into(&Hub::radioBaudrateValue, baud_);
+        query.on(&Hub::radioBaudrateValue, [this](int code) {
+            takeCode(baud_, ui_->comboBox_baudrate, code, tr("air baud"));
+        });
         asks = true;
     }
     if (caps_.sensitivity) {
-        query.into(&Hub::radioSensitiveValue, sensitivity_);
+        query.on(&Hub::radioSensitiveValue, [this](int code) {
+            takeCode(sensitivity_, ui_->comboBox_sensitivity, code, tr("sensitivity"));
+        });
         asks = true;
     }
     const double freq = dm->radioFrequency();
@@ -236,13 +326,15 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
         asks = true;
     }
     if (caps_.fec) {
-        query.into(&Hub::radioFECValue, fec_);
+        query.on(&Hub::radioFEC, [this] { onRadioFec(); });
         asks = true;
     }
     if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
-        query.into(&Hub::radioPowerValue, power_);
+        query.on(&Hub::radioPowerValue, [this](int code) {
+            takeCode(power_, ui_->comboBox_sendPower, code, tr("power"));
+        });
         asks = true;
     }
     if (!asks) {
@@ -286,11 +378,18 @@ RequestResult DataChain_Radio::queryInfo() {
 
 void DataChain_Radio::onRadioFreqStep() {
     const bool first = spacing_.provenance() == Provenance::Unread;
-    const int space = DeviceManager::instance()->radioChannelSpace();
+    const int folded = DeviceManager::instance()->radioChannelSpace();
+    const int sent = DeviceManager::instance()->radioCodes().spacing;
+    // A code no list carries (20 kHz aside, which has no item) is shown and kept as read.
+    const int space = sent > 2 ? sent : folded;
     spacing_.setReported(space);
     QComboBox* box = ui_->comboBox_freqstep;
+    if (space > 2) {
+        offerCode(box, space, tr("spacing"));
+    }
     const int index = box->findData(space);
     box->setCurrentIndex(index);
+    markReadCodes();
     if (index < 0) {
         // 20 kHz has no item: its step and the channel-0 lock still hold.
         applySpacing(space);
@@ -369,6 +468,7 @@ void DataChain_Radio::completeQuery() {
         freeFreq_ = dm->radioFrequency();
     }
     showFrequency(freeFreq_);
+    markReadCodes();
     emit gotData();
 }
 
@@ -426,13 +526,10 @@ void DataChain_Radio::onStepAndProChanged() {
     if (!followsBaud()) {
         return;
     }
-    // The store's baud is shown for a baud not read; one read or chosen stays (a choice of
-    // the user's brings the store's as an edit, above).
-    if (baud_.provenance() != Provenance::Unread) {
-        baud_.reshow();
-        return;
-    }
-    ui_->comboBox_baudrate->setCurrentIndex(ui_->comboBox_baudrate->findData(storeBaud()));
+    // A baud read or chosen stays (a choice of the user's brings the store's as an edit,
+    // above); one not read shows none: the store's rate is not the radio's.
+    baud_.reshow();
+    markReadCodes();
 }
 
 void DataChain_Radio::onProtocolChanged(int index) {
@@ -598,6 +695,13 @@ int DataChain_Radio::checkInput(QStringList* missing) {
         if (!f->editor()->isVisibleTo(this)) {
             continue;
         }
+        if (f == &baud_ && !caps_.baudReadable && f->editsAllowed() &&
+            f->provenance() == Provenance::Unread) {
+            // No Get can help: the radio takes an air baud but never tells its own.
+            mark(ui_->comboBox_baudrate,
+                 tr("OTA Baud is not reported by this radio: choose one to write it."));
+            continue;
+        }
         if (const std::optional<Refusal> r = refusalOf({f})) {
             *missing << r->named;
         }
@@ -616,25 +720,28 @@ int DataChain_Radio::checkInput(QStringList* missing) {
         mark(ui_->comboBox_freqstep,
              tr("Spacing was not read from the receiver: choose one to write it."));
     }
-    if (!missing->isEmpty()) {
-        return 0;
-    }
+    // A frequency outside the band and a disabled channel stop the Set too: with a missing
+    // value they are named in the same message, alone they get their own.
+    QStringList bad;
     double lower = 0, upper = 0, step = 0;
     DeviceManager::instance()->radioFreqRange(lower, upper, step);
-    if (f < lower || f > upper) {
+    if (f != 0 && (f < lower || f > upper)) {
         markInput(1, ui_->doubleSpinBox_currentFrq_RX);
-        Prompts::instance()->message(
-            this, Prompts::Critical, tr("Error"),
-            tr("Radio frq is out of %1 - %2!")
-                .arg(QString::number(lower, 'g', 6), QString::number(upper, 'g', 6)),
-            QMessageBox::Ok);
-        return -1;
+        bad << tr("Radio frq is out of %1 - %2!")
+                   .arg(QString::number(lower, 'g', 6), QString::number(upper, 'g', 6));
     }
     const int v = currentValue(ui_->comboBox_signalChannel_RX, -1);
     if (typesReported_ && v >= 0 && v < static_cast<int>(channelTypes_.size()) &&
         channelTypes_[static_cast<std::size_t>(v)] == 3) {
+        bad << tr("Radio frequency is disable.");
+    }
+    if (!missing->isEmpty()) {
+        *missing << bad;
+        return 0;
+    }
+    if (!bad.isEmpty()) {
         Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
-                                     tr("Radio frequency is disable."), QMessageBox::Ok);
+                                     bad.join(QLatin1Char('\n')), QMessageBox::Ok);
         return -1;
     }
     return 1;
@@ -653,12 +760,17 @@ std::optional<E> code(const Field<int>& field) {
 RequestResult DataChain_Radio::setInfo() {
     const int space = spacingValue();
     // Each item as read or chosen; one neither (a one-item baud list, never asked) is left
-    // out.
+    // out. A spacing code no item carries is left as the radio has it: the command carries
+    // only the listed ones.
+    const std::optional<Channel_Space> spacing =
+        showsReadCode(ui_->comboBox_freqstep)
+            ? std::nullopt
+            : std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space));
     return DeviceManager::instance()->setRadioSettings(
         code<Rdo_Mdl>(protocol_), std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
         code<Radio_Power>(power_), code<Radio_Baudrate>(baud_), code<Rdo_Sensitv>(sensitivity_),
-        std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space)),
-        fec_.toWrite(), callsignValid() ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
+        spacing, fec_.toWrite(),
+        callsignValid() ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
 }
 
 void DataChain_Radio::editorRules(bool enabled) {

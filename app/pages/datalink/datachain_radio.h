@@ -87,6 +87,12 @@ protected:
 
 private:
     void on_comboBox_sendPower_currentIndexChanged();
+    // A code as the radio sent it into its field, with an item of its own when no item
+    // carries it (shown as read and marked).
+    void takeCode(Field<int>& field, QComboBox* box, int code, const QString& what);
+    void markReadCodes();
+    void onRadioFec();
+    void showFecUnknown();
     // The frequency asked again after the spacing; false for an answer asked before it.
     bool onRadioFreq();
     void applySpacing(int value);
@@ -123,6 +129,8 @@ private:
     // the editor snaps only another value than the one read.
     Field<int> spacing_;
     Field<double> frequency_;
+    // A FEC code other than on or off as the radio reported it; -1 for none.
+    int fecCode_ = -1;
     Radio_Callsign callsign_{};
     // Unread until the radio answers; Edited once the call sign page hands one back.
     Provenance callsignFrom_ = Provenance::Unread;

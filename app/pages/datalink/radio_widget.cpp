@@ -41,6 +41,8 @@ constexpr double kEditorMax = 9999.9999;
 
 // The sensitivity items carry the receiver's own codes; one it reports beyond them is added.
 constexpr int kSensitivityItems = 3;
+// Marks an item that stands for a code the receiver reported and no list carries.
+constexpr int kReadCodeRole = Qt::UserRole + 1;
 
 QString shortNumber(double v) {
     return QString::number(v, 'g', 6);
@@ -145,8 +147,11 @@ void RadioWidget::joinPowerStatus(bool on) {
 }
 
 void RadioWidget::clearValues() {
-    for (QCheckBox* box : {ui_->cbPowerOn, ui_->cbFEC, ui_->cbAutoPower}) {
-        box->setChecked(false);
+    ui_->cbPowerOn->setChecked(false);
+    for (QCheckBox* box : {ui_->cbFEC, ui_->cbAutoPower}) {
+        const QSignalBlocker block(box);
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
     }
     ui_->leRange->clear();
     resetFields(false);
@@ -369,7 +374,11 @@ void RadioWidget::showRadioValues() {
     ui_->lblSen->setVisible(sensitivity != 0);
     ui_->cbSen->setVisible(sensitivity != 0);
     sensitivity_.allowEdits(sensitivity == 2);
-    offerReadSensitivity();
+    offerReadCode(sensitivity_, ui_->cbSen, tr("sensitivity"));
+    // Beside a list to choose from (a module without power items keeps its box empty).
+    if (r.support(kPowerSupport) != 0 && ui_->cbPower->count() > 0) {
+        offerReadCode(power_, ui_->cbPower, tr("power"));
+    }
     fec_.allowEdits(r.support(kFecSupport) == 2);
     ui_->pbCallSign->setVisible(r.support(kCallSignSupport) != 0);
     const int readStep = spacing_.asRead().value_or(0);
@@ -391,21 +400,41 @@ void RadioWidget::showRadioValues() {
     for (FieldBase* f : std::initializer_list<FieldBase*>{&baud_, &fec_, &autoPower_}) {
         f->reshow();
     }
+    // A code no list carries is shown as read, marked.
+    for (QComboBox* box : {ui_->cbSen, ui_->cbPower}) {
+        if (box->currentIndex() >= 0 && box->currentData(kReadCodeRole).toBool()) {
+            markInput(1, box);
+        }
+    }
+    // A box whose answer did not come is neither on nor off.
+    showUnknownIfUnread(fec_, ui_->cbFEC);
+    showUnknownIfUnread(autoPower_, ui_->cbAutoPower);
 }
 
-void RadioWidget::offerReadSensitivity() {
-    const std::optional<int> code = sensitivity_.asRead();
-    if (!code || ui_->cbSen->findData(*code) >= 0) {
+void RadioWidget::showUnknownIfUnread(const Field<bool>& field, QCheckBox* box) {
+    if (field.provenance() != Provenance::Unread) {
+        return;
+    }
+    const QSignalBlocker block(box);
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+}
+
+void RadioWidget::offerReadCode(const Field<int>& field, QComboBox* box, const QString& what) {
+    const std::optional<int> code = field.asRead();
+    if (!code || box->findData(*code) >= 0) {
         return;
     }
     // Named by its code, and written back as the receiver has it unless another is chosen.
-    const QSignalBlocker block(ui_->cbSen);
-    ui_->cbSen->addItem(tr("Code %1").arg(*code), *code);
-    ui_->cbSen->setItemData(ui_->cbSen->count() - 1,
-                            tr("The receiver reports sensitivity code %1, which no item names: it "
-                               "goes back as read unless another is chosen.")
-                                .arg(*code),
-                            Qt::ToolTipRole);
+    const QSignalBlocker block(box);
+    box->addItem(tr("Code %1").arg(*code), *code);
+    box->setItemData(box->count() - 1, true, kReadCodeRole);
+    box->setItemData(box->count() - 1,
+                     tr("The receiver reports %1 code %2, which no item names: it goes back as "
+                        "read unless another is chosen.")
+                         .arg(what)
+                         .arg(*code),
+                     Qt::ToolTipRole);
 }
 
 void RadioWidget::showFecFor(int protocol) {
@@ -576,6 +605,7 @@ void RadioWidget::on_cbProtocol_currentIndexChanged(int) {
     // "3AS" turns FEC on, any other protocol off: the user's edit, through the protocol.
     const bool threeAs = ui_->cbProtocol->currentData().toInt() == 4;
     showFecFor(threeAs ? 4 : 0);
+    ui_->cbFEC->setTristate(false);
     ui_->cbFEC->setChecked(threeAs);
     fec_.setEdited(threeAs);
     updateBauds(true);
@@ -724,31 +754,47 @@ bool RadioWidget::eventFilter(QObject* watched, QEvent* event) {
 // ---- Applying.
 
 bool RadioWidget::checkInput() {
-    // A missing selection or frequency: the panel's own words, then the field and why. A row
-    // the user cannot choose in (hidden, locked) is left out.
-    const RefusalBox missing = missingBox();
-    if (refuses(missing)) {
-        return false;
+    // Every row that stops the Set is marked and named in one message, under the panel's
+    // own words. A row the user cannot choose in (hidden, locked) is left out.
+    QStringList lines;
+    for (const FieldBase* f : fieldsInView()) {
+        if (f == &frequency_) {
+            continue;  // told below, by what the editor shows
+        }
+        if (const std::optional<Refusal> r = f->refusal()) {
+            f->mark(true);
+            lines << r->named;
+        }
     }
     const double f = ui_->sbFreq->value();
     if (f == 0.0) {
         markInput(1, ui_->sbFreq);
         // A 0 shown is either a frequency never read or one the user cleared.
-        tellRefusal(
-            frequency_.because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
-                                                                             : Refusal::Empty),
-            missing);
-        return false;
+        lines << frequency_
+                     .because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
+                                                                            : Refusal::Empty)
+                     .named;
     }
     // Outside the band only as the receiver reported it; a typed value must lie inside.
-    if (outsideBand(f) && std::abs(f - frequency_.asRead().value_or(0.0)) > 1e-9) {
-        const RadioConfig& r = RadioConfig::instance();
+    const RadioConfig& r = RadioConfig::instance();
+    const QString outside = tr("Radio frq is out of %1 - %2!")
+                                .arg(shortNumber(r.minFrequency()), shortNumber(r.maxFrequency()));
+    const bool typedOutside =
+        outsideBand(f) && std::abs(f - frequency_.asRead().value_or(0.0)) > 1e-9;
+    if (typedOutside) {
         markInput(1, ui_->sbFreq);
-        Prompts::instance()->message(
-            this, Prompts::Critical, tr("Error"),
-            tr("Radio frq is out of %1 - %2!")
-                .arg(shortNumber(r.minFrequency()), shortNumber(r.maxFrequency())),
-            QMessageBox::Ok);
+    }
+    if (!lines.isEmpty()) {
+        if (typedOutside) {
+            lines << outside;
+        }
+        const RefusalBox missing = missingBox();
+        tellRefusal(Refusal{Refusal::Empty, missing.text, lines.join(QLatin1Char('\n'))}, missing);
+        return false;
+    }
+    if (typedOutside) {
+        Prompts::instance()->message(this, Prompts::Critical, tr("Error"), outside,
+                                     QMessageBox::Ok);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "request_result.h"
 #include "widget.h"
 
+class QCheckBox;
 class QComboBox;
 
 namespace Ui {
@@ -106,10 +107,12 @@ private:
     // The baud list for the protocol and spacing shown; byUser when the user's choice of
     // either rebuilt it (a single rate is then the user's too).
     void updateBauds(bool byUser);
-    // A sensitivity code no item names gets an item of its own, which carries it.
-    void offerReadSensitivity();
+    // A code no item names gets an item of its own, which carries it.
+    void offerReadCode(const Field<int>& field, QComboBox* box, const QString& what);
     // The FEC box follows the protocol shown.
     void showFecFor(int protocol);
+    // Partly checked: not read this visit, neither on nor off.
+    void showUnknownIfUnread(const Field<bool>& field, QCheckBox* box);
     void finishList(Field<int>& field, QComboBox* box, int supportIndex);
     // The channel and the lock follow a frequency shown.
     void followFrequency(double value);

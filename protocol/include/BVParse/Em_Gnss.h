@@ -256,6 +256,9 @@ public:
     void Get_Radio_FEC(bool& out);
     void Get_Radio_Callsign(Radio_Callsign& out);
     void Get_Radio_ChannelSpace(Channel_Space& out);
+    // The codes behind the five readers above as the old receiver sent them, a code no list
+    // carries included; other receivers leave out as it was.
+    void Get_Radio_Codes(Radio_Codes& out);
     // ---- End of the radio group.
 
     // ---- Modem and network (old receivers; a few values of new ones).

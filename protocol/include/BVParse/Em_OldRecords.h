@@ -59,6 +59,16 @@ struct Text_Lengths {
     std::int32_t callsign = 0;
 };
 
+// The radio codes an old receiver last sent, before its readers fold a code no list carries
+// (a power of 9 reads as 0); -1 for one not reported.
+struct Radio_Codes {
+    std::int32_t power = -1;
+    std::int32_t airBaud = -1;
+    std::int32_t sensitivity = -1;
+    std::int32_t fec = -1;
+    std::int32_t spacing = -1;
+};
+
 static_assert(sizeof(DEVICE_STR) == 118, "DEVICE_STR is 118 bytes");
 static_assert(offsetof(DEVICE_STR, model) == 22, "DEVICE_STR layout");
 static_assert(offsetof(DEVICE_STR, text44) == 44, "DEVICE_STR layout");

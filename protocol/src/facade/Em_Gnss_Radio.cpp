@@ -202,5 +202,11 @@ void Em_Gnss::Get_Radio_ChannelSpace(Channel_Space& out) {
     }
 }
 
+void Em_Gnss::Get_Radio_Codes(Radio_Codes& out) {
+    if (const Em_OldReceiver* old = Old_State(m_protocol)) {
+        out = old->radio.reported;
+    }
+}
+
 }  // namespace BVParse
 }  // namespace Brevan2011

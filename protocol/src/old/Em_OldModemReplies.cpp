@@ -321,23 +321,27 @@ const At_Reply kAtReplies[] = {
      [](Em_OldReceiver& rx, const Message& msg, bool*) {
          const std::uint8_t v = msg.At(7);
          rx.radio.power = (v >= 1 && v <= 5) ? v : 0;
+         rx.radio.reported.power = v;
          return true;
      }},
     {'y', MSG_OLD_REPLY, OLD_VI_AIR_BAUD,
      [](Em_OldReceiver& rx, const Message& msg, bool*) {
          const std::uint8_t v = msg.At(7);
          rx.radio.airBaud = v <= 2 ? v : -1;
+         rx.radio.reported.airBaud = v;
          return true;
      }},
     {0x81, MSG_OLD_REPLY, OLD_VI_SENSITIVITY,
      [](Em_OldReceiver& rx, const Message& msg, bool*) {
          const std::uint8_t v = msg.At(7);
          rx.radio.sensitivity = (v == 1 || v == 2) ? v : 0;
+         rx.radio.reported.sensitivity = v;
          return true;
      }},
     {0x83, MSG_OLD_REPLY, OLD_VI_FEC,
      [](Em_OldReceiver& rx, const Message& msg, bool*) {
          rx.radio.fec = msg.At(7) == 1 ? 1 : 0;
+         rx.radio.reported.fec = msg.At(7);
          return true;
      }},
     {0x85, MSG_OLD_REPLY_EX, OLD_VI_CHANNEL_FREQS, Channel_Freqs},
@@ -346,6 +350,7 @@ const At_Reply kAtReplies[] = {
          const std::uint8_t v = msg.At(7);
          rx.radio.spacingCode = (v == 1 || v == 2) ? v : 0;
          rx.radio.altStep = (v == 1) ? 20.0 : 12.5;
+         rx.radio.reported.spacing = v;
          return true;
      }},
     {0x91, MSG_OLD_REPLY, OLD_VI_CALLSIGN, Callsign},

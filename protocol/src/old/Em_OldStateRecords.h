@@ -40,6 +40,8 @@ struct Em_OldRadioRecord {
     double altStep = 12.5;
     std::vector<double> channelFreqs;
     std::vector<std::int32_t> channelTypes;
+    // The codes as sent, beside the folded values above.
+    Radio_Codes reported;
 };
 
 // Internal wireless (GPRS modem and network) record.

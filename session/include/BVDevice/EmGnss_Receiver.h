@@ -120,6 +120,7 @@ using BVParse::QX_WIFI_PARA_AP_STRUCT;
 using BVParse::QX_WIFI_POWER_STATUS_ENUM;
 using BVParse::Radio_Baudrate;
 using BVParse::Radio_Callsign;
+using BVParse::Radio_Codes;
 using BVParse::Radio_Info;
 using BVParse::Radio_Power;
 using BVParse::Radio_Range;

@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -216,6 +217,9 @@ QString ShownText(QWidget* w) {
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         return combo->currentText();
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(w); box && box->checkState() == Qt::PartiallyChecked) {
+        return QStringLiteral("partly checked");  // not known
     }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         return button->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");

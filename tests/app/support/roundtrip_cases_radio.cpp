@@ -296,6 +296,22 @@ const std::vector<RoundTripCase>& RadioCases() {
         oldNoPower.edited = {};
         r.push_back(oldNoPower);
 
+        // Codes no list carries: power 9, sensitivity, FEC and spacing 7. Each is shown by its
+        // code and left as the radio has it by an untouched Set (never folded to 0); picking
+        // "Low" changes only the sensitivity.
+        RoundTripCase oldCodes = old;
+        oldCodes.name = "OldRadioCodesNoListCarries";
+        oldCodes.sim = type8({"radio_frequency=463.0000", "channel_spacing=7", "callsign=ABC",
+                              "radio_power=9", "radio_sensitivity=7", "radio_fec=7"});
+        oldCodes.shows = {{"doubleSpinBox_currentFrq_RX", "463.0000"},
+                          {"comboBox_sendPower", "Code 9"},
+                          {"comboBox_sensitivity", "Code 7"},
+                          {"comboBox_freqstep", "Code 7"},
+                          {"checkBox_fec", "partly checked"}};
+        oldCodes.edit = [](Driver& d) { d.choose("comboBox_sensitivity", 2); };
+        oldCodes.edited = {{"radio_sensitivity", "2", "the sensitivity chosen"}};
+        r.push_back(oldCodes);
+
         // The link goes down during the Set (the receiver closes the connection when the
         // sensitivity arrives, the fourth of its writes): one message says so, and nothing
         // written before it changed a value.
@@ -431,7 +447,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         RoundTripCase nwNoFec = nw;
         nwNoFec.name = "NewRadioPartialAnswerWithoutFec";
         nwNoFec.sim.push_back("drop=Send_Radio_FEC");
-        nwNoFec.shows = {{"sbFreq", "463.0000"}, {"cbFEC", "unchecked"}};
+        nwNoFec.shows = {{"sbFreq", "463.0000"}, {"cbFEC", "partly checked"}};
         r.push_back(nwNoFec);
 
         // A sensitivity code no item names: shown by its code and written back as it came,
@@ -441,6 +457,16 @@ const std::vector<RoundTripCase>& RadioCases() {
         nwSensitivity.sim.push_back("radio_sensitivity=5");
         nwSensitivity.shows = {{"sbFreq", "463.0000"}, {"cbSen", "Code 5"}};
         r.push_back(nwSensitivity);
+
+        // A power code no item carries (0.7 W on a module of 0.5, 1 and 2 W): shown by its code
+        // and left as the radio has it, not written as the first item or 0.
+        RoundTripCase nwPower = nw;
+        nwPower.name = "NewRadioPowerCodeNoItemCarries";
+        nwPower.sim = {"radio_module=1",   "datalink_mode=1",   "radio_frequency=463",
+                       "radio_protocol=1", "radio_stepper=125", "radio_air_baud=4800",
+                       "radio_power=7",    kNoCallSign};
+        nwPower.shows = {{"sbFreq", "463.0000"}, {"cbPower", "Code 7"}};
+        r.push_back(nwPower);
 
         for (RoundTripCase& c : r) {
             if (c.protocol == Protocol::New && std::string(c.page) == "DataLink") {

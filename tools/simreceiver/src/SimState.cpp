@@ -60,7 +60,7 @@ constexpr Key kKeys[] = {
     {"radio_baud_code", "0", Kind::Int, 0, 255, nullptr},
     {"radio_sensitivity", "2", Kind::Int, 0, 255, nullptr},
     {"radio_fec", "0", Kind::Int, 0, 255, nullptr},
-    {"channel_spacing", "0", Kind::Int, 0, 2, nullptr},
+    {"channel_spacing", "0", Kind::Int, 0, 255, nullptr},
     // Longer than the 14-character field, to play a receiver that sends more; a set takes 14.
     {"callsign", "", Kind::Text, 32, 0, nullptr},
     {"callsign_on", "0", Kind::Int, 0, 255, nullptr},

@@ -291,6 +291,9 @@ TEST_F(DataLinkPage, FecIsWrittenOnlyOnceKnown) {
     DataChain* page = open();
     rx.mode(8, 455.0);  // 3AS shows the FEC box
     EXPECT_TRUE(child<QCheckBox>(page->radioPanel(), "checkBox_fec")->isVisible());
+    // Not read yet: neither on nor off.
+    EXPECT_EQ(child<QCheckBox>(page->radioPanel(), "checkBox_fec")->checkState(),
+              Qt::PartiallyChecked);
     h.clearCalls();
     action(page, "Set")->trigger();
     EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(8)", "Set_Radio_Frq(455)"}));
@@ -431,6 +434,42 @@ TEST_F(DataLinkPage, RadioProtocolIsWrittenOnlyAsReadOrChosen) {
     action(page, "Set")->trigger();
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(1)", "Set_Radio_Frq(455)"}));
+}
+
+// A radio that takes an air baud but never reports it: no rate is shown as if read (the
+// store's rate for the spacing is not the radio's), and the Set names it, with every other
+// row that stops it, in one message; a rate the user picks goes out.
+TEST_F(DataLinkPage, AirBaudTheRadioDoesNotReportIsNotShownAndIsNamed) {
+    rx.radioInfo(kProtocols, (1u << 16) | (1u << 17) | (1u << 24) | (1u << 27), 0xF);
+    rx.deviceInfo(2);  // 4800, 9600, 19200
+    DataChain* page = open();
+    rx.mode(1, 455.0);
+    DataChain_Radio* radio = page->radioPanel();
+    ASSERT_EQ(page->shownPanel(), radio);
+    rx.spacing(0);
+    rx.mode(1, 455.0);
+    QComboBox* baud = child<QComboBox>(radio, "comboBox_baudrate");
+    EXPECT_TRUE(baud->isEnabled());
+    EXPECT_EQ(baud->currentIndex(), -1);
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Please enter parameters!\n"
+                             "Power was not read from the receiver: choose one to write it.\n"
+                             "OTA Baud is not reported by this radio: choose one to write it."});
+    EXPECT_TRUE(calls("Set_").empty());
+
+    h.prompts.shown.clear();
+    rx.power(3);
+    ASSERT_TRUE(h.waitFor([&] { return child<QComboBox>(page, "cbDataChain")->isEnabled(); }));
+    baud->setCurrentIndex(baud->findData(0));
+    emit baud->activated(baud->currentIndex());
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Set_Radio_Baudrate"), std::vector<std::string>{"Set_Radio_Baudrate(0)"});
+    EXPECT_EQ(calls("Set_Radio_Power"), std::vector<std::string>{"Set_Radio_Power(3)"});
 }
 
 TEST_F(DataLinkPage, RadioChecks) {

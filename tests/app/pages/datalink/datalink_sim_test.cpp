@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QDoubleSpinBox>
@@ -200,6 +201,61 @@ TEST_P(DataLinkOnTheSimulator, RadioSetOfChannelThreeAndOneWattArrivesExactlyAnd
         [&] { return power->currentData().toInt() == 4 && frequency->value() > 457.0; }, kWait));
     EXPECT_DOUBLE_EQ(frequency->value(), 457.05);
     EXPECT_TRUE(promptTexts().empty());
+}
+
+// Codes no list carries (power 9, sensitivity, FEC and spacing 7): each is shown as read
+// and marked, and an untouched Set leaves every one as the radio has it; picking another
+// sensitivity changes only that one.
+TEST_P(DataLinkOnTheSimulator, RadioCodesNoListCarriesGoBackAsRead) {
+    Strings settings = kType8Radio;
+    for (const char* code :
+         {"radio_power=9", "radio_sensitivity=7", "radio_fec=7", "channel_spacing=7"}) {
+        settings.push_back(code);
+    }
+    start(settings);
+    connect();
+    auto* page = open<DataChain>("DataLink");
+    ASSERT_NE(page, nullptr);
+    Varnok::DataChain_Radio* radio = page->radioPanel();
+    auto* power = child<QComboBox>(radio, "comboBox_sendPower");
+    auto* sensitivity = child<QComboBox>(radio, "comboBox_sensitivity");
+    auto* spacing = child<QComboBox>(radio, "comboBox_freqstep");
+    auto* fec = child<QCheckBox>(radio, "checkBox_fec");
+    waitForQuery(page, radio);
+    EXPECT_EQ(power->currentText(), "Code 9");
+    EXPECT_EQ(sensitivity->currentText(), "Code 7");
+    EXPECT_EQ(spacing->currentText(), "Code 7");
+    EXPECT_EQ(fec->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(fec->text(), "FEC: Code 7");
+    for (QWidget* w : std::initializer_list<QWidget*>{power, sensitivity, spacing, fec}) {
+        EXPECT_EQ(w->palette().color(QPalette::Base), Qt::red) << w->objectName().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value(), 463.0);
+
+    const auto dataByte = [](const Strings& messages) {
+        Strings out;
+        for (const std::string& m : messages) {
+            out.push_back(m.size() >= 17 ? m.substr(15, 2) : m);
+        }
+        return out;
+    };
+    trigger(page, "Set");
+    ASSERT_TRUE(waitForMessages("Set_Radio_Frq", 1)) << ::testing::PrintToString(promptTexts());
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->anyTimerRunning(); }, kWait));
+    EXPECT_TRUE(promptTexts().empty());
+    EXPECT_EQ(dataByte(messages("Set_Radio_Power")), Strings{"09"});
+    EXPECT_EQ(dataByte(messages("Set_Radio_Sensitivity")), Strings{"07"});
+    // The spacing and FEC commands carry only their listed codes: neither is sent.
+    EXPECT_TRUE(messages("Set_Radio_ChannelSpace").empty());
+    EXPECT_TRUE(messages("Set_Radio_FEC").empty());
+
+    sensitivity->setCurrentIndex(sensitivity->findData(2));
+    emit sensitivity->activated(sensitivity->currentIndex());
+    trigger(page, "Set");
+    ASSERT_TRUE(waitForMessages("Set_Radio_Frq", 2)) << ::testing::PrintToString(promptTexts());
+    EXPECT_EQ(dataByte(messages("Set_Radio_Power")), (Strings{"09", "09"}));
+    EXPECT_EQ(dataByte(messages("Set_Radio_Sensitivity")), (Strings{"07", "02"}));
+    EXPECT_TRUE(messages("Set_Radio_ChannelSpace").empty());
 }
 
 // A 20 kHz radio whose call sign never answers: the Set keeps the spacing and sends no call

@@ -447,8 +447,9 @@ TEST_F(NewDataLink, ItemsThatDidNotAnswerShowNoneAndStayUnwritten) {
     RadioWidget* radio = openRadio(5);
     auto* f = radio->form();
     choose(f->cbSen, 1);
-    EXPECT_FALSE(f->cbFEC->isChecked());
-    EXPECT_FALSE(f->cbAutoPower->isChecked());
+    // Not known, never off.
+    EXPECT_EQ(f->cbFEC->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(f->cbAutoPower->checkState(), Qt::PartiallyChecked);
     h.clearCalls();
     action(page_, "Set")->trigger();
     EXPECT_TRUE(h.prompts.shown.empty());
@@ -482,7 +483,7 @@ TEST_F(NewDataLink, ItemsThatDidNotAnswerShowNoneAndStayUnwritten) {
     ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 
     // A partial answer: the protocol and the power of the visit before are not shown for
-    // the items that did not answer now, and the Set names every one of them at once.
+    // the items that did not answer now, and the Set names the first of them.
     action(page_, "Get")->trigger();
     rx.mode(1);
     rx.powerStatus(2);
@@ -491,16 +492,36 @@ TEST_F(NewDataLink, ItemsThatDidNotAnswerShowNoneAndStayUnwritten) {
     settle(page_);
     EXPECT_EQ(f->cbProtocol->currentIndex(), -1);
     EXPECT_EQ(f->cbPower->currentIndex(), -1);
-    EXPECT_FALSE(f->cbAutoPower->isChecked());
+    EXPECT_EQ(f->cbAutoPower->checkState(), Qt::PartiallyChecked);
     h.prompts.shown.clear();
     h.clearCalls();
     action(page_, "Set")->trigger();
+    // Every row that stops the Set, in one message.
     EXPECT_EQ(shownTexts(h.prompts),
               std::vector<QString>{
-                  "Please enter parameters.\nProtocol was not read from the receiver: choose "
-                  "one to write it.\nPower was not read from the receiver: choose one to write "
-                  "it.\nSensitivity was not read from the receiver: choose one to write it."});
+                  "Please enter parameters.\nProtocol was not read from the receiver: choose one "
+                  "to write it.\nPower was not read from the receiver: choose one to write it.\n"
+                  "Sensitivity was not read from the receiver: choose one to write it."});
     EXPECT_TRUE(calls("Send_Radio_").empty());
+}
+
+// An unread check box reads as not known; the user's click gives it a state, which goes out.
+TEST_F(NewDataLink, UnreadCheckBoxesShowNotKnownUntilClicked) {
+    RadioWidget* radio = openRadio(5);
+    auto* f = radio->form();
+    choose(f->cbSen, 1);
+    ASSERT_EQ(f->cbAutoPower->checkState(), Qt::PartiallyChecked);
+    f->cbAutoPower->click();
+    EXPECT_EQ(f->cbAutoPower->checkState(), Qt::Checked);
+    f->cbAutoPower->click();
+    EXPECT_EQ(f->cbAutoPower->checkState(), Qt::Unchecked);
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Send_Radio_Auto_Power_On"),
+              std::vector<std::string>{"Send_Radio_Auto_Power_On(&0)"});
+    EXPECT_TRUE(calls("Send_Radio_FEC").empty());
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 }
 
 TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
