@@ -416,6 +416,12 @@ private:
     // The maker the facade reports, kept for the keep-alive so the read thread need not take
     // dataLock on every pass; updated under dataLock at open and after each reset.
     std::atomic<GNSS_MANUFACTURER> reportedMaker_{BVParse::GNSS_MNFCTR_NONE};
+    // Whether the facade speaks the old protocol, kept with reportedMaker_: only then does a
+    // renewal send anything, so the keep-alive does not queue for dataLock otherwise.
+    std::atomic<bool> oldProtocol_{false};
+    // When the due renewal stops waiting in line for dataLock and only tries it, in
+    // steady-clock nanoseconds (0: no renewal waiting); read thread only.
+    long long renewalWaitEndNs_ = 0;
     std::atomic<bool> keepAliveOn_{true};
     // The number of the last renewal the keep-alive queued, until it is seen gone out (0:
     // none); read thread only.
