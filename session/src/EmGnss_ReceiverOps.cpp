@@ -179,20 +179,18 @@ long EmGnss_Receiver::KeepAlive() {
     // Waits its turn in the line behind the parse pass in progress, or a flood the parser
     // cannot keep up with would put it off for good. At most a period for each renewal that
     // falls due, giving up on exit: a pass-through switch holds dataLock for its whole wait,
-    // and the read thread is not to stop reading for longer than that. After that it only
-    // tries, once a retry, until it gets the lock, so reading goes on through a long hold.
+    // and the read thread is not to stop reading for longer than that. After that each try
+    // waits only a retry, so reading goes on through a long hold, and the renewal still goes
+    // out between two passes longer than a period (a single try_lock never would: the parse
+    // thread is back in line as soon as it lets go).
     if (renewalWaitEndNs_ == 0) {
         renewalWaitEndNs_ = now + kKeepAliveMs * kNsPerMs;
     }
-    const auto waitUntil = Clock::time_point(std::chrono::nanoseconds(renewalWaitEndNs_));
+    const long long waitEndNs = std::max(renewalWaitEndNs_, now + kRenewalRetryMs * kNsPerMs);
+    const auto waitUntil = Clock::time_point(std::chrono::nanoseconds(waitEndNs));
     std::unique_lock<DataLock> lock(dataLock_, std::defer_lock);
-    if (now >= renewalWaitEndNs_) {
-        if (!dataLock_.try_lock()) {
-            return kRenewalRetryMs;
-        }
-    } else if (!dataLock_.lockUnless(
-                   [&] { return events_.isSet(kExit) || Clock::now() >= waitUntil; },
-                   std::chrono::milliseconds(kRenewalRetryMs))) {
+    if (!dataLock_.lockUnless([&] { return events_.isSet(kExit) || Clock::now() >= waitUntil; },
+                              std::chrono::milliseconds(kRenewalRetryMs))) {
         return kRenewalRetryMs;
     }
     lock = std::unique_lock<DataLock>(dataLock_, std::adopt_lock);

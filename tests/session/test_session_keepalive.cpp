@@ -259,11 +259,10 @@ TEST(SessionKeepAlive, AtMostOneRenewalWaitsInTheQueue) {
     Brevan2011::BVComm::ClearPortPaths();
 }
 
-// dataLock held for long, as a pass-through switch holds it: the read thread joins the line
-// only for a renewal that sends something (never for a new-protocol receiver), and for an
-// old-protocol receiver only once, for at most a period; after that it only tries the lock, so
-// its passes go on. Counted in the times it was seen joining the line over 15 passes.
-TEST(SessionKeepAlive, ALongHoldOfTheDataLockKeepsTheReadThreadInLineAtMostOnce) {
+// dataLock held for long, as a pass-through switch holds it: a new-protocol receiver takes
+// no renewal, so its read thread never joins the line for one and its passes go on. Counted
+// in the times it was seen joining the line over 15 passes.
+TEST(SessionKeepAlive, ANewProtocolReadThreadNeverWaitsForTheDataLock) {
     UseScriptedProtocol(false);
     struct Case {
         const char* what;
@@ -271,7 +270,6 @@ TEST(SessionKeepAlive, ALongHoldOfTheDataLockKeepsTheReadThreadInLineAtMostOnce)
         unsigned mostTimesInLine;
     } cases[] = {
         {"new protocol", MAINBD_NEWPROTOCOL, 0},
-        {"old protocol", MAINBD_NOVATEL, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
