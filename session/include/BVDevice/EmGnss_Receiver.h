@@ -280,10 +280,10 @@ public:
     // out as soon as it can and the next one a whole period after it, never two in a row.
     static constexpr unsigned int kKeepAlivePasses = 170;
     static constexpr long kKeepAliveMs = kKeepAlivePasses * kActiveWaitMs;
-    // A due renewal waits in line for dataLock for at most a period. One held back (dataLock
-    // held longer than that, the last renewal still queued, a full queue) is tried again after
-    // this; a queued one is watched at this pace until it has gone out, and the next falls due
-    // a period after that.
+    // A due renewal waits in line for dataLock for at most a period in all, then at most this
+    // long per try. One held back (dataLock held longer than that, the last renewal still
+    // queued, a full queue) is tried again after this; a queued one is watched at this pace
+    // until it has gone out, and the next falls due a period after that.
     static constexpr long kRenewalRetryMs = 10;
     // Pass-through switch: pause after the command is written, and the serial rates.
     static constexpr unsigned int kQxPauseMs = 500;
