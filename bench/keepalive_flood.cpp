@@ -2,7 +2,7 @@
 // little, as a page's handler does): the keep-alive's longest gap, the read thread's longest
 // stall (its wait for the renewal's turn at the data lock), and a request's longest wait for
 // the data lock, in ms and in parse passes. Old protocol (GGA text with replies between) and
-// new protocol (frames).
+// new protocol (frames; no renewal goes out, so only the stall and request figures count).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -168,7 +168,13 @@ void BM_KeepAliveInAFlood(benchmark::State& state) {
         } else {
             gapMs = ms(kFlood);
         }
-        state.counters["keepalive_gap_max_ms"] = gapMs;
+        // A new-protocol receiver takes no renewal: the keep-alive neither sends one nor
+        // waits for the data lock, so there is no gap to give.
+        if (newProtocol) {
+            state.SetLabel("new protocol: no renewal is sent");
+        } else {
+            state.counters["keepalive_gap_max_ms"] = gapMs;
+        }
         state.counters["renewals"] = static_cast<double>(fired.size());
         state.counters["read_stall_max_ms"] = readStallMs;
         state.counters["request_wait_max_ms"] = requestMs;

@@ -304,6 +304,7 @@ void EmGnss_Receiver::setFacade(Em_Gnss* gnss) {
     gnss_ = gnss;
     hasGnss_.store(gnss != nullptr, std::memory_order_release);
     reportedMaker_ = gnss != nullptr ? gnss->Get_Mnfctr() : BVParse::GNSS_MNFCTR_NONE;
+    oldProtocol_ = gnss != nullptr && gnss->IsVeltaOldProtocolReceiver();
 }
 
 bool EmGnss_Receiver::Port_StarThrd() {
@@ -723,6 +724,7 @@ void EmGnss_Receiver::OnResetMainBoardEvent() {
     rcdforthreads("write thread Evnt2 end\r\n", ThreadTrace::kWrite);
     boardType_ = gnss_->Get_GnsMd();
     reportedMaker_ = gnss_->Get_Mnfctr();
+    oldProtocol_ = gnss_->IsVeltaOldProtocolReceiver();
 }
 
 void EmGnss_Receiver::OnResetManufactureEvent() {
@@ -746,6 +748,7 @@ void EmGnss_Receiver::OnResetManufactureEvent() {
     rcdforthreads("write thread Evnt3 true\r\n", ThreadTrace::kWrite);
     maker_ = gnss_->Get_Mnfctr();
     reportedMaker_ = maker_.load();
+    oldProtocol_ = gnss_->IsVeltaOldProtocolReceiver();
 }
 
 void EmGnss_Receiver::OnWriteEvent() {

@@ -136,7 +136,11 @@ bool EmGnss_Receiver::send200Data(bool on, std::uint64_t* lastSeq, bool counted)
 }
 
 long EmGnss_Receiver::KeepAlive() {
-    if (reportedMaker_.load() != BVParse::GNSS_MNFCTR_VELTA || !keepAliveOn_.load()) {
+    // A receiver of the new protocol takes no renewal: nothing to queue for, so no wait for
+    // dataLock either.
+    if (reportedMaker_.load() != BVParse::GNSS_MNFCTR_VELTA || !keepAliveOn_.load() ||
+        !oldProtocol_.load()) {
+        renewalWaitEndNs_ = 0;
         return kKeepAliveMs;
     }
     using Clock = std::chrono::steady_clock;
@@ -165,11 +169,25 @@ long EmGnss_Receiver::KeepAlive() {
     if (now < due) {
         return static_cast<long>((due - now + kNsPerMs - 1) / kNsPerMs);
     }
+    {
+        // A full queue: still due, and no wait for dataLock nor refusal logged on every pass.
+        Em_CrtSect_Lock queue(&queueLock_);
+        if (cmdList_.size() >= kMaxPendingCommands) {
+            return kRenewalRetryMs;
+        }
+    }
     // Waits its turn in the line behind the parse pass in progress, or a flood the parser
-    // cannot keep up with would put it off for good. At most a period, giving up on exit: a
-    // pass-through switch holds dataLock for its whole wait, and the read thread is not to
-    // stop reading for longer than that. The renewal then stays due and is tried again.
-    const auto waitUntil = Clock::now() + std::chrono::milliseconds(kKeepAliveMs);
+    // cannot keep up with would put it off for good. At most a period for each renewal that
+    // falls due, giving up on exit: a pass-through switch holds dataLock for its whole wait,
+    // and the read thread is not to stop reading for longer than that. After that each try
+    // waits only a retry, so reading goes on through a long hold, and the renewal still goes
+    // out between two passes longer than a period (a single try_lock never would: the parse
+    // thread is back in line as soon as it lets go).
+    if (renewalWaitEndNs_ == 0) {
+        renewalWaitEndNs_ = now + kKeepAliveMs * kNsPerMs;
+    }
+    const long long waitEndNs = std::max(renewalWaitEndNs_, now + kRenewalRetryMs * kNsPerMs);
+    const auto waitUntil = Clock::time_point(std::chrono::nanoseconds(waitEndNs));
     std::unique_lock<DataLock> lock(dataLock_, std::defer_lock);
     if (!dataLock_.lockUnless([&] { return events_.isSet(kExit) || Clock::now() >= waitUntil; },
                               std::chrono::milliseconds(kRenewalRetryMs))) {
@@ -177,7 +195,7 @@ long EmGnss_Receiver::KeepAlive() {
     }
     lock = std::unique_lock<DataLock>(dataLock_, std::adopt_lock);
     {
-        // A full queue: still due, and no refusal logged on every pass.
+        // Filled while this waited: still due.
         Em_CrtSect_Lock queue(&queueLock_);
         if (cmdList_.size() >= kMaxPendingCommands) {
             return kRenewalRetryMs;
@@ -188,6 +206,7 @@ long EmGnss_Receiver::KeepAlive() {
         return kRenewalRetryMs;  // refused by a full queue: still due
     }
     renewalSeq_ = seq;
+    renewalWaitEndNs_ = 0;
     // The next one a whole period after this one, however late this one was: no catching up.
     keepAliveDueNs = now + kKeepAliveMs * kNsPerMs;
     if (KeepAliveHook hook = keepAliveHook.load()) {

@@ -14,6 +14,7 @@
 #include "BVParse/Em_RcvRing.h"
 #include "Em_OemNewProtocol.h"
 #include "support/NewWireHelpers.h"
+#include "support/Scoped_Protocol_Factory.h"
 
 using namespace Brevan2011::BVParse;
 
@@ -67,6 +68,13 @@ void OnData(Msg_Type, uint32_t flags, const void* user) {
     unsigned length = 0;
     seen->gnss->Get_Gnss_Gpgga(text.data(), &length);
     seen->numbers.push_back(GgaNumber(std::string(text.begin(), text.begin() + length)));
+}
+
+// The number a stub protocol's message carries in its flag word.
+void OnReply(Msg_Type category, uint32_t flags, const void* user) {
+    if (category == MSG_OLD_REPLY) {
+        static_cast<Seen*>(const_cast<void*>(user))->numbers.push_back(static_cast<long>(flags));
+    }
 }
 
 // The read thread offers the whole stream as fast as the ring takes it, in large pieces, so
@@ -193,6 +201,67 @@ TEST(RingFlood, AFullRingOfNoiseKeepsTheMessageThatFollowsIt) {
         EXPECT_EQ(gnss.Ring_Resyncs(), 0u);
         gnss.Reg_Callbacks(nullptr, nullptr);
     }
+}
+
+// A protocol whose step passes the noise before a message and, in the same step, reports no
+// message when the message is not yet whole: "MNNNN" is a message carrying the digits NNNN.
+class NoiseThenMessageProtocol : public Em_GnssProtocol {
+public:
+    NoiseThenMessageProtocol() : Em_GnssProtocol(2) {}
+    int Parse_Step() override {
+        std::string message;
+        const int noise = Ring()->With_Unconsumed([&](const unsigned char* bytes, int count) {
+            int at = 0;
+            while (at < count && bytes[at] != 'M') {
+                ++at;
+            }
+            if (count - at >= kLength) {
+                message.assign(reinterpret_cast<const char*>(bytes) + at, kLength);
+            }
+            return at;
+        });
+        Ring()->Skip(noise);
+        if (message.empty()) {
+            return 0;
+        }
+        Ring()->Skip(kLength);
+        m_category = MSG_OLD_REPLY;
+        m_flags = static_cast<uint32_t>(std::stoul(message.substr(1)));
+        return 1;
+    }
+    bool Create_Board(MAINBD_OEM_TYPE) override { return true; }
+    int Send_DiffDataToGnss(Cmd_List&, const unsigned char*, unsigned) override { return 0; }
+
+    static constexpr int kLength = 5;
+};
+
+// As above, with a step that skips the noise and says "no whole message" at once: the ring
+// was full before that step, but the step took bytes, so the message's first byte stays.
+TEST(RingFlood, AStepThatSkipsNoiseAndFindsNoWholeMessageKeepsTheMessage) {
+    testing_support::Scoped_Protocol_Factory factory(
+        [](Em_Protocol_Kind) -> Em_GnssProtocol* { return new NoiseThenMessageProtocol; });
+    Em_Gnss gnss(GNSS_MNFCTR_VELTA, MAINBD_NOVATEL);
+    ASSERT_NE(dynamic_cast<NoiseThenMessageProtocol*>(gnss.Get_Protocol()), nullptr);
+    Seen seen;
+    seen.gnss = &gnss;
+    const _CALLBACKS_RECEIVER callbacks = {&OnReply, nullptr};
+    gnss.Reg_Callbacks(&callbacks, &seen);
+    const int capacity = gnss.Get_Protocol()->Ring()->Capacity();
+    const std::string message = "M4321";
+    std::string bytes(static_cast<std::size_t>(capacity) - 2, 'x');
+    bytes += message.substr(0, 2);
+    ASSERT_EQ(gnss.RcvData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                           static_cast<unsigned>(bytes.size())),
+              bytes.size());
+    ASSERT_TRUE(gnss.Get_Protocol()->Ring()->Full());
+    ParseAll(gnss);
+    EXPECT_TRUE(seen.numbers.empty());
+    EXPECT_EQ(gnss.Get_Protocol()->Ring()->Unconsumed(), 2) << "the message's start was lost";
+    ASSERT_EQ(gnss.RcvData(reinterpret_cast<const unsigned char*>(message.data()) + 2, 3), 3u);
+    ParseAll(gnss);
+    EXPECT_EQ(seen.numbers, std::vector<long>{4321});
+    EXPECT_EQ(gnss.Ring_Resyncs(), 0u);
+    gnss.Reg_Callbacks(nullptr, nullptr);
 }
 
 constexpr int kRuns = 12;

@@ -45,21 +45,27 @@ TEST_P(SessionFlood, NumberedMessagesArriveAllOnceInOrder) {
             p.port = 22;
             ASSERT_TRUE(s->Port_Open(p));
         }
-        // In large writes, as fast as the line takes them.
+        // In large writes, as fast as the line takes them; stops at the first write that
+        // fails or once the wait below gave up, so a stalled session fails the test instead of
+        // hanging it.
+        std::atomic<bool> abort{false};
+        std::atomic<std::size_t> sentBytes{0};
         std::thread sender([&] {
-            for (std::size_t at = 0; at < stream.size(); at += 60000) {
+            for (std::size_t at = 0; at < stream.size() && !abort.load(); at += 60000) {
                 const std::string part = stream.substr(at, 60000);
-                if (tcp) {
-                    peer.send(part);
-                } else {
-                    pty.writeMaster(part);
+                if (!(tcp ? peer.send(part) : pty.writeMaster(part, 30000, &abort))) {
+                    return;
                 }
+                sentBytes += part.size();
             }
         });
         const bool all = CallbackRecorder::instance().waitData(kCount, 60000);
+        abort = true;
+        const bool closed = s->Port_Close();  // ends a TCP send the session no longer takes
         sender.join();
         const auto data = CallbackRecorder::instance().data();
-        EXPECT_TRUE(all) << data.size() << " of " << kCount << " messages came";
+        EXPECT_TRUE(all) << data.size() << " of " << kCount << " messages came; "
+                         << sentBytes.load() << " of " << stream.size() << " bytes sent";
         std::string first;
         for (std::size_t i = 0; i < data.size() && first.empty(); ++i) {
             if (data[i].flags != i + 1) {
@@ -69,7 +75,7 @@ TEST_P(SessionFlood, NumberedMessagesArriveAllOnceInOrder) {
         }
         EXPECT_EQ(first, "");
         EXPECT_EQ(data.size(), kCount);
-        EXPECT_TRUE(s->Port_Close());
+        EXPECT_TRUE(closed);
     }
 }
 

@@ -259,6 +259,53 @@ TEST(SessionKeepAlive, AtMostOneRenewalWaitsInTheQueue) {
     Brevan2011::BVComm::ClearPortPaths();
 }
 
+// dataLock held for long, as a pass-through switch holds it: a new-protocol receiver takes
+// no renewal, so its read thread never joins the line for one and its passes go on. Counted
+// in the times it was seen joining the line over 15 passes.
+TEST(SessionKeepAlive, ANewProtocolReadThreadNeverWaitsForTheDataLock) {
+    UseScriptedProtocol(false);
+    struct Case {
+        const char* what;
+        MAINBD_OEM_TYPE board;
+        unsigned mostTimesInLine;
+    } cases[] = {
+        {"new protocol", MAINBD_NEWPROTOCOL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyPair pty;
+        ASSERT_TRUE(pty.ok());
+        Brevan2011::BVComm::SetComPortPath(kCom + 5, pty.slavePath());
+        Brevan2011::BVComm::PARAM_COM param;
+        param.port = kCom + 5;
+        EmGnss_Receiver s(GNSS_MNFCTR_VELTA, c.board);
+        ASSERT_TRUE(s.Port_Open(param));
+        unsigned timesInLine = 0;
+        unsigned long passes = 0;
+        {
+            // Nothing comes in and nothing is asked for: only the read thread can join the line.
+            const auto hold = Probe::holdDataLock(s);
+            const unsigned long from = Probe::readPasses(s);
+            const auto until = Clock::now() + 60s;
+            bool inLine = false;
+            for (;;) {
+                const bool nowInLine = Probe::dataLockWaiting(s) != 0;
+                timesInLine += nowInLine && !inLine ? 1 : 0;
+                inLine = nowInLine;
+                passes = Probe::readPasses(s) - from;
+                if ((passes >= 15 && !inLine) || Clock::now() > until) {
+                    break;
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        EXPECT_GE(passes, 15u) << "the read thread's passes while dataLock was held";
+        EXPECT_LE(timesInLine, c.mostTimesInLine) << "times in line in " << passes << " passes";
+        EXPECT_TRUE(s.Port_Close());
+    }
+    Brevan2011::BVComm::ClearPortPaths();
+}
+
 namespace {
 
 // One end of a link that the test drives: a pseudo-terminal's master or a loopback TCP peer.
@@ -277,12 +324,10 @@ public:
         param.port = static_cast<std::uint8_t>(com);
         return s.Port_Open(param);
     }
-    void send(const std::string& bytes) {
-        if (tcp_) {
-            peer_.send(bytes);
-        } else {
-            pty_.writeMaster(bytes);
-        }
+    // False when the bytes did not all go: a failed write, abort set, or a session that took
+    // nothing for a long while.
+    bool send(const std::string& bytes, const std::atomic<bool>* abort = nullptr) {
+        return tcp_ ? peer_.send(bytes) : pty_.writeMaster(bytes, 30000, abort);
     }
     // Takes what the session wrote (the TCP peer reads on its own).
     void drain(int waitMs) {
@@ -443,14 +488,20 @@ TEST_P(KeepAliveOnALink, RenewalsGoOutBetweenPassesOfAFloodTheParserCannotKeepUp
         chunk += scriptedRecord(1) + std::string(1021, '.');
     }
     std::atomic<bool> flooding{true};
+    std::atomic<bool> abort{false};
+    std::atomic<bool> sendFailed{false};
     // No more than about three rings ahead of the parser: the ring stays full, and the line's
-    // buffers hold little more, so the flood ends soon once stopped.
+    // buffers hold little more, so the flood ends soon once stopped. Stops at the first send
+    // that fails, and a stalled session fails the waits below instead of hanging the test.
     slowSeen = 0;
     std::thread flooder([&] {
         unsigned long sent = 0;
         while (flooding.load()) {
             if (sent < slowSeen.load() + 60) {
-                link.send(chunk);
+                if (!link.send(chunk, &abort)) {
+                    sendFailed = !abort.load();
+                    return;
+                }
                 sent += 16;
             } else {
                 std::this_thread::sleep_for(1ms);
@@ -459,7 +510,7 @@ TEST_P(KeepAliveOnALink, RenewalsGoOutBetweenPassesOfAFloodTheParserCannotKeepUp
     });
     const auto until = Clock::now() + 60s;
     const auto passesReach = [&](unsigned long n) {
-        while (Probe::parsePasses(s) < n && Clock::now() < until) {
+        while (Probe::parsePasses(s) < n && Clock::now() < until && !sendFailed.load()) {
             std::this_thread::sleep_for(5ms);
         }
         return Probe::parsePasses(s) >= n;
@@ -472,9 +523,12 @@ TEST_P(KeepAliveOnALink, RenewalsGoOutBetweenPassesOfAFloodTheParserCannotKeepUp
     const std::size_t renewals = firedSoFar().size() - firedFrom;
     const unsigned long passes = Probe::parsePasses(s) - passFrom;
     flooding = false;
+    abort = true;
+    const bool closed = s.Port_Close();  // ends a TCP send the session no longer takes
     flooder.join();
+    EXPECT_FALSE(sendFailed.load()) << "the session stopped taking the flood";
     EXPECT_GE(renewals, passes / 2) << renewals << " renewals in " << passes << " passes";
-    EXPECT_TRUE(s.Port_Close());
+    EXPECT_TRUE(closed);
     UseScriptedProtocol(false);
 }
 

@@ -283,10 +283,10 @@ public:
     // out as soon as it can and the next one a whole period after it, never two in a row.
     static constexpr unsigned int kKeepAlivePasses = 170;
     static constexpr long kKeepAliveMs = kKeepAlivePasses * kActiveWaitMs;
-    // A due renewal waits in line for dataLock for at most a period. One held back (dataLock
-    // held longer than that, the last renewal still queued, a full queue) is tried again after
-    // this; a queued one is watched at this pace until it has gone out, and the next falls due
-    // a period after that.
+    // A due renewal waits in line for dataLock for at most a period in all, then at most this
+    // long per try. One held back (dataLock held longer than that, the last renewal still
+    // queued, a full queue) is tried again after this; a queued one is watched at this pace
+    // until it has gone out, and the next falls due a period after that.
     static constexpr long kRenewalRetryMs = 10;
     // Pass-through switch: pause after the command is written, and the serial rates.
     static constexpr unsigned int kQxPauseMs = 500;
@@ -419,6 +419,12 @@ private:
     // The maker the facade reports, kept for the keep-alive so the read thread need not take
     // dataLock on every pass; updated under dataLock at open and after each reset.
     std::atomic<GNSS_MANUFACTURER> reportedMaker_{BVParse::GNSS_MNFCTR_NONE};
+    // Whether the facade speaks the old protocol, kept with reportedMaker_: only then does a
+    // renewal send anything, so the keep-alive does not queue for dataLock otherwise.
+    std::atomic<bool> oldProtocol_{false};
+    // When the due renewal stops waiting in line for dataLock and only tries it, in
+    // steady-clock nanoseconds (0: no renewal waiting); read thread only.
+    long long renewalWaitEndNs_ = 0;
     std::atomic<bool> keepAliveOn_{true};
     // The number of the last renewal the keep-alive queued, until it is seen gone out (0:
     // none); read thread only.

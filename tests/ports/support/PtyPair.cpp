@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -50,19 +51,35 @@ PtyPair::~PtyPair() {
     }
 }
 
-void PtyPair::writeMaster(const std::string& bytes) {
+bool PtyPair::writeMaster(const std::string& bytes, int timeoutMs, const std::atomic<bool>* abort) {
     std::size_t done = 0;
+    auto lastProgress = std::chrono::steady_clock::now();
     while (done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        } else {
-            pollfd p{master_, POLLOUT, 0};
-            ::poll(&p, 1, 100);
+            lastProgress = std::chrono::steady_clock::now();
+            continue;
         }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        if (abort != nullptr && abort->load()) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - lastProgress >=
+            std::chrono::milliseconds(timeoutMs)) {
+            std::fprintf(stderr,
+                         "PtyPair: nothing taken for %d ms, %zu of %zu bytes written: the other "
+                         "side stopped reading\n",
+                         timeoutMs, done, bytes.size());
+            return false;
+        }
+        // Short polls, so an abort is seen soon.
+        pollfd p{master_, POLLOUT, 0};
+        ::poll(&p, 1, 100);
     }
+    return true;
 }
 
 std::string PtyPair::readMaster(std::size_t count, int timeoutMs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace varnok_test {
@@ -18,7 +19,10 @@ public:
     int slave() const { return slave_; }
     const std::string& slavePath() const { return slavePath_; }
 
-    void writeMaster(const std::string& bytes);
+    // Writes all of bytes; false when the write failed, abort was set, or the slave side took
+    // nothing for timeoutMs (said on stderr: a session that stopped reading).
+    bool writeMaster(const std::string& bytes, int timeoutMs = 30000,
+                     const std::atomic<bool>* abort = nullptr);
     // Hangs the line up, as an unplugged receiver does: the slave side sees a hang-up.
     void closeMaster();
     // Reads from the master until count bytes came or the time ran out.
