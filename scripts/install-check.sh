@@ -50,7 +50,7 @@ triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for f in bin/Varnok share/man/man1/Varnok.1.gz \
     "$libdir/libBVParse.so" "$libdir/libBVComm.so" "$libdir/libBVDevice.so" \
     include/BVParse/Em_Gnss.h include/BVComm/PortInstance.h include/BVDevice/EmGnss_Receiver.h \
-    include/BVDevice/EmGnss_ReceiverOps.def \
+    include/BVDevice/EmGnss_ReceiverOps.def include/BVParse/Em_NewItems.def \
     "$libdir/cmake/BVParse/BVParseConfig.cmake" "$libdir/cmake/BVComm/BVCommConfig.cmake" \
     "$libdir/cmake/BVDevice/BVDeviceConfig.cmake" "$libdir/cmake/BVDevice/BVDeviceConfigVersion.cmake" \
     "$libdir/pkgconfig/BVParse.pc" "$libdir/pkgconfig/BVComm.pc" "$libdir/pkgconfig/BVDevice.pc" \

@@ -31,9 +31,9 @@ struct Described {
 };
 
 const Described kDescribed[] = {
-#define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field) \
+#define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field, api) \
     {#name, tag, NewLen::rule, len, flag, #flag, #field},
-#include "Em_NewItems.def"
+#include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
 };
 

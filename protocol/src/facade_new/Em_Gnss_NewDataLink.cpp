@@ -7,21 +7,9 @@
 namespace Brevan2011 {
 namespace BVParse {
 
-void Em_Gnss::Get_Cmd_DataLink_Mode(Cmd_List& cmds, const unsigned short* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewDataLink, NewTag::DataLinkMode, p);
-    }
-}
-
 void Em_Gnss::Get_Cmd_DataLink_Differential_Data(Cmd_List& cmds, const QX_BLOCK_DATA_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
         Build_NewCommand(cmds, kNewDataLink, {{NewTag::DiffData, p}}, NewTag::DiffData);
-    }
-}
-
-void Em_Gnss::Get_DataLink_Mode(QX_DATALINK_MODE_ENUM& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = static_cast<QX_DATALINK_MODE_ENUM>(d->state.dataLinkMode);
     }
 }
 

@@ -136,27 +136,9 @@ void Em_Gnss::Get_Cmd_Gnss_ElevMask(Cmd_List& cmds, const unsigned char* p) {
     }
 }
 
-void Em_Gnss::Get_Cmd_Gnss_Pdop_Mask(Cmd_List& cmds, const unsigned char* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::PdopMask, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Gnss_Diff_Type(Cmd_List& cmds, const unsigned short* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::DiffType, p);
-    }
-}
-
 void Em_Gnss::Get_Cmd_Gnss_Base_Position(Cmd_List& cmds, const QX_GNSS_BASE_SET_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
         Build_NewSetOrQuery(cmds, kNewGnss, NewTag::BaseSet, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Gnss_Sat_Enable(Cmd_List& cmds, const QX_GNSS_SATELLITE_ENABLE_STRUCT* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewGnss, NewTag::SatEnable, p);
     }
 }
 
@@ -194,11 +176,6 @@ void Em_Gnss::Get_Cmd_Gnss_Data_Subscribe_Feature_Query(Cmd_List& cmds) {
     }
 }
 
-int Em_Gnss::Get_Gnss_Pdop_Mask() {
-    const Em_OemNewData* d = New_Data(*this);
-    return d ? d->state.pdopMask : -1;
-}
-
 int Em_Gnss::Get_Gnss_ElevMask() {
     // The board keeps the mask for every protocol; the new board decodes it from 0x0451.
     if (m_protocol == nullptr || m_protocol->Board() == nullptr) {
@@ -209,12 +186,6 @@ int Em_Gnss::Get_Gnss_ElevMask() {
 
 int Em_Gnss::GetInfo_Gnss_ElevMask() {
     return Get_Gnss_ElevMask();
-}
-
-void Em_Gnss::Get_Gnss_Diff_Type(QX_GNSS_DIFF_TYPE_ENUM& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = static_cast<QX_GNSS_DIFF_TYPE_ENUM>(d->state.diffType);
-    }
 }
 
 void Em_Gnss::Get_Gnss_Data_Configlist(QX_DATA_CONFIG_LIST& out) {
@@ -239,12 +210,6 @@ void Em_Gnss::Get_Gnss_Data_Subscribe_Feature(std::vector<DATA_FREQS_STRUCT>& ou
 void Em_Gnss::Get_Gnss_Base_Position(QX_GNSS_BASE_SET_STRUCT& out) {
     if (const Em_OemNewData* d = New_Data(*this)) {
         out = d->state.baseSet;
-    }
-}
-
-void Em_Gnss::Get_Gnss_Sat_Enable(QX_GNSS_SATELLITE_ENABLE_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.satEnable;
     }
 }
 

@@ -36,33 +36,9 @@ void Em_Gnss::Get_Cmd_Modem_Power(Cmd_List& cmds, bool on) {
     }
 }
 
-void Em_Gnss::Get_Cmd_Modem_Auto_Dial(Cmd_List& cmds, const unsigned char* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemAutoDial, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Modem_Auto_Power_On(Cmd_List& cmds, const unsigned char* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemAutoPowerOn, p);
-    }
-}
-
 void Em_Gnss::Get_Cmd_Modem_Dial_Param(Cmd_List& cmds, const QX_MODEM_DIAL_PARA_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
         Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemDial, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Modem_Dial_Status_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{NewTag::ModemDialStatus, nullptr}}, 0);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Modem_Power_Status_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{NewTag::ModemPowerStatus, nullptr}}, 0);
     }
 }
 
@@ -74,55 +50,9 @@ void Em_Gnss::Get_Cmd_Modem_Signal_Intensity_Query(Cmd_List& cmds) {
     }
 }
 
-void Em_Gnss::Get_Cmd_Modem_Band_Mode(Cmd_List& cmds, const unsigned short* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemBandMode, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Modem_Work_Mode(Cmd_List& cmds, const unsigned short* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemWorkMode, p);
-    }
-}
-
 void Em_Gnss::Get_Cmd_Modem_CSD_Param(Cmd_List& cmds, const QX_MODEM_CSD_PARA_STRUCT* p) {
     if (IsVeltaNewProtocolReceiver()) {
         Build_NewSetOrQuery(cmds, kNewModem, NewTag::ModemCsd, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Modem_CSD_Status_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewModem), {{NewTag::ModemCsdStatus, nullptr}}, 0);
-    }
-}
-
-unsigned char Em_Gnss::Get_Modem_Auto_Dial() {
-    const Em_OemNewData* d = New_Data(*this);
-    return d ? d->state.modemAutoDial : 0;
-}
-
-unsigned char Em_Gnss::Get_Modem_Auto_Power_On() {
-    const Em_OemNewData* d = New_Data(*this);
-    return d ? d->state.modemAutoPowerOn : 0;
-}
-
-void Em_Gnss::Get_Modem_Power_Status(QX_MODEM_POWER_STATUS_ENUM& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = static_cast<QX_MODEM_POWER_STATUS_ENUM>(d->state.modemPowerStatus);
-    }
-}
-
-void Em_Gnss::Get_Modem_Band_Mode(QX_MODEM_BAND_MODE_ENUM& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = static_cast<QX_MODEM_BAND_MODE_ENUM>(d->state.modemBandMode);
-    }
-}
-
-void Em_Gnss::Get_Modem_Work_Mode(QX_MODEM_WORK_MODE_ENUM& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = static_cast<QX_MODEM_WORK_MODE_ENUM>(d->state.modemWorkMode);
     }
 }
 
@@ -131,12 +61,6 @@ void Em_Gnss::Get_Modem_Dial_Param(QX_MODEM_DIAL_PARA_STRUCT& out) {
         for (int i = 0; i < 5; ++i) {
             CopyText20(out.text[i], d->state.modemDial.text[i]);
         }
-    }
-}
-
-void Em_Gnss::Get_Modem_Dial_Status(QX_MODEM_DIAL_STATUS_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.modemDialStatus;
     }
 }
 
@@ -150,12 +74,6 @@ void Em_Gnss::Get_Modem_CSD_Param(QX_MODEM_CSD_PARA_STRUCT& out) {
     if (const Em_OemNewData* d = New_Data(*this)) {
         CopyText20(out.number, d->state.modemCsd.number);
         out.mode = d->state.modemCsd.mode;
-    }
-}
-
-void Em_Gnss::Get_Modem_CSD_Status(QX_MODEM_CSD_STATUS_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.modemCsdStatus;
     }
 }
 

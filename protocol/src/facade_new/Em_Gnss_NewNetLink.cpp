@@ -13,13 +13,6 @@ void Em_Gnss::Get_Cmd_NetLink_Auto_Open(Cmd_List& cmds, const unsigned char* p) 
     }
 }
 
-void Em_Gnss::Get_Cmd_NetLink_Status_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewNetLink), {{NewTag::NetStatus, nullptr}},
-                         NewTag::NetStatus);
-    }
-}
-
 void Em_Gnss::Get_Cmd_NetLink_Source_List_Query(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
         Build_NewCommand(cmds, New_QueryCode(kNewNetLink), {{NewTag::NetSourceList, nullptr}},
@@ -31,30 +24,6 @@ void Em_Gnss::Get_Cmd_NetLink_Source_List_Query(Cmd_List& cmds) {
 
 void Em_Gnss::Send_Gprs_GetList(Cmd_List& cmds) {
     Get_Cmd_NetLink_Source_List_Query(cmds);
-}
-
-void Em_Gnss::Get_Cmd_NetLink_Address(Cmd_List& cmds, const QX_IP_ADDRESS_STRUCT* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetAddress, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_NetLink_Server_Type(Cmd_List& cmds, const unsigned short* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetServerType, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_NetLink_Data_Source(Cmd_List& cmds, const QX_CORS_DATA_SOURCE_STRUCT* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetDataSource, p);
-    }
-}
-
-void Em_Gnss::Get_Cmd_NetLink_Account(Cmd_List& cmds, const QX_ACCOUNT_STRUCT* p) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewSetOrQuery(cmds, kNewNetLink, NewTag::NetAccount, p);
-    }
 }
 
 void Em_Gnss::Get_Cmd_NetLink_Connect(Cmd_List& cmds, bool connect) {
@@ -73,36 +42,6 @@ unsigned char Em_Gnss::Get_NetLink_Auto_Open() {
         return static_cast<unsigned char>(old->Receiver().wireless.corsMode & 0xFF);
     }
     return 0;
-}
-
-void Em_Gnss::Get_NetLink_Server_Type(QX_NETLINK_SERVER_TYPE_ENUM& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = static_cast<QX_NETLINK_SERVER_TYPE_ENUM>(d->state.netServerType);
-    }
-}
-
-void Em_Gnss::Get_NetLink_Status(QX_NETLINK_STATUS_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.netStatus;
-    }
-}
-
-void Em_Gnss::Get_NetLink_Address(QX_IP_ADDRESS_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.netAddress;
-    }
-}
-
-void Em_Gnss::Get_NetLink_Data_Source(QX_CORS_DATA_SOURCE_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.netDataSource;
-    }
-}
-
-void Em_Gnss::Get_NetLink_Account(QX_ACCOUNT_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.netAccount;
-    }
 }
 
 void Em_Gnss::Get_NetLink_Source_List(const unsigned char* /*list*/, unsigned int& length) {

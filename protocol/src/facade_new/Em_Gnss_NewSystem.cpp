@@ -47,54 +47,15 @@ void Em_Gnss::Get_Cmd_System_Power_Off(Cmd_List& cmds) {
     }
 }
 
-void Em_Gnss::Get_Cmd_System_Power_Status_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::PowerStatus, nullptr}}, 0);
-    }
-}
-
 void Em_Gnss::Get_Cmd_System_Reboot(Cmd_List& cmds) {
     if (IsVeltaNewProtocolReceiver()) {
         Build_NewCommand(cmds, kNewSystem, {{NewTag::Reboot, nullptr}}, NewTag::Reboot);
     }
 }
 
-void Em_Gnss::Get_Cmd_System_Hardware_Info_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::HardwareInfo, nullptr}}, 0);
-    }
-}
-
-void Em_Gnss::Get_Cmd_System_Firmware_Info_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::FirmwareInfo, nullptr}}, 0);
-    }
-}
-
 void Em_Gnss::Get_Cmd_System_GSensor_Valid(Cmd_List& cmds, QX_GSENSOR_VALID_PERIOD_STRUCT r) {
     if (IsVeltaNewProtocolReceiver()) {
         Build_NewCommand(cmds, kNewSystem, {{NewTag::GSensor, &r}}, NewTag::GSensor);
-    }
-}
-
-void Em_Gnss::Get_Cmd_System_GPSBoard_Info_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::GpsBoardInfo, nullptr}},
-                         NewTag::GpsBoardInfo);
-    }
-}
-
-void Em_Gnss::Get_Cmd_System_BtMac_Info_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::BtMac, nullptr}},
-                         NewTag::BtMac);
-    }
-}
-
-void Em_Gnss::Get_Cmd_System_WifiMac_Info_Query(Cmd_List& cmds) {
-    if (IsVeltaNewProtocolReceiver()) {
-        Build_NewCommand(cmds, New_QueryCode(kNewSystem), {{NewTag::WifiMac, nullptr}},
-                         NewTag::WifiMac);
     }
 }
 
@@ -119,45 +80,9 @@ void Em_Gnss::Get_Cmd_Com_Direct(Cmd_List& cmds, QX_COM_DIRECT_ENUM d) {
     }
 }
 
-void Em_Gnss::Get_System_Power_Status(QX_SYSTEM_POWER_STATUS_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.powerStatus;
-    }
-}
-
-void Em_Gnss::Get_System_Hardware_Info(QX_SYSTEM_HARDWARE_INFO_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.hardwareInfo;
-    }
-}
-
-void Em_Gnss::Get_System_Firmware_Info(QX_SYSTEM_FIRMWARE_VERSION_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.firmwareInfo;
-    }
-}
-
-void Em_Gnss::Get_System_GPSBoard_Info(QX_GPSBOARD_INFO_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.gpsBoardInfo;
-    }
-}
-
 void Em_Gnss::Get_System_Calibration_Result(QX_GSENSOR_CALIBRATION_QUALITY& out) {
     if (const Em_OemNewData* d = New_Data(*this)) {
         out = d->state.calibrationResult;
-    }
-}
-
-void Em_Gnss::Get_System_BtMac_Info(QX_MAC_INFO_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.btMac;
-    }
-}
-
-void Em_Gnss::Get_System_WifiMac_Info(QX_MAC_INFO_STRUCT& out) {
-    if (const Em_OemNewData* d = New_Data(*this)) {
-        out = d->state.wifiMac;
     }
 }
 

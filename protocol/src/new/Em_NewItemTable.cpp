@@ -11,9 +11,9 @@ namespace BVParse {
 namespace {
 
 constexpr NewTagInfo kTags[] = {
-#define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field) \
+#define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field, api) \
     {tag, NewWire::wire, n, NewNeed::need == NewNeed::Required, NewLen::rule, len, flag},
-#include "Em_NewItems.def"
+#include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
 };
 

@@ -14,7 +14,7 @@ namespace BVParse {
 
 enum class NewTag : uint16_t {
 #define NEW_ITEM(name, tag, ...) name = tag,
-#include "Em_NewItems.def"
+#include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
 };
 

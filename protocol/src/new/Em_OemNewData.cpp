@@ -575,10 +575,10 @@ int Em_OemNewData::Decode_NewItem(const uint8_t* value, uint16_t tag, uint32_t l
 
 bool Em_OemNewData::Decode_Value(uint16_t tag, const uint8_t* v, uint32_t length) {
     switch (tag) {
-#define NEW_ITEM(name, item, wire, n, need, rule, len, flag, field) \
-    case item:                                                      \
+#define NEW_ITEM(name, item, wire, n, need, rule, len, flag, field, api) \
+    case item:                                                           \
         return Fill<len>(*this, field, v, length);
-#include "Em_NewItems.def"
+#include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
         default:
             return false;
