@@ -178,6 +178,9 @@ void DataChain_Radio::showFecUnknown() {
 }
 
 void DataChain_Radio::onRadioFec() {
+    if (editedInQuery(fec_)) {
+        return;  // what the user set while the query was out stays
+    }
     const int code = DeviceManager::instance()->radioCodes().fec;
     if (code < 0 || code == 0 || code == 1) {
         fec_.setReported(DeviceManager::instance()->radioFec() != 0);
@@ -202,6 +205,9 @@ void DataChain_Radio::onRadioFec() {
 }
 
 void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code, const QString& what) {
+    if (editedInQuery(field)) {
+        return;  // what the user picked while the query was out stays
+    }
     offerCode(box, code, what);
     field.setReported(code);
     markReadCodes();
