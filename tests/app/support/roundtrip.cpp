@@ -433,26 +433,48 @@ struct RoundTrip::Impl {
     // Every write queued before this has reached the simulator once two battery queries
     // queued back to back show up next to each other: the session writes in queue order, and
     // no page asks for the battery twice in a row. *at: where the pair begins in the log, so
-    // every request before it has been logged too.
-    bool barrier(std::size_t* at = nullptr) {
+    // every request before it has been logged too; *past: just after the pair.
+    bool barrier(std::size_t* at = nullptr, std::size_t* past = nullptr) {
         const std::size_t from = names().size();
         if (dm()->sendBattery() != Varnok::RequestResult::Accepted ||
             dm()->sendBattery() != Varnok::RequestResult::Accepted) {
             ADD_FAILURE() << "the queue refused the barrier's battery queries";
             return false;
         }
-        return Driver::waitFor([&] {
+        // The keep-alive is written from the read thread and may come between the two.
+        const auto keepAlive = [](const std::string& name) { return name == "Send_200Data"; };
+        const bool met = Driver::waitFor([&] {
             const std::vector<std::string> n = names();
-            for (std::size_t i = from; i + 1 < n.size(); ++i) {
-                if (n[i] == "Send_Battery" && n[i + 1] == "Send_Battery") {
+            for (std::size_t i = from; i < n.size(); ++i) {
+                if (n[i] != "Send_Battery") {
+                    continue;
+                }
+                std::size_t j = i + 1;
+                while (j < n.size() && keepAlive(n[j])) {
+                    ++j;
+                }
+                if (j < n.size() && n[j] == "Send_Battery") {
                     if (at != nullptr) {
                         *at = i;
+                    }
+                    if (past != nullptr) {
+                        *past = j + 1;
                     }
                     return true;
                 }
             }
             return false;
         });
+        if (!met) {
+            const std::vector<std::string> n = names();
+            std::string seen;
+            for (std::size_t i = from; i < n.size(); ++i) {
+                seen += (seen.empty() ? "" : ", ") + n[i];
+            }
+            ADD_FAILURE() << "the barrier's two battery queries were not logged back to back; "
+                          << "logged since they were queued: " << (seen.empty() ? "none" : seen);
+        }
+        return met;
     }
 
     bool dump(State* out) {
@@ -651,8 +673,7 @@ void RoundTrip::run() {
         t.prompts.answers.assign(answers.begin(), answers.end());
         // What the page sent before the press is logged before the first pair.
         std::size_t sentBefore = 0;
-        ASSERT_TRUE(t.barrier(&sentBefore)) << "the page's requests did not end";
-        sentBefore += 2;
+        ASSERT_TRUE(t.barrier(nullptr, &sentBefore)) << "the page's requests did not end";
         QAction* key = t.key(c.press);
         ASSERT_NE(key, nullptr) << "no key " << c.press;
         ASSERT_TRUE(key->isEnabled()) << c.press << " is disabled";
@@ -788,8 +809,7 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
     SCOPED_TRACE(step);
     Varnok::DeviceManager* dm = Impl::dm();
     std::size_t sentBefore = 0;
-    ASSERT_TRUE(t.barrier(&sentBefore)) << "the page's requests did not end";
-    sentBefore += 2;
+    ASSERT_TRUE(t.barrier(nullptr, &sentBefore)) << "the page's requests did not end";
     const std::uint64_t refusedBefore = dm->refusedRequests();
     t.prompts.shown.clear();
     t.prompts.answers.assign(answers.begin(), answers.end());
