@@ -257,6 +257,11 @@ TEST_F(ConnectBluez, PairingSaysSoAndACancelledPinSaysNothing) {
     });
     h.prompts.answerNextDialog([&](QDialog*) {
         atPin = page->progress()->labelText();
+        // The pairing may reach its PIN before the sampling timer first fires on a busy
+        // machine: what the box says at the prompt counts as seen while pairing.
+        if (page->isPairing() && !labels.contains(atPin)) {
+            labels << atPin;
+        }
         return int(QDialog::Rejected);  // the user cancels the PIN prompt
     });
     h.prompts.shown.clear();
