@@ -54,6 +54,10 @@ void FieldBase::report(const QVariant& value, int sentLength) {
     editedText_.clear();
     sentLength_ = sentLength;
     provenance_ = Provenance::Read;
+    // A value kept without an editor (a record) is cut when sent longer than the field holds.
+    if (kind_ == EditorKind::None && meta_.maxLength > 0 && sentLength > meta_.maxLength) {
+        provenance_ = Provenance::ReadCut;
+    }
     if (editor_) {
         const QSignalBlocker block(editor_);
         switch (kind_) {

@@ -204,6 +204,40 @@ public:
         }
         return v->template value<T>();
     }
+    // The user's value, only when the user set it: what an edit record carries.
+    std::optional<T> edited() const {
+        if (provenance() != Provenance::Edited) {
+            return std::nullopt;
+        }
+        return toWrite();
+    }
+    // The same in the record's form.
+    template <class F>
+    auto edited(F convert) const
+        -> std::optional<std::decay_t<decltype(convert(std::declval<const T&>()))>> {
+        const std::optional<T> v = edited();
+        if (!v) {
+            return std::nullopt;
+        }
+        return convert(*v);
+    }
+    // What a Set writes when this field does not stop it; nothing when unread, read cut or
+    // read as a code no item carries (left as the receiver has it where the Set goes on).
+    std::optional<T> writable() const {
+        if (refusal()) {
+            return std::nullopt;
+        }
+        return toWrite();
+    }
+    // What an editor shows, when nothing was read or the value read was another: what a Set
+    // lays over the record as read. For a value the page keeps beside its editor.
+    std::optional<T> unlessAsRead(const T& shown) const {
+        const std::optional<T> read = asRead();
+        if (read && *read == shown) {
+            return std::nullopt;
+        }
+        return shown;
+    }
     // What the receiver reported in this query, edited since or not; nothing when unread.
     std::optional<T> asRead() const {
         const std::optional<QVariant> v = readValue();

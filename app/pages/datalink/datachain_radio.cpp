@@ -151,8 +151,11 @@ QPushButton* DataChain_Radio::callsignButton() const {
 }
 
 void DataChain_Radio::setCallsign(const Radio_Callsign& callsign, bool valid) {
-    callsign_ = callsign;
-    callsignFrom_ = valid ? Provenance::Edited : Provenance::Unread;
+    if (valid) {
+        callsign_.setEdited(callsign);
+    } else {
+        callsign_.resetUnread(false);
+    }
 }
 
 void DataChain_Radio::clearEditors() {
@@ -263,7 +266,7 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     }
 
     // The record is the receiver's again only once its answer is in.
-    callsignFrom_ = Provenance::Unread;
+    callsign_.resetUnread(false);
     resetFields(false);
 
     QComboBox* baud = ui_->comboBox_baudrate;
@@ -437,12 +440,8 @@ void DataChain_Radio::showFrequency(double f) {
 }
 
 void DataChain_Radio::onRadioCallsign() {
-    callsign_ = *DeviceManager::instance()->radioCallsign();
-    // A cut call sign is shown but never written back as if it had been read.
-    callsignFrom_ =
-        DeviceManager::instance()->textLengths().callsign > static_cast<int>(sizeof callsign_.text)
-            ? Provenance::ReadCut
-            : Provenance::Read;
+    callsign_.setReported(*DeviceManager::instance()->radioCallsign(),
+                          DeviceManager::instance()->textLengths().callsign);
 }
 
 double DataChain_Radio::channelUnit() {
@@ -775,8 +774,7 @@ RequestResult DataChain_Radio::setInfo() {
     return DeviceManager::instance()->setRadioSettings(
         code<Rdo_Mdl>(protocol_), std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
         code<Radio_Power>(power_), code<Radio_Baudrate>(baud_), code<Rdo_Sensitv>(sensitivity_),
-        spacing, fec_.toWrite(),
-        callsignValid() ? std::optional<Radio_Callsign>(callsign_) : std::nullopt);
+        spacing, fec_.toWrite(), callsign_.writable());
 }
 
 void DataChain_Radio::editorRules(bool enabled) {

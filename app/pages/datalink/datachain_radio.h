@@ -49,12 +49,10 @@ public:
     void selectProtocol(int mode);
 
     // The kept call sign; valid once read from the radio or handed back by Ok.
-    Radio_Callsign& callsign() { return callsign_; }
-    bool callsignValid() const {
-        return callsignFrom_ == Provenance::Read || callsignFrom_ == Provenance::Edited;
-    }
+    Radio_Callsign callsign() const { return callsign_.toWrite().value_or(Radio_Callsign{}); }
+    bool callsignValid() const { return callsign_.writable().has_value(); }
     // The receiver's call sign was longer than the record holds.
-    bool callsignCut() const { return callsignFrom_ == Provenance::ReadCut; }
+    bool callsignCut() const { return callsign_.provenance() == Provenance::ReadCut; }
     void setCallsign(const Radio_Callsign& callsign, bool valid);
     bool inSetting() const { return inSetting_; }
     void setInSetting(bool on) { inSetting_ = on; }
@@ -131,9 +129,11 @@ private:
     Field<double> frequency_;
     // A FEC code other than on or off as the radio reported it; -1 for none.
     int fecCode_ = -1;
-    Radio_Callsign callsign_{};
-    // Unread until the radio answers; Edited once the call sign page hands one back.
-    Provenance callsignFrom_ = Provenance::Unread;
+    // Unread until the radio answers; edited once the call sign page hands one back. A call
+    // sign sent longer than the record holds is read cut: shown, never written back.
+    Field<Radio_Callsign> callsign_{FieldMeta(tr("Call Sign"))
+                                        .length(static_cast<int>(sizeof(Radio_Callsign::text)))
+                                        .notRequired()};
     double step_ = 0;
     // The radio's own frequency, or the one the user typed on channel 0; 0 when none is
     // known. Channel 0 shows it rather than its list entry.

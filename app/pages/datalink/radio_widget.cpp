@@ -191,8 +191,7 @@ void RadioWidget::startQuery(bool withPowerStatus) {
         joinPowerStatus(true);
     }
     // The call sign goes out only when this visit read it or the call sign page handed one.
-    callSign_ = QX_RADIO_CALLSIGN_STRUCT{};
-    callSignFrom_ = Provenance::Unread;
+    callSign_.resetUnread(false);
     clearValues();
     if (isQuerying()) {
         end();
@@ -248,19 +247,16 @@ void RadioWidget::setSettingsEnabled(bool on) {
 }
 
 void RadioWidget::setCallSign(const QX_RADIO_CALLSIGN_STRUCT& record) {
-    callSign_ = record;
-    callSign_.text[sizeof callSign_.text - 1] = 0;
-    callSignFrom_ = Provenance::Edited;
+    QX_RADIO_CALLSIGN_STRUCT whole = record;
+    whole.text[sizeof whole.text - 1] = 0;
+    callSign_.setEdited(whole);
 }
 
 void RadioWidget::onRadioCallSign() {
-    DeviceManager::instance()->radioCallsignRecord(callSign_);
-    callSign_.text[sizeof callSign_.text - 1] = 0;
-    // A cut call sign is shown but never written back as if it had been read.
-    callSignFrom_ = DeviceManager::instance()->textLengths().callsign >
-                            static_cast<int>(sizeof callSign_.text - 1)
-                        ? Provenance::ReadCut
-                        : Provenance::Read;
+    QX_RADIO_CALLSIGN_STRUCT record{};
+    DeviceManager::instance()->radioCallsignRecord(record);
+    record.text[sizeof record.text - 1] = 0;
+    callSign_.setReported(record, DeviceManager::instance()->textLengths().callsign);
 }
 
 void RadioWidget::onRadioPowerStatus() {
@@ -708,7 +704,8 @@ void RadioWidget::on_cbSen_currentIndexChanged(int) {
 }
 
 void RadioWidget::on_pbCallSign_clicked() {
-    emit callSign(callSign_.b1, callSign_.b2, LF::newCallsignText(callSign_));
+    const QX_RADIO_CALLSIGN_STRUCT shown = callSignRecord();
+    emit callSign(shown.b1, shown.b2, LF::newCallsignText(shown));
 }
 
 double RadioWidget::channelSpacing() const {
@@ -808,17 +805,13 @@ std::optional<RequestResult> RadioWidget::applySettings() {
     // out of the batch.
     // A code no item carries (in a list the user cannot choose in) is left as the radio has
     // it.
-    const auto shown = [](const Field<int>& field) -> std::optional<int> {
-        return field.provenance() == Provenance::ReadUnshowable ? std::nullopt : field.toWrite();
-    };
-    const auto code = [&shown](const Field<int>& field) -> std::optional<unsigned int> {
-        const std::optional<int> v = shown(field);
+    const auto code = [](const Field<int>& field) -> std::optional<unsigned int> {
+        const std::optional<int> v = field.writable();
         return v ? std::optional<unsigned int>(static_cast<unsigned int>(*v)) : std::nullopt;
     };
     const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(
-        shown(protocol_), *frequency_.toWrite(), autoPower_.toWrite(), code(spacing_), code(baud_),
-        code(power_), fec_.toWrite(), shown(sensitivity_),
-        callSignKnown() ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callSign_) : std::nullopt);
+        protocol_.writable(), *frequency_.toWrite(), autoPower_.toWrite(), code(spacing_),
+        code(baud_), code(power_), fec_.toWrite(), sensitivity_.writable(), callSign_.writable());
     if (result != RequestResult::Accepted) {
         return result;
     }

@@ -54,12 +54,13 @@ public:
 
     Ui::RadioWidgetClass* form() const { return ui_.get(); }
     const std::vector<double>& channels() const { return channels_; }
-    bool callSignKnown() const {
-        return callSignFrom_ == Provenance::Read || callSignFrom_ == Provenance::Edited;
-    }
+    bool callSignKnown() const { return callSign_.writable().has_value(); }
     // The receiver's call sign was longer than the record holds.
-    bool callSignCut() const { return callSignFrom_ == Provenance::ReadCut; }
-    const QX_RADIO_CALLSIGN_STRUCT& callSignRecord() const { return callSign_; }
+    bool callSignCut() const { return callSign_.provenance() == Provenance::ReadCut; }
+    // The call sign read or handed back; empty when neither.
+    QX_RADIO_CALLSIGN_STRUCT callSignRecord() const {
+        return callSign_.toWrite().value_or(QX_RADIO_CALLSIGN_STRUCT{});
+    }
     bool anyTimerRunning() const;
     bool polling() const { return isTicking(pollTick_); }
     bool switching() const { return isTicking(switchTick_); }
@@ -137,9 +138,12 @@ private:
     int running_ = 0;
     std::vector<double> channels_;
     int powerStatus_ = 0;
-    QX_RADIO_CALLSIGN_STRUCT callSign_{};
-    // Unread until the radio answers; Edited once the call sign page hands one back.
-    Provenance callSignFrom_ = Provenance::Unread;
+    // Unread until the radio answers; edited once the call sign page hands one back. A call
+    // sign sent longer than the record holds is read cut: shown, never written back.
+    Field<QX_RADIO_CALLSIGN_STRUCT> callSign_{
+        FieldMeta(tr("Call Sign"))
+            .length(static_cast<int>(sizeof(QX_RADIO_CALLSIGN_STRUCT::text) - 1))
+            .notRequired()};
     // What this visit read (each answer straight into its field) or the user set. An item
     // that did not answer stays unread: a capability file's value is never shown or written
     // for it.

@@ -388,7 +388,7 @@ bool APNConfigWidget::checkInput() {
             fail(f, f.because(Refusal::Unread).named);
         } else if (required && t.isEmpty()) {
             fail(f, f.because(Refusal::Empty).named);
-        } else if (f.provenance() == Provenance::Edited && !R::isPrintableAscii(t, R::kField)) {
+        } else if (f.edited() && !R::isPrintableAscii(t, R::kField)) {
             fail(f, tr("%1: only printable ASCII characters are taken.").arg(f.meta().label));
         }
     };

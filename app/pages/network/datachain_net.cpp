@@ -209,7 +209,7 @@ void DataChain_Net::listenToLinkStatus(bool on) {
 }
 
 RequestResult DataChain_Net::queryInfo() {
-    infoRead_ = false;
+    info_.resetUnread(false);
     updateFieldStates(0, 1);
     fillServerList();
     ui_->comboBox_server->setCurrentIndex(-1);
@@ -440,9 +440,8 @@ void DataChain_Net::onWirelessParameters() {
     const std::optional<LinkShown> before = std::exchange(shownAtQuery_, std::nullopt);
     const LinkShown now{currentWorkMode(), currentProtocol(), ui_->lineEdit_address->text(),
                         ui_->lineEdit_port->text()};
-    info_ = DeviceManager::instance()->wirelessInfo();
-    infoRead_ = true;
-    const LF::WirelessFields f = LF::readWirelessInfo(info_);
+    info_.setReported(DeviceManager::instance()->wirelessInfo());
+    const LF::WirelessFields f = LF::readWirelessInfo(*info_.asRead());
     setSupportedProtocols(f.protocols);
     autoLoginSupported_ = (f.capability & LF::kAutoLoginBit) != 0;
     sourceFetchSupported_ = (f.capability & LF::kSourceFetchBit) != 0;
@@ -584,8 +583,7 @@ bool DataChain_Net::checkLengths() {
     }
     for (const auto& t : texts) {
         const int limit = t.field->meta().maxLength;
-        if (t.field->provenance() == Provenance::Edited &&
-            t.field->toWrite().value_or(QString()).size() > limit) {
+        if (t.field->edited().value_or(QString()).size() > limit) {
             return refuse(t.editor, t.field->meta().label, limit);
         }
     }
@@ -676,24 +674,12 @@ bool DataChain_Net::setInfo() {
     return sendSettings();
 }
 
-namespace {
-
-// A text field's value as the user set it, in the record's Latin-1 bytes; none when the user
-// did not set it.
-std::optional<std::string> editedText(const Field<QString>& field) {
-    if (field.provenance() != Provenance::Edited) {
-        return std::nullopt;
-    }
-    return field.toWrite().value_or(QString()).toLatin1().toStdString();
-}
-
-}  // namespace
-
 bool DataChain_Net::sendSettings() {
     // What the user set; everything else goes back as the receiver reported it. A value this
     // visit did not read was typed or chosen by the user.
-    const LF::WirelessFields read = LF::readWirelessInfo(info_);
-    const auto changed = [this](bool differs) { return !infoRead_ || differs; };
+    const std::optional<WirelessInfo> info = info_.asRead();
+    const LF::WirelessFields read = LF::readWirelessInfo(info.value_or(WirelessInfo{}));
+    const auto changed = [&info](bool differs) { return !info || differs; };
     DeviceManager::GprsEdits edits;
     if (changed(currentWorkMode() != read.workMode)) {
         edits.workMode = currentWorkMode();
@@ -703,7 +689,7 @@ bool DataChain_Net::sendSettings() {
         // Whether the receiver takes the address as four numbers or as a text is in the
         // parameters answer; without it a dotted address goes in both forms, so the one the
         // receiver takes carries it.
-        const bool bothForms = !infoRead_ && LF::isIpAddress(address);
+        const bool bothForms = !info && LF::isIpAddress(address);
         IP_ADRES server{};
         if (!LF::buildServerBlock(address, hostName_ && !bothForms, server)) {
             markInput(1, ui_->lineEdit_address);
@@ -724,17 +710,17 @@ bool DataChain_Net::sendSettings() {
         edits.protocol = currentProtocol();
     }
     // A hidden editor's text was not set on this page's view of the link: it goes back as read.
+    // The records hold Latin-1 bytes.
+    const auto bytes = [](const QString& text) { return text.toLatin1().toStdString(); };
     if (ui_->lineEdit_BaseID->isVisibleTo(this)) {
-        edits.baseId = editedText(baseId_);
+        edits.baseId = baseId_.edited(bytes);
     }
     if (ui_->lineEdit_guestName->isVisibleTo(this)) {
-        edits.source = editedText(source_);
-        edits.user = editedText(user_);
-        edits.password = editedText(password_);
+        edits.source = source_.edited(bytes);
+        edits.user = user_.edited(bytes);
+        edits.password = password_.edited(bytes);
     }
-    if (autoLogin_.provenance() == Provenance::Edited) {
-        edits.autoLogin = autoLogin_.toWrite();
-    }
+    edits.autoLogin = autoLogin_.edited();
     const std::optional<RequestResult> sent = DeviceManager::instance()->setGprsSettings(edits);
     // None: a record the receiver did not report would go out in part; the device layer said
     // which member.
@@ -895,7 +881,7 @@ bool DataChain_Net::addressAccepted() const {
 }
 
 bool DataChain_Net::linkUnchanged() const {
-    const LF::WirelessFields f = LF::readWirelessInfo(info_);
+    const LF::WirelessFields f = LF::readWirelessInfo(info_.asRead().value_or(WirelessInfo{}));
     return currentProtocol() == f.protocol && ui_->lineEdit_address->text() == f.address &&
            LF::portValue(ui_->lineEdit_port->text()) == f.port;
 }
@@ -909,7 +895,7 @@ void DataChain_Net::fetchSourceByReceiver() {
     link.protocol = currentProtocol();
     link.workMode = currentWorkMode();
     link.baseId = ui_->lineEdit_BaseID->text();
-    WirelessInfo info = info_;
+    WirelessInfo info = info_.asRead().value_or(WirelessInfo{});
     int baseIdLength = 0;
     const bool addressOk = addressAccepted();
     if (!addressOk || !LF::buildWirelessInfo(link, info, baseIdLength)) {

@@ -155,9 +155,8 @@ private:
         QString port;
     };
     std::optional<LinkShown> shownAtQuery_;
-    WirelessInfo info_{};
-    // The parameters answer of this visit came: info_ holds what the receiver reported.
-    bool infoRead_ = false;
+    // The parameters record as this visit read it; unread until it answers.
+    Field<WirelessInfo> info_{FieldMeta(tr("Network parameters")).notRequired()};
     // Source-table fetch.
     SourceFetch* fetch_ = nullptr;
     bool sourceRequested_ = false;

@@ -54,7 +54,7 @@ private:
     QLineEdit* editor(int field) const;
     Field<QString>& field(int index);
     const Field<QString>& field(int index) const;
-    bool edited(int index) const { return field(index).provenance() == Provenance::Edited; }
+    bool edited(int index) const { return field(index).edited().has_value(); }
 
     // The configured editor lengths (APN, dial number, user name, password) and their total.
     struct Limits {

@@ -101,7 +101,7 @@ void WIFIConfigWidget::endOperation() {
 }
 
 void WIFIConfigWidget::showPowerUnknown() {
-    powerKnown_ = false;
+    power_.resetUnread(false);
     // Not a switch: the box only says that the radio's state is not known.
     showUnknown(ui_->cbPowerOn);
     // Not known to be on: its editors and the window's Set stay off.
@@ -110,7 +110,7 @@ void WIFIConfigWidget::showPowerUnknown() {
 }
 
 void WIFIConfigWidget::showPower(bool on) {
-    powerKnown_ = true;
+    power_.setReported(on);
     markInput(0, ui_->cbPowerOn);
     ui_->cbPowerOn->setTristate(false);
     // From unknown this is a change of state, which the editors and the window follow.
@@ -136,7 +136,7 @@ bool WIFIConfigWidget::late() const {
 void WIFIConfigWidget::clearForm() {
     showPowerUnknown();
     ui_->cbHotSpot->setChecked(false);
-    hotSpotKnown_ = false;
+    hotSpot_.resetUnread(false);
     // The share boxes keep what they show; their values count again only once answered.
     share_.resetUnread(false);
     autoShare_.resetUnread(false);
@@ -145,7 +145,7 @@ void WIFIConfigWidget::clearForm() {
 }
 
 void WIFIConfigWidget::markUnknown() {
-    if (!powerKnown_) {
+    if (!powerKnown()) {
         markInput(1, ui_->cbPowerOn);
     }
     for (const FieldBase* f :
@@ -176,7 +176,7 @@ void WIFIConfigWidget::sayWhyOff() {
     }
     const QString names = off.join(QStringLiteral(", "));
     ui_->lblWhy->setText(
-        powerKnown_
+        powerKnown()
             ? tr("Not read from the receiver: %1. Press Get to read them.").arg(names)
             : tr("Not read from the receiver: %1. The Wi-Fi power is not known, so they cannot be "
                  "set: press Get to read them, or switch the power on.")
@@ -241,11 +241,12 @@ void WIFIConfigWidget::deactivate() {
 }
 
 void WIFIConfigWidget::onWifiMode() {
-    if (!isQuerying() && !(late() && !hotSpotKnown_)) {
+    if (!isQuerying() && !(late() && !hotSpot_.toWrite())) {
         return;
     }
-    hotSpotKnown_ = true;
-    ui_->cbHotSpot->setChecked(DeviceManager::instance()->wifiMode() == 1);
+    const bool on = DeviceManager::instance()->wifiMode() == 1;
+    hotSpot_.setReported(on);
+    ui_->cbHotSpot->setChecked(on);
 }
 
 void WIFIConfigWidget::onWifiParams() {
@@ -287,7 +288,7 @@ void WIFIConfigWidget::onWifiStatus() {
     }
     // The box follows the status while the query runs, and later while it is still unknown;
     // a status the radio does not know (0) leaves it unknown.
-    const bool lateStatus = late() && !powerKnown_ && !powering_;
+    const bool lateStatus = late() && !powerKnown() && !powering_;
     if ((!isQuerying() && !lateStatus) || lastStatus_ < 1 || lastStatus_ > 3) {
         return;
     }
@@ -356,7 +357,7 @@ void WIFIConfigWidget::on_lePsw_textChanged() {
 
 void WIFIConfigWidget::onPowerOn(bool on) {
     // The user's click: an unknown box went to checked, and has two states from now on.
-    const bool wasKnown = powerKnown_;
+    const bool wasKnown = powerKnown();
     ui_->cbPowerOn->setTristate(false);
     markInput(0, ui_->cbPowerOn);
     ui_->lblStatus->setText(on ? tr("WIFI Status: Powering on...")
@@ -371,7 +372,7 @@ void WIFIConfigWidget::onPowerOn(bool on) {
         ui_->lblStatus->setText(R::wifiStatusText(lastStatus_));
         return;
     }
-    powerKnown_ = true;
+    power_.setEdited(on);
     if (!powering_) {
         beginOperation();
     }

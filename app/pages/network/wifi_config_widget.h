@@ -67,6 +67,8 @@ private:
     void showPowerUnknown();
     void showPower(bool on);
     bool powerShownOn() const;
+    // Reported by the radio, or switched by the user.
+    bool powerKnown() const { return power_.toWrite().has_value(); }
     // Partly checked: the value did not come (the toolkit counts it as checked).
     static void showUnknown(QCheckBox* box);
     // After the query's time, while the tab is shown: a late answer fills what is unknown.
@@ -92,12 +94,14 @@ private:
     Field<bool> autoOpen_;
     Field<bool> share_;
     Field<bool> autoShare_;
+    // The radio's power and hot spot mode beside their boxes: unread until the receiver reports
+    // them; the power is the user's once switched.
+    Field<bool> power_{FieldMeta(tr("Wi-Fi Power")).notRequired()};
+    Field<bool> hotSpot_{FieldMeta(tr("Hot Spot")).notRequired()};
     bool powering_ = false;
     bool visiting_ = false;
-    bool powerKnown_ = false;
     // The query's time ran out with values unknown: they are marked.
     bool unknownMarked_ = false;
-    bool hotSpotKnown_ = false;
     bool modemDialled_ = false;
     int requestedPower_ = -1;
     int lastStatus_ = 0;

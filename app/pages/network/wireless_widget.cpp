@@ -113,8 +113,9 @@ void WirelessWidget::clearEditors() {
     ui_->cbSave->setChecked(false);
     // What was read is no longer shown.
     resetFields(false);
-    readType_.reset();
-    readAddress_.reset();
+    for (FieldBase* f : std::initializer_list<FieldBase*>{&serverType_, &address_, &port_}) {
+        f->resetUnread(false);
+    }
 }
 
 void WirelessWidget::asEdit(const std::function<void()>& change) {
@@ -344,7 +345,7 @@ void WirelessWidget::on_lePsw_textChanged() {
 
 void WirelessWidget::onServerType() {
     const int type = DeviceManager::instance()->serverType();
-    readType_ = type;
+    serverType_.setReported(static_cast<unsigned short>(type));
     const int index = ui_->cbProtocol->findData(type);
     if (index >= 0) {
         ui_->cbProtocol->setCurrentIndex(index);
@@ -354,7 +355,8 @@ void WirelessWidget::onServerType() {
 void WirelessWidget::onServerAddress() {
     QX_IP_ADDRESS_STRUCT a{};
     DeviceManager::instance()->serverAddress(a);
-    readAddress_ = a;
+    address_.setReported(a.address);
+    port_.setReported(a.port);
     ui_->leAddress->setText(LF::addressText(a));
     ui_->lePort->setText(QString::number(a.port));
 }
@@ -433,8 +435,8 @@ bool WirelessWidget::checkLengths() {
         sent.append({&baseId_, ui_->leBaseID, tr("BaseID")});
     }
     for (const Text& t : std::as_const(sent)) {
-        if (t.field->provenance() == Provenance::Edited &&
-            !LF::fitsNetText(t.field->toWrite().value_or(QString()))) {
+        if (const std::optional<QString> text = t.field->edited();
+            text && !LF::fitsNetText(*text)) {
             markInput(1, t.editor);
             Prompts::instance()->message(this, Prompts::Critical, tr("Error"),
                                          LF::tooLongText(t.name, LF::kNetTextBytes),
@@ -501,27 +503,12 @@ void WirelessWidget::setInfo() {
     }
 }
 
-namespace {
-
-// A text field's value as the user set it, in the record's UTF-8 bytes; none when the user did
-// not set it.
-std::optional<std::string> editedText(const Field<QString>& field) {
-    if (field.provenance() != Provenance::Edited) {
-        return std::nullopt;
-    }
-    return field.toWrite().value_or(QString()).toUtf8().toStdString();
-}
-
-}  // namespace
-
 bool WirelessWidget::sendSettings() {
     // What the user set; everything else goes back as the receiver reported it. A value this
     // visit did not read was typed or chosen by the user.
     const int type = currentType();
     DeviceManager::NetLinkEdits edits;
-    if (!readType_ || *readType_ != type) {
-        edits.serverType = static_cast<unsigned short>(type);
-    }
+    edits.serverType = serverType_.unlessAsRead(static_cast<unsigned short>(type));
     const std::optional<std::uint32_t> address = LF::addressValue(ui_->leAddress->text());
     if (!address) {
         markInput(1, ui_->leAddress);
@@ -529,24 +516,20 @@ bool WirelessWidget::sendSettings() {
         return false;
     }
     const auto port = static_cast<std::uint16_t>(LF::portValue(ui_->lePort->text()));
-    if (!readAddress_ || readAddress_->address != *address) {
-        edits.address = *address;
-    }
-    if (!readAddress_ || readAddress_->port != port) {
-        edits.port = port;
-    }
+    edits.address = address_.unlessAsRead(*address);
+    edits.port = port_.unlessAsRead(port);
     // The data source of the type's own editor; other types show none, and theirs goes back as
     // read. A hidden account goes back as read as well.
+    // The records hold UTF-8 bytes.
+    const auto bytes = [](const QString& text) { return text.toUtf8().toStdString(); };
     if (type == 2) {
-        edits.source = editedText(source_);
-        edits.user = editedText(user_);
-        edits.password = editedText(password_);
+        edits.source = source_.edited(bytes);
+        edits.user = user_.edited(bytes);
+        edits.password = password_.edited(bytes);
     } else if (type == 3) {
-        edits.source = editedText(baseId_);
+        edits.source = baseId_.edited(bytes);
     }
-    if (autoLogin_.provenance() == Provenance::Edited) {
-        edits.autoOpen = autoLogin_.toWrite();
-    }
+    edits.autoOpen = autoLogin_.edited();
     const std::optional<RequestResult> sent = DeviceManager::instance()->setNetLinkSettings(edits);
     if (!sent) {
         // A record the receiver did not report would go out in part; the device layer said

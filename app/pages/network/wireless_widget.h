@@ -109,9 +109,11 @@ private:
     Field<QString> user_;
     Field<QString> password_;
     Field<bool> autoLogin_;
-    // The server type and address record this visit read; none until they answer.
-    std::optional<int> readType_;
-    std::optional<Brevan2011::BVParse::QX_IP_ADDRESS_STRUCT> readAddress_;
+    // The server type, address and port this visit read, beside their editors; unread until
+    // they answer.
+    Field<unsigned short> serverType_{FieldMeta(tr("Server Type")).notRequired()};
+    Field<std::uint32_t> address_{FieldMeta(tr("Address")).notRequired()};
+    Field<std::uint16_t> port_{FieldMeta(tr("Port")).notRequired()};
     int state_ = 0;
     int running_ = 0;
     bool enabled_ = true;

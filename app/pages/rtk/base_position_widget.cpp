@@ -143,10 +143,8 @@ void BasePositionWidget::setDistance() {
     }
     const double d = *distance_.toWrite();
     // The auto-base distance was never read: only a typed distance is written to it.
-    std::optional<unsigned short> autoBase;
-    if (distance_.provenance() == Provenance::Edited) {
-        autoBase = static_cast<unsigned short>(d);
-    }
+    const std::optional<unsigned short> autoBase =
+        distance_.edited([](double typed) { return static_cast<unsigned short>(typed); });
     const std::optional<RequestResult> result =
         DeviceManager::instance()->setBaseDistance(d, autoBase);
     if (!result) {

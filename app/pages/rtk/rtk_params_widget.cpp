@@ -252,7 +252,7 @@ bool RTKParamsWidget::refuseHiddenFormat() {
     QStringList checked;
     for (int io : {kSerialIo, kRadioIo, kNetworkIo}) {
         const Field<bool>* f = output(io);
-        if (f->provenance() == Provenance::Edited && f->toWrite().value_or(false)) {
+        if (f->edited().value_or(false)) {
             markInput(1, f->editor());
             checked << f->meta().label;
         }
@@ -294,7 +294,7 @@ void RTKParamsWidget::onSetInfo() {
     const int format = format_.toWrite().value_or(0);
     const std::optional<int> baud = baud_.toWrite();
     // Only a rate the user chose can have moved the port away from the connection's.
-    const int chosenBaud = baud_.provenance() == Provenance::Edited ? baud.value_or(0) : 0;
+    const int chosenBaud = baud_.edited().value_or(0);
     const int baudRate =
         chosenBaud > 0 ? ui_->cbBaud->itemText(ui_->cbBaud->findData(chosenBaud)).toInt() : 0;
     DeviceManager* dm = DeviceManager::instance();

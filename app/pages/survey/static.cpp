@@ -353,8 +353,8 @@ void Static::setInfo() {
     point.name.assign(name.constData(), static_cast<std::size_t>(name.size()));
     point.height = static_cast<float>(height_.toWrite().value_or(0.0));
     point.heightReference = surveyTo_.toWrite().value_or(0);
-    if (antenna_.provenance() == Provenance::Edited) {
-        point.antennaType = antenna_.toWrite().value_or(0);
+    if (const std::optional<int> antenna = antenna_.edited()) {
+        point.antennaType = *antenna;
         point.antennaCode = antennaCodes_.key(point.antennaType).toLatin1().toStdString();
     }
     request([&] { return dm->setStaticSettings(m, s, i, k, point); });

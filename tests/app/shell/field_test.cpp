@@ -8,6 +8,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
+#include <string>
+
 #include "field.h"
 #include "shell_test_pages.h"
 
@@ -103,6 +106,65 @@ TEST_F(FieldTest, TextThroughReadCutProgrammaticEditAndNewQuery) {
     EXPECT_EQ(edit->text(), "new");
     name.resetUnread(true);
     EXPECT_TRUE(edit->text().isEmpty());
+}
+
+// What an edit record and a Set take from a field, in each state: the user's value only once
+// edited, nothing where the field would stop a Set.
+TEST_F(FieldTest, EditRecordTakesOnlyTheUsersValueAndASetNothingRefused) {
+    Field<int> code{FieldMeta(QStringLiteral("Baud"))
+                        .choice(1, QStringLiteral("9600"))
+                        .choice(2, QStringLiteral("19200"))};
+    auto* box = new QComboBox(page.get());
+    FieldBinder(page.get()).bind(code, box);
+    const struct {
+        const char* state;
+        std::function<void()> reach;
+        std::optional<int> edited, writable;
+    } rows[] = {
+        {"unread", [&] { code.resetUnread(true); }, std::nullopt, std::nullopt},
+        {"read", [&] { code.setReported(2); }, std::nullopt, 2},
+        {"read, no item", [&] { code.setReported(7); }, std::nullopt, std::nullopt},
+        {"chosen", [&] { box->activated(0); }, 1, 1},
+        {"read again", [&] { code.setReported(2); }, std::nullopt, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        row.reach();
+        EXPECT_EQ(code.edited(), row.edited);
+        EXPECT_EQ(code.writable(), row.writable);
+    }
+    // In the record's own form.
+    box->activated(1);
+    EXPECT_EQ(code.edited([](int c) { return std::to_string(c * 10); }), std::string("20"));
+    code.setReported(1);
+    EXPECT_FALSE(code.edited([](int c) { return std::to_string(c); }));
+}
+
+// A record kept beside the editors (no editor of its own): read, read cut past its length,
+// handed back by the user, and compared with what an editor shows.
+TEST_F(FieldTest, RecordWithoutAnEditor) {
+    Field<QString> sign{FieldMeta(QStringLiteral("Call Sign")).length(4).notRequired()};
+    sign.setReported(QStringLiteral("ABCD"), 4);
+    EXPECT_EQ(sign.provenance(), Provenance::Read);
+    EXPECT_EQ(sign.writable(), QStringLiteral("ABCD"));
+    // Sent longer than it holds: kept as read, never written back.
+    sign.setReported(QStringLiteral("ABCD"), 9);
+    EXPECT_EQ(sign.provenance(), Provenance::ReadCut);
+    EXPECT_EQ(sign.toWrite(), QStringLiteral("ABCD"));
+    EXPECT_FALSE(sign.writable());
+    sign.setEdited(QStringLiteral("XY"));
+    EXPECT_EQ(sign.writable(), QStringLiteral("XY"));
+    EXPECT_EQ(sign.edited(), QStringLiteral("XY"));
+    sign.resetUnread(false);
+    EXPECT_FALSE(sign.writable());
+    EXPECT_FALSE(sign.toWrite());
+
+    // What a Set lays over the record as read: the shown value unless it is the one read.
+    Field<int> port{FieldMeta(QStringLiteral("Port")).notRequired()};
+    EXPECT_EQ(port.unlessAsRead(2101), 2101);  // nothing read: the shown value goes
+    port.setReported(2101);
+    EXPECT_FALSE(port.unlessAsRead(2101));
+    EXPECT_EQ(port.unlessAsRead(80), 80);
 }
 
 TEST_F(FieldTest, CodeTheComboCannotShow) {
