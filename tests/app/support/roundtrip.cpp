@@ -416,6 +416,8 @@ struct RoundTrip::Impl {
     Varnok::FatherWidget* frame = nullptr;
     std::unique_ptr<Driver> driver;
     std::shared_ptr<QueueSqueeze> squeeze = std::make_shared<QueueSqueeze>();
+    // The untouched press's requests, as the squeeze logged them.
+    std::vector<std::string> pressRequests;
 
     static Varnok::DeviceManager* dm() { return Varnok::DeviceManager::instance(); }
 
@@ -605,6 +607,7 @@ void RoundTrip::run() {
         << "no page " << c.page;
     ASSERT_TRUE(t.barrier()) << "the connection's requests did not end";
 
+    t.squeeze->setPolls(c.polls);
     std::vector<std::string> ignored = volatileKeys();
     ignored.insert(ignored.end(), c.ignore.begin(), c.ignore.end());
     State before;
@@ -667,7 +670,7 @@ void RoundTrip::run() {
     auto press = [&](const std::vector<QMessageBox::StandardButton>& answers,
                      const std::vector<QString>& messages, const State& from,
                      const std::vector<Change>& expected, const char* step, State* after,
-                     bool* lost, std::size_t* sentOut = nullptr, int* largestOut = nullptr) {
+                     bool* lost, std::size_t* sentOut = nullptr, int* madeOut = nullptr) {
         SCOPED_TRACE(step);
         t.prompts.shown.clear();
         t.prompts.answers.assign(answers.begin(), answers.end());
@@ -677,12 +680,21 @@ void RoundTrip::run() {
         QAction* key = t.key(c.press);
         ASSERT_NE(key, nullptr) << "no key " << c.press;
         ASSERT_TRUE(key->isEnabled()) << c.press << " is disabled";
-        t.squeeze->largest = 0;
+        t.squeeze->reset();
         key->trigger();
+        // The press's own operations, all its requests together: those the key sent, or when
+        // it sent none itself, those it left to the event loop; not what an answer to them
+        // asks next (the device layer's follow-up queries) nor a read-back a timer sends.
+        int made = t.squeeze->total.load();
+        std::vector<std::string> requests = t.squeeze->made();
         ShellHarness::deliver();
-        // The press's own largest request, before any read-back a timer sends.
-        if (largestOut != nullptr) {
-            *largestOut = t.squeeze->largest.load();
+        if (made == 0) {
+            made = t.squeeze->total.load();
+            requests = t.squeeze->made();
+        }
+        if (madeOut != nullptr) {
+            *madeOut = made;
+            t.pressRequests = requests;
         }
         // A link lost during the press: the page leaves its wait, and what reached the
         // receiver is judged as it stands.
@@ -734,9 +746,9 @@ void RoundTrip::run() {
 
     State set;
     std::size_t untouchedSent = 0;
-    int untouchedLargest = 0;
+    int untouchedMade = 0;
     press(c.answers, c.messages, before, c.expected, "untouched", &set, &linkLost, &untouchedSent,
-          &untouchedLargest);
+          &untouchedMade);
     if (HasFatalFailure() || linkLost) {
         return;
     }
@@ -766,18 +778,22 @@ void RoundTrip::run() {
     }
     // The same press while the session's queue refuses it (a press that asked the session
     // for something): the page says so, leaves (and begins) no wait, and nothing reaches the
-    // receiver. With room for all but one of the
-    // press's largest request, a press sent as one request is refused whole; one split in
-    // two sends its first part, which the receiver shows.
-    if (untouchedSent > 0 && untouchedLargest > 0) {
+    // receiver. Then with room for all but one of the press's operations, all its requests
+    // together: a Set sent as one request is refused whole; one split in two sends its first
+    // part, which fills the room, and the second is refused, so the first part's writes reach
+    // the receiver and fail the case.
+    if (untouchedSent > 0 && untouchedMade > 0) {
         squeezedPress(t, c, 0, "the queue refuses the press", set, c.answers, c.messages, false);
         if (HasFatalFailure()) {
             return;
         }
-        if (untouchedLargest > 1) {
-            squeezedPress(t, c, untouchedLargest - 1,
-                          "the queue has room for all but one of the press's operations", set,
-                          c.answers, c.messages, false);
+        if (untouchedMade > 1) {
+            SCOPED_TRACE("the untouched press's requests: " +
+                         ::testing::PrintToString(t.pressRequests));
+            squeezedPress(t, c, untouchedMade - 1,
+                          "the queue has room for all but one of the press's operations (a Set "
+                          "is one request)",
+                          set, c.answers, c.messages, false);
             if (HasFatalFailure()) {
                 return;
             }
@@ -824,10 +840,10 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
         QueueSqueeze* s;
         ~Unsqueeze() { s->room = -1; }
     } unsqueeze{t.squeeze.get()};
-    t.squeeze->largest = 0;
+    t.squeeze->reset();
     key->trigger();
     ShellHarness::deliver();
-    if (onlyIfAsked && t.squeeze->largest.load() == 0) {
+    if (onlyIfAsked && t.squeeze->total.load() == 0) {
         return;  // the page refused the press itself: the press below judges that
     }
     const auto same = [](const auto& a, const auto& b) {
@@ -843,7 +859,8 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
                          << "; it refused none (" << dm->refusedRequests() << ")";
     ASSERT_EQ(dm->workingStatus(), 4) << "the link was lost";
     ASSERT_TRUE(Driver::waitFor([&] { return !t.prompts.shown.empty(); }))
-        << c.press << " was refused by the queue and the page said nothing";
+        << c.press << " was refused by the queue and the page said nothing (room for " << room
+        << " operations; the requests: " << ::testing::PrintToString(t.squeeze->made()) << ")";
     ShellHarness::deliver();
     EXPECT_TRUE(t.idle(c.press, 0))
         << "after the queue refused " << c.press << " the page stayed in (or began) a wait: "
@@ -869,8 +886,12 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
                               w.value);
         }
     }
-    EXPECT_TRUE(reached.empty()) << "written although the queue refused the press: "
-                                 << ::testing::PrintToString(reached);
+    EXPECT_TRUE(reached.empty()) << "written although the queue refused the press (room for "
+                                 << room << " operations; the press's requests: "
+                                 << ::testing::PrintToString(t.squeeze->made())
+                                 << (room > 0 ? ": a Set split in requests sends its first part"
+                                              : "")
+                                 << "): " << ::testing::PrintToString(reached);
     State after;
     ASSERT_TRUE(t.dump(&after));
     std::vector<std::string> ignored = volatileKeys();

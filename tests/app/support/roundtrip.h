@@ -17,8 +17,9 @@
 //   6. the shown values are checked again after the press and after a second "Get";
 //   6a. a press that asked the session for something is pressed again while the session's
 //      queue refuses it (room for nothing), and again with room for all but one of the
-//      press's largest request (a Set is one request: a split one sends its first part): the
-//      page must say so, be out of any wait at once, and nothing may reach the receiver
+//      operations the press made in all its requests (a Set is one request: a split one
+//      sends its first part, which fills the room, and the second is refused): the page must
+//      say so, be out of any wait at once, and nothing may reach the receiver
 //      (tests/app/support/squeezed_session.h squeezes the landed session's queue);
 //   7. one field is edited and the key pressed again: exactly the case's edited items change,
 //      and every item written carries the value read or the one typed.

@@ -21,6 +21,18 @@ using roundtrip::Driver;
 using roundtrip::Protocol;
 using roundtrip::RoundTripCase;
 
+// A record's bytes as the simulator keeps them: the text, zero-filled to the field, in hex.
+std::string Hex(const std::string& text, std::size_t size) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+    }
+    return out;
+}
+
 const char* const kBaudChanged =
     "Serial port's baud rate has been changed, reconnect if you want to continue using it.";
 
@@ -155,14 +167,24 @@ void AddInternalRecording(std::vector<RoundTripCase>& r) {
     rec.edited = {Change("record_minutes", "10", "the session typed")};
     r.push_back(rec);
 
-    // The parameter record never came: Set would send zeros for it, so it refuses.
+    // The parameter record never came: Set would send zeros for it, so it refuses, also
+    // once every field the page shows is set by the user (the rest of the record, which no
+    // editor shows, is still not known).
     RoundTripCase silent = rec;
     silent.name = "InternalRecordingNewParametersUnanswered";
-    silent.sim = {"record_minutes=60", "record_code=9", "drop=Send_File_Record_Param"};
+    silent.sim = {"record_minutes=60", "record_code=9", "drop=Send_File_Record_Param",
+                  "record_param_raw=" + Hex("REC-NAME", 20) + std::string(46, '0')};
     silent.shows = {{"leDataLogSession", ""}};
     silent.messages = {
         "Recording parameters were not read from the receiver: press Get and try again."};
-    silent.edit = nullptr;
+    silent.edit = [](Driver& d) {
+        d.typeText("leDataLogSession", "10");
+        d.choose("cbInterval", 15);
+        d.typeText("leMask", "10");
+        d.click("cbAuto");
+    };
+    silent.edited = {};
+    silent.editMessages = silent.messages;
     r.push_back(silent);
 
     // A mask above 90 degrees is shown as read and refused, never sent.
