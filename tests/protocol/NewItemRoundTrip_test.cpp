@@ -183,12 +183,14 @@ void CheckQuery(const PlainRow& row, void (Em_Gnss::*build)(Cmd_List&), void (Em
      }},
 #define TEST_ID_0(tag) 0u
 #define TEST_ID_Tag(tag) tag
-#define TEST_SAME_COPY(S, field)                             \
-    [](const Em_OemNewData& d, const S& out) {               \
-        return std::memcmp(&d.field, &out, sizeof out) == 0; \
+#define TEST_SAME_COPY(S, field)                                        \
+    [](const Em_OemNewData& d, const S& out) {                          \
+        return std::memcmp(&d.NEW_FIELD(field), &out, sizeof out) == 0; \
     }
-#define TEST_SAME_CAST(E, field) \
-    [](const Em_OemNewData& d, const E& out) { return static_cast<uint32_t>(out) == d.field; }
+#define TEST_SAME_CAST(E, field)                                 \
+    [](const Em_OemNewData& d, const E& out) {                   \
+        return static_cast<uint32_t>(out) == d.NEW_FIELD(field); \
+    }
 #define TEST_QUERY(name, tag, n, len, flag, field, group, Name, S, id, same)                  \
     {#name, tag, [](const PlainRow& row) {                                                    \
          CheckQuery<S>(row, &Em_Gnss::Get_Cmd_##Name##_Query,                                 \
@@ -211,7 +213,7 @@ void CheckQuery(const PlainRow& row, void (Em_Gnss::*build)(Cmd_List&), void (Em
 
 const PlainRow kPlain[] = {
 #define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field, api) \
-    TEST_ROW(name, tag, n, len, flag, field, TEST_API_##api)
+    TEST_ROW(name, tag, n, len, NEW_FLAG(flag), field, TEST_API_##api)
 #include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
 };

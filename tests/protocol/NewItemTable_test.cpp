@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,15 +28,100 @@ struct Described {
     uint32_t len;
     uint32_t flag;
     std::string flagName;
+    bool sharesFlag;  // raises the flag another row defines
     std::string field;
 };
 
+#define TEST_FLAG_NAME(flag) TEST_FLAG_NAME_##flag
+#define TEST_FLAG_NAME_Flag(NAME, bit) #NAME, false
+#define TEST_FLAG_NAME_SameFlag(NAME) #NAME, true
+#define TEST_FLAG_NAME_NoFlag "NEW_NO_FLAG", false
+
 const Described kDescribed[] = {
 #define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field, api) \
-    {#name, tag, NewLen::rule, len, flag, #flag, #field},
+    {#name, tag, NewLen::rule, len, NEW_FLAG(flag), TEST_FLAG_NAME(flag), #field},
 #include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
 };
+
+// The flag values are the library's interface: a row's bit must keep the value callers know.
+static_assert(NEW_GNSS_FLAG_DIFF_TYPE == 0x00000001u);
+static_assert(NEW_GNSS_FLAG_PDOP_MASK == 0x00000002u);
+static_assert(NEW_GNSS_FLAG_ELEV_MASK == 0x00000004u);
+static_assert(NEW_GNSS_FLAG_BASE_SET == 0x00000008u);
+static_assert(NEW_GNSS_FLAG_DATA_A == 0x00000010u);
+static_assert(NEW_GNSS_FLAG_OBS_DATA == 0x00000020u);
+static_assert(NEW_GNSS_FLAG_FIX == 0x00000040u);
+static_assert(NEW_GNSS_FLAG_TIME == 0x00000080u);
+static_assert(NEW_GNSS_FLAG_ERRORS == 0x00000100u);
+static_assert(NEW_GNSS_FLAG_POSITION == 0x00000200u);
+static_assert(NEW_GNSS_FLAG_DOPS == 0x00000400u);
+static_assert(NEW_GNSS_FLAG_SATELLITES == 0x00000800u);
+static_assert(NEW_GNSS_FLAG_BASE_POSITION == 0x00001000u);
+static_assert(NEW_GNSS_FLAG_EBUBBLE == 0x00002000u);
+static_assert(NEW_GNSS_FLAG_MAGNETOMETER == 0x00004000u);
+static_assert(NEW_GNSS_FLAG_SAT_ENABLE == 0x00008000u);
+static_assert(NEW_GNSS_FLAG_GGA_DATA == 0x00010000u);
+static_assert(NEW_GNSS_FLAG_DATA_B == 0x00020000u);
+static_assert(NEW_GNSS_FLAG_IO_CONFIGS == 0x00040000u);
+static_assert(NEW_GNSS_FLAG_BASE_LIST == 0x00080000u);
+static_assert(NEW_GNSS_FLAG_HEADING_CALIBRATION == 0x00100000u);
+static_assert(NEW_GNSS_FLAG_TILT_CALIBRATION == 0x00200000u);
+static_assert(NEW_GNSS_FLAG_SUBSCRIPTIONS == 0x00400000u);
+static_assert(NEW_SYS_FLAG_BATTERY == 0x00000001u);
+static_assert(NEW_SYS_FLAG_HARDWARE_INFO == 0x00000002u);
+static_assert(NEW_SYS_FLAG_FIRMWARE_INFO == 0x00000004u);
+static_assert(NEW_SYS_FLAG_ADMIN == 0x00000008u);
+static_assert(NEW_SYS_FLAG_FILE_RECORD_PARAM == 0x00000010u);
+static_assert(NEW_SYS_FLAG_FILE_RECORD_AUTO == 0x00000020u);
+static_assert(NEW_SYS_FLAG_FILE_RECORD_STATUS == 0x00000040u);
+static_assert(NEW_SYS_FLAG_COM_BAUD == 0x00000080u);
+static_assert(NEW_SYS_FLAG_COM_PORT == 0x00000100u);
+static_assert(NEW_SYS_FLAG_CALIBRATION == 0x00000800u);
+static_assert(NEW_SYS_FLAG_GPSBOARD_INFO == 0x00001000u);
+static_assert(NEW_SYS_FLAG_BT_MAC == 0x00002000u);
+static_assert(NEW_SYS_FLAG_WIFI_MAC == 0x00004000u);
+static_assert(NEW_SYS_FLAG_RESPONSE == 0x80000000u);
+static_assert(NEW_WLS_FLAG_WIFI_AUTO_OPEN == 0x00000001u);
+static_assert(NEW_WLS_FLAG_WIFI_MODE == 0x00000002u);
+static_assert(NEW_WLS_FLAG_WIFI_AP == 0x00000004u);
+static_assert(NEW_WLS_FLAG_WIFI_POWER_STATUS == 0x00000008u);
+static_assert(NEW_WLS_FLAG_MODEM_DIAL_PARAM == 0x00000010u);
+static_assert(NEW_WLS_FLAG_MODEM_DIAL_STATUS == 0x00000020u);
+static_assert(NEW_WLS_FLAG_MODEM_AUTO_DIAL == 0x00000040u);
+static_assert(NEW_WLS_FLAG_MODEM_AUTO_POWER == 0x00000080u);
+static_assert(NEW_WLS_FLAG_MODEM_POWER_STATUS == 0x00000100u);
+static_assert(NEW_WLS_FLAG_MODEM_SIGNAL == 0x00000200u);
+static_assert(NEW_WLS_FLAG_MODEM_BAND_MODE == 0x00000400u);
+static_assert(NEW_WLS_FLAG_WIFI_SHARE == 0x00000800u);
+static_assert(NEW_WLS_FLAG_WIFI_SHARE_AUTO == 0x00001000u);
+static_assert(NEW_WLS_FLAG_MODEM_WORK_MODE == 0x00002000u);
+static_assert(NEW_WLS_FLAG_CSD_PARAM == 0x00004000u);
+static_assert(NEW_WLS_FLAG_CSD_STATUS == 0x00008000u);
+static_assert(NEW_LINK_FLAG_RADIO_FREQUENCY == 0x00000001u);
+static_assert(NEW_LINK_FLAG_RADIO_POWER == 0x00000002u);
+static_assert(NEW_LINK_FLAG_RADIO_STEPPER == 0x00000004u);
+static_assert(NEW_LINK_FLAG_RADIO_AIR_BAUD == 0x00000008u);
+static_assert(NEW_LINK_FLAG_RADIO_PROTOCOL == 0x00000010u);
+static_assert(NEW_LINK_FLAG_RADIO_INFO == 0x00000020u);
+static_assert(NEW_LINK_FLAG_RADIO_AUTO_POWER == 0x00000040u);
+static_assert(NEW_LINK_FLAG_RADIO_MODULE_TYPE == 0x00000080u);
+static_assert(NEW_LINK_FLAG_RADIO_POWER_STATUS == 0x00000100u);
+static_assert(NEW_LINK_FLAG_NET_VALUE == 0x00000200u);
+static_assert(NEW_LINK_FLAG_NET_ADDRESS == 0x00000400u);
+static_assert(NEW_LINK_FLAG_NET_SERVER_TYPE == 0x00000800u);
+static_assert(NEW_LINK_FLAG_NET_STATUS == 0x00001000u);
+static_assert(NEW_LINK_FLAG_NET_SOURCE_LIST == 0x00002000u);
+static_assert(NEW_LINK_FLAG_NET_AUTO_OPEN == 0x00004000u);
+static_assert(NEW_LINK_FLAG_NET_DATA_SOURCE == 0x00008000u);
+static_assert(NEW_LINK_FLAG_NET_ACCOUNT == 0x00010000u);
+static_assert(NEW_LINK_FLAG_DATALINK_MODE == 0x00020000u);
+static_assert(NEW_LINK_FLAG_RADIO_CHANNELS == 0x00040000u);
+static_assert(NEW_LINK_FLAG_RADIO_CHANNELS_ALL == 0x00080000u);
+static_assert(NEW_LINK_FLAG_RADIO_PROPERTY == 0x00100000u);
+static_assert(NEW_LINK_FLAG_RADIO_SENSITIVITY == 0x00200000u);
+static_assert(NEW_LINK_FLAG_RADIO_FEC == 0x00400000u);
+static_assert(NEW_LINK_FLAG_RADIO_CALLSIGN == 0x00800000u);
 
 // The callback category a reply of the item's group arrives under, as its flags' names say.
 std::string CategoryPrefix(uint16_t tag) {
@@ -150,11 +236,11 @@ TEST(NewItemTable, EachItemIsDescribedOnceAndTheTableHoldsItsRow) {
 TEST(NewItemTable, EachDecodedItemRaisesAFlagNamedForItsCategory) {
     for (const Described& d : kDescribed) {
         const bool decoded = d.rule != NewLen::NotDecoded;
-        EXPECT_EQ(d.field == "Kept::Unread", !decoded)
+        EXPECT_EQ(d.field == "Kept(Unread)", !decoded)
             << d.name << ": an item is decoded exactly when it has a field";
         if (d.flagName == "NEW_NO_FLAG") {
             // Only an item never decoded, or one whose value is dropped, tells nobody.
-            EXPECT_TRUE(!decoded || d.field == "Kept::Nothing") << d.name << " raises no flag";
+            EXPECT_TRUE(!decoded || d.field == "Kept(Nothing)") << d.name << " raises no flag";
             continue;
         }
         EXPECT_TRUE(decoded) << d.name << " is never decoded but names " << d.flagName;
@@ -163,6 +249,30 @@ TEST(NewItemTable, EachDecodedItemRaisesAFlagNamedForItsCategory) {
             << CategoryPrefix(d.tag) << ")";
         EXPECT_TRUE(d.flag != 0 && (d.flag & (d.flag - 1)) == 0)
             << d.name << "'s flag is not one bit";
+    }
+}
+
+TEST(NewItemTable, EachFlagIsOneItemsBitInItsCategoryUnlessTheRowSaysItIsShared) {
+    std::map<std::string, std::map<uint32_t, std::string>> bitsByCategory;
+    std::map<std::string, std::string> definedBy;
+    for (const Described& d : kDescribed) {
+        if (d.flagName == "NEW_NO_FLAG" || d.sharesFlag) {
+            continue;
+        }
+        EXPECT_TRUE(definedBy.emplace(d.flagName, d.name).second)
+            << d.name << " defines " << d.flagName << ", which " << definedBy[d.flagName]
+            << " already defines";
+        auto& bits = bitsByCategory[CategoryPrefix(d.tag)];
+        const auto taken = bits.emplace(d.flag, d.name);
+        EXPECT_TRUE(taken.second) << d.name << "'s flag " << d.flagName << " is the bit of "
+                                  << taken.first->second;
+    }
+    for (const Described& d : kDescribed) {
+        if (d.sharesFlag) {
+            const auto owner = definedBy.find(d.flagName);
+            ASSERT_NE(owner, definedBy.end()) << d.name << " shares a flag no row defines";
+            EXPECT_NE(owner->second, d.name);
+        }
     }
 }
 

@@ -118,26 +118,19 @@ constexpr uint32_t OLD_FLAG_BATTERY_CLASS = 0x04000000u;  // SD with 5 data byte
 constexpr uint32_t OLD_FLAG_BATTERY = 0x40000000u;        // SD: battery grade
 constexpr uint32_t OLD_FLAG_DEVICE_INFO = 0x80000000u;    // SI: device information
 
-// Flag bits of the VI replies (the radio's and the modem's '@' frames): category 2, except the
-// two channel lists, which are category 8.
-constexpr uint32_t OLD_VI_NETWORK = 0x20000000u;        // 'Y', 's': network settings
-constexpr uint32_t OLD_VI_MODEM_VERSION = 0x01000000u;  // '_': modem version
-constexpr uint32_t OLD_VI_RADIO_FREQ = 0x02000000u;     // 'b', 'n': radio frequency
-constexpr uint32_t OLD_VI_GPRS_STATUS = 0x08000000u;    // 'c': GPRS status
-constexpr uint32_t OLD_VI_SIGNAL = 0x00200000u;         // 'e': signal quality
-constexpr uint32_t OLD_VI_STATUS4 = 0x00800000u;        // 'g': wireless status word 4
-constexpr uint32_t OLD_VI_GPRS_ERROR = 0x00100000u;     // 'h': GPRS error code
-constexpr uint32_t OLD_VI_CORS_MODE = 0x00400000u;      // 'j': CORS mode
-constexpr uint32_t OLD_VI_AUTO_LOGIN = 0x00010000u;     // 'l': automatic correction login
-constexpr uint32_t OLD_VI_SOURCE_LIST = 0x00001000u;    // 't': source list text
-constexpr uint32_t OLD_VI_RADIO_POWER = 0x00004000u;    // 'v': radio power
-constexpr uint32_t OLD_VI_AIR_BAUD = 0x00008000u;       // 'y': radio air baud
-constexpr uint32_t OLD_VI_SENSITIVITY = 0x00000800u;    // 0x81: radio sensitivity
-constexpr uint32_t OLD_VI_FEC = 0x00000010u;            // 0x83: radio FEC switch
-constexpr uint32_t OLD_VI_CHANNEL_FREQS = 0x00000400u;  // 0x85: channel frequencies (cat. 8)
-constexpr uint32_t OLD_VI_SPACING = 0x00000040u;        // 0x89: channel spacing
-constexpr uint32_t OLD_VI_CALLSIGN = 0x00000020u;       // 0x91: call sign
-constexpr uint32_t OLD_VI_CHANNEL_TYPES = 0x00000200u;  // 0x93: channel types (cat. 8)
+// Flag bits of the VI replies (the radio's and the modem's '@' frames), one per item, defined
+// by its row in BVParse/Em_OldAtItems.def: category 2, except the two channel lists, which are
+// category 8.
+#define BVPARSE_OLD_FLAG_Flag(NAME, bit) constexpr uint32_t NAME = uint32_t{1} << (bit);
+#define BVPARSE_OLD_FLAG_SameFlag(NAME)
+#define BVPARSE_OLD_FLAG_NoFlag
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read) \
+    BVPARSE_OLD_FLAG_##flag
+#include "BVParse/Em_OldAtItems.def"
+#undef OLD_AT_ITEM
+#undef BVPARSE_OLD_FLAG_Flag
+#undef BVPARSE_OLD_FLAG_SameFlag
+#undef BVPARSE_OLD_FLAG_NoFlag
 
 // Flag bits of category 8 (further old-protocol replies).
 constexpr uint32_t OLD_EX_FLAG_FM_FULL = 0x00000002u;
@@ -151,90 +144,19 @@ constexpr uint32_t OLD_EX_FLAG_FK = 0x00000100u;
 constexpr uint32_t OLD_EX_FLAG_RC = 0x00000800u;
 constexpr uint32_t OLD_EX_FLAG_FC = 0x00001000u;
 
-// Flag bits of category 3 (new protocol: GNSS settings and data output).
-constexpr uint32_t NEW_GNSS_FLAG_DIFF_TYPE = 0x00000001u;            // differential data type
-constexpr uint32_t NEW_GNSS_FLAG_PDOP_MASK = 0x00000002u;            // PDOP mask
-constexpr uint32_t NEW_GNSS_FLAG_ELEV_MASK = 0x00000004u;            // elevation mask
-constexpr uint32_t NEW_GNSS_FLAG_BASE_SET = 0x00000008u;             // base position set
-constexpr uint32_t NEW_GNSS_FLAG_DATA_A = 0x00000010u;               // data block of item 0x0406
-constexpr uint32_t NEW_GNSS_FLAG_OBS_DATA = 0x00000020u;             // observation data block
-constexpr uint32_t NEW_GNSS_FLAG_FIX = 0x00000040u;                  // position and solution
-constexpr uint32_t NEW_GNSS_FLAG_TIME = 0x00000080u;                 // GPS week and time
-constexpr uint32_t NEW_GNSS_FLAG_ERRORS = 0x00000100u;               // error estimates
-constexpr uint32_t NEW_GNSS_FLAG_POSITION = 0x00000200u;             // position
-constexpr uint32_t NEW_GNSS_FLAG_DOPS = 0x00000400u;                 // dilutions of precision
-constexpr uint32_t NEW_GNSS_FLAG_SATELLITES = 0x00000800u;           // satellite tables
-constexpr uint32_t NEW_GNSS_FLAG_BASE_POSITION = 0x00001000u;        // base position
-constexpr uint32_t NEW_GNSS_FLAG_EBUBBLE = 0x00002000u;              // electronic bubble
-constexpr uint32_t NEW_GNSS_FLAG_MAGNETOMETER = 0x00004000u;         // magnetometer state
-constexpr uint32_t NEW_GNSS_FLAG_SAT_ENABLE = 0x00008000u;           // satellite enable words
-constexpr uint32_t NEW_GNSS_FLAG_GGA_DATA = 0x00010000u;             // GGA data block
-constexpr uint32_t NEW_GNSS_FLAG_DATA_B = 0x00020000u;               // data block of item 0x0409
-constexpr uint32_t NEW_GNSS_FLAG_IO_CONFIGS = 0x00040000u;           // data configuration list
-constexpr uint32_t NEW_GNSS_FLAG_BASE_LIST = 0x00080000u;            // base position list
-constexpr uint32_t NEW_GNSS_FLAG_HEADING_CALIBRATION = 0x00100000u;  // heading calibration
-constexpr uint32_t NEW_GNSS_FLAG_TILT_CALIBRATION = 0x00200000u;     // tilt calibration
-constexpr uint32_t NEW_GNSS_FLAG_SUBSCRIPTIONS = 0x00400000u;        // data subscription list
-
-// Flag bits of category 4 (new protocol: system, serial port and file recording).
-constexpr uint32_t NEW_SYS_FLAG_BATTERY = 0x00000001u;             // battery grade
-constexpr uint32_t NEW_SYS_FLAG_HARDWARE_INFO = 0x00000002u;       // hardware information
-constexpr uint32_t NEW_SYS_FLAG_FIRMWARE_INFO = 0x00000004u;       // firmware information
-constexpr uint32_t NEW_SYS_FLAG_ADMIN = 0x00000008u;               // administration code taken
-constexpr uint32_t NEW_SYS_FLAG_FILE_RECORD_PARAM = 0x00000010u;   // file-record parameters
-constexpr uint32_t NEW_SYS_FLAG_FILE_RECORD_AUTO = 0x00000020u;    // file-record auto open
-constexpr uint32_t NEW_SYS_FLAG_FILE_RECORD_STATUS = 0x00000040u;  // file-record status
-constexpr uint32_t NEW_SYS_FLAG_COM_BAUD = 0x00000080u;            // serial-port baud rate
-constexpr uint32_t NEW_SYS_FLAG_COM_PORT = 0x00000100u;            // serial port of the baud rate
-constexpr uint32_t NEW_SYS_FLAG_CALIBRATION = 0x00000800u;         // sensor calibration result
-constexpr uint32_t NEW_SYS_FLAG_GPSBOARD_INFO = 0x00001000u;       // GNSS board information
-constexpr uint32_t NEW_SYS_FLAG_BT_MAC = 0x00002000u;              // Bluetooth address
-constexpr uint32_t NEW_SYS_FLAG_WIFI_MAC = 0x00004000u;            // Wi-Fi address
-constexpr uint32_t NEW_SYS_FLAG_RESPONSE = 0x80000000u;            // command-setting response
-
-// Flag bits of category 5 (new protocol: Wi-Fi and modem).
-constexpr uint32_t NEW_WLS_FLAG_WIFI_AUTO_OPEN = 0x00000001u;
-constexpr uint32_t NEW_WLS_FLAG_WIFI_MODE = 0x00000002u;
-constexpr uint32_t NEW_WLS_FLAG_WIFI_AP = 0x00000004u;  // access-point parameters
-constexpr uint32_t NEW_WLS_FLAG_WIFI_POWER_STATUS = 0x00000008u;
-constexpr uint32_t NEW_WLS_FLAG_MODEM_DIAL_PARAM = 0x00000010u;
-constexpr uint32_t NEW_WLS_FLAG_MODEM_DIAL_STATUS = 0x00000020u;
-constexpr uint32_t NEW_WLS_FLAG_MODEM_AUTO_DIAL = 0x00000040u;
-constexpr uint32_t NEW_WLS_FLAG_MODEM_AUTO_POWER = 0x00000080u;
-constexpr uint32_t NEW_WLS_FLAG_MODEM_POWER_STATUS = 0x00000100u;
-constexpr uint32_t NEW_WLS_FLAG_MODEM_SIGNAL = 0x00000200u;  // signal intensity
-constexpr uint32_t NEW_WLS_FLAG_MODEM_BAND_MODE = 0x00000400u;
-constexpr uint32_t NEW_WLS_FLAG_WIFI_SHARE = 0x00000800u;
-constexpr uint32_t NEW_WLS_FLAG_WIFI_SHARE_AUTO = 0x00001000u;
-constexpr uint32_t NEW_WLS_FLAG_MODEM_WORK_MODE = 0x00002000u;
-constexpr uint32_t NEW_WLS_FLAG_CSD_PARAM = 0x00004000u;
-constexpr uint32_t NEW_WLS_FLAG_CSD_STATUS = 0x00008000u;
-
-// Flag bits of category 6 (new protocol: radio, network link and data link).
-constexpr uint32_t NEW_LINK_FLAG_RADIO_FREQUENCY = 0x00000001u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_POWER = 0x00000002u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_STEPPER = 0x00000004u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_AIR_BAUD = 0x00000008u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_PROTOCOL = 0x00000010u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_INFO = 0x00000020u;  // radio information list
-constexpr uint32_t NEW_LINK_FLAG_RADIO_AUTO_POWER = 0x00000040u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_MODULE_TYPE = 0x00000080u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_POWER_STATUS = 0x00000100u;
-constexpr uint32_t NEW_LINK_FLAG_NET_VALUE = 0x00000200u;  // the network link's 32-bit value
-constexpr uint32_t NEW_LINK_FLAG_NET_ADDRESS = 0x00000400u;
-constexpr uint32_t NEW_LINK_FLAG_NET_SERVER_TYPE = 0x00000800u;
-constexpr uint32_t NEW_LINK_FLAG_NET_STATUS = 0x00001000u;
-constexpr uint32_t NEW_LINK_FLAG_NET_SOURCE_LIST = 0x00002000u;  // a source-table piece
-constexpr uint32_t NEW_LINK_FLAG_NET_AUTO_OPEN = 0x00004000u;
-constexpr uint32_t NEW_LINK_FLAG_NET_DATA_SOURCE = 0x00008000u;
-constexpr uint32_t NEW_LINK_FLAG_NET_ACCOUNT = 0x00010000u;
-constexpr uint32_t NEW_LINK_FLAG_DATALINK_MODE = 0x00020000u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_CHANNELS = 0x00040000u;      // channel list
-constexpr uint32_t NEW_LINK_FLAG_RADIO_CHANNELS_ALL = 0x00080000u;  // the three channel tables
-constexpr uint32_t NEW_LINK_FLAG_RADIO_PROPERTY = 0x00100000u;      // radio properties
-constexpr uint32_t NEW_LINK_FLAG_RADIO_SENSITIVITY = 0x00200000u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_FEC = 0x00400000u;
-constexpr uint32_t NEW_LINK_FLAG_RADIO_CALLSIGN = 0x00800000u;
+// Flag bits of the new protocol, one per decoded item, defined by its row in
+// BVParse/Em_NewItems.def: category 3 NEW_GNSS_FLAG_* (GNSS settings and data output), 4
+// NEW_SYS_FLAG_* (system, serial port and file recording), 5 NEW_WLS_FLAG_* (Wi-Fi and modem),
+// 6 NEW_LINK_FLAG_* (radio, network link and data link).
+#define BVPARSE_NEW_FLAG_Flag(NAME, bit) constexpr uint32_t NAME = uint32_t{1} << (bit);
+#define BVPARSE_NEW_FLAG_SameFlag(NAME)
+#define BVPARSE_NEW_FLAG_NoFlag
+#define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field, api) BVPARSE_NEW_FLAG_##flag
+#include "BVParse/Em_NewItems.def"
+#undef NEW_ITEM
+#undef BVPARSE_NEW_FLAG_Flag
+#undef BVPARSE_NEW_FLAG_SameFlag
+#undef BVPARSE_NEW_FLAG_NoFlag
 
 #pragma pack(push, 1)
 

@@ -8,6 +8,7 @@
 #include "Em_GnssNewBuild.h"
 #include "Em_OemNewData.h"
 #include "Em_Gnss_Kinds.h"
+#include "Em_OldAtItems.h"
 #include "Em_OldFrames.h"
 #include "Em_OldProtocol.h"
 
@@ -25,7 +26,7 @@ void Em_Gnss::Set_Gprs_BaseId(Cmd_List& cmds, const unsigned char* bytes, unsign
     }
     _STR_CMD cmd;
     std::memset(&cmd, 0, sizeof(cmd));
-    if (Pack_OldAtFrame(94, cmd.data, &cmd.length, n, bytes,
+    if (Pack_OldAtFrame(Old_Set<OldAt::BaseId>(), cmd.data, &cmd.length, n, bytes,
                         Old_LinkForm(m_protocol->Get_Com_Status()))) {
         cmd.pause = 200;
         cmds.push_back(cmd);

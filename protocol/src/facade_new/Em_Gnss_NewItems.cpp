@@ -17,7 +17,7 @@ namespace BVParse {
     }                                                                    \
     R Em_Gnss::Get_##Getter() {                                          \
         const Em_OemNewData* d = New_Data(*this);                        \
-        return d ? d->field : dflt;                                      \
+        return d ? d->NEW_FIELD(field) : dflt;                           \
     }
 #define NEW_BODY_NUMBER(name, field, group, Name, T, dflt) \
     NEW_BODY_NUMBER_AS(name, field, group, Name, Name, T, T, dflt)
@@ -30,7 +30,7 @@ namespace BVParse {
     }                                                                \
     void Em_Gnss::Get_##Name(E& out) {                               \
         if (const Em_OemNewData* d = New_Data(*this)) {              \
-            out = static_cast<E>(d->field);                          \
+            out = static_cast<E>(d->NEW_FIELD(field));               \
         }                                                            \
     }
 
@@ -42,7 +42,7 @@ namespace BVParse {
     }                                                                \
     void Em_Gnss::Get_##Name(S& out) {                               \
         if (const Em_OemNewData* d = New_Data(*this)) {              \
-            out = d->field;                                          \
+            out = d->NEW_FIELD(field);                               \
         }                                                            \
     }
 
@@ -59,7 +59,7 @@ namespace BVParse {
     }                                                                                     \
     void Em_Gnss::Get_##Name(S& out) {                                                    \
         if (const Em_OemNewData* d = New_Data(*this)) {                                   \
-            out = read(S, d->field);                                                      \
+            out = read(S, d->NEW_FIELD(field));                                           \
         }                                                                                 \
     }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr NewTagInfo kTags[] = {
 #define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field, api) \
-    {tag, NewWire::wire, n, NewNeed::need == NewNeed::Required, NewLen::rule, len, flag},
+    {tag, NewWire::wire, n, NewNeed::need == NewNeed::Required, NewLen::rule, len, NEW_FLAG(flag)},
 #include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
 };

@@ -21,6 +21,19 @@ enum class NewTag : uint16_t {
 // The flag of an item whose value raises none.
 constexpr uint32_t NEW_NO_FLAG = 0;
 
+// A row's flag column as the flag's value.
+#define NEW_FLAG(flag) NEW_FLAG_##flag
+#define NEW_FLAG_Flag(NAME, bit) NAME
+#define NEW_FLAG_SameFlag(NAME) NAME
+#define NEW_FLAG_NoFlag NEW_NO_FLAG
+
+// A row's field column as an expression on the decoder (Em_OemNewData).
+#define NEW_FIELD(field) NEW_FIELD_##field
+#define NEW_FIELD_State(member, T) state.member
+#define NEW_FIELD_Board(member) member
+#define NEW_FIELD_Reader(fn) fn
+#define NEW_FIELD_Kept(how) Kept::how
+
 constexpr uint16_t New_Tag(NewTag tag) {
     return static_cast<uint16_t>(tag);
 }

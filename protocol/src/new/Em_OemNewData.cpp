@@ -525,6 +525,22 @@ bool Fill(Em_OemNewData&, Kept kept, const uint8_t*, uint32_t) {
     return kept == Kept::Nothing;
 }
 
+// A number kept in the decoder's state is exactly as wide as its item's value.
+template <typename T>
+constexpr bool KeepsWidth(uint32_t len) {
+    return !std::is_integral<T>::value || sizeof(T) == len;
+}
+#define NEW_TYPE(field) NEW_TYPE_##field
+#define NEW_TYPE_State(member, T) T
+// Rows that keep no number of the state.
+#define NEW_TYPE_Board(member) Kept
+#define NEW_TYPE_Reader(fn) Kept
+#define NEW_TYPE_Kept(how) Kept
+#define NEW_ITEM(name, tag, wire, n, need, rule, len, flag, field, api) \
+    static_assert(KeepsWidth<NEW_TYPE(field)>(len), #name "'s member is not its item's width");
+#include "BVParse/Em_NewItems.def"
+#undef NEW_ITEM
+
 }  // namespace
 
 Em_OemNewData::Em_OemNewData() = default;
@@ -577,7 +593,7 @@ bool Em_OemNewData::Decode_Value(uint16_t tag, const uint8_t* v, uint32_t length
     switch (tag) {
 #define NEW_ITEM(name, item, wire, n, need, rule, len, flag, field, api) \
     case item:                                                           \
-        return Fill<len>(*this, field, v, length);
+        return Fill<len>(*this, NEW_FIELD(field), v, length);
 #include "BVParse/Em_NewItems.def"
 #undef NEW_ITEM
         default:

@@ -160,13 +160,25 @@ void Decode_Auto_Login(Em_OldWirelessRecord& wireless, const Message& msg) {
     reported.password = static_cast<std::int32_t>(end - third);
 }
 
-// One '@' command's reply: what it fills and the bit it reports. A handler that returns false
-// reports nothing; one that sets *wait waits for more VI frames.
+using Reader = bool (*)(Em_OldReceiver& rx, const Message& msg, bool* wait);
+
+// One '@' item's reply, from its row in BVParse/Em_OldAtItems.def: what it fills and the bit
+// it reports. A reader that returns false reports nothing; one that sets *wait waits for more
+// VI frames. Without a reader, the byte at `at` goes into the radio field (folded into lo..hi,
+// with the code as sent kept in `reported`) or into the wireless field.
 struct At_Reply {
     std::uint8_t c;
     std::int32_t category;
     std::uint32_t bit;
-    bool (*decode)(Em_OldReceiver& rx, const Message& msg, bool* wait);
+    Reader read;
+    std::size_t at;
+    std::int32_t lo;
+    std::int32_t hi;
+    std::int32_t other;
+    void (*then)(Em_OldRadioRecord& radio, std::uint8_t code);
+    std::int32_t Em_OldRadioRecord::*radio;
+    std::int32_t Em_OldWirelessRecord::*wireless;
+    std::int32_t Radio_Codes::*reported;
 };
 
 bool Network(Em_OldReceiver& rx, const Message& msg, bool* wait) {
@@ -288,73 +300,70 @@ bool Channel_Types(Em_OldReceiver& rx, const Message& msg, bool*) {
     return true;
 }
 
-// The value byte at 7 (or 8) of a one-value reply goes into its field.
-template <std::int32_t Em_OldWirelessRecord::*Field, std::size_t At = 7>
-bool Wireless_Byte(Em_OldReceiver& rx, const Message& msg, bool*) {
-    rx.wireless.*Field = msg.At(At);
+bool Modem_Version(Em_OldReceiver& rx, const Message& msg, bool*) {
+    Decode_Modem_Version(rx, msg);
     return true;
 }
 
+bool Auto_Login(Em_OldReceiver& rx, const Message& msg, bool*) {
+    Decode_Auto_Login(rx.wireless, msg);
+    return true;
+}
+
+bool Drop(Em_OldReceiver&, const Message&, bool*) {
+    return false;
+}
+
+// A type-8 radio's frequency converter steps by the spacing's alternate step.
+void Spacing_Step(Em_OldRadioRecord& radio, std::uint8_t code) {
+    radio.altStep = (code == 1) ? 20.0 : 12.5;
+}
+
+bool Read_Value(const At_Reply& reply, Em_OldReceiver& rx, const Message& msg) {
+    const std::uint8_t v = msg.At(reply.at);
+    if (reply.radio != nullptr) {
+        rx.radio.*reply.radio = (v >= reply.lo && v <= reply.hi) ? v : reply.other;
+        if (reply.reported != nullptr) {
+            rx.radio.reported.*reply.reported = v;
+        }
+        if (reply.then != nullptr) {
+            reply.then(rx.radio, v);
+        }
+        return true;
+    }
+    if (reply.wireless != nullptr) {
+        rx.wireless.*reply.wireless = v;
+        return true;
+    }
+    return false;
+}
+
+#define OLD_CATEGORY_Reply MSG_OLD_REPLY
+#define OLD_CATEGORY_ReplyEx MSG_OLD_REPLY_EX
+#define OLD_CATEGORY_None 0
+#define OLD_FLAG_Flag(NAME, bit) NAME
+#define OLD_FLAG_SameFlag(NAME) NAME
+#define OLD_FLAG_NoFlag 0u
+// read, at, lo, hi, other, then
+#define OLD_READ_Read(fn) fn, 0, 0, 0, 0, nullptr
+#define OLD_READ_Drop Drop, 0, 0, 0, 0, nullptr
+#define OLD_READ_NotRead nullptr, 0, 0, 0, 0, nullptr
+#define OLD_READ_Byte(at) nullptr, at, 0, 255, 0, nullptr
+#define OLD_READ_Fold(lo, hi, other) nullptr, 7, lo, hi, other, nullptr
+#define OLD_READ_FoldThen(lo, hi, other, fn) nullptr, 7, lo, hi, other, fn
+// radio, wireless
+#define OLD_FIELD_Radio(member) &Em_OldRadioRecord::member, nullptr
+#define OLD_FIELD_Wireless(member) nullptr, &Em_OldWirelessRecord::member
+#define OLD_FIELD_Many nullptr, nullptr
+#define OLD_CODE_Code(member) &Radio_Codes::member
+#define OLD_CODE_NoCode nullptr
+
 const At_Reply kAtReplies[] = {
-    {'Y', MSG_OLD_REPLY, OLD_VI_NETWORK, Network},
-    {'s', MSG_OLD_REPLY, OLD_VI_NETWORK, Network},
-    {'_', MSG_OLD_REPLY, OLD_VI_MODEM_VERSION,
-     [](Em_OldReceiver& rx, const Message& msg, bool*) {
-         Decode_Modem_Version(rx, msg);
-         return true;
-     }},
-    {'b', MSG_OLD_REPLY, OLD_VI_RADIO_FREQ, Radio_Frequency},
-    {'n', MSG_OLD_REPLY, OLD_VI_RADIO_FREQ, Radio_Frequency},
-    {'c', MSG_OLD_REPLY, OLD_VI_GPRS_STATUS, Wireless_Byte<&Em_OldWirelessRecord::gprsStatus>},
-    {'e', MSG_OLD_REPLY, OLD_VI_SIGNAL, Signal},
-    {'g', MSG_OLD_REPLY, OLD_VI_STATUS4, Wireless_Byte<&Em_OldWirelessRecord::statusWord4>},
-    {'h', MSG_OLD_REPLY, OLD_VI_GPRS_ERROR, Wireless_Byte<&Em_OldWirelessRecord::gprsError, 8>},
-    {'j', MSG_OLD_REPLY, OLD_VI_CORS_MODE, Wireless_Byte<&Em_OldWirelessRecord::corsMode>},
-    {'l', MSG_OLD_REPLY, OLD_VI_AUTO_LOGIN,
-     [](Em_OldReceiver& rx, const Message& msg, bool*) {
-         Decode_Auto_Login(rx.wireless, msg);
-         return true;
-     }},
-    {'q', 0, 0, [](Em_OldReceiver&, const Message&, bool*) { return false; }},
-    {'t', MSG_OLD_REPLY, OLD_VI_SOURCE_LIST, Source_List},
-    {'v', MSG_OLD_REPLY, OLD_VI_RADIO_POWER,
-     [](Em_OldReceiver& rx, const Message& msg, bool*) {
-         const std::uint8_t v = msg.At(7);
-         rx.radio.power = (v >= 1 && v <= 5) ? v : 0;
-         rx.radio.reported.power = v;
-         return true;
-     }},
-    {'y', MSG_OLD_REPLY, OLD_VI_AIR_BAUD,
-     [](Em_OldReceiver& rx, const Message& msg, bool*) {
-         const std::uint8_t v = msg.At(7);
-         rx.radio.airBaud = v <= 2 ? v : -1;
-         rx.radio.reported.airBaud = v;
-         return true;
-     }},
-    {0x81, MSG_OLD_REPLY, OLD_VI_SENSITIVITY,
-     [](Em_OldReceiver& rx, const Message& msg, bool*) {
-         const std::uint8_t v = msg.At(7);
-         rx.radio.sensitivity = (v == 1 || v == 2) ? v : 0;
-         rx.radio.reported.sensitivity = v;
-         return true;
-     }},
-    {0x83, MSG_OLD_REPLY, OLD_VI_FEC,
-     [](Em_OldReceiver& rx, const Message& msg, bool*) {
-         rx.radio.fec = msg.At(7) == 1 ? 1 : 0;
-         rx.radio.reported.fec = msg.At(7);
-         return true;
-     }},
-    {0x85, MSG_OLD_REPLY_EX, OLD_VI_CHANNEL_FREQS, Channel_Freqs},
-    {0x89, MSG_OLD_REPLY, OLD_VI_SPACING,
-     [](Em_OldReceiver& rx, const Message& msg, bool*) {
-         const std::uint8_t v = msg.At(7);
-         rx.radio.spacingCode = (v == 1 || v == 2) ? v : 0;
-         rx.radio.altStep = (v == 1) ? 20.0 : 12.5;
-         rx.radio.reported.spacing = v;
-         return true;
-     }},
-    {0x91, MSG_OLD_REPLY, OLD_VI_CALLSIGN, Callsign},
-    {0x93, MSG_OLD_REPLY_EX, OLD_VI_CHANNEL_TYPES, Channel_Types},
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read) \
+    {reply,           OLD_CATEGORY_##category, OLD_FLAG_##flag,                     \
+     OLD_READ_##read, OLD_FIELD_##field,       OLD_CODE_##reported},
+#include "BVParse/Em_OldAtItems.def"
+#undef OLD_AT_ITEM
 };
 
 }  // namespace
@@ -379,9 +388,9 @@ Em_OldReport Em_OldReceiver::Decode_AtFrame(const std::uint8_t* m, std::size_t b
     const Message msg{m, b};
     const std::uint8_t c = msg.At(1);
     for (const At_Reply& reply : kAtReplies) {
-        if (reply.c == c) {
+        if (reply.c != 0 && reply.c == c) {
             Em_OldReport r;
-            if (reply.decode(*this, msg, wait)) {
+            if (reply.read ? reply.read(*this, msg, wait) : Read_Value(reply, *this, msg)) {
                 r.category = reply.category;
                 r.flags = reply.bit;
             }

@@ -190,8 +190,8 @@ public:
 
     // Modem and network queries, each an '@' frame in a "VS" carrier with the pause 200.
     // Nothing is appended when the link form gives no frame.
-    void Get_Gprs_Signal(Cmd_List& cmds) const;  // '@' 101
-    // '@' 116, then "VM,B1" as a carrier frame.
+    void Get_Gprs_Signal(Cmd_List& cmds) const;  // the Signal item's query
+    // The SourceList item's query, then "VM,B1" as a carrier frame.
     void Get_Cmd_NetLink_Source_List_Query(Cmd_List& cmds) const;
 
     // Receiver state filled by the decoders (the facade and the command builders read it).

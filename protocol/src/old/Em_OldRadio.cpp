@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Em_OldAtItems.h"
+
 namespace Brevan2011 {
 namespace BVParse {
 
@@ -115,10 +117,10 @@ bool Radio_ToCode(const Em_OldRadioRecord& r, double mhz, std::uint8_t code[2],
     if (t == 1 || t == 2) {
         value = static_cast<long>((v - r.lowerLimit) * 20.0 + 0.00001);
         negative = value < 0;
-        *command = 'a';
+        *command = Old_Set<OldAt::FrequencyA>();
     } else {
         value = static_cast<long>(v / grid * 1000.0 + 0.00001);
-        *command = 'm';
+        *command = Old_Set<OldAt::FrequencyB>();
     }
     const unsigned long magnitude = static_cast<unsigned long>(std::labs(value));
     code[0] = static_cast<std::uint8_t>(magnitude % 256);

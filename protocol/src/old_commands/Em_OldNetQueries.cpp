@@ -1,4 +1,5 @@
 // Old-protocol modem and network queries.
+#include "Em_OldAtItems.h"
 #include "Em_OldProtocol.h"
 
 namespace Brevan2011 {
@@ -7,14 +8,12 @@ namespace BVParse {
 namespace {
 
 constexpr uint32_t kQueryPause = 200;
-constexpr unsigned char kAtSignal = 101;
-constexpr unsigned char kAtSourceList = 116;
 
 }  // namespace
 
 void Em_OldProtocol::Get_Gprs_Signal(Cmd_List& cmds) const {
     _STR_CMD cmd = {};
-    if (Pack_OldAtFrame(kAtSignal, nullptr, 0, cmd)) {
+    if (Pack_OldAtFrame(Old_Query<OldAt::Signal>(), nullptr, 0, cmd)) {
         cmd.pause = kQueryPause;
         cmds.push_back(cmd);
     }
@@ -23,7 +22,7 @@ void Em_OldProtocol::Get_Gprs_Signal(Cmd_List& cmds) const {
 void Em_OldProtocol::Get_Cmd_NetLink_Source_List_Query(Cmd_List& cmds) const {
     _STR_CMD at = {};
     _STR_CMD vm = {};
-    if (!Pack_OldAtFrame(kAtSourceList, nullptr, 0, at) ||
+    if (!Pack_OldAtFrame(Old_Query<OldAt::SourceList>(), nullptr, 0, at) ||
         !Pack_OldFrame("VM,B1", vm, kOldKindCarrier)) {
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Em_OldAtItems.h"
 #include "Em_OldProtocol.h"
 #include "Em_OldRadio.h"
 
@@ -38,15 +39,18 @@ bool Em_OldProtocol::Send_Gprs_Version(Cmd_List& cmds) const {
     if (m_rx.deviceBlockSeen == 0) {
         return false;
     }
-    return Add_OldAt(cmds, 95, nullptr, 0, kAtPause);
+    return Add_OldAt(cmds, Old_Query<OldAt::ModemVersion>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Get_Gprs_Info(Cmd_List& cmds) const {
-    Add_OldAt(cmds, m_rx.wireless.layoutFlag == 1 ? 115 : 89, nullptr, 0, kAtPause);
+    Add_OldAt(
+        cmds,
+        m_rx.wireless.layoutFlag == 1 ? Old_Query<OldAt::NetworkB>() : Old_Query<OldAt::NetworkA>(),
+        nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Get_Gprs_Status(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 99, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Query<OldAt::GprsStatus>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Get_Cmd_Modem_Signal_Intensity_Query(Cmd_List& cmds) const {
@@ -54,32 +58,32 @@ void Em_OldProtocol::Get_Cmd_Modem_Signal_Intensity_Query(Cmd_List& cmds) const 
 }
 
 void Em_OldProtocol::Get_Gprs_Eroinfo(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 104, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Query<OldAt::GprsError>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Get_Gprs_Reset(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 43, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::GprsReset>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Get_Gprs_CosMdl(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 106, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Query<OldAt::CorsMode>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Set_Gprs_CosMdl(Cmd_List& cmds, unsigned value) const {
     const unsigned char off = 0;
     const unsigned char v = static_cast<unsigned char>(value & 0xFFu);
-    Add_OldAt(cmds, 113, &off, 1, kModeSwitchPause);
-    Add_OldAt(cmds, 105, &v, 1, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ModeSwitch>(), &off, 1, kModeSwitchPause);
+    Add_OldAt(cmds, Old_Set<OldAt::CorsMode>(), &v, 1, kAtPause);
 }
 
 void Em_OldProtocol::Send_Gprs_DisConct(Cmd_List& cmds) const {
     const unsigned char on = 1;
-    Add_OldAt(cmds, 113, &on, 1, kModeSwitchPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ModeSwitch>(), &on, 1, kModeSwitchPause);
 }
 
 void Em_OldProtocol::Set_Gprs_Modle(Cmd_List& cmds, Gprs_Modle value) const {
     const unsigned char v = static_cast<unsigned char>(value & 0xFF);
-    Add_OldAt(cmds, 93, &v, 1, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::GprsModel>(), &v, 1, kAtPause);
 }
 
 void Em_OldProtocol::Set_GSM_NumInfo(Cmd_List& cmds, const char* text) const {
@@ -92,9 +96,9 @@ void Em_OldProtocol::Set_GSM_NumInfo(Cmd_List& cmds, const char* text) const {
         return;
     }
     const unsigned char off = 0;
-    Add_OldAt(cmds, 113, &off, 1, kModeSwitchPause);
-    Add_OldAt(cmds, 88, reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(n),
-              kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ModeSwitch>(), &off, 1, kModeSwitchPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ServerNumber>(), reinterpret_cast<const unsigned char*>(text),
+              static_cast<unsigned>(n), kAtPause);
 }
 
 void Em_OldProtocol::Set_Gprs_SvcInfo(Cmd_List& cmds, const SvcInfo& info) const {
@@ -104,9 +108,12 @@ void Em_OldProtocol::Set_Gprs_SvcInfo(Cmd_List& cmds, const SvcInfo& info) const
     AppendField(t12, info.text1);
     t12 += '\0';
     AppendField(t12, info.text2);
-    Add_OldAt(cmds, 86, Bytes(t3), static_cast<unsigned>(t3.size()), kAtPause);
-    Add_OldAt(cmds, 88, Bytes(t4), static_cast<unsigned>(t4.size()), kAtPause);
-    Add_OldAt(cmds, 87, Bytes(t12), static_cast<unsigned>(t12.size()), kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ServerText>(), Bytes(t3), static_cast<unsigned>(t3.size()),
+              kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ServerNumber>(), Bytes(t4), static_cast<unsigned>(t4.size()),
+              kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ServerLogin>(), Bytes(t12), static_cast<unsigned>(t12.size()),
+              kAtPause);
 }
 
 void Em_OldProtocol::Set_Gprs_Ip(Cmd_List& cmds, const IP_ADRES& ip, unsigned port,
@@ -122,7 +129,7 @@ void Em_OldProtocol::Set_Gprs_Ip(Cmd_List& cmds, const IP_ADRES& ip, unsigned po
                                        portHigh,
                                        portLow,
                                        proto};
-        Add_OldAt(cmds, 82, data, sizeof data, kAtPause);
+        Add_OldAt(cmds, Old_Set<OldAt::NetworkA>(), data, sizeof data, kAtPause);
         return;
     }
     // The count is the caller's: at most the 32 name bytes the record holds.
@@ -134,20 +141,20 @@ void Em_OldProtocol::Set_Gprs_Ip(Cmd_List& cmds, const IP_ADRES& ip, unsigned po
     data[n + 1] = portHigh;
     data[n + 2] = portLow;
     data[n + 3] = proto;
-    Add_OldAt(cmds, 114, data, static_cast<unsigned>(n + 4), kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::NetworkB>(), data, static_cast<unsigned>(n + 4), kAtPause);
 }
 
 void Em_OldProtocol::Send_Dial_Prtl(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 103, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Query<OldAt::Status4>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Set_Dial_Prtl(Cmd_List& cmds, unsigned value) const {
     const unsigned char v = static_cast<unsigned char>(value & 0xFFu);
-    Add_OldAt(cmds, 102, &v, 1, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::Status4>(), &v, 1, kAtPause);
 }
 
 void Em_OldProtocol::Send_Cors_Info_Auto(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 108, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Query<OldAt::AutoLogin>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Set_Cors_Info_Auto(Cmd_List& cmds, const cors_info& info,
@@ -166,7 +173,8 @@ void Em_OldProtocol::Set_Cors_Info_Auto(Cmd_List& cmds, const cors_info& info,
     data += '\0';
     AppendField(data, info.password);
     data += '\0';
-    Add_OldAt(cmds, 107, Bytes(data), static_cast<unsigned>(data.size()), kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::AutoLogin>(), Bytes(data), static_cast<unsigned>(data.size()),
+              kAtPause);
 }
 
 // Radio commands. r is the radio type of the radio record.
@@ -177,7 +185,7 @@ int Em_OldProtocol::Set_Radio_Power(Cmd_List& cmds, Radio_Power value) const {
         return 0;
     }
     const unsigned char v = static_cast<unsigned char>(value & 0xFF);
-    return Add_OldAt(cmds, 117, &v, 1, kAtPause) ? 1 : 0;
+    return Add_OldAt(cmds, Old_Set<OldAt::RadioPower>(), &v, 1, kAtPause) ? 1 : 0;
 }
 
 int Em_OldProtocol::Get_Radio_Power(Cmd_List& cmds) const {
@@ -185,7 +193,7 @@ int Em_OldProtocol::Get_Radio_Power(Cmd_List& cmds) const {
     if (r < 6 || r > 10) {
         return 0;
     }
-    return Add_OldAt(cmds, 118, nullptr, 0, kAtPause) ? 1 : 0;
+    return Add_OldAt(cmds, Old_Query<OldAt::RadioPower>(), nullptr, 0, kAtPause) ? 1 : 0;
 }
 
 namespace {
@@ -199,14 +207,14 @@ int Em_OldProtocol::Set_Radio_Baudrate(Cmd_List& cmds, Radio_Baudrate value) con
         return 0;
     }
     const unsigned char v = static_cast<unsigned char>(value & 0xFF);
-    return Add_OldAt(cmds, 120, &v, 1, kAtPause) ? 1 : 0;
+    return Add_OldAt(cmds, Old_Set<OldAt::AirBaud>(), &v, 1, kAtPause) ? 1 : 0;
 }
 
 int Em_OldProtocol::Get_Cmd_Radio_Baudrate(Cmd_List& cmds) const {
     if (!AirBaudRadio(m_rx.radio.radioType)) {
         return 0;
     }
-    return Add_OldAt(cmds, 121, nullptr, 0, kAtPause) ? 1 : 0;
+    return Add_OldAt(cmds, Old_Query<OldAt::AirBaud>(), nullptr, 0, kAtPause) ? 1 : 0;
 }
 
 int Em_OldProtocol::Get_Radio_Frq(Cmd_List& cmds) const {
@@ -220,7 +228,8 @@ int Em_OldProtocol::Get_Radio_Frq(Cmd_List& cmds) const {
     if (r < 1 || r > 10) {
         return -1;
     }
-    Add_OldAt(cmds, r <= 2 ? 98 : 110, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, r <= 2 ? Old_Query<OldAt::FrequencyA>() : Old_Query<OldAt::FrequencyB>(),
+              nullptr, 0, kAtPause);
     return 2;
 }
 
@@ -235,7 +244,7 @@ void Em_OldProtocol::Set_Radio_Frq(Cmd_List& cmds, double mhz) const {
 
 void Em_OldProtocol::Set_Radio_Mdl(Cmd_List& cmds, Rdo_Mdl value) const {
     const unsigned char v = static_cast<unsigned char>(value & 0xFF);
-    Add_OldAt(cmds, 96, &v, 1, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::RadioMode>(), &v, 1, kAtPause);
 }
 
 namespace {
@@ -247,12 +256,12 @@ void Em_OldProtocol::Set_Radio_Sensitivity(Cmd_List& cmds, Rdo_Sensitv value) co
         return;
     }
     const unsigned char v = static_cast<unsigned char>(value & 0xFF);
-    Add_OldAt(cmds, 128, &v, 1, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::Sensitivity>(), &v, 1, kAtPause);
 }
 
 void Em_OldProtocol::Get_Cmd_Radio_Sensitivity(Cmd_List& cmds) const {
     if (m_rx.radio.radioType == kRadioType8) {
-        Add_OldAt(cmds, 129, nullptr, 0, kAtPause);
+        Add_OldAt(cmds, Old_Query<OldAt::Sensitivity>(), nullptr, 0, kAtPause);
     }
 }
 
@@ -261,12 +270,12 @@ void Em_OldProtocol::Set_Radio_FEC(Cmd_List& cmds, bool on) const {
         return;
     }
     const unsigned char v = on ? 1 : 0;
-    Add_OldAt(cmds, 130, &v, 1, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::Fec>(), &v, 1, kAtPause);
 }
 
 void Em_OldProtocol::Get_Cmd_Radio_FEC(Cmd_List& cmds) const {
     if (m_rx.radio.radioType == kRadioType8) {
-        Add_OldAt(cmds, 131, nullptr, 0, kAtPause);
+        Add_OldAt(cmds, Old_Query<OldAt::Fec>(), nullptr, 0, kAtPause);
     }
 }
 
@@ -279,12 +288,12 @@ void Em_OldProtocol::Set_Radio_Callsign(Cmd_List& cmds, const Radio_Callsign& ca
     data[0] = callsign.on != 0 ? 1 : 0;
     data[1] = static_cast<unsigned char>(callsign.interval & 0xFF);
     std::memcpy(data + 2, callsign.text, n);
-    Add_OldAt(cmds, 144, data, static_cast<unsigned>(2 + n), kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::Callsign>(), data, static_cast<unsigned>(2 + n), kAtPause);
 }
 
 void Em_OldProtocol::Get_Cmd_Radio_Callsign(Cmd_List& cmds) const {
     if (m_rx.radio.radioType == kRadioType8) {
-        Add_OldAt(cmds, 145, nullptr, 0, kAtPause);
+        Add_OldAt(cmds, Old_Query<OldAt::Callsign>(), nullptr, 0, kAtPause);
     }
 }
 
@@ -297,28 +306,28 @@ void Em_OldProtocol::Set_Radio_ChannelSpace(Cmd_List& cmds, Channel_Space space)
     m_rx.radio.altStep = space == CHANNEL_SPACE_20 ? 20.0 : 12.5;
     const unsigned char v =
         (space == 0 || space == 1 || space == 2) ? static_cast<unsigned char>(space) : 0;
-    Add_OldAt(cmds, 136, &v, 1, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::Spacing>(), &v, 1, kAtPause);
 }
 
 void Em_OldProtocol::Get_Cmd_Radio_ChannelSpace(Cmd_List& cmds) const {
     if (m_rx.radio.radioType == kRadioType8) {
-        Add_OldAt(cmds, 137, nullptr, 0, kAtPause);
+        Add_OldAt(cmds, Old_Query<OldAt::Spacing>(), nullptr, 0, kAtPause);
     }
 }
 
 void Em_OldProtocol::Query_Radio_ChannelList_Type(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 147, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Query<OldAt::ChannelTypes>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Set_Radio_Channel_Type(Cmd_List& cmds, int channel,
                                             Rdo_Channel_Type type) const {
     const unsigned char data[2] = {static_cast<unsigned char>(channel & 0xFF),
                                    static_cast<unsigned char>(type & 0xFF)};
-    Add_OldAt(cmds, 146, data, sizeof data, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ChannelTypes>(), data, sizeof data, kAtPause);
 }
 
 void Em_OldProtocol::Query_Radio_ChannelList_Freq(Cmd_List& cmds) const {
-    Add_OldAt(cmds, 133, nullptr, 0, kAtPause);
+    Add_OldAt(cmds, Old_Query<OldAt::ChannelFreqs>(), nullptr, 0, kAtPause);
 }
 
 void Em_OldProtocol::Set_Radio_Channel_Freq(Cmd_List& cmds, int channel, double mhz,
@@ -333,7 +342,7 @@ void Em_OldProtocol::Set_Radio_Channel_Freq(Cmd_List& cmds, int channel, double 
     const unsigned char data[3] = {static_cast<unsigned char>(channel & 0xFF),
                                    static_cast<unsigned char>(code & 0xFFu),
                                    static_cast<unsigned char>((code >> 8) & 0xFFu)};
-    Add_OldAt(cmds, 132, data, sizeof data, kAtPause);
+    Add_OldAt(cmds, Old_Set<OldAt::ChannelFreqs>(), data, sizeof data, kAtPause);
 }
 
 }  // namespace BVParse
