@@ -120,10 +120,12 @@ const AnswerRow kRows[] = {
     {NEW_LINK_FLAG_RADIO_MODULE_TYPE,
      copyRecord<QX_RADIO_MODULE_TYPE_ENUM, &ReceiverSession::Get_Radio_Module_Type>,
      applyModuleType, E::RadioType, afterModuleType},
-    resultRow<unsigned int, &ReceiverSession::Get_Radio_Air_Baud, InRadioConfig<&RC::setBaud, &RC::baud>,
-              &Hub::radioBaudrateValue>(NEW_LINK_FLAG_RADIO_AIR_BAUD, E::RadioBaudrate),
-    resultRow<unsigned int, &ReceiverSession::Get_Radio_Power_V2, InRadioConfig<&RC::setPower, &RC::power>,
-              &Hub::radioPowerValue>(NEW_LINK_FLAG_RADIO_POWER, E::RadioPower),
+    resultRow<unsigned int, &ReceiverSession::Get_Radio_Air_Baud,
+              InRadioConfig<&RC::setBaud, &RC::baud>, &Hub::radioBaudrateValue>(
+        NEW_LINK_FLAG_RADIO_AIR_BAUD, E::RadioBaudrate),
+    resultRow<unsigned int, &ReceiverSession::Get_Radio_Power_V2,
+              InRadioConfig<&RC::setPower, &RC::power>, &Hub::radioPowerValue>(
+        NEW_LINK_FLAG_RADIO_POWER, E::RadioPower),
     {NEW_LINK_FLAG_RADIO_AUTO_POWER,
      copyResult<unsigned char, &ReceiverSession::Get_Radio_Auto_Power_On>,
      storeIsOne<&DeviceCache::radioAutoPower>, E::RadioAutoPower, nullptr},
@@ -141,8 +143,9 @@ const AnswerRow kRows[] = {
               InCache<&DeviceCache::radioPowerStatus>, &Hub::radioPowerStatusValue>(
         NEW_LINK_FLAG_RADIO_POWER_STATUS, E::RadioPowerStatus),
     // Anything but 0 is on.
-    resultRow<unsigned char, &ReceiverSession::Get_Radio_FEC, InRadioConfig<&RC::setFecOn, &RC::fecOn>,
-              &Hub::radioFECValue>(NEW_LINK_FLAG_RADIO_FEC, E::RadioFec),
+    resultRow<unsigned char, &ReceiverSession::Get_Radio_FEC,
+              InRadioConfig<&RC::setFecOn, &RC::fecOn>, &Hub::radioFECValue>(
+        NEW_LINK_FLAG_RADIO_FEC, E::RadioFec),
     {NEW_LINK_FLAG_RADIO_CALLSIGN,
      copyWithLengths<QX_RADIO_CALLSIGN_STRUCT, &ReceiverSession::Get_Radio_Callsign>, applyCallsign,
      E::RadioCallsign, nullptr},

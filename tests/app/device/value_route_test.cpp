@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "device_test_support.h"
 #include "radio_config.h"
@@ -26,6 +27,15 @@ template <class T>
 Script fills(const char* name, T v) {
     return [name, v](FakeScript& s) { s.answer<void(T&)>(name, [v](T& out) { out = v; }); };
 }
+Strings words(const std::string& text) {
+    std::istringstream in(text);
+    Strings out;
+    for (std::string w; in >> w;) {
+        out.push_back(w);
+    }
+    return out;
+}
+
 Script both(Script a, Script b) {
     return [a, b](FakeScript& s) {
         a(s);
@@ -75,9 +85,9 @@ struct Case {
     int category;
     std::uint32_t bit;
     Script answer;
-    Strings events;
-    Strings values;  // the value signals, in order
-    double stored;   // what the generation's store holds after the answer
+    std::string events;  // the signals, in order, apart by spaces
+    std::string values;  // the value signals the same way
+    double stored;       // what the generation's store holds after the answer
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -87,78 +97,75 @@ void PrintTo(const Case& c, std::ostream* os) {
 const Case kCases[] = {
     // The radio: RadioConfig for the new protocol, the cache for the old one.
     {"protocol", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_PROTOCOL,
-     fills("Get_Radio_Protocol", static_cast<QX_RADIO_PROTOCOL_ENUM>(4)),
-     {"radioProtocol()"}, {"radioProtocolValue(4)"}, 4},
+     fills("Get_Radio_Protocol", static_cast<QX_RADIO_PROTOCOL_ENUM>(4)), "radioProtocol()",
+     "radioProtocolValue(4)", 4},
     {"frequency", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_FREQUENCY,
-     returns("Get_Radio_Frequency", 438.125f), {"radioFreq()"}, {"radioFreqValue(438.125)"},
-     438.125},
-    {"power", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_POWER,
-     returns("Get_Radio_Power_V2", 20u), {"radioPower()"}, {"radioPowerValue(20)"}, 20},
+     returns("Get_Radio_Frequency", 438.125f), "radioFreq()", "radioFreqValue(438.125)", 438.125},
+    {"power", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_POWER, returns("Get_Radio_Power_V2", 20u),
+     "radioPower()", "radioPowerValue(20)", 20},
     {"air baud", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_AIR_BAUD,
-     returns("Get_Radio_Air_Baud", 19200u), {"radioBaudrate()"}, {"radioBaudrateValue(19200)"},
-     19200},
+     returns("Get_Radio_Air_Baud", 19200u), "radioBaudrate()", "radioBaudrateValue(19200)", 19200},
     // A code no choice names, as it came.
     {"sensitivity", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_SENSITIVITY,
-     returns("Get_Radio_Sensitivity", static_cast<unsigned char>(5)), {"radioSensitive()"},
-     {"radioSensitiveValue(5)"}, 5},
+     returns("Get_Radio_Sensitivity", static_cast<unsigned char>(5)), "radioSensitive()",
+     "radioSensitiveValue(5)", 5},
     {"step", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_STEPPER, returns("Get_Radio_Stepper", 250u),
-     {"radioFreqStep()"}, {"radioFreqStepValue(250)"}, 250},
+     "radioFreqStep()", "radioFreqStepValue(250)", 250},
     {"FEC", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_FEC,
-     returns("Get_Radio_FEC", static_cast<unsigned char>(7)), {"radioFEC()"},
-     {"radioFECValue(true)"}, 1},
+     returns("Get_Radio_FEC", static_cast<unsigned char>(7)), "radioFEC()", "radioFECValue(true)",
+     1},
     // One old answer brings the frequency, then the transmit mode.
     {"frequency", 2, MSG_OLD_REPLY, OLD_VI_RADIO_FREQ,
      both(returns("Get_Radio_Frq", 455.5), returns("Get_Transmit_Mdl", static_cast<Rdo_Mdl>(3))),
-     {"radioFreq()", "radioProtocol()"}, {"radioFreqValue(455.5)", "radioProtocolValue(3)"},
-     455.5},
+     "radioFreq() radioProtocol()", "radioFreqValue(455.5) radioProtocolValue(3)", 455.5},
     {"protocol", 2, MSG_OLD_REPLY, OLD_VI_RADIO_FREQ,
      both(returns("Get_Radio_Frq", 455.5), returns("Get_Transmit_Mdl", static_cast<Rdo_Mdl>(3))),
-     {"radioFreq()", "radioProtocol()"}, {"radioFreqValue(455.5)", "radioProtocolValue(3)"}, 3},
+     "radioFreq() radioProtocol()", "radioFreqValue(455.5) radioProtocolValue(3)", 3},
     // The folded value is stored; the page gets the code as the receiver sent it.
     {"power", 2, MSG_OLD_REPLY, OLD_VI_RADIO_POWER,
      both(returns("Get_Radio_Power", static_cast<Radio_Power>(2)),
           fills("Get_Radio_Codes", Radio_Codes{9, -1, -1, -1, -1})),
-     {"radioPower()"}, {"radioPowerValue(9)"}, 2},
+     "radioPower()", "radioPowerValue(9)", 2},
     // No code beside it: the folded value.
     {"air baud", 2, MSG_OLD_REPLY, OLD_VI_AIR_BAUD,
-     returns("Get_Radio_Baudrate", static_cast<Radio_Baudrate>(3)), {"radioBaudrate()"},
-     {"radioBaudrateValue(3)"}, 3},
+     returns("Get_Radio_Baudrate", static_cast<Radio_Baudrate>(3)), "radioBaudrate()",
+     "radioBaudrateValue(3)", 3},
     {"sensitivity", 2, MSG_OLD_REPLY, OLD_VI_SENSITIVITY,
      both(fills("Get_Radio_Sensitivity", static_cast<Rdo_Sensitv>(1)),
           fills("Get_Radio_Codes", Radio_Codes{-1, -1, 6, -1, -1})),
-     {"radioSensitive()"}, {"radioSensitiveValue(6)"}, 1},
+     "radioSensitive()", "radioSensitiveValue(6)", 1},
     {"step", 2, MSG_OLD_REPLY, OLD_VI_SPACING, fills("Get_Radio_ChannelSpace", Channel_Space(1)),
-     {"radioFreqStep()"}, {"radioFreqStepValue(1)"}, 1},
-    {"FEC", 2, MSG_OLD_REPLY, OLD_VI_FEC, fills("Get_Radio_FEC", true), {"radioFEC()"},
-     {"radioFECValue(true)"}, 1},
+     "radioFreqStep()", "radioFreqStepValue(1)", 1},
+    {"FEC", 2, MSG_OLD_REPLY, OLD_VI_FEC, fills("Get_Radio_FEC", true), "radioFEC()",
+     "radioFECValue(true)", 1},
     // Items the cache holds for either protocol.
     {"login mode", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_NET_AUTO_OPEN,
-     returns("Get_NetLink_Auto_Open", static_cast<unsigned char>(5)), {"loginMode()"},
-     {"loginModeValue(1)"}, 1},
+     returns("Get_NetLink_Auto_Open", static_cast<unsigned char>(5)), "loginMode()",
+     "loginModeValue(1)", 1},
     {"login mode", 2, MSG_OLD_REPLY, OLD_VI_CORS_MODE, returns("GetInfo_Gprs_CosMdl", 2),
-     {"loginMode()"}, {"loginModeValue(2)"}, 2},
+     "loginMode()", "loginModeValue(2)", 2},
     {"elevation mask", 1, MSG_NEW_CLASS_3, NEW_GNSS_FLAG_ELEV_MASK,
-     returns("Get_Gnss_ElevMask", 12), {"elevMask()"}, {"elevMaskValue(12)"}, 12},
-    {"elevation mask", 2, MSG_GNSS_DATA, GNSS_FLAG_ELEV_MASK,
-     returns("GetInfo_Gnss_ElevMask", 15u), {"elevMask()"}, {"elevMaskValue(15)"}, 15},
+     returns("Get_Gnss_ElevMask", 12), "elevMask()", "elevMaskValue(12)", 12},
+    {"elevation mask", 2, MSG_GNSS_DATA, GNSS_FLAG_ELEV_MASK, returns("GetInfo_Gnss_ElevMask", 15u),
+     "elevMask()", "elevMaskValue(15)", 15},
     {"differential type", 1, MSG_NEW_CLASS_3, NEW_GNSS_FLAG_DIFF_TYPE,
-     fills("Get_Gnss_Diff_Type", static_cast<QX_GNSS_DIFF_TYPE_ENUM>(6)), {"diffType()"},
-     {"diffTypeValue(6)"}, 6},
+     fills("Get_Gnss_Diff_Type", static_cast<QX_GNSS_DIFF_TYPE_ENUM>(6)), "diffType()",
+     "diffTypeValue(6)", 6},
     {"serial rate", 1, MSG_NEW_CLASS_4, NEW_SYS_FLAG_COM_BAUD,
-     fills("Get_Com_Baudrate", static_cast<QX_COM_BAUD_ENUM>(9)), {"comBaud()"},
-     {"comBaudValue(9)"}, 9},
+     fills("Get_Com_Baudrate", static_cast<QX_COM_BAUD_ENUM>(9)), "comBaud()", "comBaudValue(9)",
+     9},
     {"modem power", 1, MSG_NEW_CLASS_5, NEW_WLS_FLAG_MODEM_POWER_STATUS,
      fills("Get_Modem_Power_Status", static_cast<QX_MODEM_POWER_STATUS_ENUM>(2)),
-     {"modemPowerStatus()"}, {"modemPowerStatusValue(2)"}, 2},
+     "modemPowerStatus()", "modemPowerStatusValue(2)", 2},
     {"radio power status", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_RADIO_POWER_STATUS,
      fills("Get_Radio_Power_Status", static_cast<QX_RADIO_POWER_STATUS_ENUM>(3)),
-     {"radioPowerStatus()"}, {"radioPowerStatusValue(3)"}, 3},
+     "radioPowerStatus()", "radioPowerStatusValue(3)", 3},
     {"data link mode", 1, MSG_NEW_CLASS_6, NEW_LINK_FLAG_DATALINK_MODE,
-     fills("Get_DataLink_Mode", static_cast<QX_DATALINK_MODE_ENUM>(4)), {"dataLinkMode()"},
-     {"dataLinkModeValue(4)"}, 4},
+     fills("Get_DataLink_Mode", static_cast<QX_DATALINK_MODE_ENUM>(4)), "dataLinkMode()",
+     "dataLinkModeValue(4)", 4},
     {"base difference", 2, MSG_OLD_REPLY_EX, OLD_EX_FLAG_FK,
-     fills("Get_BasePosition_Difference", 2.5), {"basePosDifference()"},
-     {"basePosDifferenceValue(2.5)"}, 2.5},
+     fills("Get_BasePosition_Difference", 2.5), "basePosDifference()",
+     "basePosDifferenceValue(2.5)", 2.5},
 };
 
 class ValueRoute : public DeviceFixture, public ::testing::WithParamInterface<Case> {
@@ -187,8 +194,8 @@ TEST_P(ValueRoute, TheAnswerFillsItsGenerationsStoreAndSendsTheStoredValue) {
     fireFromThread(fake.session(), c.category, c.bit);
     deliver();
 
-    EXPECT_EQ(hub->events(), c.events);
-    EXPECT_EQ(hub->values(), c.values);
+    EXPECT_EQ(hub->events(), words(c.events));
+    EXPECT_EQ(hub->values(), words(c.values));
     if (!stores.radioConfig) {
         EXPECT_EQ(stores.cache(*dm), c.stored);
     } else if (newProtocol) {
@@ -202,7 +209,7 @@ TEST_P(ValueRoute, TheAnswerFillsItsGenerationsStoreAndSendsTheStoredValue) {
     // Replayed, the event sends no value: no hub row reads one back from a store.
     hub->clear();
     dm->announceCurrentEvent();
-    EXPECT_EQ(hub->events(), Strings{c.events.back()});
+    EXPECT_EQ(hub->events(), Strings{words(c.events).back()});
     EXPECT_TRUE(hub->values().empty());
 }
 
@@ -213,7 +220,7 @@ TEST(ValueRouteTable, CoversEveryValueSignalAndBothProtocolsOfTheRadio) {
     std::set<std::string> reached;
     std::map<std::string, std::set<int>> generations;
     for (const Case& c : kCases) {
-        for (const std::string& v : c.values) {
+        for (const std::string& v : words(c.values)) {
             reached.insert(v.substr(0, v.find('(')));
         }
         generations[c.item].insert(c.deviceType);
