@@ -7,6 +7,8 @@
 
 #include "device_answers.h"
 #include "device_manager.h"
+#include "device_observer.h"
+#include "radio_config.h"
 
 namespace Varnok {
 
@@ -113,6 +115,101 @@ template <bool DeviceCache::*Field>
 bool storeIsOne(DeviceManager& m, const CopiedBytes& in) {
     DeviceAnswersAccess::cache(m).*Field = takeBytes<unsigned char>(in) == 1;
     return true;
+}
+
+// ---- The one route of a reported value: the row names its store and its value signal; the
+// answer is put in the store, its event announced, then the value as stored sent on the signal.
+// Stores: put(m, value) writes the answer's value, get(m) reads it back.
+
+template <class>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using type = T;
+};
+
+// A value of the device manager's cache.
+template <auto Field>
+struct InCache {
+    using Value = typename MemberOf<decltype(Field)>::type;
+    static void put(DeviceManager& m, Value v) { DeviceAnswersAccess::cache(m).*Field = v; }
+    static Value get(DeviceManager& m) { return DeviceAnswersAccess::cache(m).*Field; }
+};
+
+// A record a Set starts from: stored, and marked as read in this connection.
+template <auto Field, bool DeviceCache::Read::*Flag>
+struct InCacheRead : InCache<Field> {
+    using Value = typename InCache<Field>::Value;
+    static void put(DeviceManager& m, Value v) {
+        InCache<Field>::put(m, v);
+        DeviceAnswersAccess::cache(m).read.*Flag = true;
+    }
+};
+
+// An old radio's value: the folded value in the cache, sent on as the code the receiver gave,
+// a code no list carries included (the codes row stores the codes first), or as folded when
+// no code came with it.
+template <auto Field, std::int32_t Radio_Codes::*Code>
+struct InCacheAsSent : InCache<Field> {
+    static int get(DeviceManager& m) {
+        const std::int32_t code = DeviceAnswersAccess::cache(m).radioCodes.*Code;
+        return code >= 0 ? code : InCache<Field>::get(m);
+    }
+};
+
+template <class>
+struct SetterOf;
+template <class V>
+struct SetterOf<void (RadioConfig::*)(V)> {
+    using type = V;
+};
+
+// A new-protocol radio setting: RadioConfig holds it.
+template <auto Set, auto Get>
+struct InRadioConfig {
+    using Value = typename SetterOf<decltype(Set)>::type;
+    static void put(DeviceManager&, Value v) { (RadioConfig::instance().*Set)(v); }
+    static auto get(DeviceManager&) { return (RadioConfig::instance().*Get)(); }
+};
+
+template <class>
+struct SignalOf;
+template <class V>
+struct SignalOf<void (DeviceObserver::*)(V)> {
+    using type = V;
+};
+
+// Sends what Store holds on the hub's Signal.
+template <class Store, auto Signal>
+void emitStored(DeviceManager& m) {
+    using V = typename SignalOf<decltype(Signal)>::type;
+    (DeviceObserver::instance()->*Signal)(static_cast<V>(Store::get(m)));
+}
+
+// The answer's value, read as the session's type T, put in Store.
+template <class T, class Store>
+bool putValue(DeviceManager& m, const CopiedBytes& in) {
+    Store::put(m, static_cast<typename Store::Value>(takeBytes<T>(in)));
+    return true;
+}
+
+// A row whose value goes by the one route: T is the type the copy writes.
+template <class T, class Store, auto Signal>
+constexpr AnswerRow valueRow(std::uint32_t bit, void (*copyOut)(ReceiverSession&, CopiedBytes&),
+                             HubEvent event) {
+    return {bit, copyOut, putValue<T, Store>, event, nullptr, emitStored<Store, Signal>};
+}
+
+// The same for a value its session getter returns.
+template <class T, T (ReceiverSession::*Get)(), class Store, auto Signal>
+constexpr AnswerRow resultRow(std::uint32_t bit, HubEvent event) {
+    return valueRow<T, Store, Signal>(bit, copyResult<T, Get>, event);
+}
+
+// The same for a value its session getter fills.
+template <class T, void (ReceiverSession::*Get)(T&), class Store, auto Signal>
+constexpr AnswerRow recordRow(std::uint32_t bit, HubEvent event) {
+    return valueRow<T, Store, Signal>(bit, copyRecord<T, Get>, event);
 }
 
 template <std::size_t N>

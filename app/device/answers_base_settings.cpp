@@ -8,6 +8,7 @@ namespace {
 
 using A = DeviceAnswersAccess;
 using E = HubEvent;
+using Hub = DeviceObserver;
 
 struct ListHeader {
     double value;
@@ -64,11 +65,11 @@ bool applyIoList(DeviceManager& m, const CopiedBytes& in) {
 }
 
 const AnswerRow kRows[] = {
-    {NEW_GNSS_FLAG_ELEV_MASK, copyResult<int, &ReceiverSession::Get_Gnss_ElevMask>,
-     store<unsigned int, &DeviceCache::elevMask>, E::ElevMask, nullptr},
-    {NEW_GNSS_FLAG_DIFF_TYPE,
-     copyRecord<QX_GNSS_DIFF_TYPE_ENUM, &ReceiverSession::Get_Gnss_Diff_Type>,
-     store<int, &DeviceCache::diffType>, E::DiffType, nullptr},
+    resultRow<int, &ReceiverSession::Get_Gnss_ElevMask, InCache<&DeviceCache::elevMask>,
+              &Hub::elevMaskValue>(NEW_GNSS_FLAG_ELEV_MASK, E::ElevMask),
+    recordRow<QX_GNSS_DIFF_TYPE_ENUM, &ReceiverSession::Get_Gnss_Diff_Type,
+              InCache<&DeviceCache::diffType>, &Hub::diffTypeValue>(NEW_GNSS_FLAG_DIFF_TYPE,
+                                                                    E::DiffType),
     {NEW_GNSS_FLAG_BASE_SET, copyBaseSet,
      storeRead<QX_GNSS_BASE_SET_STRUCT, &DeviceCache::baseSet, &DeviceCache::Read::baseSet>,
      E::BasePos, nullptr},

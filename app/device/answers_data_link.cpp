@@ -12,6 +12,8 @@ namespace {
 
 using A = DeviceAnswersAccess;
 using E = HubEvent;
+using Hub = DeviceObserver;
+using RC = RadioConfig;
 
 RadioConfig& radio() {
     return RadioConfig::instance();
@@ -118,59 +120,39 @@ const AnswerRow kRows[] = {
     {NEW_LINK_FLAG_RADIO_MODULE_TYPE,
      copyRecord<QX_RADIO_MODULE_TYPE_ENUM, &ReceiverSession::Get_Radio_Module_Type>,
      applyModuleType, E::RadioType, afterModuleType},
-    {NEW_LINK_FLAG_RADIO_AIR_BAUD, copyResult<unsigned int, &ReceiverSession::Get_Radio_Air_Baud>,
-     [](DeviceManager&, const CopiedBytes& in) {
-         radio().setBaud(static_cast<int>(value<unsigned int>(in)));
-         return true;
-     },
-     E::RadioBaudrate, nullptr},
-    {NEW_LINK_FLAG_RADIO_POWER, copyResult<unsigned int, &ReceiverSession::Get_Radio_Power_V2>,
-     [](DeviceManager&, const CopiedBytes& in) {
-         radio().setPower(static_cast<int>(value<unsigned int>(in)));
-         return true;
-     },
-     E::RadioPower, nullptr},
+    resultRow<unsigned int, &ReceiverSession::Get_Radio_Air_Baud,
+              InRadioConfig<&RC::setBaud, &RC::baud>, &Hub::radioBaudrateValue>(
+        NEW_LINK_FLAG_RADIO_AIR_BAUD, E::RadioBaudrate),
+    resultRow<unsigned int, &ReceiverSession::Get_Radio_Power_V2,
+              InRadioConfig<&RC::setPower, &RC::power>, &Hub::radioPowerValue>(
+        NEW_LINK_FLAG_RADIO_POWER, E::RadioPower),
     {NEW_LINK_FLAG_RADIO_AUTO_POWER,
      copyResult<unsigned char, &ReceiverSession::Get_Radio_Auto_Power_On>,
      storeIsOne<&DeviceCache::radioAutoPower>, E::RadioAutoPower, nullptr},
-    {NEW_LINK_FLAG_RADIO_FREQUENCY, copyResult<float, &ReceiverSession::Get_Radio_Frequency>,
-     [](DeviceManager&, const CopiedBytes& in) {
-         radio().setFrequency(static_cast<double>(value<float>(in)));
-         return true;
-     },
-     E::RadioFreq, nullptr},
-    {NEW_LINK_FLAG_RADIO_STEPPER, copyResult<unsigned int, &ReceiverSession::Get_Radio_Stepper>,
-     [](DeviceManager&, const CopiedBytes& in) {
-         radio().setStepper(static_cast<int>(value<unsigned int>(in)));
-         return true;
-     },
-     E::RadioFreqStep, nullptr},
-    {NEW_LINK_FLAG_RADIO_PROTOCOL,
-     copyRecord<QX_RADIO_PROTOCOL_ENUM, &ReceiverSession::Get_Radio_Protocol>,
-     [](DeviceManager&, const CopiedBytes& in) {
-         radio().setProtocol(value<QX_RADIO_PROTOCOL_ENUM>(in));
-         return true;
-     },
-     E::RadioProtocol, nullptr},
-    {NEW_LINK_FLAG_RADIO_POWER_STATUS,
-     copyRecord<QX_RADIO_POWER_STATUS_ENUM, &ReceiverSession::Get_Radio_Power_Status>,
-     store<int, &DeviceCache::radioPowerStatus>, E::RadioPowerStatus, nullptr},
-    {NEW_LINK_FLAG_RADIO_FEC, copyResult<unsigned char, &ReceiverSession::Get_Radio_FEC>,
-     [](DeviceManager&, const CopiedBytes& in) {
-         radio().setFecOn(value<unsigned char>(in) != 0);
-         return true;
-     },
-     E::RadioFec, nullptr},
+    // Widened, not rounded.
+    resultRow<float, &ReceiverSession::Get_Radio_Frequency,
+              InRadioConfig<&RC::setFrequency, &RC::frequency>, &Hub::radioFreqValue>(
+        NEW_LINK_FLAG_RADIO_FREQUENCY, E::RadioFreq),
+    resultRow<unsigned int, &ReceiverSession::Get_Radio_Stepper,
+              InRadioConfig<&RC::setStepper, &RC::stepper>, &Hub::radioFreqStepValue>(
+        NEW_LINK_FLAG_RADIO_STEPPER, E::RadioFreqStep),
+    recordRow<QX_RADIO_PROTOCOL_ENUM, &ReceiverSession::Get_Radio_Protocol,
+              InRadioConfig<&RC::setProtocol, &RC::protocol>, &Hub::radioProtocolValue>(
+        NEW_LINK_FLAG_RADIO_PROTOCOL, E::RadioProtocol),
+    recordRow<QX_RADIO_POWER_STATUS_ENUM, &ReceiverSession::Get_Radio_Power_Status,
+              InCache<&DeviceCache::radioPowerStatus>, &Hub::radioPowerStatusValue>(
+        NEW_LINK_FLAG_RADIO_POWER_STATUS, E::RadioPowerStatus),
+    // Anything but 0 is on.
+    resultRow<unsigned char, &ReceiverSession::Get_Radio_FEC,
+              InRadioConfig<&RC::setFecOn, &RC::fecOn>, &Hub::radioFECValue>(
+        NEW_LINK_FLAG_RADIO_FEC, E::RadioFec),
     {NEW_LINK_FLAG_RADIO_CALLSIGN,
      copyWithLengths<QX_RADIO_CALLSIGN_STRUCT, &ReceiverSession::Get_Radio_Callsign>, applyCallsign,
      E::RadioCallsign, nullptr},
-    {NEW_LINK_FLAG_RADIO_SENSITIVITY,
-     copyResult<unsigned char, &ReceiverSession::Get_Radio_Sensitivity>,
-     [](DeviceManager&, const CopiedBytes& in) {
-         radio().setReportedSensitivity(value<unsigned char>(in));
-         return true;
-     },
-     E::RadioSensitive, nullptr},
+    // The code as it came, one no choice names included.
+    resultRow<unsigned char, &ReceiverSession::Get_Radio_Sensitivity,
+              InRadioConfig<&RC::setReportedSensitivity, &RC::reportedSensitivity>,
+              &Hub::radioSensitiveValue>(NEW_LINK_FLAG_RADIO_SENSITIVITY, E::RadioSensitive),
     {NEW_LINK_FLAG_RADIO_CHANNELS, copyChannelList, applyChannelList, E::None, nullptr},
     {NEW_LINK_FLAG_RADIO_CHANNELS_ALL, copyChannelTables, applyChannelTables, E::None, nullptr},
     {NEW_LINK_FLAG_NET_STATUS,
@@ -201,11 +183,11 @@ const AnswerRow kRows[] = {
          A::cache(m).read.loginMode = true;
          return true;
      },
-     E::LoginMode, nullptr},
+     E::LoginMode, nullptr, emitStored<InCache<&DeviceCache::loginMode>, &Hub::loginModeValue>},
     {NEW_LINK_FLAG_NET_SOURCE_LIST, copySourcePiece, applySourcePiece, E::SourceTable, nullptr},
-    {NEW_LINK_FLAG_DATALINK_MODE,
-     copyRecord<QX_DATALINK_MODE_ENUM, &ReceiverSession::Get_DataLink_Mode>,
-     store<int, &DeviceCache::dataLinkMode>, E::DataLinkMode, nullptr},
+    recordRow<QX_DATALINK_MODE_ENUM, &ReceiverSession::Get_DataLink_Mode,
+              InCache<&DeviceCache::dataLinkMode>, &Hub::dataLinkModeValue>(
+        NEW_LINK_FLAG_DATALINK_MODE, E::DataLinkMode),
 };
 
 const AnswerTable kTable = tableOf(kRows);

@@ -8,6 +8,7 @@ namespace {
 
 using A = DeviceAnswersAccess;
 using E = HubEvent;
+using Hub = DeviceObserver;
 
 // The base configuration row runs on every answer of the category.
 constexpr std::uint32_t kEveryAnswer = 0xFFFFFFFFu;
@@ -23,11 +24,6 @@ struct CorsAnswer {
     cors_info info;
     int word;
     Text_Lengths lengths;
-};
-
-struct RadioFrequencyAnswer {
-    double mhz;
-    Rdo_Mdl mode;
 };
 
 void copyBaseConfig(ReceiverSession& s, CopiedBytes& out) {
@@ -137,27 +133,6 @@ bool applyCallsign(DeviceManager& m, const CopiedBytes& in) {
     return true;
 }
 
-void copyRadioFrequency(ReceiverSession& s, CopiedBytes& out) {
-    RadioFrequencyAnswer a{};
-    a.mhz = s.Get_Radio_Frq();
-    a.mode = s.Get_Transmit_Mdl();
-    putBytes(out, a);
-}
-
-bool applyRadioFrequency(DeviceManager& m, const CopiedBytes& in) {
-    const RadioFrequencyAnswer a = takeBytes<RadioFrequencyAnswer>(in);
-    A::cache(m).radioFrequency = a.mhz;
-    m.announce(HubEvent::RadioFreq);
-    A::cache(m).transmitMode = a.mode;
-    m.announce(HubEvent::RadioProtocol);
-    return false;
-}
-
-template <class T, void (ReceiverSession::*Get)(T&), auto Field>
-constexpr AnswerRow enumRow(std::uint32_t bit, HubEvent event) {
-    return {bit, copyRecord<T, Get>, store<T, Field>, event, nullptr};
-}
-
 const AnswerRow kRows[] = {
     // Every answer: the base configuration, copied while the session's record is valid.
     {kEveryAnswer, copyBaseConfig, applyBaseConfig, E::None, nullptr},
@@ -173,10 +148,15 @@ const AnswerRow kRows[] = {
      store<int, &DeviceCache::gprsStatus>, E::WirelessStatus, nullptr},
     {OLD_VI_GPRS_ERROR, copyResult<gprs_ero, &ReceiverSession::GetInfo_Gprs_Eroinfo>,
      store<int, &DeviceCache::gprsError>, E::WirelessError, nullptr},
-    {OLD_VI_CORS_MODE, copyResult<int, &ReceiverSession::GetInfo_Gprs_CosMdl>,
-     storeRead<int, &DeviceCache::loginMode, &DeviceCache::Read::loginMode>, E::LoginMode, nullptr},
+    resultRow<int, &ReceiverSession::GetInfo_Gprs_CosMdl,
+              InCacheRead<&DeviceCache::loginMode, &DeviceCache::Read::loginMode>,
+              &Hub::loginModeValue>(OLD_VI_CORS_MODE, E::LoginMode),
     {OLD_VI_AUTO_LOGIN, copyCors, applyCors, E::CorsInfo, nullptr},
-    {OLD_VI_RADIO_FREQ, copyRadioFrequency, applyRadioFrequency, E::RadioFreq, nullptr},
+    // One answer brings the frequency, then the transmit mode.
+    resultRow<double, &ReceiverSession::Get_Radio_Frq, InCache<&DeviceCache::radioFrequency>,
+              &Hub::radioFreqValue>(OLD_VI_RADIO_FREQ, E::RadioFreq),
+    resultRow<Rdo_Mdl, &ReceiverSession::Get_Transmit_Mdl, InCache<&DeviceCache::transmitMode>,
+              &Hub::radioProtocolValue>(OLD_VI_RADIO_FREQ, E::RadioProtocol),
     // Before the rows below, whose events a page answers with the codes as sent.
     {OLD_VI_RADIO_POWER | OLD_VI_AIR_BAUD | OLD_VI_SENSITIVITY | OLD_VI_SPACING | OLD_VI_FEC,
      copyRecord<Radio_Codes, &ReceiverSession::Get_Radio_Codes>,
@@ -185,16 +165,20 @@ const AnswerRow kRows[] = {
          return false;
      },
      E::None, nullptr},
-    {OLD_VI_RADIO_POWER, copyResult<Radio_Power, &ReceiverSession::Get_Radio_Power>,
-     store<int, &DeviceCache::radioPower>, E::RadioPower, nullptr},
-    {OLD_VI_AIR_BAUD, copyResult<Radio_Baudrate, &ReceiverSession::Get_Radio_Baudrate>,
-     store<int, &DeviceCache::radioBaud>, E::RadioBaudrate, nullptr},
-    enumRow<Rdo_Sensitv, &ReceiverSession::Get_Radio_Sensitivity, &DeviceCache::radioSensitivity>(
-        OLD_VI_SENSITIVITY, E::RadioSensitive),
-    enumRow<Channel_Space, &ReceiverSession::Get_Radio_ChannelSpace, &DeviceCache::channelSpace>(
-        OLD_VI_SPACING, E::RadioFreqStep),
-    {OLD_VI_FEC, copyRecord<bool, &ReceiverSession::Get_Radio_FEC>,
-     store<bool, &DeviceCache::radioFec>, E::RadioFec, nullptr},
+    resultRow<Radio_Power, &ReceiverSession::Get_Radio_Power,
+              InCacheAsSent<&DeviceCache::radioPower, &Radio_Codes::power>, &Hub::radioPowerValue>(
+        OLD_VI_RADIO_POWER, E::RadioPower),
+    resultRow<Radio_Baudrate, &ReceiverSession::Get_Radio_Baudrate,
+              InCacheAsSent<&DeviceCache::radioBaud, &Radio_Codes::airBaud>,
+              &Hub::radioBaudrateValue>(OLD_VI_AIR_BAUD, E::RadioBaudrate),
+    recordRow<Rdo_Sensitv, &ReceiverSession::Get_Radio_Sensitivity,
+              InCacheAsSent<&DeviceCache::radioSensitivity, &Radio_Codes::sensitivity>,
+              &Hub::radioSensitiveValue>(OLD_VI_SENSITIVITY, E::RadioSensitive),
+    recordRow<Channel_Space, &ReceiverSession::Get_Radio_ChannelSpace,
+              InCache<&DeviceCache::channelSpace>, &Hub::radioFreqStepValue>(OLD_VI_SPACING,
+                                                                             E::RadioFreqStep),
+    recordRow<bool, &ReceiverSession::Get_Radio_FEC, InCache<&DeviceCache::radioFec>,
+              &Hub::radioFECValue>(OLD_VI_FEC, E::RadioFec),
     {OLD_VI_CALLSIGN, copyWithLengths<Radio_Callsign, &ReceiverSession::Get_Radio_Callsign>,
      applyCallsign, E::RadioCallsign, nullptr},
     {OLD_FLAG_GPRS_LIST, copySourcePiece, applySourcePiece, E::SourceTable, nullptr},

@@ -16,6 +16,7 @@ namespace {
 
 using A = DeviceAnswersAccess;
 using E = HubEvent;
+using Hub = DeviceObserver;
 
 // The session keeps pieces of at most 55 bytes but its readers may copy one more; a larger,
 // zeroed buffer takes whatever they copy, and the length is held to it.
@@ -95,10 +96,12 @@ void copyDifference(ReceiverSession& s, CopiedBytes& out) {
     putBytes(out, value);
 }
 
-bool applyDifference(DeviceManager& m, const CopiedBytes& in) {
-    A::basePositions(m).setDifferenceAnswer(takeBytes<double>(in));
-    return true;
-}
+// The base's distance from the point asked about: the position list keeps it.
+struct InBasePositions {
+    using Value = double;
+    static void put(DeviceManager& m, double v) { A::basePositions(m).setDifferenceAnswer(v); }
+    static double get(DeviceManager& m) { return A::basePositions(m).difference(); }
+};
 
 // A list of plain values as their bytes.
 template <class T, void (ReceiverSession::*Get)(std::vector<T>&)>
@@ -188,7 +191,8 @@ const AnswerRow kRows[] = {
      E::None, nullptr},
     {OLD_EX_FLAG_FJ, copyPiece<&ReceiverSession::Get_BasePosition_List>, endBaseList,
      E::BasePosList, nullptr},
-    {OLD_EX_FLAG_FK, copyDifference, applyDifference, E::BasePosDifference, nullptr},
+    valueRow<double, InBasePositions, &Hub::basePosDifferenceValue>(OLD_EX_FLAG_FK, copyDifference,
+                                                                    E::BasePosDifference),
     {OLD_VI_CHANNEL_FREQS, copyList<double, &ReceiverSession::Get_Radio_ChannelList_Freq>,
      applyChannelFreqs, E::ChannelFreqs, nullptr},
     {OLD_VI_CHANNEL_TYPES, copyList<int, &ReceiverSession::Get_Radio_ChannelList_Type>,

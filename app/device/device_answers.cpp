@@ -14,6 +14,7 @@ struct Response {
 
 using A = DeviceAnswersAccess;
 using E = HubEvent;
+using Hub = DeviceObserver;
 
 }  // namespace
 
@@ -33,8 +34,9 @@ namespace {
 
 // Category 1, position.
 const AnswerRow kPositionRows[] = {
-    {GNSS_FLAG_ELEV_MASK, copyResult<unsigned int, &ReceiverSession::GetInfo_Gnss_ElevMask>,
-     store<unsigned int, &DeviceCache::elevMask>, E::ElevMask, nullptr},
+    resultRow<unsigned int, &ReceiverSession::GetInfo_Gnss_ElevMask,
+              InCache<&DeviceCache::elevMask>, &Hub::elevMaskValue>(GNSS_FLAG_ELEV_MASK,
+                                                                    E::ElevMask),
     {GNSS_FLAG_POSITION, copyPosition, applyPosition, E::Position, nullptr},
 };
 
@@ -87,8 +89,8 @@ const AnswerRow kSystemRows[] = {
      copyRecord<QX_FILE_RECORD_CONFIG_STRUCT, &ReceiverSession::Get_File_Record_Param>,
      store<QX_FILE_RECORD_CONFIG_STRUCT, &DeviceCache::fileRecordParam>, E::FileRecordParam,
      nullptr},
-    {NEW_SYS_FLAG_COM_BAUD, copyRecord<QX_COM_BAUD_ENUM, &ReceiverSession::Get_Com_Baudrate>,
-     store<QX_COM_BAUD_ENUM, &DeviceCache::comBaud>, E::ComBaud, nullptr},
+    recordRow<QX_COM_BAUD_ENUM, &ReceiverSession::Get_Com_Baudrate, InCache<&DeviceCache::comBaud>,
+              &Hub::comBaudValue>(NEW_SYS_FLAG_COM_BAUD, E::ComBaud),
 };
 
 // Category 5, wireless: tested in this order.
@@ -114,10 +116,9 @@ const AnswerRow kWirelessRows[] = {
     {NEW_WLS_FLAG_MODEM_DIAL_PARAM,
      copyRecord<QX_MODEM_DIAL_PARA_STRUCT, &ReceiverSession::Get_Modem_Dial_Param>,
      store<QX_MODEM_DIAL_PARA_STRUCT, &DeviceCache::dialParams>, E::DialParams, nullptr},
-    {NEW_WLS_FLAG_MODEM_POWER_STATUS,
-     copyRecord<QX_MODEM_POWER_STATUS_ENUM, &ReceiverSession::Get_Modem_Power_Status>,
-     store<QX_MODEM_POWER_STATUS_ENUM, &DeviceCache::modemPowerStatus>, E::ModemPowerStatus,
-     nullptr},
+    recordRow<QX_MODEM_POWER_STATUS_ENUM, &ReceiverSession::Get_Modem_Power_Status,
+              InCache<&DeviceCache::modemPowerStatus>, &Hub::modemPowerStatusValue>(
+        NEW_WLS_FLAG_MODEM_POWER_STATUS, E::ModemPowerStatus),
     {NEW_WLS_FLAG_MODEM_AUTO_POWER,
      copyResult<unsigned char, &ReceiverSession::Get_Modem_Auto_Power_On>,
      storeFlag<&DeviceCache::modemAutoPower>, E::ModemAutoPower, nullptr},

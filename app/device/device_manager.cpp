@@ -571,6 +571,9 @@ void DeviceManager::applyAnswers() {
             }
             if (row.apply(*this, record.values[i])) {
                 announce(row.event);
+                if (row.emitValue) {
+                    row.emitValue(*this);
+                }
             }
             if (row.then) {
                 row.then(*this);

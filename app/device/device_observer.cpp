@@ -1,7 +1,6 @@
 #include "device_observer.h"
 
 #include "device_manager.h"
-#include "radio_config.h"
 
 namespace Varnok {
 
@@ -18,30 +17,6 @@ R read(Dm m, R (Owner::*get)() const) {
 }
 
 using E = HubEvent;
-
-// A radio value of the protocol spoken: the old one's from the device manager, the new one's
-// from RadioConfig, where its answers put them.
-template <class R, class Owner>
-R radio(Dm m, R (Owner::*old)() const, R (RadioConfig::*fresh)() const) {
-    if (m && m->isNewProtocolReceiver()) {
-        return (RadioConfig::instance().*fresh)();
-    }
-    return read(m, old);
-}
-
-// An old radio's value as the receiver sent it, a code no list carries included; the folded
-// value when no code came with it. The new protocol's from RadioConfig.
-template <class Owner>
-int sentCode(Dm m, int (Owner::*old)() const, std::int32_t Radio_Codes::*code,
-             int (RadioConfig::*fresh)() const) {
-    if (m && m->isNewProtocolReceiver()) {
-        return (RadioConfig::instance().*fresh)();
-    }
-    if (m && m->radioCodes().*code >= 0) {
-        return m->radioCodes().*code;
-    }
-    return read(m, old);
-}
 
 struct EventRow {
     HubEvent event;
@@ -60,63 +35,20 @@ const EventRow kEvents[] = {
     {E::WirelessParamters, [](DeviceObserver& o, Dm) { emit o.wirelessParamters(); }},
     {E::WirelessStatus, [](DeviceObserver& o, Dm) { emit o.wirelessStatus(); }},
     {E::WirelessError, [](DeviceObserver& o, Dm) { emit o.wirelessError(); }},
-    {E::LoginMode,
-     [](DeviceObserver& o, Dm m) {
-         emit o.loginMode();
-         emit o.loginModeValue(read(m, &DeviceManager::loginMode));
-     }},
+    {E::LoginMode, [](DeviceObserver& o, Dm) { emit o.loginMode(); }},
     {E::CorsInfo, [](DeviceObserver& o, Dm) { emit o.corsInfo(); }},
     {E::SourceTable, [](DeviceObserver& o, Dm) { emit o.sourceTable(); }},
-    {E::RadioProtocol,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioProtocol();
-         emit o.radioProtocolValue(radio(m, &DeviceManager::radioProtocol, &RadioConfig::protocol));
-     }},
-    {E::RadioFreq,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioFreq();
-         emit o.radioFreqValue(radio(m, &DeviceManager::radioFrequency, &RadioConfig::frequency));
-     }},
-    {E::RadioPower,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioPower();
-         emit o.radioPowerValue(
-             sentCode(m, &DeviceManager::radioPower, &Radio_Codes::power, &RadioConfig::power));
-     }},
+    {E::RadioProtocol, [](DeviceObserver& o, Dm) { emit o.radioProtocol(); }},
+    {E::RadioFreq, [](DeviceObserver& o, Dm) { emit o.radioFreq(); }},
+    {E::RadioPower, [](DeviceObserver& o, Dm) { emit o.radioPower(); }},
     {E::RadioInfo, [](DeviceObserver& o, Dm) { emit o.radioInfo(); }},
     {E::RadioFreqRange, [](DeviceObserver& o, Dm) { emit o.radioFreqRange(); }},
-    {E::RadioBaudrate,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioBaudrate();
-         emit o.radioBaudrateValue(
-             sentCode(m, &DeviceManager::radioBaudrate, &Radio_Codes::airBaud, &RadioConfig::baud));
-     }},
-    {E::RadioSensitive,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioSensitive();
-         emit o.radioSensitiveValue(sentCode(m, &DeviceManager::radioSensitivity,
-                                             &Radio_Codes::sensitivity,
-                                             &RadioConfig::reportedSensitivity));
-     }},
-    {E::RadioFreqStep,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioFreqStep();
-         emit o.radioFreqStepValue(
-             radio(m, &DeviceManager::radioChannelSpace, &RadioConfig::stepper));
-     }},
-    {E::RadioFec,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioFEC();
-         emit o.radioFECValue(m && m->isNewProtocolReceiver()
-                                  ? RadioConfig::instance().fecOn()
-                                  : read(m, &DeviceManager::radioFec) != 0);
-     }},
+    {E::RadioBaudrate, [](DeviceObserver& o, Dm) { emit o.radioBaudrate(); }},
+    {E::RadioSensitive, [](DeviceObserver& o, Dm) { emit o.radioSensitive(); }},
+    {E::RadioFreqStep, [](DeviceObserver& o, Dm) { emit o.radioFreqStep(); }},
+    {E::RadioFec, [](DeviceObserver& o, Dm) { emit o.radioFEC(); }},
     {E::RadioCallsign, [](DeviceObserver& o, Dm) { emit o.radioCallsign(); }},
-    {E::ElevMask,
-     [](DeviceObserver& o, Dm m) {
-         emit o.elevMask();
-         emit o.elevMaskValue(read(m, &DeviceManager::elevMask));
-     }},
+    {E::ElevMask, [](DeviceObserver& o, Dm) { emit o.elevMask(); }},
     {E::BoardChanged, [](DeviceObserver& o, Dm) { emit o.oemTypeChanged(true); }},
     {E::BoardKept, [](DeviceObserver& o, Dm) { emit o.oemTypeChanged(false); }},
     {E::DeviceClosed, [](DeviceObserver& o, Dm) { emit o.deviceClosed(); }},
@@ -141,11 +73,7 @@ const EventRow kEvents[] = {
          emit o.fileRecordAutoOpen(read(m, &DeviceManager::fileRecordAutoOpen));
      }},
     {E::FileRecordParam, [](DeviceObserver& o, Dm) { emit o.fileRecordParam(); }},
-    {E::DiffType,
-     [](DeviceObserver& o, Dm m) {
-         emit o.diffType();
-         emit o.diffTypeValue(read(m, &DeviceManager::diffType));
-     }},
+    {E::DiffType, [](DeviceObserver& o, Dm) { emit o.diffType(); }},
     {E::BasePos, [](DeviceObserver& o, Dm) { emit o.basePos(); }},
     {E::PdopMask,
      [](DeviceObserver& o, Dm m) { emit o.pdopMask(read(m, &DeviceManager::pdopMask)); }},
@@ -155,11 +83,7 @@ const EventRow kEvents[] = {
     {E::WifiAutoPower,
      [](DeviceObserver& o, Dm m) { emit o.wifiAutoPower(read(m, &DeviceManager::wifiAutoOpen)); }},
     {E::DialParams, [](DeviceObserver& o, Dm) { emit o.dialParams(); }},
-    {E::ModemPowerStatus,
-     [](DeviceObserver& o, Dm m) {
-         emit o.modemPowerStatus();
-         emit o.modemPowerStatusValue(read(m, &DeviceManager::modemPowerStatus));
-     }},
+    {E::ModemPowerStatus, [](DeviceObserver& o, Dm) { emit o.modemPowerStatus(); }},
     {E::ModemAutoPower,
      [](DeviceObserver& o, Dm m) {
          emit o.modemAutoPower(read(m, &DeviceManager::modemAutoPower));
@@ -174,34 +98,18 @@ const EventRow kEvents[] = {
      [](DeviceObserver& o, Dm m) {
          emit o.radioAutoPower(read(m, &DeviceManager::radioAutoPower) != 0);
      }},
-    {E::RadioPowerStatus,
-     [](DeviceObserver& o, Dm m) {
-         emit o.radioPowerStatus();
-         emit o.radioPowerStatusValue(read(m, &DeviceManager::radioPowerStatus));
-     }},
+    {E::RadioPowerStatus, [](DeviceObserver& o, Dm) { emit o.radioPowerStatus(); }},
     {E::RadioChannelList, [](DeviceObserver& o, Dm) { emit o.radioChannelList(); }},
     {E::RadioChannelListAll, [](DeviceObserver& o, Dm) { emit o.radioChannelListAll(); }},
     {E::ServerType, [](DeviceObserver& o, Dm) { emit o.serverType(); }},
     {E::ServerAddress, [](DeviceObserver& o, Dm) { emit o.serverAddress(); }},
     {E::ServerDataSource, [](DeviceObserver& o, Dm) { emit o.serverDataSource(); }},
     {E::ServerAccount, [](DeviceObserver& o, Dm) { emit o.serverAccount(); }},
-    {E::DataLinkMode,
-     [](DeviceObserver& o, Dm m) {
-         emit o.dataLinkMode();
-         emit o.dataLinkModeValue(read(m, &DeviceManager::dataLinkMode));
-     }},
-    {E::ComBaud,
-     [](DeviceObserver& o, Dm m) {
-         emit o.comBaud();
-         emit o.comBaudValue(read(m, &DeviceManager::comBaudrate));
-     }},
+    {E::DataLinkMode, [](DeviceObserver& o, Dm) { emit o.dataLinkMode(); }},
+    {E::ComBaud, [](DeviceObserver& o, Dm) { emit o.comBaud(); }},
     {E::IoConfigs, [](DeviceObserver& o, Dm) { emit o.ioConfigs(); }},
     {E::BasePosList, [](DeviceObserver& o, Dm) { emit o.basePosList(); }},
-    {E::BasePosDifference,
-     [](DeviceObserver& o, Dm m) {
-         emit o.basePosDifference();
-         emit o.basePosDifferenceValue(read(m, &DeviceManager::basePosDifference));
-     }},
+    {E::BasePosDifference, [](DeviceObserver& o, Dm) { emit o.basePosDifference(); }},
     {E::ChannelTypes, [](DeviceObserver& o, Dm) { emit o.channelTypes(); }},
     {E::ChannelFreqs, [](DeviceObserver& o, Dm) { emit o.channelFreqs(); }},
     {E::NmeaConfigs, [](DeviceObserver& o, Dm) { emit o.nmeaConfigs(); }},

@@ -102,8 +102,9 @@ signals:
     // A request or answer of the device layer failed; message says what, for the user.
     void requestFailed(const QString& message);
 
-    // Beside their signals above, the answers' values as the device manager holds them when
-    // the answer is announced (the pages may take the value here rather than ask for it).
+    // Beside their signals above, the answers' values as their stores hold them: the answer
+    // row that stored the value sends it right after its event, whatever the protocol, so a
+    // page takes the value here rather than ask a store for it. A replayed code sends none.
     void loginModeValue(int mode);
     void elevMaskValue(int mask);
     void diffTypeValue(int type);
@@ -112,8 +113,7 @@ signals:
     void dataLinkModeValue(int mode);
     void comBaudValue(int code);
     void basePosDifferenceValue(double distance);
-    // The radio's values: the old protocol's as the device manager holds them, the new
-    // protocol's as RadioConfig holds them (sensitivity as the receiver's code).
+    // The radio's values; power, air baud and sensitivity as the receiver's codes.
     void radioProtocolValue(int protocol);
     void radioFreqValue(double mhz);
     void radioPowerValue(int power);

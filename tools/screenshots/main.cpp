@@ -933,9 +933,14 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
     std::memcpy(reinterpret_cast<unsigned char*>(&cache.fileRecordParam) + 32, &minutes, 4);
     std::memcpy(reinterpret_cast<unsigned char*>(&cache.fileRecordParam) + 40, &interval, 2);
     frame->onCommand(QStringLiteral("Static"));
-    for (int code : {39, 40, 41, 23}) {
+    for (int code : {39, 40, 41}) {
         announce(code);
     }
+    // The mask's value comes with its answer.
+    harness.script().answer<int()>("Get_Gnss_ElevMask", [] { return 10; });
+    harness.fireFromThread(Brevan2011::BVParse::MSG_NEW_CLASS_3,
+                           Brevan2011::BVParse::NEW_GNSS_FLAG_ELEV_MASK);
+    ShellHarness::deliver();
     ok &= save(frameShot(frame), dir, "static-recording-new");
     frame->backAction()->trigger();
     Varnok::setUiScale(0.0);

@@ -3,7 +3,6 @@
 
 #include "device_answers.h"
 #include "device_test_support.h"
-#include "radio_config.h"
 
 namespace varnok_test {
 namespace {
@@ -141,88 +140,20 @@ TEST_F(Hub, TheHubDeclaresTheSignalsNoCodeEmits) {
     EXPECT_EQ(count, 90);
 }
 
-// Beside its own signal an event with a value-carrying signal sends what the cache holds, and
-// no other event sends it.
-TEST_F(Hub, ValueSignalsCarryTheCachedValueBesideTheirEvent) {
+// A code emits only its own signal: the value signals beside them come from the answers that
+// stored the values (value_route_test), never from a hub row reading a store back.
+TEST_F(Hub, NoCodeSendsAValue) {
     auto& cache = DeviceManagerTestAccess::cache(*dm);
     cache.loginMode = 1;
     cache.elevMask = 15;
-    cache.diffType = 6;
-    cache.modemPowerStatus = 2;
-    cache.radioPowerStatus = 3;
-    cache.dataLinkMode = 4;
-    cache.comBaud = 9;
-    cache.transmitMode = 8;
     cache.radioFrequency = 455.5;
     cache.radioPower = 5;
-    cache.radioBaud = 2;
-    cache.radioSensitivity = 1;
-    cache.channelSpace = 2;
-    cache.radioFec = true;
-    const std::map<int, std::pair<std::string, std::string>> expected = {
-        {10, {"loginMode()", "loginModeValue(1)"}},
-        {13, {"radioProtocol()", "radioProtocolValue(8)"}},
-        {14, {"radioFreq()", "radioFreqValue(455.5)"}},
-        {15, {"radioPower()", "radioPowerValue(5)"}},
-        {18, {"radioBaudrate()", "radioBaudrateValue(2)"}},
-        {19, {"radioSensitive()", "radioSensitiveValue(1)"}},
-        {20, {"radioFreqStep()", "radioFreqStepValue(2)"}},
-        {21, {"radioFEC()", "radioFECValue(true)"}},
-        {23, {"elevMask()", "elevMaskValue(15)"}},
-        {42, {"diffType()", "diffTypeValue(6)"}},
-        {50, {"modemPowerStatus()", "modemPowerStatusValue(2)"}},
-        {57, {"radioPowerStatus()", "radioPowerStatusValue(3)"}},
-        {64, {"dataLinkMode()", "dataLinkModeValue(4)"}},
-        {65, {"comBaud()", "comBaudValue(9)"}},
-        {69, {"basePosDifference()", "basePosDifferenceValue(0)"}},
-    };
     for (int code = 0; code <= 80; ++code) {
         SCOPED_TRACE(code);
         hub->clear();
         dm->announce(code);
-        auto it = expected.find(code);
-        if (it == expected.end()) {
-            EXPECT_TRUE(hub->values().empty());
-        } else {
-            EXPECT_EQ(hub->events(), std::vector<std::string>{it->second.first});
-            EXPECT_EQ(hub->values(), std::vector<std::string>{it->second.second});
-        }
+        EXPECT_TRUE(hub->values().empty());
     }
-}
-
-// A new-protocol receiver's radio values are where its answers put them: RadioConfig.
-TEST_F(Hub, NewProtocolRadioValuesComeFromTheRadioStore) {
-    dm->setDeviceType(1);
-    RadioConfig& r = RadioConfig::instance();
-    r.setProtocol(4);
-    r.setFrequency(438.125);
-    r.setPower(20);
-    r.setBaud(19200);
-    // The code as the receiver sent it, one no choice names too.
-    r.setReportedSensitivity(5);
-    r.setStepper(250);
-    r.setFecOn(true);
-    const std::map<int, std::string> expected = {
-        {13, "radioProtocolValue(4)"},  {14, "radioFreqValue(438.125)"},
-        {15, "radioPowerValue(20)"},    {18, "radioBaudrateValue(19200)"},
-        {19, "radioSensitiveValue(5)"}, {20, "radioFreqStepValue(250)"},
-        {21, "radioFECValue(true)"},
-    };
-    for (const auto& [code, value] : expected) {
-        SCOPED_TRACE(code);
-        hub->clear();
-        dm->announce(code);
-        EXPECT_EQ(hub->values(), std::vector<std::string>{value});
-    }
-    // Back to what a store no answer reached holds.
-    r.setProtocol(-1);
-    r.setFrequency(0.0);
-    r.setPower(-1);
-    r.setBaud(-1);
-    r.setReportedSensitivity(3);
-    r.setStepper(-1);
-    r.setFecOn(false);
-    r.clearReceived();
 }
 
 // An answer row that names an event the hub has no signal for would be announced in silence.

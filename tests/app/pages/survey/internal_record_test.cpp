@@ -23,6 +23,14 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
+    // The elevation mask's answer, with the mask the cache holds: the value comes with the
+    // answer itself, not with a replayed event.
+    void answerMask() {
+        const int mask = static_cast<int>(cache().elevMask);
+        harness->script().answer<int()>("Get_Gnss_ElevMask", [mask] { return mask; });
+        harness->fireFromThread(MSG_NEW_CLASS_3, NEW_GNSS_FLAG_ELEV_MASK);
+        ShellHarness::deliver();
+    }
     template <class T>
     T* child(const char* name) const {
         T* w = page->findChild<T*>(QString::fromLatin1(name));
@@ -63,9 +71,10 @@ protected:
 TEST_F(InternalRecordTest, SessionIsCheckedAsDecimalAndSentInWholeMinutes) {
     Varnok::setUiScale(1.0);
     openPage();
-    for (int code : {39, 40, 41, 23}) {
+    for (int code : {39, 40, 41}) {
         announce(code);
     }
+    answerMask();
     ASSERT_FALSE(page->isQuerying());
     Varnok::setUiScale(0.0);
     struct Case {
@@ -133,9 +142,10 @@ TEST_F(InternalRecordTest, SetNeedsTheReadRecordAndKeepsWhatItDoesNotEdit) {
     const QX_FILE_RECORD_CONFIG_STRUCT before = cache().fileRecordParam;
     cache().fileRecordAutoOpen = 1;
     press(page, "Get");
-    for (int code : {39, 40, 41, 23}) {
+    for (int code : {39, 40, 41}) {
         announce(code);
     }
+    answerMask();
     ASSERT_FALSE(page->isQuerying());
     pick("2 Hz");
     prompts.shown.clear();
@@ -165,7 +175,7 @@ TEST_F(InternalRecordTest, QueryFillsTheFormFromTheFourAnswers) {
         announce(code);
     }
     EXPECT_TRUE(page->isQuerying());
-    announce(23);
+    answerMask();
     EXPECT_FALSE(page->isQuerying());
     EXPECT_EQ(child<QLineEdit>("leDataLogSession")->text(), "30");
     EXPECT_EQ(child<QComboBox>("cbInterval")->currentText(), "10 s");
