@@ -194,6 +194,12 @@ long EmGnss_Receiver::KeepAlive() {
         return kRenewalRetryMs;
     }
     lock = std::unique_lock<DataLock>(dataLock_, std::adopt_lock);
+    // Switched off (or the protocol changed) while this waited: a renewal now would switch the
+    // receiver's output back on after the user's "off".
+    if (!keepAliveOn_.load() || !oldProtocol_.load()) {
+        renewalWaitEndNs_ = 0;
+        return kKeepAliveMs;
+    }
     {
         // Filled while this waited: still due.
         Em_CrtSect_Lock queue(&queueLock_);

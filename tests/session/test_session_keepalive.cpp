@@ -259,6 +259,56 @@ TEST(SessionKeepAlive, AtMostOneRenewalWaitsInTheQueue) {
     Brevan2011::BVComm::ClearPortPaths();
 }
 
+// Switched off while a due renewal waits in line for dataLock: the renewal that gets the lock
+// after the switch does not go out, so the receiver keeps "off" and no renewal follows it.
+TEST(SessionKeepAlive, ARenewalWaitingForTheLockWhenSwitchedOffStaysUnsent) {
+    UseScriptedProtocol(false);
+    {
+        std::lock_guard<std::mutex> guard(firedMutex);
+        fired.clear();
+    }
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Brevan2011::BVComm::SetComPortPath(kCom + 2, pty.slavePath());
+    BVDevice::SetKeepAliveHook(&onKeepAlive);
+    Brevan2011::BVComm::PARAM_COM param;
+    param.port = kCom + 2;
+    EmGnss_Receiver s(GNSS_MNFCTR_VELTA, MAINBD_NOVATEL);
+    ASSERT_TRUE(s.Port_Open(param));
+    std::string wire;
+    ASSERT_TRUE(waitFired(1, pty, wire));
+    std::size_t firedAtOff = 0;
+    {
+        const auto hold = Probe::holdDataLock(s);
+        // The next renewal falls due and waits in line behind this hold.
+        const auto until = Clock::now() + 30s;
+        while (Probe::dataLockWaiting(s) == 0 && Clock::now() < until) {
+            wire += pty.readMaster(1 << 16, 5);
+        }
+        ASSERT_GT(Probe::dataLockWaiting(s), 0u) << "no renewal waited for dataLock";
+        firedAtOff = firedSoFar().size();
+        s.Send_200Data(false);  // the lock is recursive: taken again on this thread
+    }
+    // Five passes are over five periods once the line is quiet.
+    const unsigned long passes = Probe::readPasses(s);
+    const auto until = Clock::now() + 30s;
+    while (Probe::readPasses(s) < passes + 5 && Clock::now() < until) {
+        wire += pty.readMaster(1 << 16, 5);
+    }
+    ASSERT_GE(Probe::readPasses(s), passes + 5) << "the read thread stopped passing";
+    EXPECT_TRUE(s.Wait_Written(10000)) << "waited for the queue to empty";
+    wire += pty.readMaster(1 << 16, 200);
+    EXPECT_EQ(firedSoFar().size(), firedAtOff) << "a renewal went out after the switch";
+    const std::string on = request200(true);
+    const std::string off = request200(false);
+    ASSERT_NE(wire.rfind(off), std::string::npos) << "no \"off\" was written";
+    EXPECT_TRUE(wire.rfind(on) == std::string::npos || wire.rfind(on) < wire.rfind(off))
+        << "a renewal followed the switch on the wire";
+    EXPECT_TRUE(s.Port_Close());
+    BVDevice::SetKeepAliveHook(nullptr);
+    Brevan2011::BVComm::ClearPortPaths();
+}
+
 // dataLock held for long, as a pass-through switch holds it: a new-protocol receiver takes
 // no renewal, so its read thread never joins the line for one and its passes go on. Counted
 // in the times it was seen joining the line over 15 passes.
