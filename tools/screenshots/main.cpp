@@ -893,15 +893,17 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
     announce(39);
     ok &= save(frameShot(frame), dir, "static-antenna");
 
-    // Read again, the receiver's antenna on no list.
+    // The next visit reads the receiver's antenna on no list.
+    frame->backAction()->trigger();
     std::strcpy(cache.staticAntType, "ODD-ANT-X");
     cache.staticPoint.byteField = 77;
-    if (QAction* get = keyNamed(frame->currentPage(), "Get")) {
-        get->trigger();
+    frame->onCommand(QStringLiteral("Static"));
+    if (auto* box =
+            frame->currentPage()->findChild<QCheckBox*>(QStringLiteral("checkBox_advance"))) {
+        box->setChecked(true);
     }
-    for (int code : {4, 5, 39}) {
-        announce(code);
-    }
+    announce(5);
+    announce(39);
     ok &= save(frameShot(frame), dir, "static-antenna-unlisted");
 
     cache.satelliteChannels[0] = true;
