@@ -434,6 +434,37 @@ void FieldBase::attach(QDoubleSpinBox* editor) {
                      [this](double v) { edit(v, QString::number(v)); });
 }
 
+namespace {
+
+// Flags an item that stands for a reported code no list carries.
+constexpr int kReadItemRole = Qt::UserRole + 1;
+
+}  // namespace
+
+void offerReadItem(QComboBox* box, int code, const QString& text, const QString& tip) {
+    if (box->findData(code) >= 0) {
+        return;
+    }
+    const QSignalBlocker block(box);
+    box->addItem(text, code);
+    const int index = box->count() - 1;
+    box->setItemData(index, true, kReadItemRole);
+    box->setItemData(index, tip, Qt::ToolTipRole);
+}
+
+bool showsReadItem(const QComboBox* box) {
+    return box->currentIndex() >= 0 && box->currentData(kReadItemRole).toBool();
+}
+
+void dropReadItems(QComboBox* box) {
+    const QSignalBlocker block(box);
+    for (int i = box->count() - 1; i >= 0; --i) {
+        if (box->itemData(i, kReadItemRole).toBool()) {
+            box->removeItem(i);
+        }
+    }
+}
+
 void FieldBinder::enlist(FieldBase& field) {
     page_->addField(&field);
 }

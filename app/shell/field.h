@@ -272,6 +272,16 @@ protected:
     }
 };
 
+// A code the receiver reported that no item of a combo box carries: an item for it, with the
+// text it was reported as ("Code N" where it has none) and a tip saying so, so the box shows it
+// as read, the field bound to the box holds it as read and a Set writes it back until the user
+// picks another. The item data is the code.
+void offerReadItem(QComboBox* box, int code, const QString& text, const QString& tip);
+// Whether the box shows such an item.
+bool showsReadItem(const QComboBox* box);
+// Takes such items out of the box, before the next read.
+void dropReadItems(QComboBox* box);
+
 // Ties each field to its editor once, in the page's constructor: installs the validator,
 // length, range or items from the metadata, connects the editor's user signals to the
 // field, and lists the field with the page so that a new query resets it.

@@ -167,53 +167,34 @@ std::optional<Refusal> Widget::refusalAmong(const std::vector<const FieldBase*>&
             fields.push_back(f);
         }
     }
-    std::optional<Refusal> generic;
-    std::optional<Refusal> named;
-    std::vector<const FieldBase*> namedFields;
-    QStringList namedLines;
+    // Every field that stops the Set is marked and named, one line each in the page's order, in
+    // one message. The page's own line of the lowest generic kind heads it; without one, the
+    // first field's line does.
+    std::optional<Refusal> head;
+    bool headGeneric = false;
+    QStringList lines;
     for (const FieldBase* f : fields) {
         const std::optional<Refusal> r = f->refusal();
         if (!r) {
             continue;
         }
+        f->mark(true);
+        lines << (r->named.isEmpty() ? r->text : r->named);
         const bool isGeneric = r->kind == Refusal::Empty || r->kind == Refusal::Invalid ||
                                r->kind == Refusal::OutOfRange;
-        if (isGeneric) {
-            if (!generic || r->kind < generic->kind) {
-                generic = r;
-            }
-        } else {
-            // Every field that stops the Set is named at once: one Set, one message.
-            if (!named) {
-                named = r;
-            }
-            namedFields.push_back(f);
-            namedLines << (r->named.isEmpty() ? r->text : r->named);
+        if (isGeneric ? !headGeneric || r->kind < head->kind : !head) {
+            head = r;
+            headGeneric = isGeneric;
         }
     }
-    if (generic) {
-        // Every field of that kind is marked and named.
-        QStringList lines;
-        for (const FieldBase* f : fields) {
-            const std::optional<Refusal> r = f->refusal();
-            if (r && r->kind == generic->kind) {
-                f->mark(true);
-                lines << r->named;
-            }
-        }
-        generic->named = lines.join(QLatin1Char('\n'));
-        return generic;
+    if (!head) {
+        return head;
     }
-    if (named) {
-        for (const FieldBase* f : namedFields) {
-            f->mark(true);
-        }
-        named->named = namedLines.join(QLatin1Char('\n'));
-        if (namedLines.size() > 1) {
-            named->text = named->named;
-        }
+    head->named = lines.join(QLatin1Char('\n'));
+    if (!headGeneric && lines.size() > 1) {
+        head->text = head->named;
     }
-    return named;
+    return head;
 }
 
 void Widget::tellRefusal(const Refusal& refusal, const std::optional<RefusalBox>& box) {

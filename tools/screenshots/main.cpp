@@ -141,6 +141,8 @@ const Scene kScenes[] = {
      "The radio's type not known: the channels as counts, Set off, a line saying why",
      "labelStepNote"},
     {"static-antenna", "Static recording with the antenna settings"},
+    {"static-antenna-unlisted", "An antenna no list carries, shown by its code and marked",
+     "comboBox_antenna_type", true},
     {"satellite-channels", "The satellite channels"},
     {"nmea-output-board2", "NMEA output of an old-protocol receiver, a rate shown by its code"},
     {"nmea-output-type1", "NMEA output of a new-protocol receiver"},
@@ -890,6 +892,19 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
     announce(5);
     announce(39);
     ok &= save(frameShot(frame), dir, "static-antenna");
+
+    // The next visit reads the receiver's antenna on no list.
+    frame->backAction()->trigger();
+    std::strcpy(cache.staticAntType, "ODD-ANT-X");
+    cache.staticPoint.byteField = 77;
+    frame->onCommand(QStringLiteral("Static"));
+    if (auto* box =
+            frame->currentPage()->findChild<QCheckBox*>(QStringLiteral("checkBox_advance"))) {
+        box->setChecked(true);
+    }
+    announce(5);
+    announce(39);
+    ok &= save(frameShot(frame), dir, "static-antenna-unlisted");
 
     cache.satelliteChannels[0] = true;
     cache.satelliteChannels[2] = true;

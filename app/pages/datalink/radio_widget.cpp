@@ -41,8 +41,6 @@ constexpr double kEditorMax = 9999.9999;
 
 // The sensitivity items carry the receiver's own codes; one it reports beyond them is added.
 constexpr int kSensitivityItems = 3;
-// Marks an item that stands for a code the receiver reported and no list carries.
-constexpr int kReadCodeRole = Qt::UserRole + 1;
 
 QString shortNumber(double v) {
     return QString::number(v, 'g', 6);
@@ -398,7 +396,7 @@ void RadioWidget::showRadioValues() {
     }
     // A code no list carries is shown as read, marked.
     for (QComboBox* box : {ui_->cbSen, ui_->cbPower}) {
-        if (box->currentIndex() >= 0 && box->currentData(kReadCodeRole).toBool()) {
+        if (showsReadItem(box)) {
             markInput(1, box);
         }
     }
@@ -418,19 +416,15 @@ void RadioWidget::showUnknownIfUnread(const Field<bool>& field, QCheckBox* box) 
 
 void RadioWidget::offerReadCode(const Field<int>& field, QComboBox* box, const QString& what) {
     const std::optional<int> code = field.asRead();
-    if (!code || box->findData(*code) >= 0) {
+    if (!code) {
         return;
     }
     // Named by its code, and written back as the receiver has it unless another is chosen.
-    const QSignalBlocker block(box);
-    box->addItem(tr("Code %1").arg(*code), *code);
-    box->setItemData(box->count() - 1, true, kReadCodeRole);
-    box->setItemData(box->count() - 1,
-                     tr("The receiver reports %1 code %2, which no item names: it goes back as "
-                        "read unless another is chosen.")
-                         .arg(what)
-                         .arg(*code),
-                     Qt::ToolTipRole);
+    offerReadItem(box, *code, tr("Code %1").arg(*code),
+                  tr("The receiver reports %1 code %2, which no item names: it goes back as "
+                     "read unless another is chosen.")
+                      .arg(what)
+                      .arg(*code));
 }
 
 void RadioWidget::showFecFor(int protocol) {

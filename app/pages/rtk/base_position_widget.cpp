@@ -166,8 +166,9 @@ RefusalBox BasePositionWidget::outOfRangeBox() const {
 }
 
 bool BasePositionWidget::refusePosition() {
-    // Each coordinate that stops the Add is marked and named under the page's own words.
-    QStringList lines;
+    // Each coordinate that stops the Add is marked and named under the page's own words, all
+    // in one message.
+    QStringList missing, beyond;
     const struct {
         const AngleEdits* angle;
         QString name;
@@ -176,30 +177,27 @@ bool BasePositionWidget::refusePosition() {
     for (const auto& a : angles) {
         if (a.angle->incomplete()) {
             a.angle->mark(1);
-            lines << tr("%1: degrees, minutes and seconds must each be a number.").arg(a.name);
+            missing << tr("%1: degrees, minutes and seconds must each be a number.").arg(a.name);
+        } else if (a.angle->markOutOfRange(a.limit)) {
+            beyond << tr("%1 is out of range: at most %2 degrees, minutes and seconds below 60.")
+                          .arg(a.name)
+                          .arg(a.limit);
         }
     }
     if (!filled(ui_->leH)) {
         markInput(1, ui_->leH);
-        lines << height_
-                     .because(ui_->leH->text().trimmed().isEmpty() ? Refusal::Empty
-                                                                   : Refusal::Invalid)
-                     .named;
+        missing << height_
+                       .because(ui_->leH->text().trimmed().isEmpty() ? Refusal::Empty
+                                                                     : Refusal::Invalid)
+                       .named;
     }
-    if (!lines.isEmpty()) {
-        tellRefusal(Refusal{Refusal::Empty, QString(), lines.join(QLatin1Char('\n'))},
+    if (!missing.isEmpty()) {
+        tellRefusal(Refusal{Refusal::Empty, QString(), (missing + beyond).join(QLatin1Char('\n'))},
                     invalidBox());
         return true;
     }
-    for (const auto& a : angles) {
-        if (a.angle->markOutOfRange(a.limit)) {
-            lines << tr("%1 is out of range: at most %2 degrees, minutes and seconds below 60.")
-                         .arg(a.name)
-                         .arg(a.limit);
-        }
-    }
-    if (!lines.isEmpty()) {
-        tellRefusal(Refusal{Refusal::OutOfRange, QString(), lines.join(QLatin1Char('\n'))},
+    if (!beyond.isEmpty()) {
+        tellRefusal(Refusal{Refusal::OutOfRange, QString(), beyond.join(QLatin1Char('\n'))},
                     outOfRangeBox());
         return true;
     }

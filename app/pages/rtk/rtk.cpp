@@ -139,6 +139,8 @@ void RTK::onDeviceInfo() {
     // A rate no item carries is not 1 Hz: it stays unselected and a Set names it.
     const int hz = R::byteAt(d, R::OutputRateHz);
     rate_.setReported(rateCode(hz));
+    // The field holds the rate's code; a refusal names the rate in Hz as reported.
+    rate_.describeRead(tr("%1 Hz").arg(hz));
     distance_.setReported(R::autoBaseDistance(d));
     start_.setReported(R::byteAt(d, R::StartMode));
     // The start mode decides which rows show; the report changed it without a signal.
@@ -167,25 +169,7 @@ void RTK::setInfo() {
     DeviceManager* dm = DeviceManager::instance();
     const bool withDistance = dm->isFirmwareMinor14() && ui_->leDis->isVisibleTo(this);
     // The distance row shows only where the firmware takes it and the start mode uses it.
-    std::optional<Refusal> r = refusalOf();
-    if (r && r->kind == Refusal::Unread) {
-        // Emptied by a Get that got no answer: every empty editor marked and named.
-        QStringList lines;
-        for (const FieldBase* f : fieldsInView()) {
-            if (f->provenance() == Provenance::Unread) {
-                f->mark(true);
-                lines << f->because(Refusal::Unread).named;
-            }
-        }
-        r->named = lines.join(QLatin1Char('\n'));
-    } else if (r && r->kind == Refusal::Unshowable &&
-               output_.provenance() != Provenance::ReadUnshowable &&
-               rate_.provenance() == Provenance::ReadUnshowable) {
-        // The field holds the rate's code; the text names the rate in Hz as reported.
-        r->named = tr("Output Freq.: the receiver reports %1 Hz, which no item carries. Choose "
-                      "one to set it.")
-                       .arg(DeviceRecord::byteAt(*dm->deviceInfo(), DeviceRecord::OutputRateHz));
-    }
+    const std::optional<Refusal> r = refusalOf();
     if (r) {
         // An empty editor, a value no item carries: the page's own words, then what and why.
         const bool missing = r->kind == Refusal::Unread || r->kind == Refusal::Unshowable ||

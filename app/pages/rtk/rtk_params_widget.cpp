@@ -213,12 +213,7 @@ bool RTKParamsWidget::refuse() {
                 empty = true;
                 missing
                     << tr("%1: degrees, minutes and seconds must each be a number.").arg(a.name);
-            }
-        }
-    }
-    if (!empty && manual) {
-        for (const auto& a : angles) {
-            if (a.angle->markOutOfRange(a.limit)) {
+            } else if (a.angle->markOutOfRange(a.limit)) {
                 outside = true;
                 beyond
                     << tr("%1 is out of range: at most %2 degrees, minutes and seconds below 60.")
@@ -231,7 +226,8 @@ bool RTKParamsWidget::refuse() {
         return refuseHiddenFormat();
     }
     if (empty) {
-        tellMissing(missing);
+        // One Set, one message: what is beyond its limits is named with what is missing.
+        tellMissing(missing + beyond);
     } else {
         const RefusalBox box = errorBox(tr("Parameters out of range."));
         tellRefusal(Refusal{Refusal::OutOfRange, box.text, beyond.join(QLatin1Char('\n'))}, box);

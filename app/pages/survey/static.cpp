@@ -218,6 +218,7 @@ void Static::clearFields() {
                                                           &antenna_, &height_, &surveyTo_}) {
         f->resetUnread(true);
     }
+    dropReadItems(ui_->comboBox_antenna_type);
 }
 
 void Static::sendCommand() {
@@ -289,6 +290,8 @@ void Static::onStaticPointInfo() {
 }
 
 void Static::showReportedAntenna(const StaticPointSettings& point) {
+    QComboBox* box = ui_->comboBox_antenna_type;
+    dropReadItems(box);
     const QString code =
         QString::fromLatin1(point.antennaCode.data(), static_cast<int>(point.antennaCode.size()));
     const QString byType = AntennaTypeConfig::antennaCode(point.antennaType);
@@ -297,11 +300,18 @@ void Static::showReportedAntenna(const StaticPointSettings& point) {
     } else if (!byType.isEmpty() && antennaCodes_.contains(byType)) {
         antenna_.setReported(antennaCodes_.value(byType));
     } else {
-        // An antenna no item carries: kept as the receiver reported it, and named so.
+        // An antenna no item carries: shown as reported and marked; the point goes back as
+        // read until the user picks another.
+        const QString reported = code.isEmpty()
+                                     ? tr("type %1").arg(point.antennaType)
+                                     : tr("\"%1\", type %2").arg(code).arg(point.antennaType);
+        offerReadItem(box, point.antennaType,
+                      code.isEmpty() ? tr("Code %1").arg(point.antennaType) : code,
+                      tr("The receiver reports antenna %1, which no item carries: it goes back "
+                         "as read unless another is chosen.")
+                          .arg(reported));
         antenna_.setReported(point.antennaType);
-        antenna_.describeRead(code.isEmpty()
-                                  ? tr("type %1").arg(point.antennaType)
-                                  : tr("\"%1\", type %2").arg(code).arg(point.antennaType));
+        antenna_.mark(true);
     }
 }
 
@@ -324,16 +334,24 @@ void Static::setInfo() {
     const std::optional<int> session = session_.toWrite();
     const std::optional<int> interval = interval_.toWrite();
     const std::optional<int> mask = mask_.toWrite();
-    const QStringList missing = markMissing();
+    QStringList missing = markMissing();
+    // The validator lets "95" stand while typing; the receiver takes 0 to 90. The page's line
+    // names the field and its range already.
+    const QString maskLine = tr("Elevation Mask should be between 0 and 90 degrees.");
+    const bool maskOutside = mask && (*mask < 0 || *mask > 90);
+    if (maskOutside) {
+        mask_.mark(true);
+    }
     if (!missing.isEmpty() || !mode || !session || !interval || !mask) {
+        // Named with the rest: one Set, one message.
+        if (maskOutside) {
+            missing << maskLine;
+        }
         tellMissing(missing);
         return;
     }
-    // The validator lets "95" stand while typing; the receiver takes 0 to 90.
-    if (*mask < 0 || *mask > 90) {
-        mask_.mark(true);
-        // The page's line names the field and its range already.
-        tellNamed(Refusal::OutOfRange, tr("Elevation Mask should be between 0 and 90 degrees."));
+    if (maskOutside) {
+        tellNamed(Refusal::OutOfRange, maskLine);
         return;
     }
     const unsigned m = static_cast<unsigned>(*mode) & 0xFF;
@@ -346,14 +364,15 @@ void Static::setInfo() {
         request([&] { return dm->setFileRecordSettings(m, s, i, k, false); });
         return;
     }
-    // The point as read, with the user's edits laid over it: an antenna code the list lacks,
-    // shown as its type's, goes back as the receiver reported it until the user picks one.
+    // The point as read, with the user's edits laid over it: an antenna code the list lacks
+    // goes back as the receiver reported it until the user picks an item of the list.
     StaticPointSettings point = dm->staticPointSettings();
     const QByteArray name = name_.toWrite().value_or(QString()).toLatin1();
     point.name.assign(name.constData(), static_cast<std::size_t>(name.size()));
     point.height = static_cast<float>(height_.toWrite().value_or(0.0));
     point.heightReference = surveyTo_.toWrite().value_or(0);
-    if (const std::optional<int> antenna = antenna_.edited()) {
+    const std::optional<int> antenna = antenna_.edited();
+    if (antenna && !showsReadItem(ui_->comboBox_antenna_type)) {
         point.antennaType = *antenna;
         point.antennaCode = antennaCodes_.key(point.antennaType).toLatin1().toStdString();
     }

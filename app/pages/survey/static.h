@@ -52,7 +52,7 @@ public slots:
     void onCheckBoxAdvance(int state);
     void onStaticPointInfo();
     // The antenna as the point reports it: by its code, else by its type number; one on
-    // neither list is kept as reported and named so.
+    // neither list is shown by its code (or "Code N"), marked, and kept as reported.
     void showReportedAntenna(const StaticPointSettings& point);
     void onFileRecordStatus();
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "field.h"
+#include "logic_context.h"
 #include "shell_test_pages.h"
 
 namespace varnok_test {
@@ -335,7 +336,7 @@ TEST_F(FieldTest, DoubleSpinBoxKeepsWhatItCannotShow) {
 }
 
 // The page's own texts come before the ones naming a field, and mark every field concerned.
-TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
+TEST_F(FieldTest, ThePageRefusesNamingEveryFieldAndMarksThem) {
     Field<QString> user{FieldMeta(QStringLiteral("User Name")).length(4)};
     Field<QString> base{FieldMeta(QStringLiteral("BaseID")).length(4)};
     Field<QString> source{FieldMeta(QStringLiteral("Source")).length(4)};
@@ -354,7 +355,9 @@ TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
     std::optional<Refusal> r = page->refusalOf({&user, &base, &source});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->text, "Please enter parameters.");
-    EXPECT_EQ(r->named, "BaseID is empty.\nSource is empty.") << "each field marked is named";
+    EXPECT_EQ(r->named,
+              "User Name is too long: at most 4 characters.\nBaseID is empty.\nSource is empty.")
+        << "each field marked is named, the cut one too";
     EXPECT_TRUE(markedRed(baseEdit));
     EXPECT_TRUE(markedRed(sourceEdit));
     EXPECT_TRUE(markedRed(userEdit)) << "the cut text keeps its mark";
@@ -370,6 +373,75 @@ TEST_F(FieldTest, ThePageRefusesOnTheFirstReasonAndMarksItsFields) {
     userEdit->clear();
     QTest::keyClicks(userEdit, QStringLiteral("u"));
     EXPECT_FALSE(page->refusalOf({&user, &base, &source}));
+}
+
+// Fields of different kinds stop one Set: one message names each of them under the page's
+// line of the lowest generic kind, and each is marked; a code no item carries is named as read.
+TEST_F(FieldTest, OneRefusalNamesEveryFieldThatStopsTheSet) {
+    Field<QString> name{FieldMeta(QStringLiteral("Point Name")).length(8)};
+    Field<int> mask{FieldMeta(QStringLiteral("Elevation Mask")).limits(0, 90)};
+    Field<int> rate{FieldMeta(QStringLiteral("Rate")).choice(1, QStringLiteral("1 Hz"))};
+    Field<int> antenna{FieldMeta(QStringLiteral("Antenna")).choice(1, QStringLiteral("A1"))};
+    Field<QString> height{QStringLiteral("Height")};
+    auto* nameEdit = new QLineEdit(page.get());
+    auto* maskEdit = new QLineEdit(page.get());
+    auto* rateBox = new QComboBox(page.get());
+    auto* antennaBox = new QComboBox(page.get());
+    auto* heightEdit = new QLineEdit(page.get());
+    FieldBinder(page.get())
+        .bind(name, nameEdit)
+        .bind(mask, maskEdit)
+        .bind(rate, rateBox)
+        .bind(antenna, antennaBox)
+        .bind(height, heightEdit);
+    const auto typed = [](QLineEdit* e, const char* text) {
+        e->setText(QString::fromLatin1(text));
+        emit e->textEdited(e->text());
+    };
+    height.setReported(QStringLiteral("1.5"));
+    const struct {
+        const char* what;
+        bool empty, outside, unshown;
+        const char* text;
+    } cases[] = {
+        {"empty, out of range and unread", true, true, false,
+         "Please enter parameters.\nPoint Name is empty.\nElevation Mask is out of range: 0 to "
+         "90.\nRate was not read from the receiver: choose one to write it."},
+        {"out of range before an unread one", false, true, false,
+         "Parameters out of range.\nElevation Mask is out of range: 0 to 90.\nRate was not read "
+         "from the receiver: choose one to write it."},
+        {"unread and a code no item carries", false, false, true,
+         "Rate was not read from the receiver: choose one to write it.\nAntenna: the receiver "
+         "reports 77, which no item carries. Choose one to set it."},
+    };
+    for (const auto& c : cases) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{nameEdit, maskEdit, rateBox, antennaBox, heightEdit}) {
+            Varnok::LogicContext::setWidgetBrush(0, w);
+        }
+        rate.resetUnread(true);
+        name.setReported(QStringLiteral("PT01"));
+        mask.setReported(10);
+        antenna.setReported(1);
+        if (c.empty) {
+            typed(nameEdit, "");
+        }
+        if (c.outside) {
+            typed(maskEdit, "120");
+        }
+        if (c.unshown) {
+            antenna.setReported(77);
+        }
+        harness->prompts.shown.clear();
+        EXPECT_TRUE(page->refuses()) << c.what;
+        ASSERT_EQ(harness->prompts.shown.size(), 1u) << c.what;
+        EXPECT_EQ(harness->prompts.shown[0].text.toStdString(), c.text) << c.what;
+        EXPECT_EQ(markedRed(nameEdit), c.empty) << c.what;
+        EXPECT_EQ(markedRed(maskEdit), c.outside) << c.what;
+        EXPECT_TRUE(markedRed(rateBox)) << c.what;
+        EXPECT_EQ(markedRed(antennaBox), c.unshown) << c.what;
+        EXPECT_FALSE(markedRed(heightEdit)) << c.what;
+    }
 }
 
 // A code no item carries is named as the receiver reported it, where the page knows more than

@@ -116,8 +116,8 @@ void AddStaticPoint(std::vector<RoundTripCase>& r) {
     p.edited = {Change("point_height_bits", "1069547520", "the height typed")};
     r.push_back(p);
 
-    // Neither the antenna code nor its type number is on the list: no antenna is shown, and
-    // Set names what the receiver reported; an antenna chosen goes out with its code.
+    // Neither the antenna code nor its type number is on the list: the antenna is shown by its
+    // code and goes back exactly as read; an antenna chosen goes out with its code.
     RoundTripCase antenna = p;
     antenna.name = "StaticOldAntennaNoItemCarries";
     for (std::string& setting : antenna.sim) {
@@ -127,10 +127,7 @@ void AddStaticPoint(std::vector<RoundTripCase>& r) {
             setting = "static_antenna=ODD-ANT-X";
         }
     }
-    antenna.shows = {{"lineEdit_Point", "PT01"}, {"comboBox_antenna_type", ""}};
-    antenna.messages = {
-        "Please enter parameters.\nAntenna Type: the receiver reports \"ODD-ANT-X\", type 77, "
-        "which no item carries. Choose one to set it."};
+    antenna.shows = {{"lineEdit_Point", "PT01"}, {"comboBox_antenna_type", "ODD-ANT-X"}};
     antenna.edit = [](Driver& d) { d.choose("comboBox_antenna_type", 28); };
     antenna.edited = {Change("point_antenna", "28", "the antenna chosen"),
                       Change("static_antenna", "ZORK45", "the antenna chosen")};

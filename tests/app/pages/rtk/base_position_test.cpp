@@ -354,6 +354,8 @@ TEST_F(BasePositionTest, AddKeepsTheHemisphereAndRefusesOutOfRange) {
         {"", "0", "0", "0", "1",
          "Parameters invalid.\nB: degrees, minutes and seconds must each be a number."},
         {"0", "0", "0", "0", "-", "Parameters invalid.\nH is not valid as typed."},
+        // Missing and beyond together: one message names both.
+        {"0", "0", "60", "0", "-", "Parameters invalid.\nH is not valid as typed.\n" B_RANGE},
     };
     for (const auto& r : refused) {
         harness->prompts.shown.clear();

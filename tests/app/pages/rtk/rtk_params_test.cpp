@@ -179,6 +179,37 @@ TEST_F(RtkParamsTest, MissingOrUnacceptedInputIsRefused) {
                                                "set it."});
 }
 
+// Fields of different kinds stop one Set: one message names each, each marked.
+TEST_F(RtkParamsTest, EveryFieldThatStopsTheSetIsNamedInOneMessage) {
+    const struct {
+        const char *field, *text, *other, *otherText;
+        const char* message;
+    } cases[] = {
+        {"leElevMask", "", "lePdopMask", "256",
+         "Please enter parameters.\nElevation is empty.\nPDOP is out of range: 0 to 255."},
+        {"leElevMask", "300", "leBD", "",
+         "Please enter parameters.\nB: degrees, minutes and seconds must each be a number.\n"
+         "Elevation is out of range: 0 to 90."},
+        {"leElevMask", "", "leBM", "60",
+         "Please enter parameters.\nElevation is empty.\nB is out of range: at most 90 degrees, "
+         "minutes and seconds below 60."},
+    };
+    Varnok::Widget* page = open(Settings{});
+    for (const auto& c : cases) {
+        key(page, "Get")->trigger();
+        answer(Settings{});
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        userType(child(page, c.field), c.text);
+        userType(child(page, c.other), c.otherText);
+        key(page, "Set")->trigger();
+        EXPECT_EQ(messages(), std::vector<QString>{c.message}) << c.field << "+" << c.other;
+        EXPECT_EQ(child(page, c.field)->palette().color(QPalette::Base), Qt::red) << c.field;
+        EXPECT_EQ(child(page, c.other)->palette().color(QPalette::Base), Qt::red) << c.other;
+        EXPECT_TRUE(harness->callsStartingWith("Send_").empty()) << c.field << "+" << c.other;
+    }
+}
+
 TEST_F(RtkParamsTest, AnglesBeyondTheirLimitsAreOutOfRange) {
     Varnok::Widget* page = open(Settings{});
     for (const AngleText& c : kOutOfRangeAngles) {

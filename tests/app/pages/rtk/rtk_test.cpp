@@ -78,6 +78,24 @@ TEST_F(RtkTest, UnknownRateLeavesNoSelectionAndSetIsRefused) {
     EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
 }
 
+// A rate and a port no item carries stop the same Set: one message names both, each marked.
+TEST_F(RtkTest, UnknownRateAndPortAreNamedInOneMessage) {
+    DeviceImage image;
+    image.hz = 10;
+    image.port = 7;
+    Varnok::Widget* page = open(image);
+    harness->clearCalls();
+    key(page, "Set")->trigger();
+    EXPECT_EQ(messages(),
+              std::vector<QString>{"Please enter parameters.\nOutput Freq.: the receiver reports "
+                                   "10 Hz, which no item carries. Choose one to set it.\nTransmit "
+                                   "Port: the receiver reports 7, which no item carries. Choose "
+                                   "one to set it."});
+    EXPECT_EQ(box(page, "comboBox_output_freq")->palette().color(QPalette::Base), Qt::red);
+    EXPECT_EQ(box(page, "comboBox_sendPort")->palette().color(QPalette::Base), Qt::red);
+    EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
+}
+
 // A transmit port no item carries stays unselected (Set never guesses one), marked, and the
 // refusal names the field and the value the receiver reported.
 TEST_F(RtkTest, UnknownTransmitPortIsMarkedAndNamedOnSet) {

@@ -228,6 +228,23 @@ TEST_F(StaticTest, ElevationMaskAboveNinetyIsRefused) {
     EXPECT_EQ(shownTexts(),
               std::vector<QString>{"Elevation Mask should be between 0 and 90 degrees."});
     EXPECT_TRUE(isRed(edit("leMask")));
+
+    // With a field missing too, one message names both, each marked.
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }));
+    child<QCheckBox>("checkBox_advance")->setChecked(true);
+    type(edit("lineEdit_Point"), "");
+    prompts.shown.clear();
+    press(page, "Set");
+    EXPECT_TRUE(calls("Set_").empty());
+    ASSERT_EQ(shownTexts().size(), 1u);
+    EXPECT_TRUE(shownTexts()[0].startsWith("Please enter parameters.\nPoint Name is empty.\n"))
+        << shownTexts()[0].toStdString();
+    EXPECT_TRUE(shownTexts()[0].endsWith("\nElevation Mask should be between 0 and 90 degrees."))
+        << shownTexts()[0].toStdString();
+    EXPECT_TRUE(isRed(edit("leMask")));
+    EXPECT_TRUE(isRed(edit("lineEdit_Point")));
+    child<QCheckBox>("checkBox_advance")->setChecked(false);
+
     type(edit("leMask"), "90");
     prompts.shown.clear();
     press(page, "Set");
@@ -343,28 +360,85 @@ TEST_F(StaticTest, AnAntennaCodeTheListLacksGoesBackAsRead) {
     EXPECT_EQ(sent.byteField, 28);
 }
 
-// Neither the antenna code nor its type number is on the list: no antenna is shown as the
-// receiver's (type 0 is not what it reported), and the refusal names what it did report.
-TEST_F(StaticTest, AnAntennaNoItemCarriesIsNamedAsReported) {
-    openStatic();
-    Brevan2011::BVParse::Static_Point sent{};
-    capturePoint(sent);
-    fillRecording();
-    child<QCheckBox>("checkBox_advance")->setChecked(true);
-    reportPointWithUnknownCode();
-    std::strcpy(cache().staticAntType, "ODD-ANT-X");
-    cache().staticPoint.byteField = 77;
-    announce(5);
-    EXPECT_EQ(combo("comboBox_antenna_type")->currentIndex(), -1);
-    prompts.shown.clear();
-    harness->clearCalls();
-    press(page, "Set");
-    EXPECT_TRUE(calls("Set_").empty());
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_TRUE(prompts.shown[0].text.contains(
-        "Antenna Type: the receiver reports \"ODD-ANT-X\", type 77, which no item carries."))
-        << prompts.shown[0].text.toStdString();
-    EXPECT_TRUE(isRed(combo("comboBox_antenna_type")));
+// Neither the antenna code nor its type number is on the list: the antenna is shown as the
+// receiver reported it (its code, else "Code N"), marked, and an untouched Set sends it back
+// exactly as read, with no word of 0; picked again it still goes back so, another item goes
+// out with its own code, and the next read takes the odd item away.
+TEST_F(StaticTest, AnAntennaNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
+    const struct {
+        const char* code;
+        const char* shown;
+    } cases[] = {{"ODD-ANT-X", "ODD-ANT-X"}, {"", "Code 77"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        openStatic();
+        Brevan2011::BVParse::Static_Point sent{};
+        capturePoint(sent);
+        // Read as a visit reads: the device record, then the point.
+        const auto read = [&](const char* code, int type) {
+            child<QCheckBox>("checkBox_advance")->setChecked(true);
+            setDeviceBytes(1, 128, 5, 10, 0);
+            announce(4);
+            Brevan2011::BVParse::Static_Point p{};
+            p.nameLength = 4;
+            std::memcpy(p.name, "PT01", 4);
+            const float h = 1.5f;
+            std::memcpy(&p.value, &h, sizeof h);
+            p.byteField = static_cast<std::uint8_t>(type);
+            p.method = 4;
+            cache().staticPoint = p;
+            std::strcpy(cache().staticAntType, code);
+            announce(5);
+        };
+        const auto set = [&] {
+            ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }));
+            prompts.shown.clear();
+            harness->clearCalls();
+            sent = {};
+            press(page, "Set");
+        };
+        read(c.code, 77);
+        QComboBox* box = combo("comboBox_antenna_type");
+        EXPECT_EQ(box->currentText(), c.shown);
+        EXPECT_TRUE(isRed(box)) << "marked as one no list carries";
+        EXPECT_TRUE(box->currentData(Qt::ToolTipRole).toString().contains("no item carries"));
+        const std::vector<std::string> asRead{std::string("Set_Static_AntType(\"") + c.code +
+                                              "\")"};
+        for (const std::string how : {"untouched", "picked again"}) {
+            if (how == "picked again") {
+                choose(box, c.shown);
+            }
+            set();
+            EXPECT_TRUE(prompts.shown.empty()) << how;
+            EXPECT_EQ(calls("Set_Static_AntType"), asRead) << how;
+            EXPECT_EQ(sent.byteField, 77) << how;
+        }
+
+        // Another refusal says nothing of the antenna.
+        type(edit("lineEdit_Point"), "");
+        set();
+        EXPECT_TRUE(calls("Set_").empty());
+        EXPECT_EQ(shownTexts(),
+                  std::vector<QString>{"Please enter parameters.\nPoint Name is empty."});
+        type(edit("lineEdit_Point"), "PT01");
+
+        choose(box, "K45");
+        EXPECT_FALSE(isRed(box));
+        set();
+        EXPECT_EQ(calls("Set_Static_AntType"),
+                  (std::vector<std::string>{"Set_Static_AntType(\"ZORK45\")"}));
+        EXPECT_EQ(sent.byteField, 28);
+
+        // A listed antenna read on the next visit leaves no odd item behind.
+        frame->backAction()->trigger();
+        page = open<Static>("Static");
+        read("ZORK45", 28);
+        EXPECT_EQ(box->findText(c.shown), -1);
+        EXPECT_EQ(box->currentText(), "K45");
+        EXPECT_FALSE(isRed(box));
+        frame->backAction()->trigger();
+        harness->disconnect();
+    }
 }
 
 TEST_F(StaticTest, SetRefusesMissingOrUnreadableAntennaParameters) {
