@@ -185,6 +185,43 @@ Options outputRates(const Receiver& r) {
     return out;
 }
 
+BoardRateFold oldBoardRateFold(int boardType, int code) {
+    const int board = boardType == 0 ? 2 : boardType;
+    Receiver r;
+    r.boardType = board;
+    for (const auto& item : outputRates(r)) {
+        if (item.second == code) {
+            return BoardRateFold::None;
+        }
+    }
+    // The codes each builder has an interval for (a code the builder folds to 1 s or 1 Hz
+    // that means 1 s anyway counts as known).
+    std::vector<int> known;
+    BoardRateFold fold = BoardRateFold::None;
+    switch (board) {
+        case 2:
+            known = {0, 1, 2, 3, 4, 5, 6, 11, 13};
+            fold = BoardRateFold::NovatelOneSecond;
+            break;
+        case 4:
+            known = {1, 2, 3, 11};
+            fold = BoardRateFold::HemisphereOneHertz;
+            break;
+        case 7:
+            known = {0, 1, 2, 3, 4, 5, 6, 11};
+            fold = BoardRateFold::HemisphereOneHertz;
+            break;
+        default:
+            return BoardRateFold::None;
+    }
+    for (const int k : known) {
+        if (k == code) {
+            return BoardRateFold::None;
+        }
+    }
+    return fold;
+}
+
 Options nmeaSentences(const Receiver& r) {
     if (r.deviceType == 1) {
         return {{"GPGGA", 12},    {"GPGSV", 13},    {"GPGSA", 25},    {"GPGST", 26},

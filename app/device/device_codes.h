@@ -54,5 +54,12 @@ Options rtkRates();
 Options diffFormats(const Receiver& r);
 Options staticRates(const Receiver& r);
 
+// What the old protocol's NMEA Set hands the main board's log for a rate code that no item of
+// that board's list carries: the board builders give any code they have no interval for 1 s
+// (NovAtel) or 1 Hz (both Hemisphere boards); the STX/ETX board takes the code as it is and
+// the others get no command. Board type 0 is the session's first board, a NovAtel one.
+enum class BoardRateFold { None, NovatelOneSecond, HemisphereOneHertz };
+BoardRateFold oldBoardRateFold(int boardType, int code);
+
 }  // namespace DeviceCodes
 }  // namespace Varnok

@@ -449,6 +449,9 @@ public:
 
     // ---- Option lists (names with their codes, in display order).
     void outputRateNames(QStringList& names, QList<int>& codes) const;
+    // An NMEA rate code no item carries that an old-protocol Set refuses: the main board's
+    // log has no interval for it.
+    bool nmeaRateRefused(int code) const;
     void nmeaSentenceNames(QStringList& names, QList<int>& codes) const;
     // Appends.
     void serverModeNames(QStringList& names, QList<int>& codes) const;

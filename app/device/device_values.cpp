@@ -56,6 +56,11 @@ void DeviceManager::outputRateNames(QStringList& names, QList<int>& codes) const
     refill(DeviceCodes::outputRates(receiverOf(*this)), names, codes);
 }
 
+bool DeviceManager::nmeaRateRefused(int code) const {
+    return isOldProtocolReceiver() &&
+           DeviceCodes::oldBoardRateFold(boardType(), code) != DeviceCodes::BoardRateFold::None;
+}
+
 void DeviceManager::nmeaSentenceNames(QStringList& names, QList<int>& codes) const {
     refill(DeviceCodes::nmeaSentences(receiverOf(*this)), names, codes);
 }

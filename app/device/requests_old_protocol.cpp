@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base_list_request.h"
+#include "device_codes.h"
 #include "record_view.h"
 #include "request_builder.h"
 
@@ -16,25 +17,6 @@ std::optional<RequestResult> sendKeepingList(RequestDesk& d,
                                              const std::function<void(ReceiverSession*)>& calls) {
     return sendBaseListRequest(
         d, [](BasePositionList&) { return true; }, calls);
-}
-
-// The rate codes the board builders have an interval for (0 stops the log). Any other code
-// would re-rate the board's log at 1 s, whatever the receiver's record keeps.
-bool boardKnowsRate(int code) {
-    switch (code) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 11:
-        case 13:
-            return true;
-        default:
-            return false;
-    }
 }
 
 QString sentenceName(int id) {
@@ -131,26 +113,41 @@ public:
         s.Set_Velta_NMEA(rates, selector, keep);
     }
     // The old command carries its selector to the receiver, which holds its own outputs.
-    // The same rates go to the board's log too: a code the board has no interval for would
-    // re-rate that log at 1 s, so such a Set is refused naming each sentence.
+    // The same rates go to the board's log too: a code no item carries that the board has no
+    // interval for would re-rate that log, so such a Set is refused naming each sentence.
     bool nmeaRatesHaveOutput(RequestDesk& d, const std::vector<NmeaOutputEntry>& list,
                              int) const override {
+        using DeviceCodes::BoardRateFold;
+        const int board = DeviceRecord::boardType(d.cache().deviceInfo);
         QStringList odd;
+        BoardRateFold fold = BoardRateFold::None;
         for (const NmeaOutputEntry& e : list) {
-            if (!boardKnowsRate(e.rate)) {
+            const BoardRateFold f = DeviceCodes::oldBoardRateFold(board, e.rate);
+            if (f != BoardRateFold::None) {
+                fold = f;
                 odd.append(
                     QStringLiteral("%1 (code %2)").arg(sentenceName(e.sentence)).arg(e.rate));
             }
         }
-        if (odd.isEmpty()) {
-            return true;
+        if (fold == BoardRateFold::NovatelOneSecond) {
+            d.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                              "NMEA output not set: the receiver reports a rate "
+                                              "no item carries for %1, which its NovAtel board "
+                                              "would log at 1 s. Choose a rate for each. Nothing "
+                                              "was sent."),
+                            odd.join(QStringLiteral(", ")));
+            return false;
         }
-        d.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
-                                          "NMEA output not set: the receiver reports a rate no "
-                                          "item carries for %1, which its board would log at "
-                                          "1 s. Choose a rate for each. Nothing was sent."),
-                        odd.join(QStringLiteral(", ")));
-        return false;
+        if (fold == BoardRateFold::HemisphereOneHertz) {
+            d.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                              "NMEA output not set: the receiver reports a rate "
+                                              "no item carries for %1, which its Hemisphere "
+                                              "board would output at 1 Hz. Choose a rate for "
+                                              "each. Nothing was sent."),
+                            odd.join(QStringLiteral(", ")));
+            return false;
+        }
+        return true;
     }
     void queryNmeaOutputConfigs(RequestDesk&, ReceiverSession& s) const override {
         s.Query_NMEA_Output_Configs();

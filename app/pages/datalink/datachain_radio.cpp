@@ -134,6 +134,15 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
             }
         });
     }
+    // The user's spacing and frequency (typed, or a channel picked): a late answer leaves them.
+    connect(ui_->comboBox_freqstep, &QComboBox::activated, this, [this](int index) {
+        spacing_.setEdited(ui_->comboBox_freqstep->itemData(index).toInt());
+    });
+    // Every value the page shows itself arrives under a signal blocker: this is the user's.
+    connect(ui_->doubleSpinBox_currentFrq_RX, &QDoubleSpinBox::valueChanged, this,
+            [this](double f) { frequency_.setEdited(f); });
+    connect(ui_->comboBox_signalChannel_RX, &QComboBox::activated, this,
+            [this] { frequency_.setEdited(ui_->doubleSpinBox_currentFrq_RX->value()); });
     ui_->doubleSpinBox_currentFrq_RX->installEventFilter(this);
     // The user's click gives the box two states (the field takes the value): a read code's
     // words go.
@@ -268,6 +277,8 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     // The record is the receiver's again only once its answer is in.
     callsign_.resetUnread(false);
     resetFields(false);
+    spacingAnswered_ = false;
+    frequencyAnswered_ = false;
 
     QComboBox* baud = ui_->comboBox_baudrate;
     fill(baud, LF::radioBauds(dm->deviceInfo()->byte113));
@@ -386,7 +397,18 @@ RequestResult DataChain_Radio::queryInfo() {
 }
 
 void DataChain_Radio::onRadioFreqStep() {
-    const bool first = spacing_.provenance() == Provenance::Unread;
+    const bool first = !spacingAnswered_;
+    spacingAnswered_ = true;
+    if (!editedInQuery(spacing_)) {
+        showSpacing();
+    }
+    if (first) {
+        // The session now decodes the frequency code with the radio's own step.
+        emit frequencyAsked(DeviceManager::instance()->queryDataLinkMode());
+    }
+}
+
+void DataChain_Radio::showSpacing() {
     const int folded = DeviceManager::instance()->radioChannelSpace();
     const int sent = DeviceManager::instance()->radioCodes().spacing;
     // A code no list carries (20 kHz aside, which has no item) is shown and kept as read.
@@ -404,21 +426,19 @@ void DataChain_Radio::onRadioFreqStep() {
         applySpacing(space);
         onStepAndProChanged();
     }
-    if (first) {
-        // The session now decodes the frequency code with the radio's own step.
-        emit frequencyAsked(DeviceManager::instance()->queryDataLinkMode());
-    }
 }
 
 bool DataChain_Radio::onRadioFreq() {
     // Only the answer to the question asked after the spacing: an earlier one may have been
     // decoded with another step.
-    if (spacing_.provenance() == Provenance::Unread ||
-        frequency_.provenance() != Provenance::Unread) {
+    if (!spacingAnswered_ || frequencyAnswered_) {
         return false;
     }
-    freeFreq_ = DeviceManager::instance()->radioFrequency();
-    showFrequency(freeFreq_);
+    frequencyAnswered_ = true;
+    if (!editedInQuery(frequency_)) {
+        freeFreq_ = DeviceManager::instance()->radioFrequency();
+        showFrequency(freeFreq_);
+    }
     return true;
 }
 
@@ -469,10 +489,15 @@ void DataChain_Radio::completeQuery() {
             ui_->comboBox_signalChannel_RX->addItem(QString::number(i), static_cast<int>(i));
         }
     }
-    if (!caps_.spacing) {
-        freeFreq_ = dm->radioFrequency();
+    if (editedInQuery(frequency_)) {
+        // What the user typed or picked meanwhile stays; the channel row follows it.
+        onFreqChanged(ui_->doubleSpinBox_currentFrq_RX->value());
+    } else {
+        if (!caps_.spacing) {
+            freeFreq_ = dm->radioFrequency();
+        }
+        showFrequency(freeFreq_);
     }
-    showFrequency(freeFreq_);
     markReadCodes();
     emit gotData();
 }
@@ -658,7 +683,7 @@ void DataChain_Radio::snapEditor() {
     QDoubleSpinBox* f = ui_->doubleSpinBox_currentFrq_RX;
     const double value = f->value();
     // The value read stays as read, off the grid too: a focus change never alters it.
-    if (!f->isEnabled() || value == 0 || value == frequency_.toWrite().value_or(0)) {
+    if (!f->isEnabled() || value == 0 || value == frequency_.asRead().value_or(0)) {
         return;
     }
     double lower = 0, upper = 0, step = 0;

@@ -69,6 +69,8 @@ signals:
 
 public slots:
     void onRadioFreqStep();
+    // The spacing answer on its row: a code no item carries is offered and kept as read.
+    void showSpacing();
     void onRadioCallsign();
     void onProtocolChanged(int index);
     void onStepAndProChanged();
@@ -127,6 +129,10 @@ private:
     // the editor snaps only another value than the one read.
     Field<int> spacing_;
     Field<double> frequency_;
+    // This query's spacing answer came, and the frequency read after it: each counts once,
+    // whether it filled its row or found the user's edit there.
+    bool spacingAnswered_ = false;
+    bool frequencyAnswered_ = false;
     // A FEC code other than on or off as the radio reported it; -1 for none.
     int fecCode_ = -1;
     // Unread until the radio answers; edited once the call sign page hands one back. A call

@@ -236,10 +236,10 @@ void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int
         row.rate->addItem(tr("Code %1").arg(code), asRead);
         index = row.rate->count() - 1;
         row.rate->setItemData(index, true, kReadItemRole);
-        // The old command hands the rate to the board's log too, which has no interval for
-        // it: there the row must be given a rate before an Accept writes it.
+        // The old command hands the rate to the board's log too: where that has no interval
+        // for it, the row must be given a rate before an Accept writes it.
         const QString tip =
-            DeviceManager::instance()->isOldProtocolReceiver()
+            DeviceManager::instance()->nmeaRateRefused(code)
                 ? tr("The receiver reports rate code %1, which no item carries and the board "
                      "has no interval for: choose a rate to write this sentence.")
                 : tr("The receiver reports rate code %1, which no item carries: "

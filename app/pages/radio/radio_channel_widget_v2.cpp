@@ -348,6 +348,7 @@ void RadioChannelWidget_V2::clearTable() {
         row.editor->showText(QString());
         row.editor->setToolTip(QString());
         row.unlisted.reset();
+        row.readUse.reset();
         row.code->hide();
         for (QCheckBox* box : {row.rx, row.tx}) {
             const QSignalBlocker blockBox(box);
@@ -446,6 +447,9 @@ void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
     // Neither half can be told from a code no list carries: both boxes show it not known and
     // the code itself stands beside them, marked. It goes back as read.
     row.unlisted = code;
+    row.readUse = code;
+    row.receive.resetUnread(false);
+    row.transmit.resetUnread(false);
     for (QCheckBox* box : {row.rx, row.tx}) {
         const QSignalBlocker block(box);
         box->setTristate(true);
@@ -456,7 +460,8 @@ void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
     palette.setBrush(QPalette::All, QPalette::Window, QBrush(kKeptAsReadTint));
     row.code->setPalette(palette);
     row.code->setToolTip(tr("The receiver reports channel use code %1, which no item carries: it "
-                            "goes back as read unless RX or TX is ticked.")
+                            "goes back as read unless RX or TX is ticked. Clearing both boxes "
+                            "again returns to it.")
                              .arg(code));
     row.code->show();
 }
@@ -479,6 +484,23 @@ void RadioChannelWidget_V2::userChangedUse(int channel, bool rxBox, int state) {
         (rxBox ? row.transmit : row.receive).setEdited(false);
     }
     (rxBox ? row.receive : row.transmit).setEdited(state == Qt::Checked);
+    // Both boxes cleared on a row that was read with a code no list carries: the way back to
+    // that code, which "neither" would otherwise replace.
+    // After the box's own signal is done: a box set from inside it would be set back.
+    if (row.readUse && state == Qt::Unchecked) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, channel] {
+                Row& r = rows_[static_cast<size_t>(channel)];
+                if (r.readUse && !r.unlisted && r.rx->checkState() == Qt::Unchecked &&
+                    r.tx->checkState() == Qt::Unchecked) {
+                    showUnlisted(r, *r.readUse);
+                    onRXStateChanged(Qt::Unchecked);
+                    onTXStateChanged(Qt::Unchecked);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 int RadioChannelWidget_V2::typeCodeOf(const Row& row) const {

@@ -81,6 +81,8 @@ private:
         QLabel* code = nullptr;
         // A use code no list carries, while it stands: it goes back as read.
         std::optional<int> unlisted;
+        // That code as this read brought it: both boxes cleared again return the row to it.
+        std::optional<int> readUse;
         // A row the receiver did not report and the user did not touch is left out of a Set;
         // a frequency outside the radio's range goes back as read.
         Field<double> frequency{FieldMeta().notRequired().keepAsRead()};

@@ -50,11 +50,15 @@ void BasePositionListWidget::waitForList(int ms, bool askAgain, Send&& send) {
                 listNotRead();
             }
             if (askAgain) {
-                ask(Query().on(&DeviceObserver::basePosList, [this] { onPosList(); }),
-                    [] { return DeviceManager::instance()->queryBasePositionList(); });
+                // A read like Get's, with its own time: the line says so while it is out.
+                onQueryList();
             }
         });
     ask(std::move(q), std::forward<Send>(send));
+    if (isQuerying() && !ui_->lblNotRead->isHidden()) {
+        // The line said the list did not come: while a read is out it says that instead.
+        ui_->lblNotRead->setText(tr("Reading the base position list from the receiver."));
+    }
 }
 
 void BasePositionListWidget::activate() {

@@ -706,27 +706,61 @@ TEST_F(NmeaOutput, OldProtocolPassesTheListUnchanged) {
     EXPECT_EQ(sent[9], "2/4/once");
 }
 
-// The old command hands every rate to the board's log as well, whose builder has an interval
-// only for the items' codes: any other would re-rate the log at 1 s. Such a Set is refused
-// naming each sentence and its code, and nothing is sent; the items' codes all go.
-TEST_F(NmeaOutput, OldProtocolRefusesARateTheBoardHasNoIntervalFor) {
+// The old command hands every rate to the main board's log as well. The NovAtel builder logs a
+// code it has no interval for at 1 s, both Hemisphere builders output one at 1 Hz: a code no
+// item carries that the board would so re-rate refuses the Set, naming each sentence, its code
+// and the board, and nothing is sent. A code the board knows goes (10 Hz on a Hemisphere board,
+// whose list has no item for it), as does any code on the STX/ETX board, which takes it as is;
+// the items' codes all go.
+TEST_F(NmeaOutput, OldProtocolRefusesARateTheBoardWouldReRate) {
     ASSERT_TRUE(connectTcp(2));
     int sets = 0;
     fake.script->answer<void(std::vector<_set_nmea>&, int, bool)>(
         "Set_Velta_NMEA", [&sets](std::vector<_set_nmea>&, int, bool) { ++sets; });
-    std::vector<_set_nmea> odd = {{1, 7}, {64, 3}, {2, 255}};
-    EXPECT_FALSE(dm->setNmeaOutput(odd, false, 2).has_value());
-    EXPECT_EQ(sets, 0);
-    EXPECT_EQ(dm->lastFailure().toStdString(),
-              "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code "
-              "7), GPGLL (code 255), which its board would log at 1 s. Choose a rate for each. "
-              "Nothing was sent.");
-    std::vector<_set_nmea> items;
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 11, 13}) {
-        items.push_back({1, code});
+    const std::string novatel =
+        "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code 7), "
+        "GPGLL (code 255), which its NovAtel board would log at 1 s. Choose a rate for each. "
+        "Nothing was sent.";
+    const std::string hemisphere =
+        "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code 13), "
+        "GPGLL (code 7), which its Hemisphere board would output at 1 Hz. Choose a rate for "
+        "each. Nothing was sent.";
+    const struct {
+        std::int32_t board;  // 0: not told yet, the session's first board (NovAtel)
+        std::vector<_set_nmea> odd;
+        std::string refusal;  // empty: the list goes
+        std::vector<int> going;
+    } rows[] = {
+        {0, {{1, 7}, {64, 3}, {2, 255}}, novatel, {0, 1, 2, 3, 4, 5, 6, 11, 13}},
+        {2, {{1, 7}, {64, 3}, {2, 255}}, novatel, {0, 1, 2, 3, 4, 5, 6, 11, 13}},
+        {4, {{1, 13}, {64, 1}, {2, 7}}, hemisphere, {0, 1, 2, 3, 4, 5, 6, 11}},
+        {7, {{1, 13}, {64, 1}, {2, 7}}, hemisphere, {0, 1, 2, 3, 4, 5, 6, 11}},
+        {1, {{1, 7}, {64, 3}, {2, 255}}, "", {0, 1, 2, 3, 4, 5, 6, 11, 13}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE("board " + std::to_string(r.board));
+        scriptDevice(*fake.script, r.board);
+        fireFromThread(fake.session(), 2, 0x80000000u);
+        deliver();
+        ASSERT_EQ(dm->boardType(), r.board);
+        sets = 0;
+        std::vector<_set_nmea> odd = r.odd;
+        if (r.refusal.empty()) {
+            taken(dm->setNmeaOutput(odd, false, 2));
+            EXPECT_EQ(sets, 1);
+        } else {
+            EXPECT_FALSE(dm->setNmeaOutput(odd, false, 2).has_value());
+            EXPECT_EQ(sets, 0);
+            EXPECT_EQ(dm->lastFailure().toStdString(), r.refusal);
+        }
+        std::vector<_set_nmea> items;
+        for (int code : r.going) {
+            items.push_back({1, code});
+        }
+        sets = 0;
+        taken(dm->setNmeaOutput(items, false, 2));
+        EXPECT_EQ(sets, 1);
     }
-    taken(dm->setNmeaOutput(items, false, 2));
-    EXPECT_EQ(sets, 1);
 }
 
 }  // namespace

@@ -557,8 +557,8 @@ void AddOutput(std::vector<RoundTripCase>& r) {
                "board_logs=GPGGA:0.50,GPGLL:5.00,GPGSV:1.00"};
     const QString oddRefusal =
         "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code 7), "
-        "GPGLL (code 9), which its board would log at 1 s. Choose a rate for each. Nothing was "
-        "sent.";
+        "GPGLL (code 9), which its NovAtel board would log at 1 s. Choose a rate for each. Nothing "
+        "was sent.";
     odd.messages = {"Output selected data after reboot?", oddRefusal};
     odd.edit = [](Driver& d) {
         auto* layout = d.page()->findChild<QFormLayout*>(QStringLiteral("formLayout"));

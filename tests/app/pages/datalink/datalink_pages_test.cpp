@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -215,6 +218,87 @@ TEST_F(DataLinkPage, APowerPickedWhileTheQueryIsOutSurvivesItsAnswer) {
     action(page, "Set")->trigger();
     EXPECT_EQ(calls("Set_Radio_Power"),
               std::vector<std::string>{"Set_Radio_Power(" + std::to_string(chosen) + ")"});
+}
+
+// The spacing and the frequency too: what the user picks or types while the panel's query after
+// opening is out survives the late answers (the spacing, the frequency read after it, the last
+// answer that completes the query) and is what Set writes.
+TEST_F(DataLinkPage, ASpacingOrFrequencySetWhileTheQueryIsOutSurvivesTheAnswers) {
+    constexpr std::uint32_t kPower = (1u << 27) | (1u << 24);  // with the frequency's bit
+    constexpr std::uint32_t kSpacing = 1u << 16;
+    struct Row {
+        const char* what;
+        std::uint32_t caps;
+        // The user's edit on the panel; gives the call Set must make.
+        std::function<std::string(DataChain_Radio*)> edit;
+    };
+    const auto typeFrequency = [](DataChain_Radio* radio) {
+        auto* f = child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX");
+        EXPECT_TRUE(f->isEnabled());
+        f->setValue(460.5);
+        return std::string("Set_Radio_Frq(460.5)");
+    };
+    const Row rows[] = {
+        {"spacing picked", kSpacing | kPower,
+         [](DataChain_Radio* radio) {
+             auto* box = child<QComboBox>(radio, "comboBox_freqstep");
+             const int i = box->findData(2);
+             EXPECT_GE(i, 0);
+             box->setCurrentIndex(i);
+             emit box->activated(i);
+             return std::string("Set_Radio_ChannelSpace(2)");
+         }},
+        {"frequency typed, spacing read", kSpacing | kPower, typeFrequency},
+        {"frequency typed, no spacing setting", kPower, typeFrequency},
+        {"channel picked", kPower,
+         [](DataChain_Radio* radio) {
+             auto* channel = child<QComboBox>(radio, "comboBox_signalChannel_RX");
+             EXPECT_GT(channel->count(), 2);
+             channel->setCurrentIndex(2);
+             emit channel->activated(2);
+             std::ostringstream call;
+             call << "Set_Radio_Frq("
+                  << child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value() << ")";
+             EXPECT_NE(call.str(), "Set_Radio_Frq(455)");
+             return call.str();
+         }},
+    };
+    bool first = true;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (!first) {
+            h.frame()->close();  // Back, and the page is opened afresh for the next radio
+            h.deliver();
+        }
+        first = false;
+        rx.radioInfo(kProtocols, r.caps, 0xF);
+        DataChain* page = open();
+        rx.mode(1, 455.0);
+        ASSERT_EQ(page->shownPanel(), page->radioPanel());
+        ASSERT_TRUE(page->isQuerying());
+        DataChain_Radio* radio = page->radioPanel();
+        const std::string call = r.edit(radio);
+        const double shown = child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value();
+        const QVariant spacing = child<QComboBox>(radio, "comboBox_freqstep")->currentData();
+        if (r.caps & kSpacing) {
+            rx.spacing(0);
+            rx.mode(1, 455.0);  // the frequency read after the spacing
+        }
+        rx.power(4);
+        ASSERT_FALSE(page->isQuerying());
+        if (call.rfind("Set_Radio_Frq", 0) == 0) {
+            EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value(),
+                             shown);
+        } else {
+            EXPECT_EQ(child<QComboBox>(radio, "comboBox_freqstep")->currentData(), spacing);
+        }
+        h.clearCalls();
+        h.prompts.shown.clear();
+        action(page, "Set")->trigger();
+        EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
+        const std::string prefix = call.substr(0, call.find('('));
+        EXPECT_EQ(calls(prefix), std::vector<std::string>{call});
+    }
 }
 
 // The frequency is read again once the spacing is known; a full queue refusing that read is

@@ -487,8 +487,9 @@ TEST_F(ChannelPageV2, AnUnansweredTypeQueryShowsCountsAndLeavesSetOff) {
 
 // A use code no list carries is shown by its code, marked, with both boxes not known; an
 // untouched Set sends it back as read. Ticking a box of its row picks a listed use: the other
-// box shows off, and the two go out as the boxes show them.
-TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilABoxOfItsRowIsTicked) {
+// box shows off, and the two go out as the boxes show them; both cleared again, the row is
+// back to the code as read.
+TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilTickedAndOnceBothAreCleared) {
     connect(true, 6);
     Varnok::PasswordStore::instance().setLoggedIn(true);
     openPage();
@@ -520,21 +521,31 @@ TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilABoxOfItsRowIsTicked) 
     EXPECT_TRUE(harness->prompts.shown.empty());
 
     ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isEnabled(); }));
+    // Ticking a box picks a listed use; clearing both boxes again (the last one the user
+    // unticks) returns the row to the code as read.
     const struct {
         int channel;
-        bool rx;     // the box clicked
-        int clicks;  // times
-        int sent;    // the use that goes out
-    } picks[] = {{4, true, 1, 1}, {5, false, 1, 2}, {6, true, 2, 3}};
+        const char* clicks;  // R: the RX box, T: the TX box, in order
+        int sent;            // the use that goes out
+        bool asRead;         // the row shows the read code again
+    } picks[] = {{4, "R", 1, false},   {5, "T", 2, false},   {6, "RR", 9, true},
+                 {8, "RTRT", 4, true}, {9, "RTR", 2, false}, {10, "TRT", 1, false}};
     for (const auto& p : picks) {
-        QCheckBox* box = p.rx ? page->rxBox(p.channel) : page->txBox(p.channel);
-        for (int i = 0; i < p.clicks; ++i) {
-            box->click();
+        SCOPED_TRACE("channel " + std::to_string(p.channel) + " " + p.clicks);
+        for (const char* c = p.clicks; *c != '\0'; ++c) {
+            (*c == 'R' ? page->rxBox(p.channel) : page->txBox(p.channel))->click();
+            ShellHarness::deliver();
         }
-        QCheckBox* other = p.rx ? page->txBox(p.channel) : page->rxBox(p.channel);
-        EXPECT_EQ(other->checkState(), Qt::Unchecked) << p.channel;
-        EXPECT_FALSE(page->useCodeLabel(p.channel)->isVisibleTo(page)) << p.channel;
-        EXPECT_FALSE(page->unlistedUse(p.channel)) << p.channel;
+        EXPECT_EQ(page->useCodeLabel(p.channel)->isVisibleTo(page), p.asRead);
+        EXPECT_EQ(page->unlistedUse(p.channel),
+                  p.asRead ? std::optional<int>(p.sent) : std::optional<int>());
+        if (p.asRead) {
+            EXPECT_EQ(page->rxBox(p.channel)->checkState(), Qt::PartiallyChecked);
+            EXPECT_EQ(page->txBox(p.channel)->checkState(), Qt::PartiallyChecked);
+        } else {
+            EXPECT_EQ(page->rxBox(p.channel)->isChecked(), p.sent == 0 || p.sent == 1);
+            EXPECT_EQ(page->txBox(p.channel)->isChecked(), p.sent == 0 || p.sent == 2);
+        }
     }
     harness->clearCalls();
     page->onSet();

@@ -467,7 +467,8 @@ TEST_F(BasePositionListTest, DeleteWithoutARowWarnsAndAsksAgainAfterTheWait) {
 }
 
 // A list that never came in its time is not an empty list: the page says so under the table,
-// and Delete and Clear stay off until Get brings one, however short.
+// says it is reading while Get's read is out, and Delete and Clear stay off until a read
+// brings a list, however short.
 TEST_F(BasePositionListTest, AListThatNeverCameIsSaidAndKeepsDeleteAndClearOff) {
     harness->connectAs(1);
     Varnok::Widget* page = show("BasePositionList");
@@ -483,8 +484,14 @@ TEST_F(BasePositionListTest, AListThatNeverCameIsSaidAndKeepsDeleteAndClearOff) 
     EXPECT_TRUE(line->text().contains("did not come")) << line->text().toStdString();
     EXPECT_TRUE(messages().empty());
 
+    // A read out again says so, never "press Get"; Delete and Clear stay off while it is out.
     Varnok::setUiScale(1.0);
     key(page, "Get")->trigger();
+    ASSERT_TRUE(page->isQuerying());
+    EXPECT_TRUE(line->isVisibleTo(page));
+    EXPECT_EQ(line->text(), "Reading the base position list from the receiver.");
+    EXPECT_FALSE(key(page, "Delete")->isEnabled());
+    EXPECT_FALSE(key(page, "Clear")->isEnabled());
     answerList({});
     ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Clear")->isEnabled(); }))
         << "an empty list read never turned Clear on";
