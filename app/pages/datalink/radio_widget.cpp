@@ -815,10 +815,19 @@ std::optional<RequestResult> RadioWidget::applySettings() {
         const std::optional<int> v = shown(field);
         return v ? std::optional<unsigned int>(static_cast<unsigned int>(*v)) : std::nullopt;
     };
-    const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(
-        shown(protocol_), *frequency_.toWrite(), autoPower_.toWrite(), code(spacing_), code(baud_),
-        code(power_), fec_.toWrite(), shown(sensitivity_),
-        callSignKnown() ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callSign_) : std::nullopt);
+    RadioLinkWrite items;
+    items.protocol = shown(protocol_);
+    items.mhz = *frequency_.toWrite();
+    items.autoPower = autoPower_.toWrite();
+    items.stepper = code(spacing_);
+    items.airBaud = code(baud_);
+    items.power = code(power_);
+    items.fec = fec_.toWrite();
+    items.sensitivity = shown(sensitivity_);
+    if (callSignKnown()) {
+        items.callsign = callSign_;
+    }
+    const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(items);
     if (result != RequestResult::Accepted) {
         return result;
     }

@@ -19,7 +19,8 @@ TEST_F(Generation, ChosenByTheDeviceType) {
     } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, false}, {5, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deviceType);
-        const RequestBuilder& builder = RequestBuilder::forDeviceType(c.deviceType);
+        const RequestBuilder& builder =
+            RequestBuilder::forDeviceType(Varnok::toDeviceType(c.deviceType));
         EXPECT_EQ(builder.isNewProtocol(), c.isNew);
         EXPECT_EQ(&builder,
                   c.isNew ? &Varnok::newProtocolRequests() : &Varnok::oldProtocolRequests());
