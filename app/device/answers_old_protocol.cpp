@@ -61,7 +61,7 @@ void afterDeviceInfo(DeviceManager& m) {
     if (A::workingStatus(m) != 2 || board == 0) {
         return;
     }
-    A::setWorkingStatus(m, m.deviceType() == 2 ? 4 : 3);
+    A::setWorkingStatus(m, m.isDeviceType(DeviceType::P47) ? 4 : 3);
     m.announce(HubEvent::WorkingStatus);
     if (ReceiverSession* s = A::session(m)) {
         s->ReSetGnsMd(static_cast<MAINBD_OEM_TYPE>(board));
@@ -87,7 +87,7 @@ bool applyGprsVersion(DeviceManager& m, const CopiedBytes& in) {
     m.announce(HubEvent::RadioFreqRange);
     if (A::workingStatus(m) == 3) {
         A::setWorkingStatus(m, 4);
-        if (m.deviceType() == 4) {
+        if (m.isDeviceType(DeviceType::P62)) {
             if (ReceiverSession* s = A::session(m)) {
                 s->Set_DevcInfo_StrtTp(2);
             }

@@ -6,6 +6,7 @@
 
 #include "BVComm/PortPaths.h"
 #include "BVComm/RfcommPort.h"
+#include "device_type.h"
 #include "logic_context.h"
 
 namespace Varnok {
@@ -71,20 +72,21 @@ QString ConnectLog::bluetoothAddress(std::uint64_t address) {
 }
 
 QString ConnectLog::deviceTypeName(int value) {
-    switch (value) {
-        case 1:
+    switch (toDeviceType(value)) {
+        case DeviceType::PocketGnss:
             return QStringLiteral("Pocket GNSS");
-        case 2:
+        case DeviceType::P47:
             return QStringLiteral("P47 Series");
-        case 3:
+        case DeviceType::D38k:
             return QStringLiteral("D38K Series");
-        case 4:
+        case DeviceType::P62:
             return QStringLiteral("P62+/P315+");
-        case 5:
+        case DeviceType::MarineRtk:
             return QStringLiteral("Marine RTK");
-        default:
-            return QStringLiteral("Survey RTK");
+        case DeviceType::SurveyRtk:
+            break;
     }
+    return QStringLiteral("Survey RTK");
 }
 
 QString ConnectLog::errnoText(int error) {

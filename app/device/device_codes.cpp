@@ -175,7 +175,7 @@ Options outputRates(const Receiver& r) {
     Options out{{"OFF", 0}};
     const Options full = {{"10 s", 6},  {"5 s", 5},  {"2 s", 4},   {"1 Hz", 3},
                           {"2 Hz", 11}, {"5 Hz", 2}, {"10 Hz", 1}, {"20 Hz", 13}};
-    if (r.deviceType == 1) {
+    if (r.deviceType == DeviceType::PocketGnss) {
         out.insert(out.end(), full.begin() + 1, full.begin() + 7);
     } else if (r.boardType == 2 || r.boardType == 1) {
         out.insert(out.end(), full.begin(), full.end());
@@ -223,7 +223,7 @@ BoardRateFold oldBoardRateFold(int boardType, int code) {
 }
 
 Options nmeaSentences(const Receiver& r) {
-    if (r.deviceType == 1) {
+    if (r.deviceType == DeviceType::PocketGnss) {
         return {{"GPGGA", 12},    {"GPGSV", 13},    {"GPGSA", 25},    {"GPGST", 26},
                 {"GPRMC", 27},    {"GPGLL", 28},    {"GPVTG", 29},    {"GPZDA", 30},
                 {"PTNL,PJK", 32}, {"PTNL,PJT", 33}, {"GPHDT", 37},    {"PTNL,AVR", 38},
@@ -261,7 +261,7 @@ Options diffFormats(const Receiver& r) {
     Options out;
     if (r.boardType == 7) {
         out = {{"CMR", 0}, {"CMR+", 1}, {"RTCM3", 3}, {"RTCM3.2", 6}};
-    } else if (r.deviceType == 1) {
+    } else if (r.deviceType == DeviceType::PocketGnss) {
         return {{"CMR", 2}, {"CMR+", 3}, {"sCMR", 4}, {"RTCM", 5}, {"RTCM3", 6}, {"RTCM3.2", 7}};
     } else {
         out = {{"CMR", 0},  {"CMR+", 1}, {"RTCM2", 2},  {"RTCM3", 3},
@@ -275,7 +275,7 @@ Options diffFormats(const Receiver& r) {
 
 Options staticRates(const Receiver& r) {
     Options out;
-    if (r.deviceType == 2) {
+    if (r.deviceType == DeviceType::P47) {
         out.emplace_back("10 Hz", 252);
     }
     if (r.boardType != 7) {

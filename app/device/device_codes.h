@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "device_type.h"
+
 namespace Varnok {
 
 // Pure code tables of the device manager: the page index maps, the new protocol's NMEA
@@ -39,7 +41,7 @@ void gpsTimeToDayOfYear(int week, double seconds, int& year, int& dayOfYear, int
 
 // What the option lists depend on.
 struct Receiver {
-    int deviceType = 0;
+    DeviceType deviceType = DeviceType::SurveyRtk;
     int boardType = 0;
     bool novatelExtensions = false;  // capability flag A on board type 2
     bool flagI = false;              // firmware minor number 21 or more

@@ -49,7 +49,8 @@ DeviceManager* DeviceManager::existingInstance() {
     return g_manager.load(std::memory_order_acquire);
 }
 
-DeviceManager::DeviceManager() : QObject(nullptr), factory_(makeLandedSession) {
+DeviceManager::DeviceManager() : QObject(nullptr) {
+    factory_ = makeLandedSession;
     callbacks_.Data_Callback = &DeviceManager::onReceiverData;
     callbacks_.Status_Callback = &DeviceManager::onReceiverStatus;
     // A first session without callbacks, so that getters answer before any connect.
@@ -81,8 +82,8 @@ void DeviceManager::setManufacturer(int manufacturer) {
 }
 
 void DeviceManager::setDeviceType(int deviceType) {
-    deviceType_ = deviceType;
-    requests_ = &RequestBuilder::forDeviceType(deviceType);
+    deviceType_ = toDeviceType(deviceType);
+    requests_ = &RequestBuilder::forDeviceType(deviceType_);
 }
 
 void DeviceManager::setConnectOptions(bool autoBaud, const QList<int>& bauds) {
@@ -199,7 +200,7 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
         target.baud = baud;
         target.autoBaud = autoBaud_;
         target.bauds = bauds_;
-        target.deviceType = deviceType_;
+        target.deviceType = toCode(deviceType_);
         std::memcpy(target.address, block.bytes, sizeof target.address);
         target.tcpPort = sockPort;
         connectLog_.begin(target);
@@ -215,7 +216,7 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     wifiShareAnswered_ = false;
     basePositions_.resetAnswered();
     sourceList_.reset();
-    clearIoLists();
+    ioLists_.clear();
     cache_.wifiShare = false;
     cache_.wifiAutoShare = false;
     cache_.staticStatus = false;
@@ -385,16 +386,16 @@ void DeviceManager::supportedPages(int* mask) const {
         return;
     }
     switch (deviceType_) {
-        case 1:
+        case DeviceType::PocketGnss:
             *mask = 255;
             break;
-        case 2:
+        case DeviceType::P47:
             *mask = firmwareFlag_ ? 39 : 7;
             break;
-        case 4:
+        case DeviceType::P62:
             *mask = firmwareFlag_ ? 57 : 25;
             break;
-        case 5:
+        case DeviceType::MarineRtk:
             *mask = firmwareFlag_ ? 447 : 415;
             break;
         default:

@@ -3,82 +3,41 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QStringList>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include <QStringList>
-
 #include "base_position_list.h"
-#include "connect_log.h"
 #include "device_cache.h"
-#include "handover_queue.h"
+#include "device_records.h"
+#include "device_state.h"
+#include "device_type.h"
 #include "hub_event.h"
-#include "source_list_collector.h"
-#include "static_files.h"
 #include "receiver_session.h"
 #include "request_builder.h"
 #include "request_result.h"
+#include "settings_writes.h"
+#include "static_files.h"
 #include "static_point_settings.h"
 
 namespace Varnok {
 
-// The 44-byte address record of the connection page: 4 address bytes in dotted order, a word
-// and 32 bytes handed back unchanged, the TCP port.
-#pragma pack(push, 1)
-struct SocketTarget {
-    std::uint8_t address[4];
-    std::uint32_t word;
-    std::uint8_t reserved[32];
-    std::uint32_t port;
-};
-#pragma pack(pop)
-static_assert(sizeof(SocketTarget) == 44, "SocketTarget is 44 bytes");
-
-// The first 40 bytes of a SocketTarget: the address, then 36 bytes kept as they came.
-struct SocketBlock {
-    std::uint8_t bytes[40];
-};
-
-// One answer copied out of the session on its own thread, applied later on the GUI thread.
-struct AnswerRecord {
-    std::uint64_t generation = 0;
-    int category = 0;  // kStatusCategory for the status callback
-    std::uint32_t id = 0;
-    // One entry per row of the category's table; empty for the rows whose bit was clear.
-    std::vector<std::vector<unsigned char>> values;
-};
-
-// The three L2C, L5 and GLONASS L3 switches of the receiver information page; 1 means on.
-struct SatelliteChannelBytes {
-    unsigned char l2c = 0;
-    unsigned char l5 = 0;
-    unsigned char l3 = 0;
-};
-
-// The radio's frequency range in MHz.
-struct RadioFreqRange {
-    double lower = 0;
-    double upper = 0;
-    double stepMHz = 0;
-};
-
 // The program's one owner of the receiver session. It lives on the GUI thread: requests,
 // connecting, closing and applying answers all run there; the session's callbacks only copy
 // values out and hand them over.
-class DeviceManager : public QObject, public CachedValues, private RequestDesk {
+class DeviceManager : public QObject,
+                      public CachedValues,
+                      private RequestDesk,
+                      private DeviceManagerState {
     Q_OBJECT
 
 public:
-    using SessionFactory =
-        std::function<std::unique_ptr<ReceiverSession>(GNSS_MANUFACTURER, MAINBD_OEM_TYPE)>;
+    using SessionFactory = DeviceManagerState::SessionFactory;
 
     static constexpr int kStatusCategory = -1;
     static constexpr int kConnectTimeoutMs = 4000;
@@ -97,7 +56,8 @@ public:
     // ---- Connection.
     void setManufacturer(int manufacturer);
     void setDeviceType(int deviceType);
-    int deviceType() const { return deviceType_; }
+    int deviceType() const { return toCode(deviceType_); }
+    bool isDeviceType(DeviceType type) const { return deviceType_ == type; }
     void setConnectOptions(bool autoBaud, const QList<int>& bauds);
     void setReceiverId(const QString& id);
     QString receiverId() const { return receiverId_; }
@@ -107,8 +67,7 @@ public:
     // the pass-through-off command with its pause) off the GUI thread; done must be called on
     // the GUI thread with open's result. False when it cannot start: the open then runs in
     // place. A connect that ran so reports a later failure by the event connectionFailed.
-    using OpenRunner =
-        std::function<bool(std::function<bool()> open, std::function<void(bool)> done)>;
+    using OpenRunner = DeviceManagerState::OpenRunner;
     void setOpenRunner(OpenRunner runner) { openRunner_ = std::move(runner); }
     bool isOpening() const { return opening_; }
     bool closePort();
@@ -133,10 +92,12 @@ public:
     // The one question of the protocol generation; requests ask their builder instead.
     bool isNewProtocolReceiver() const { return requests_->isNewProtocol(); }
     bool isOldProtocolReceiver() const { return !isNewProtocolReceiver(); }
-    bool isDeviceTypeZero() const { return deviceType_ == 0; }
+    bool isDeviceTypeZero() const { return isDeviceType(DeviceType::SurveyRtk); }
     bool isSerialConnection() const { return kind_ == 0; }
     bool isFirmwareBelow8() const { return !firmwareFlag_; }
-    bool isStaticRecordingConfigurable() const { return firmwareFlag_ && deviceType_ != 2; }
+    bool isStaticRecordingConfigurable() const {
+        return firmwareFlag_ && !isDeviceType(DeviceType::P47);
+    }
     bool isStaticFileDownloadable() const { return !firmwareFlag_ && (kind_ == 0 || kind_ == 102); }
     bool hasNovatelExtensions() const { return flags_.a && boardType_ == 2; }
     bool isRadioChannelV2() const { return flags_.b; }
@@ -222,12 +183,7 @@ public:
     RequestResult deleteStaticFile(unsigned int index);
     RequestResult setRadioChannelFreq(int channel, double mhz, Channel_Space space);
     RequestResult setRadioChannelType(int channel, Rdo_Channel_Type type);
-    // One channel of an old-protocol receiver's channel table as a Set writes it.
-    struct RadioChannelWrite {
-        int channel = 0;
-        double mhz = 0.0;
-        std::optional<Rdo_Channel_Type> type;  // left out when none
-    };
+    using RadioChannelWrite = Varnok::RadioChannelWrite;  // settings_writes.h
     // Each channel's frequency, then its use where it has one, in the order given: one request.
     RequestResult setRadioChannels(const std::vector<RadioChannelWrite>& channels,
                                    Channel_Space space);
@@ -276,63 +232,28 @@ public:
     RequestResult queryNetLinkSettings();
     RequestResult queryRadioSettings();
 
+    // ---- Sets. The forms taking a record of items (settings_writes.h) leave out every item
+    // without a value: one never read, read cut, or that no editor holds is not written. The
+    // positional forms keep their old arguments and forward to them.
     RequestResult setRtkSettings(unsigned int output, unsigned int startType, unsigned int port,
                                  unsigned int format, unsigned int mask, GNSS_FRQ rate);
-    // One Set of the old RTK page, taken whole or refused whole: an item with no value is left
-    // out; the rate goes to both rate commands; the auto-base distance and the radio module's
-    // mode follow the RTK items.
-    RequestResult setRtkSettings(std::optional<unsigned int> output,
-                                 std::optional<unsigned int> startType,
-                                 std::optional<unsigned int> port,
-                                 std::optional<unsigned int> format,
-                                 std::optional<unsigned int> mask, std::optional<GNSS_FRQ> rate,
-                                 std::optional<unsigned short> autoBaseDistance,
-                                 std::optional<Rdo_Mdl> radioMode);
+    // Taken whole or refused whole.
+    RequestResult setRtkSettings(const RtkWrite& items);
     RequestResult setFileRecordSettings(unsigned int mode, unsigned int session,
                                         unsigned int interval, unsigned int mask, bool autoOpen);
     RequestResult setStaticSettings(unsigned int mode, unsigned int session, unsigned int interval,
                                     unsigned int mask, Static_Point* point);
-    // ---- The Sets below take an optional value per item and leave out every item that has
-    // none: a value never read, read cut, or that no editor holds is not written. The forms
-    // without std::optional keep their old arguments and forward to them.
     // The records as given, whole; the login kind is the one read with the login record.
     RequestResult setGprsSettings(int workMode, int baseIdLength, WirelessInfo info, int autoLogin,
                                   cors_info cors);
-    // What the user set on the GPRS panel, member by member. A member without a value goes back
-    // as the receiver reported it in this connection.
-    struct GprsEdits {
-        std::optional<int> workMode;
-        // A new address: the 40 bytes at the head of the record as they go out.
-        std::optional<IP_ADRES> server;
-        std::optional<unsigned int> port;
-        std::optional<int> protocol;
-        // Latin-1 bytes without their terminator, each fitting its field.
-        std::optional<std::string> baseId;
-        std::optional<std::string> source;
-        std::optional<std::string> user;
-        std::optional<std::string> password;
-        std::optional<bool> autoLogin;
-    };
-    // One request, in the GPRS order: radio model 0, work mode, address with port and protocol,
-    // base ID, the source and login record with the login kind as read, the login mode. Each
-    // record starts from the one read in this connection with the edits laid over it; one
-    // neither read nor edited is left out. None (the failure announced, nothing sent) when a
-    // record not read was edited only in part, one the receiver sent cut would go back cut, or
-    // an edited login record is longer than its command takes.
-    // The login record's source, user name and password may hold this many characters in all:
-    // a longer one set by the user is refused, an untouched one left out.
-    static constexpr int kLoginTextChars = 49;
+    using GprsEdits = Varnok::GprsEdits;  // settings_writes.h, which says what goes out
+    static constexpr int kLoginTextChars = Varnok::kLoginTextChars;
+    // None (the failure announced, nothing sent) when the edits cannot go out as they are.
     std::optional<RequestResult> setGprsSettings(const GprsEdits& edits);
     RequestResult setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Power power, Radio_Baudrate baud,
                                    Rdo_Sensitv sensitivity, Channel_Space space, bool fec,
                                    Radio_Callsign callsign);
-    // Each item also needs its bit in the cached radio capability word.
-    RequestResult setRadioSettings(std::optional<Rdo_Mdl> mode, std::optional<double> mhz,
-                                   std::optional<Radio_Power> power,
-                                   std::optional<Radio_Baudrate> baud,
-                                   std::optional<Rdo_Sensitv> sensitivity,
-                                   std::optional<Channel_Space> space, std::optional<bool> fec,
-                                   const std::optional<Radio_Callsign>& callsign);
+    RequestResult setRadioSettings(const RadioWrite& items);
     // The mode is taken but not sent. A null record is left out.
     RequestResult setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params, bool autoOpen,
                                   bool apply, int share, int shareAuto);
@@ -346,43 +267,15 @@ public:
     // A null record is left out.
     RequestResult setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params, bool autoPower,
                                    bool autoDial, unsigned short bandMode);
-    // The dial the modem tab's Set may end with: on or off, then the status query of the
-    // communication mode in use (CSD or packet data).
-    struct ModemDial {
-        bool on = false;
-        bool csd = false;
-    };
-    // One request: the communication mode, the CSD record, auto power on, auto dial, band mode,
-    // the dial record, then the dial with its status query, in this order.
-    RequestResult setModemSettings(
-        const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params, std::optional<bool> autoPower,
-        std::optional<bool> autoDial, std::optional<unsigned short> bandMode,
-        std::optional<unsigned short> workMode = std::nullopt,
-        const std::optional<QX_MODEM_CSD_PARA_STRUCT>& csd = std::nullopt,
-        std::optional<ModemDial> dial = std::nullopt);
+    using ModemDial = Varnok::ModemDial;  // settings_writes.h
+    RequestResult setModemSettings(const ModemWrite& items);
     // The records as given, whole; a null record is left out.
     RequestResult setNetLinkSettings(const unsigned short* serverType,
                                      const QX_IP_ADDRESS_STRUCT* address,
                                      const QX_CORS_DATA_SOURCE_STRUCT* source,
                                      const QX_ACCOUNT_STRUCT* account, int autoOpen);
-    // What the user set on the network panel, member by member. A member without a value goes
-    // back as the receiver reported it in this connection.
-    struct NetLinkEdits {
-        std::optional<unsigned short> serverType;
-        // As the address record holds them.
-        std::optional<std::uint32_t> address;
-        std::optional<std::uint16_t> port;
-        // UTF-8 bytes without their terminator, each fitting its field.
-        std::optional<std::string> source;
-        std::optional<std::string> user;
-        std::optional<std::string> password;
-        std::optional<bool> autoOpen;
-    };
-    // One request: the data-link mode (network) first, then server type, address, data source,
-    // account and auto open. Each record starts from the one read in this connection with the
-    // edits laid over it; a new address or port drops the flag and name of the old one. A
-    // record neither read nor edited is left out. None (the failure announced, nothing sent)
-    // when a record not read was edited only in part.
+    using NetLinkEdits = Varnok::NetLinkEdits;  // settings_writes.h, which says what goes out
+    // None (the failure announced, nothing sent) when the edits cannot go out as they are.
     std::optional<RequestResult> setNetLinkSettings(const NetLinkEdits& edits);
     // A protocol below 0, a stepper, air baud or power of all ones, a sensitivity of -1 or a
     // null call sign is left out.
@@ -390,20 +283,9 @@ public:
                                        unsigned int stepper, unsigned int airBaud,
                                        unsigned int power, bool fec, int sensitivity,
                                        const QX_RADIO_CALLSIGN_STRUCT* callsign);
-    // The data-link mode (radio) and the frequency always go, the auto power when it has a
-    // value; every other item only where the radio's capabilities let it be chosen. A
-    // protocol no 16-bit code holds is left out; the sensitivity is the receiver's code (3
-    // high, 2 medium, 1 low, or another it reported), one no byte holds left out.
-    RequestResult setRadioLinkSettings(std::optional<int> protocol, double mhz,
-                                       std::optional<bool> autoPower,
-                                       std::optional<unsigned int> stepper,
-                                       std::optional<unsigned int> airBaud,
-                                       std::optional<unsigned int> power, std::optional<bool> fec,
-                                       std::optional<int> sensitivity,
-                                       const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign);
-    // The base set starts from the one read in this connection: the mode laid over it, and in
-    // Manual Base (3) the coordinates too. The cache takes it once the request was taken. None
-    // (the failure announced, nothing sent) in another mode when no base set was read.
+    RequestResult setRadioLinkSettings(const RadioLinkWrite& items);
+    // None (the failure announced, nothing sent) when the base set cannot go out as it is.
+    std::optional<RequestResult> sendRtkSettings(const RtkParamsWrite& items);
     std::optional<RequestResult> sendRtkSettings(int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType,
                                                  std::optional<int> comBaud, unsigned int elevMask,
                                                  int pdopMask, double latitude, double longitude,
@@ -536,11 +418,6 @@ private:
 
     DeviceManager();
 
-    struct CapabilityFlags {
-        bool a = false, b = false, c = false, d = false, e = false, g = false, h = false, i = false,
-             k = false;
-    };
-
     // Runs calls on the session as one request; what became of it.
     RequestResult request(const std::function<void(ReceiverSession*)>& calls) override;
     // The rest of what a request builder reaches (RequestDesk).
@@ -564,63 +441,7 @@ private:
     // The session the callbacks may read from, and its generation.
     ReceiverSession* liveSession() const { return liveSession_.load(std::memory_order_acquire); }
 
-    SessionFactory factory_;
-    std::unique_ptr<ReceiverSession> receiver_;
-    std::atomic<ReceiverSession*> liveSession_{nullptr};
-    std::atomic<std::uint64_t> generation_{0};
-    _CALLBACKS_RECEIVER callbacks_{};
-    HandoverQueue<AnswerRecord> answers_;
-    QTimer retryTimer_;
-    OpenRunner openRunner_;
-    bool opening_ = false;       // an open runs off the GUI thread
-    std::uint64_t attempt_ = 0;  // a close while it runs makes it stale
-    ConnectLog connectLog_;      // what the attempt leaves in the log
-    bool retrying_ = false;      // connectDevice is the next rate of the same attempt
-
-    int manufacturer_ = 0;
-    int deviceType_ = 0;
-    // The requests of deviceType_'s protocol generation.
-    const RequestBuilder* requests_ = &RequestBuilder::forDeviceType(0);
-    int boardType_ = 0;
-    int workingStatus_ = 0;
-    int eventCode_ = toCode(HubEvent::Initial);
-    int kind_ = 0;
-    unsigned char port_ = 0;
-    int baudRate_ = 9600;
-    SocketBlock block_{};
-    int sockPort_ = 0;
-    bool autoBaud_ = false;
-    QList<int> bauds_;
-    bool retryArmed_ = false;
-    bool firstAnswer_ = false;
-    QString receiverId_;
-    QString lastFailure_;
-
-    bool firmwareFlag_ = false;
-    CapabilityFlags flags_;
-    bool newFirmwareFlag_ = false;
-    bool wifiShareAnswered_ = false;
-
-    BasePositionList basePositions_;
-    SourceListCollector sourceList_;
-    // Static data files: written on the GUI thread only, as the answers are applied.
-    StaticFileDirectory staticDirectory_;
-    std::vector<StaticFileRecord> staticFiles_;
-    StaticFileDownload staticDownload_;
-    std::string staticAntennaType_;
-
-    // The data configuration lists of IOs 1, 5, 6 (the RTK page's) and 0 (the NMEA output
-    // page's), each kept apart as it arrives.
-    struct IoListSlot {
-        bool fresh = false;
-        QX_DATA_CONFIG_LIST list{};
-    };
-    IoListSlot ioLists_[4];
-    // -1 for an IO without a slot.
-    static int ioListIndex(int ioId);
-    void clearIoLists();
-    void clearIoList(int ioId);
-    void takeIoList(const QX_DATA_CONFIG_LIST& list);
+    void takeIoList(const QX_DATA_CONFIG_LIST& list) { ioLists_.take(list); }
 };
 
 }  // namespace Varnok

@@ -464,40 +464,42 @@ RequestResult DeviceManager::queryRadioSettings() {
 RequestResult DeviceManager::setRtkSettings(unsigned int output, unsigned int startType,
                                             unsigned int port, unsigned int format,
                                             unsigned int mask, GNSS_FRQ rate) {
-    return setRtkSettings(std::optional<unsigned int>(output), startType, port, format, mask, rate,
-                          std::nullopt, std::nullopt);
+    RtkWrite items;
+    items.output = output;
+    items.startType = startType;
+    items.port = port;
+    items.format = format;
+    items.elevMask = mask;
+    items.rate = rate;
+    return setRtkSettings(items);
 }
 
-RequestResult DeviceManager::setRtkSettings(
-    std::optional<unsigned int> output, std::optional<unsigned int> startType,
-    std::optional<unsigned int> port, std::optional<unsigned int> format,
-    std::optional<unsigned int> mask, std::optional<GNSS_FRQ> rate,
-    std::optional<unsigned short> autoBaseDistance, std::optional<Rdo_Mdl> radioMode) {
+RequestResult DeviceManager::setRtkSettings(const RtkWrite& w) {
     return request([&](ReceiverSession* s) {
-        if (mask) {
-            s->Set_Gnss_ElevMask(*mask);
+        if (w.elevMask) {
+            s->Set_Gnss_ElevMask(*w.elevMask);
         }
-        if (output) {
-            s->Set_DevcInfo_OutPut(*output);
+        if (w.output) {
+            s->Set_DevcInfo_OutPut(*w.output);
         }
-        if (startType) {
-            s->Set_DevcInfo_StrtTp(*startType);
+        if (w.startType) {
+            s->Set_DevcInfo_StrtTp(*w.startType);
         }
-        if (port) {
-            s->Set_DevcInfo_TrsmtPort(*port);
+        if (w.port) {
+            s->Set_DevcInfo_TrsmtPort(*w.port);
         }
-        if (format) {
-            s->Set_DevcInfo_TrsmtFmat(*format);
+        if (w.format) {
+            s->Set_DevcInfo_TrsmtFmat(*w.format);
         }
-        if (rate) {
-            s->Set_Position_Frq(*rate);
-            s->Set_Gnss_PosFrq(*rate);
+        if (w.rate) {
+            s->Set_Position_Frq(*w.rate);
+            s->Set_Gnss_PosFrq(*w.rate);
         }
-        if (autoBaseDistance) {
-            s->Set_DevcInfo_AutoBaseDist(*autoBaseDistance);
+        if (w.autoBaseDistance) {
+            s->Set_DevcInfo_AutoBaseDist(*w.autoBaseDistance);
         }
-        if (radioMode) {
-            s->Set_Radio_Mdl(*radioMode);
+        if (w.radioMode) {
+            s->Set_Radio_Mdl(*w.radioMode);
         }
     });
 }
@@ -543,44 +545,36 @@ RequestResult DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Po
                                               Radio_Baudrate baud, Rdo_Sensitv sensitivity,
                                               Channel_Space space, bool fec,
                                               Radio_Callsign callsign) {
-    return setRadioSettings(std::optional<Rdo_Mdl>(mode), std::optional<double>(mhz),
-                            std::optional<Radio_Power>(power), std::optional<Radio_Baudrate>(baud),
-                            std::optional<Rdo_Sensitv>(sensitivity),
-                            std::optional<Channel_Space>(space), std::optional<bool>(fec),
-                            std::optional<Radio_Callsign>(callsign));
+    return setRadioSettings(RadioWrite{mode, mhz, power, baud, sensitivity, space, fec, callsign});
 }
 
-RequestResult DeviceManager::setRadioSettings(
-    std::optional<Rdo_Mdl> mode, std::optional<double> mhz, std::optional<Radio_Power> power,
-    std::optional<Radio_Baudrate> baud, std::optional<Rdo_Sensitv> sensitivity,
-    std::optional<Channel_Space> space, std::optional<bool> fec,
-    const std::optional<Radio_Callsign>& callsign) {
+RequestResult DeviceManager::setRadioSettings(const RadioWrite& w) {
     return request([&](ReceiverSession* s) {
-        if (mode) {
-            s->Set_Radio_Mdl(*mode);
+        if (w.mode) {
+            s->Set_Radio_Mdl(*w.mode);
         }
         const std::uint32_t word = cache_.radioInfo.wordC;
         auto has = [word](int bit) { return (word >> bit & 1u) != 0; };
-        if (has(27) && power) {
-            s->Set_Radio_Power(*power);
+        if (has(27) && w.power) {
+            s->Set_Radio_Power(*w.power);
         }
-        if (has(17) && baud) {
-            s->Set_Radio_Baudrate(*baud);
+        if (has(17) && w.baud) {
+            s->Set_Radio_Baudrate(*w.baud);
         }
-        if (has(20) && sensitivity) {
-            s->Set_Radio_Sensitivity(*sensitivity);
+        if (has(20) && w.sensitivity) {
+            s->Set_Radio_Sensitivity(*w.sensitivity);
         }
-        if (has(16) && space) {
-            s->Set_Radio_ChannelSpace(*space);
+        if (has(16) && w.space) {
+            s->Set_Radio_ChannelSpace(*w.space);
         }
-        if (has(24) && mhz) {
-            s->Set_Radio_Frq(*mhz);
+        if (has(24) && w.mhz) {
+            s->Set_Radio_Frq(*w.mhz);
         }
-        if (has(22) && fec) {
-            s->Set_Radio_FEC(*fec);
+        if (has(22) && w.fec) {
+            s->Set_Radio_FEC(*w.fec);
         }
-        if (has(23) && callsign) {
-            s->Set_Radio_Callsign(*callsign);
+        if (has(23) && w.callsign) {
+            s->Set_Radio_Callsign(*w.callsign);
         }
     });
 }
@@ -648,39 +642,39 @@ RequestResult DeviceManager::queryWifiSettings() {
 RequestResult DeviceManager::setModemSettings(const QX_MODEM_DIAL_PARA_STRUCT* params,
                                               bool autoPower, bool autoDial,
                                               unsigned short bandMode) {
-    return setModemSettings(given(params), std::optional<bool>(autoPower),
-                            std::optional<bool>(autoDial), std::optional<unsigned short>(bandMode));
+    ModemWrite items;
+    items.dialParams = given(params);
+    items.autoPower = autoPower;
+    items.autoDial = autoDial;
+    items.bandMode = bandMode;
+    return setModemSettings(items);
 }
 
-RequestResult DeviceManager::setModemSettings(
-    const std::optional<QX_MODEM_DIAL_PARA_STRUCT>& params, std::optional<bool> autoPower,
-    std::optional<bool> autoDial, std::optional<unsigned short> bandMode,
-    std::optional<unsigned short> workMode, const std::optional<QX_MODEM_CSD_PARA_STRUCT>& csd,
-    std::optional<ModemDial> dial) {
+RequestResult DeviceManager::setModemSettings(const ModemWrite& w) {
     return request([&](ReceiverSession* s) {
-        if (workMode) {
-            const unsigned short mode = *workMode;
+        if (w.workMode) {
+            const unsigned short mode = *w.workMode;
             s->Send_Modem_Work_Mode(&mode);
         }
-        if (csd) {
-            s->Send_Modem_CSD_Param(&*csd);
+        if (w.csd) {
+            s->Send_Modem_CSD_Param(&*w.csd);
         }
-        if (autoPower) {
-            const unsigned char power = *autoPower ? 1 : 0;
+        if (w.autoPower) {
+            const unsigned char power = *w.autoPower ? 1 : 0;
             s->Send_Modem_Auto_Power_On(&power);
         }
-        if (autoDial) {
-            const unsigned char dial = *autoDial ? 1 : 0;
+        if (w.autoDial) {
+            const unsigned char dial = *w.autoDial ? 1 : 0;
             s->Send_Modem_Auto_Dial(&dial);
         }
-        if (bandMode) {
-            const unsigned short band = *bandMode;
+        if (w.bandMode) {
+            const unsigned short band = *w.bandMode;
             s->Send_Modem_Band_Mode(&band);
         }
-        if (params) {
-            s->Send_Modem_Dial_Param(&*params);
+        if (w.dialParams) {
+            s->Send_Modem_Dial_Param(&*w.dialParams);
         }
-        if (dial) {
+        if (const std::optional<ModemDial>& dial = w.dial) {
             s->Send_Modem_Dial(dial->on);
             if (dial->csd) {
                 s->Send_Modem_CSD_Status_Query();
@@ -703,56 +697,59 @@ RequestResult DeviceManager::setRadioLinkSettings(int protocol, double mhz, bool
     const auto item = [](unsigned int v) {
         return v != kUnset ? std::optional<unsigned int>(v) : std::nullopt;
     };
-    return setRadioLinkSettings(protocol >= 0 ? std::optional<int>(protocol) : std::nullopt, mhz,
-                                std::optional<bool>(autoPower), item(stepper), item(airBaud),
-                                item(power), std::optional<bool>(fec),
-                                sensitivity != -1
-                                    ? std::optional<int>(RadioConfig::sensitivityCode(sensitivity))
-                                    : std::nullopt,
-                                given(callsign));
+    RadioLinkWrite items;
+    items.protocol = protocol >= 0 ? std::optional<int>(protocol) : std::nullopt;
+    items.mhz = mhz;
+    items.autoPower = autoPower;
+    items.stepper = item(stepper);
+    items.airBaud = item(airBaud);
+    items.power = item(power);
+    items.fec = fec;
+    if (sensitivity != -1) {
+        items.sensitivity = RadioConfig::sensitivityCode(sensitivity);
+    }
+    items.callsign = given(callsign);
+    return setRadioLinkSettings(items);
 }
 
-RequestResult DeviceManager::setRadioLinkSettings(
-    std::optional<int> protocol, double mhz, std::optional<bool> autoPower,
-    std::optional<unsigned int> stepper, std::optional<unsigned int> airBaud,
-    std::optional<unsigned int> power, std::optional<bool> fec, std::optional<int> sensitivity,
-    const std::optional<QX_RADIO_CALLSIGN_STRUCT>& callsign) {
+RequestResult DeviceManager::setRadioLinkSettings(const RadioLinkWrite& w) {
     return request([&](ReceiverSession* s) {
         const RadioConfig& radio = RadioConfig::instance();
         const unsigned short radioMode = 1;
         s->Send_DataLink_Mode(&radioMode);
-        if (autoPower) {
-            const unsigned char powerOn = *autoPower ? 1 : 0;
+        if (w.autoPower) {
+            const unsigned char powerOn = *w.autoPower ? 1 : 0;
             s->Send_Radio_Auto_Power_On(&powerOn);
         }
-        if (radio.capability(1) == 2 && protocol && *protocol >= 0 && *protocol < 0xFFFF) {
-            const unsigned short code = static_cast<unsigned short>(*protocol);
+        if (radio.capability(1) == 2 && w.protocol && *w.protocol >= 0 && *w.protocol < 0xFFFF) {
+            const unsigned short code = static_cast<unsigned short>(*w.protocol);
             s->Send_Radio_Protocol(&code);
         }
-        if (radio.capability(3) == 2 && stepper) {
-            const unsigned int value = *stepper;
+        if (radio.capability(3) == 2 && w.stepper) {
+            const unsigned int value = *w.stepper;
             s->Send_Radio_Stepper(&value);
         }
-        if (radio.capability(2) == 2 && power) {
-            const unsigned int value = *power;
+        if (radio.capability(2) == 2 && w.power) {
+            const unsigned int value = *w.power;
             s->Send_Radio_Power(&value);
         }
-        const float frequency = static_cast<float>(mhz);
+        const float frequency = static_cast<float>(w.mhz);
         s->Send_Radio_Frequency(&frequency);
-        if (radio.capability(4) == 2 && airBaud) {
-            const unsigned int value = *airBaud;
+        if (radio.capability(4) == 2 && w.airBaud) {
+            const unsigned int value = *w.airBaud;
             s->Send_Radio_Air_Baud(&value);
         }
-        if (radio.capability(5) == 2 && sensitivity && *sensitivity >= 0 && *sensitivity <= 0xFF) {
-            const unsigned char code = static_cast<unsigned char>(*sensitivity);
+        if (radio.capability(5) == 2 && w.sensitivity && *w.sensitivity >= 0 &&
+            *w.sensitivity <= 0xFF) {
+            const unsigned char code = static_cast<unsigned char>(*w.sensitivity);
             s->Send_Radio_Sensitivity(&code);
         }
-        if (radio.capability(6) == 2 && fec) {
-            const unsigned char on = *fec ? 1 : 0;
+        if (radio.capability(6) == 2 && w.fec) {
+            const unsigned char on = *w.fec ? 1 : 0;
             s->Send_Radio_FEC(&on);
         }
-        if (radio.capability(7) == 2 && callsign) {
-            s->Send_Radio_Callsign(&*callsign);
+        if (radio.capability(7) == 2 && w.callsign) {
+            s->Send_Radio_Callsign(&*w.callsign);
         }
     });
 }

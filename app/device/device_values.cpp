@@ -43,7 +43,7 @@ namespace {
 
 DeviceCodes::Receiver receiverOf(const DeviceManager& m) {
     DeviceCodes::Receiver r;
-    r.deviceType = m.deviceType();
+    r.deviceType = toDeviceType(m.deviceType());
     r.boardType = m.boardType();
     r.novatelExtensions = m.hasNovatelExtensions();
     r.flagI = m.hasStaticStatusQuery();

@@ -1,10 +1,12 @@
 // The new protocol's data configuration lists, kept per IO.
+#include "io_config_lists.h"
+
 #include "device_manager.h"
 #include "record_view.h"
 
 namespace Varnok {
 
-int DeviceManager::ioListIndex(int ioId) {
+int IoConfigLists::index(int ioId) {
     switch (ioId) {
         case 0:
             return 3;
@@ -19,42 +21,42 @@ int DeviceManager::ioListIndex(int ioId) {
     }
 }
 
-void DeviceManager::clearIoLists() {
-    for (IoListSlot& slot : ioLists_) {
-        slot = IoListSlot();
+void IoConfigLists::clear(int ioId) {
+    if (ioId < 0) {
+        for (Slot& slot : slots_) {
+            slot = Slot();
+        }
+        return;
     }
+    const int i = index(ioId);
+    if (i >= 0) {
+        slots_[i] = Slot();
+    }
+}
+
+void IoConfigLists::take(const QX_DATA_CONFIG_LIST& list) {
+    const int i = index(DataConfigList::ioId(list));
+    if (i >= 0) {
+        slots_[i].fresh = true;
+        slots_[i].list = list;
+    }
+}
+
+bool IoConfigLists::get(int ioId, QX_DATA_CONFIG_LIST& out) const {
+    const int i = index(ioId);
+    if (i < 0 || !slots_[i].fresh) {
+        return false;
+    }
+    out = slots_[i].list;
+    return true;
 }
 
 void DeviceManager::forgetIoLists(int ioId) {
-    if (ioId < 0) {
-        clearIoLists();
-    } else {
-        clearIoList(ioId);
-    }
-}
-
-void DeviceManager::clearIoList(int ioId) {
-    const int i = ioListIndex(ioId);
-    if (i >= 0) {
-        ioLists_[i] = IoListSlot();
-    }
-}
-
-void DeviceManager::takeIoList(const QX_DATA_CONFIG_LIST& list) {
-    const int i = ioListIndex(DataConfigList::ioId(list));
-    if (i >= 0) {
-        ioLists_[i].fresh = true;
-        ioLists_[i].list = list;
-    }
+    ioLists_.clear(ioId);
 }
 
 bool DeviceManager::ioConfigs(int ioId, QX_DATA_CONFIG_LIST& out) const {
-    const int i = ioListIndex(ioId);
-    if (i < 0 || !ioLists_[i].fresh) {
-        return false;
-    }
-    out = ioLists_[i].list;
-    return true;
+    return ioLists_.get(ioId, out);
 }
 
 }  // namespace Varnok

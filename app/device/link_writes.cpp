@@ -305,7 +305,12 @@ std::optional<RequestResult> DeviceManager::sendRtkSettings(
     int startMode, QX_GNSS_DIFF_TYPE_ENUM diffType, std::optional<int> comBaud,
     unsigned int elevMask, int pdopMask, double latitude, double longitude, double height,
     const std::map<int, bool>& outputs) {
-    const bool manual = startMode == 3;
+    return sendRtkSettings(RtkParamsWrite{startMode, diffType, comBaud, elevMask, pdopMask,
+                                          latitude, longitude, height, outputs});
+}
+
+std::optional<RequestResult> DeviceManager::sendRtkSettings(const RtkParamsWrite& w) {
+    const bool manual = w.startMode == 3;
     const bool baseRead = cache_.read.baseSet;
     // Only a manual base carries coordinates of the user's; any other mode sends them as read.
     const RecordPlan base = planRecord({{MEMBER("Mode"), MemberState::Edited},
@@ -318,28 +323,28 @@ std::optional<RequestResult> DeviceManager::sendRtkSettings(
         return std::nullopt;
     }
     QX_GNSS_BASE_SET_STRUCT set = baseRead ? cache_.baseSet : QX_GNSS_BASE_SET_STRUCT{};
-    set.mode = static_cast<std::uint16_t>(startMode);
+    set.mode = static_cast<std::uint16_t>(w.startMode);
     if (manual) {
-        set.lat = latitude;
-        set.lon = longitude;
-        set.height = height;
+        set.lat = w.latitude;
+        set.lon = w.longitude;
+        set.height = w.height;
     }
     const RequestResult result = request([&](ReceiverSession* s) {
-        for (const auto& [port, on] : outputs) {
+        for (const auto& [port, on] : w.outputs) {
             const QX_GNSS_IO_ID_ENUM id = static_cast<QX_GNSS_IO_ID_ENUM>(port);
             if (on) {
-                s->Send_Gnss_IO_DiffData(id, diffType);
+                s->Send_Gnss_IO_DiffData(id, w.diffType);
             } else {
                 s->Send_Gnss_Data_Unlogall(id);
             }
         }
-        if (comBaud) {
-            QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(*comBaud);
+        if (w.comBaud) {
+            QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(*w.comBaud);
             s->Send_Com_Baudrate(&code, kComPort);
         }
         s->Send_Gnss_Base_Position(&set);
-        const unsigned char elev = static_cast<unsigned char>(elevMask & 0xFF);
-        const unsigned char pdop = static_cast<unsigned char>(pdopMask & 0xFF);
+        const unsigned char elev = static_cast<unsigned char>(w.elevMask & 0xFF);
+        const unsigned char pdop = static_cast<unsigned char>(w.pdopMask & 0xFF);
         s->Send_Gnss_ElevMask(&elev);
         s->Send_Gnss_Pdop_Mask(&pdop);
     });
@@ -349,7 +354,7 @@ std::optional<RequestResult> DeviceManager::sendRtkSettings(
     // The cache holds what went out only once it went.
     cache_.baseSet = set;
     // Announced outside the batch: a page answering at once must not join it.
-    if (comBaud && *comBaud != baudRate_) {
+    if (w.comBaud && *w.comBaud != baudRate_) {
         announce(HubEvent::ComBaudSet);
     }
     return result;

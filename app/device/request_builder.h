@@ -9,6 +9,7 @@
 
 #include "base_position_list.h"
 #include "device_cache.h"
+#include "device_type.h"
 #include "receiver_session.h"
 #include "request_result.h"
 
@@ -49,7 +50,7 @@ protected:
 class RequestBuilder {
 public:
     // Device type 1 speaks the new protocol, every other the old.
-    static const RequestBuilder& forDeviceType(int deviceType);
+    static const RequestBuilder& forDeviceType(DeviceType deviceType);
 
     RequestBuilder() = default;
     RequestBuilder(const RequestBuilder&) = delete;
@@ -129,8 +130,8 @@ const RequestBuilder& oldProtocolRequests();
 const RequestBuilder& newProtocolRequests();
 
 // The one place the generation is chosen.
-inline const RequestBuilder& RequestBuilder::forDeviceType(int deviceType) {
-    return deviceType == 1 ? newProtocolRequests() : oldProtocolRequests();
+inline const RequestBuilder& RequestBuilder::forDeviceType(DeviceType deviceType) {
+    return deviceType == DeviceType::PocketGnss ? newProtocolRequests() : oldProtocolRequests();
 }
 
 }  // namespace Varnok

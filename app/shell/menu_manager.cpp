@@ -82,7 +82,8 @@ QList<QAction*> MenuManager::connectedActions() {
         if (e.label) {
             label = tr(e.label);
         } else {
-            label = dm->deviceType() == 1 ? tr("Wireless Settings") : tr("APN Settings");
+            label = dm->isDeviceType(DeviceType::PocketGnss) ? tr("Wireless Settings")
+                                                             : tr("APN Settings");
         }
         list.append(createAction(label, QString::fromLatin1(e.page)));
     }

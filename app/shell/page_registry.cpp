@@ -4,6 +4,7 @@
 
 #include "connect/connect.h"
 #include "data_monitor_widget.h"
+#include "device_type.h"
 
 namespace Varnok {
 
@@ -80,20 +81,22 @@ PageRow kRows[] = {
     {"RadioChannel", F::OldRadioV1, placeholder<kRadio>, nullptr},
 };
 
-bool belongs(PageFamily family, int deviceType, bool radioV2) {
+bool belongs(PageFamily family, DeviceType deviceType, bool radioV2) {
+    const bool newProtocol = deviceType == DeviceType::PocketGnss;
+    const bool marine = deviceType == DeviceType::MarineRtk;
     switch (family) {
         case F::Start:
             return false;
         case F::NewProtocol:
-            return deviceType == 1;
+            return newProtocol;
         case F::OldProtocol:
-            return deviceType != 1;
+            return !newProtocol;
         case F::Type5:
-            return deviceType == 5;
+            return marine;
         case F::OldRadioV2:
-            return deviceType != 1 && deviceType != 5 && radioV2;
+            return !newProtocol && !marine && radioV2;
         case F::OldRadioV1:
-            return deviceType != 1 && deviceType != 5 && !radioV2;
+            return !newProtocol && !marine && !radioV2;
     }
     return false;
 }
@@ -126,7 +129,7 @@ std::vector<const PageRow*> PageRegistry::startRows() {
 std::vector<const PageRow*> PageRegistry::deviceRows(int deviceType, bool radioChannelV2) {
     std::vector<const PageRow*> rows;
     for (const PageRow& r : kRows) {
-        if (belongs(r.family, deviceType, radioChannelV2)) {
+        if (belongs(r.family, toDeviceType(deviceType), radioChannelV2)) {
             rows.push_back(&r);
         }
     }

@@ -796,10 +796,16 @@ RequestResult DataChain_Radio::setInfo() {
         showsReadCode(ui_->comboBox_freqstep)
             ? std::nullopt
             : std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space));
-    return DeviceManager::instance()->setRadioSettings(
-        code<Rdo_Mdl>(protocol_), std::optional<double>(ui_->doubleSpinBox_currentFrq_RX->value()),
-        code<Radio_Power>(power_), code<Radio_Baudrate>(baud_), code<Rdo_Sensitv>(sensitivity_),
-        spacing, fec_.toWrite(), callsign_.writable());
+    RadioWrite items;
+    items.mode = code<Rdo_Mdl>(protocol_);
+    items.mhz = ui_->doubleSpinBox_currentFrq_RX->value();
+    items.power = code<Radio_Power>(power_);
+    items.baud = code<Radio_Baudrate>(baud_);
+    items.sensitivity = code<Rdo_Sensitv>(sensitivity_);
+    items.space = spacing;
+    items.fec = fec_.toWrite();
+    items.callsign = callsign_.writable();
+    return DeviceManager::instance()->setRadioSettings(items);
 }
 
 void DataChain_Radio::editorRules(bool enabled) {

@@ -380,18 +380,6 @@ bool buildWirelessInfo(const NetLink& link, WirelessInfo& info, int& baseIdLengt
     return true;
 }
 
-bool buildCorsInfo(const QString& source, const QString& user, const QString& password,
-                   cors_info& out) {
-    cors_info c{};
-    if (!putLatin1(source, c.mountPoint, kCorsSourceBytes) ||
-        !putLatin1(user, c.userName, kCorsUserBytes) ||
-        !putLatin1(password, c.password, kCorsPasswordBytes)) {
-        return false;
-    }
-    out = c;
-    return true;
-}
-
 bool buildSvcInfo(const QString& user, const QString& password, const QString& apn,
                   const QString& dial, SvcInfo& out) {
     SvcInfo s{};
@@ -538,19 +526,6 @@ std::optional<std::uint32_t> addressValue(const QString& address) {
     return ntohl(parsed.s_addr);
 }
 
-bool buildServerAddress(const QString& address, const QString& port, QX_IP_ADDRESS_STRUCT& out) {
-    const unsigned int portNumber = portValue(port);
-    const std::optional<std::uint32_t> value = addressValue(address);
-    if (!value || portNumber == 0) {
-        return false;
-    }
-    QX_IP_ADDRESS_STRUCT r{};
-    r.address = *value;
-    r.port = static_cast<std::uint16_t>(portNumber);
-    out = r;
-    return true;
-}
-
 QString addressText(const QX_IP_ADDRESS_STRUCT& record) {
     in_addr a{};
     a.s_addr = htonl(record.address);
@@ -570,32 +545,7 @@ QString readUtf8(const char* field, std::size_t size) {
     return QString::fromUtf8(field, static_cast<qsizetype>(n));
 }
 
-void writeUtf8(const QByteArray& bytes, char* field) {
-    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 }  // namespace
-
-bool buildDataSource(const QString& source, QX_CORS_DATA_SOURCE_STRUCT& out) {
-    if (!fitsNetText(source)) {
-        return false;
-    }
-    QX_CORS_DATA_SOURCE_STRUCT r{};
-    writeUtf8(source.toUtf8(), r.source);
-    out = r;
-    return true;
-}
-
-bool buildAccount(const QString& user, const QString& password, QX_ACCOUNT_STRUCT& out) {
-    if (!fitsNetText(user) || !fitsNetText(password)) {
-        return false;
-    }
-    QX_ACCOUNT_STRUCT r{};
-    writeUtf8(user.toUtf8(), r.user);
-    writeUtf8(password.toUtf8(), r.password);
-    out = r;
-    return true;
-}
 
 QString dataSourceText(const QX_CORS_DATA_SOURCE_STRUCT& record) {
     return readUtf8(record.source, sizeof record.source);

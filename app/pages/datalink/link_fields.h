@@ -170,8 +170,6 @@ bool buildServerBlock(const QString& address, bool hostName, IP_ADRES& out);
 // record untouched) when a text does not fit its field; baseIdLength gets the bytes of the
 // base ID.
 bool buildWirelessInfo(const NetLink& link, WirelessInfo& info, int& baseIdLength);
-bool buildCorsInfo(const QString& source, const QString& user, const QString& password,
-                   cors_info& out);
 bool buildSvcInfo(const QString& user, const QString& password, const QString& apn,
                   const QString& dial, SvcInfo& out);
 
@@ -247,13 +245,7 @@ QString tooLongText(const QString& field, int limit);
 // A dotted IPv4 address as the address record holds it, a<<24 | b<<16 | c<<8 | d; none for
 // anything else.
 std::optional<std::uint32_t> addressValue(const QString& address);
-// The address record of a dotted IPv4 address and a port of 1-65535; false (record untouched)
-// for anything else. The record is zero-filled: a new address, as a source-table fetch sends.
-bool buildServerAddress(const QString& address, const QString& port, QX_IP_ADDRESS_STRUCT& out);
 QString addressText(const QX_IP_ADDRESS_STRUCT& record);
-// False (record untouched) when a text is over 19 bytes.
-bool buildDataSource(const QString& source, QX_CORS_DATA_SOURCE_STRUCT& out);
-bool buildAccount(const QString& user, const QString& password, QX_ACCOUNT_STRUCT& out);
 // Texts read within their fields.
 QString dataSourceText(const QX_CORS_DATA_SOURCE_STRUCT& record);
 QString accountUser(const QX_ACCOUNT_STRUCT& record);

@@ -803,9 +803,17 @@ std::optional<RequestResult> RadioWidget::applySettings() {
         const std::optional<int> v = field.writable();
         return v ? std::optional<unsigned int>(static_cast<unsigned int>(*v)) : std::nullopt;
     };
-    const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(
-        protocol_.writable(), *frequency_.toWrite(), autoPower_.toWrite(), code(spacing_),
-        code(baud_), code(power_), fec_.toWrite(), sensitivity_.writable(), callSign_.writable());
+    RadioLinkWrite items;
+    items.protocol = protocol_.writable();
+    items.mhz = *frequency_.toWrite();
+    items.autoPower = autoPower_.toWrite();
+    items.stepper = code(spacing_);
+    items.airBaud = code(baud_);
+    items.power = code(power_);
+    items.fec = fec_.toWrite();
+    items.sensitivity = sensitivity_.writable();
+    items.callsign = callSign_.writable();
+    const RequestResult result = DeviceManager::instance()->setRadioLinkSettings(items);
     if (result != RequestResult::Accepted) {
         return result;
     }

@@ -414,33 +414,28 @@ int APNConfigWidget::currentDirection() const {
     return R::dialDirection(isCsdMode(), lastDial_.status, lastCsd_.status);
 }
 
-bool APNConfigWidget::sendSettings(std::optional<DeviceManager::ModemDial> dial) {
-    std::optional<unsigned short> mode;
+bool APNConfigWidget::sendSettings(std::optional<ModemDial> dial) {
+    ModemWrite items;
     if (!ui_->cbCommMode->isHidden()) {
         if (const std::optional<int> m = commMode_.toWrite()) {
-            mode = static_cast<unsigned short>(*m);
+            items.workMode = static_cast<unsigned short>(*m);
         }
     }
-    std::optional<QX_MODEM_CSD_PARA_STRUCT> csd;
-    std::optional<QX_MODEM_DIAL_PARA_STRUCT> record;
-    std::optional<bool> autoPower, autoDial;
-    std::optional<unsigned short> band;
     if (isCsdMode()) {
-        csd =
+        items.csd =
             R::csdRecord(csdNumber_.toWrite().value_or(QString()), workMode_.toWrite().value_or(0));
     } else {
-        record = R::dialRecord(DeviceManager::instance()->dialParams(), dialNumber_.toWrite(),
-                               user_.toWrite(), password_.toWrite(), apn_.toWrite());
-        autoPower = autoPower_.toWrite();
-        autoDial = autoDial_.toWrite();
+        items.dialParams =
+            R::dialRecord(DeviceManager::instance()->dialParams(), dialNumber_.toWrite(),
+                          user_.toWrite(), password_.toWrite(), apn_.toWrite());
+        items.autoPower = autoPower_.toWrite();
+        items.autoDial = autoDial_.toWrite();
         if (const std::optional<int> b = band_.toWrite()) {
-            band = static_cast<unsigned short>(*b);
+            items.bandMode = static_cast<unsigned short>(*b);
         }
     }
-    return request([&] {
-        return DeviceManager::instance()->setModemSettings(record, autoPower, autoDial, band, mode,
-                                                           csd, dial);
-    });
+    items.dial = dial;
+    return request([&] { return DeviceManager::instance()->setModemSettings(items); });
 }
 
 void APNConfigWidget::setInfo() {
@@ -457,8 +452,7 @@ void APNConfigWidget::setInfo() {
     ui_->lblStatus->clear();
     beginOperation();
     const bool dial = answer == QMessageBox::Yes;
-    if (!sendSettings(dial ? std::optional<DeviceManager::ModemDial>(
-                                 DeviceManager::ModemDial{direction_ == 1, csd})
+    if (!sendSettings(dial ? std::optional<ModemDial>(ModemDial{direction_ == 1, csd})
                            : std::nullopt)) {
         endOperation();
         return;

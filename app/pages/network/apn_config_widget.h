@@ -77,7 +77,7 @@ private:
     bool checkInput();
     int currentDirection() const;
     // The Set and, when asked, the dial that follows it: one request; false when refused.
-    bool sendSettings(std::optional<DeviceManager::ModemDial> dial);
+    bool sendSettings(std::optional<ModemDial> dial);
     void endDial();
     void beginOperation();
     void endOperation();

@@ -177,28 +177,26 @@ void RTK::setInfo() {
         tellRefusal(*r, missing ? std::optional<RefusalBox>(missingBox()) : std::nullopt);
         return;
     }
-    const std::optional<unsigned int> port = code(port_.toWrite());
-    std::optional<unsigned short> distance;
+    RtkWrite items;
+    items.output = code(output_.toWrite());
+    items.startType = code(start_.toWrite());
+    items.port = code(port_.toWrite());
+    items.format = code(format_.toWrite());
     if (withDistance && distance_.toWrite()) {
-        distance = static_cast<unsigned short>(*distance_.toWrite());
+        items.autoBaseDistance = static_cast<unsigned short>(*distance_.toWrite());
     }
-    std::optional<Rdo_Mdl> radio;
-    if (AppConfig::instance().currentType() == 1 && port == static_cast<unsigned>(kGprsAndCable)) {
-        radio = static_cast<Rdo_Mdl>(0);
+    if (AppConfig::instance().currentType() == 1 &&
+        items.port == static_cast<unsigned>(kGprsAndCable)) {
+        items.radioMode = static_cast<Rdo_Mdl>(0);
     }
-    std::optional<unsigned int> mask;
     if (mask_.toWrite()) {
-        mask = static_cast<unsigned int>(*mask_.toWrite());
+        items.elevMask = static_cast<unsigned int>(*mask_.toWrite());
     }
-    std::optional<GNSS_FRQ> rate;
     if (rate_.toWrite()) {
-        rate = static_cast<GNSS_FRQ>(*rate_.toWrite());
+        items.rate = static_cast<GNSS_FRQ>(*rate_.toWrite());
     }
     holdEditors(kSetMs);
-    request([&] {
-        return dm->setRtkSettings(code(output_.toWrite()), code(start_.toWrite()), port,
-                                  code(format_.toWrite()), mask, rate, distance, radio);
-    });
+    request([&] { return dm->setRtkSettings(items); });
 }
 
 void RTK::onAutoBaseMore() {

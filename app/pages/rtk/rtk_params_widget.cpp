@@ -286,20 +286,25 @@ void RTKParamsWidget::onSetInfo() {
         }
     }
     const int m = *mode_.toWrite();
-    const bool manual = m == kManualBase;
-    const int format = format_.toWrite().value_or(0);
-    const std::optional<int> baud = baud_.toWrite();
+    RtkParamsWrite items;
+    items.startMode = m;
+    items.diffType = static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format_.toWrite().value_or(0));
+    items.comBaud = baud_.toWrite();
+    items.elevMask = static_cast<unsigned int>(*elevMask_.toWrite());
+    items.pdopMask = *pdopMask_.toWrite();
+    // Outside Manual Base the coordinates go back as the receiver reported them.
+    if (m == kManualBase) {
+        items.latitude = latitude_.radians();
+        items.longitude = longitude_.radians();
+        items.height = *height_.toWrite();
+    }
+    items.outputs = outputs;
     // Only a rate the user chose can have moved the port away from the connection's.
     const int chosenBaud = baud_.edited().value_or(0);
     const int baudRate =
         chosenBaud > 0 ? ui_->cbBaud->itemText(ui_->cbBaud->findData(chosenBaud)).toInt() : 0;
     DeviceManager* dm = DeviceManager::instance();
-    // Outside Manual Base the coordinates go back as the receiver reported them.
-    const std::optional<RequestResult> sent =
-        dm->sendRtkSettings(m, static_cast<QX_GNSS_DIFF_TYPE_ENUM>(format), baud,
-                            static_cast<unsigned int>(*elevMask_.toWrite()), *pdopMask_.toWrite(),
-                            manual ? latitude_.radians() : 0, manual ? longitude_.radians() : 0,
-                            manual ? *height_.toWrite() : 0, outputs);
+    const std::optional<RequestResult> sent = dm->sendRtkSettings(items);
     // None: the base position was not read; the device layer said so.
     if (!sent || !tellRequest(*sent)) {
         return;

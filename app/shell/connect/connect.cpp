@@ -37,9 +37,6 @@ namespace {
 constexpr int kManufacturer = 2;
 constexpr int kWifiPort = 1212;
 constexpr int kExecDelayMs = 50;
-constexpr int kStationDevice = 3;
-constexpr int kWifiDevice = 1;
-
 int deviceTypeValue(const QString& name) {
     for (int v = 1; v <= 5; ++v) {
         if (name == ConnectLog::deviceTypeName(v)) {
@@ -342,8 +339,8 @@ int Connect::deviceValue() const {
 }
 
 void Connect::showRows() {
-    const bool station = deviceValue() == kStationDevice;
-    const bool channel = deviceValue() == kWifiDevice && method_ == 2;
+    const bool station = toDeviceType(deviceValue()) == DeviceType::D38k;
+    const bool channel = toDeviceType(deviceValue()) == DeviceType::PocketGnss && method_ == 2;
     ui_->lblServer->setVisible(station);
     ui_->cbServer->setVisible(station);
     ui_->lblChannel->setVisible(channel);
@@ -798,7 +795,7 @@ void Connect::onConnectSucceeded() {
 void Connect::finishConnection() {
     DeviceManager* dm = DeviceManager::instance();
     const QString id = dm->receiverIdText();
-    if (deviceValue() != kStationDevice) {
+    if (toDeviceType(deviceValue()) != DeviceType::D38k) {
         dm->setReceiverId(id);
         Prompts::instance()->message(this, Prompts::Information, tr("Information"),
                                      tr("Successfully connected"), QMessageBox::Ok);

@@ -346,18 +346,24 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
             }
             EXPECT_EQ(fake.script->lines(), expected)
                 << "item " << c.item << " state " << state << (c.set ? " set" : " unset");
-            // The same with optional items: an item without a value is left out; the
+            // The same as a record of items: an item without a value is left out; the
             // sensitivity is the receiver's code there (3 for the choice 0 above).
             fake.script->clear();
-            const auto item = [&c](unsigned int v) {
-                return c.set ? std::optional<unsigned int>(v) : std::nullopt;
-            };
-            taken(dm->setRadioLinkSettings(
-                std::optional<int>(2), 438.125, false, item(250), item(19200), item(20),
-                std::optional<bool>(c.set), c.set ? std::optional<int>(3) : std::nullopt,
-                c.set ? std::optional<QX_RADIO_CALLSIGN_STRUCT>(callsign) : std::nullopt));
+            RadioLinkWrite items;
+            items.protocol = 2;
+            items.mhz = 438.125;
+            items.autoPower = false;
+            items.fec = c.set;
+            if (c.set) {
+                items.stepper = 250;
+                items.airBaud = 19200;
+                items.power = 20;
+                items.sensitivity = 3;
+                items.callsign = callsign;
+            }
+            taken(dm->setRadioLinkSettings(items));
             EXPECT_EQ(fake.script->lines(), expected)
-                << "optional item " << c.item << " state " << state << (c.set ? " set" : " unset");
+                << "record item " << c.item << " state " << state << (c.set ? " set" : " unset");
         }
     }
     // The page's sensitivity choice goes out as the receiver's code.
@@ -369,12 +375,14 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
                   Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"})
             << choice;
     }
-    // The optional form takes the receiver's code, one no choice names included, as it is.
+    // The record form takes the receiver's code, one no choice names included, as it is.
     for (const int code : {0, 1, 3, 5, 255}) {
         fake.script->clear();
-        taken(dm->setRadioLinkSettings(std::optional<int>(2), 438.125, std::nullopt, std::nullopt,
-                                       std::nullopt, std::nullopt, std::nullopt, code,
-                                       std::nullopt));
+        RadioLinkWrite items;
+        items.protocol = 2;
+        items.mhz = 438.125;
+        items.sensitivity = code;
+        taken(dm->setRadioLinkSettings(items));
         EXPECT_EQ(fake.script->linesStartingWith("Send_Radio_Sensitivity"),
                   Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"})
             << code;
@@ -408,9 +416,15 @@ TEST_F(RadioRequests, OldRadioSettingsGoOutPerCapabilityBit) {
     }
     // A call sign never read is not written, whatever bit 23 says.
     fake.script->clear();
-    taken(dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, static_cast<Radio_Power>(2),
-                               static_cast<Radio_Baudrate>(3), static_cast<Rdo_Sensitv>(4),
-                               static_cast<Channel_Space>(1), true, std::nullopt));
+    RadioWrite noCallsign;
+    noCallsign.mode = static_cast<Rdo_Mdl>(1);
+    noCallsign.mhz = 438.5;
+    noCallsign.power = static_cast<Radio_Power>(2);
+    noCallsign.baud = static_cast<Radio_Baudrate>(3);
+    noCallsign.sensitivity = static_cast<Rdo_Sensitv>(4);
+    noCallsign.space = static_cast<Channel_Space>(1);
+    noCallsign.fec = true;
+    taken(dm->setRadioSettings(noCallsign));
     EXPECT_EQ(fake.script->lines(), (Strings{"Set_Radio_Mdl(1)"}));
     // With every capability bit set, an item without a value is left out, each on its own.
     fake.script->answer<int(Radio_Info&)>("Get_Radio_Info", [](Radio_Info& r) {
@@ -420,13 +434,15 @@ TEST_F(RadioRequests, OldRadioSettingsGoOutPerCapabilityBit) {
     fireFromThread(fake.session(), 2, 0x1000000u);
     deliver();
     fake.script->clear();
-    nothingSent(dm->setRadioSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                     std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+    nothingSent(dm->setRadioSettings(RadioWrite{}));
     EXPECT_TRUE(fake.script->lines().empty());
     fake.script->clear();
-    taken(dm->setRadioSettings(static_cast<Rdo_Mdl>(1), 438.5, std::nullopt,
-                               static_cast<Radio_Baudrate>(3), std::nullopt, std::nullopt, false,
-                               std::nullopt));
+    RadioWrite some;
+    some.mode = static_cast<Rdo_Mdl>(1);
+    some.mhz = 438.5;
+    some.baud = static_cast<Radio_Baudrate>(3);
+    some.fec = false;
+    taken(dm->setRadioSettings(some));
     EXPECT_EQ(fake.script->lines(), (Strings{"Set_Radio_Mdl(1)", "Set_Radio_Baudrate(3)",
                                              "Set_Radio_Frq(438.5)", "Set_Radio_FEC(false)"}));
 }

@@ -235,29 +235,34 @@ std::vector<Row> commonRows() {
          {"Send_Modem_Auto_Power_On(&1)", "Send_Modem_Auto_Dial(&0)", "Send_Modem_Band_Mode(&3)",
           "Send_Modem_Dial_Param(&{})"}},
         {"setModemSettings with nothing read",
-         [](DeviceManager& m) {
-             nothingSent(
-                 m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
-         },
+         [](DeviceManager& m) { nothingSent(m.setModemSettings(ModemWrite{})); },
          {}},
         {"setModemSettings with only the band",
          [](DeviceManager& m) {
-             taken(m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, 2));
+             ModemWrite w;
+             w.bandMode = 2;
+             taken(m.setModemSettings(w));
          },
          {"Send_Modem_Band_Mode(&2)"}},
         {"setModemSettings in CSD mode with the dial that follows",
          [](DeviceManager& m) {
-             QX_MODEM_CSD_PARA_STRUCT c{};
-             taken(m.setModemSettings(std::nullopt, std::nullopt, std::nullopt, std::nullopt, 2, c,
-                                      DeviceManager::ModemDial{true, true}));
+             ModemWrite w;
+             w.workMode = 2;
+             w.csd = QX_MODEM_CSD_PARA_STRUCT{};
+             w.dial = ModemDial{true, true};
+             taken(m.setModemSettings(w));
          },
          {"Send_Modem_Work_Mode(&2)", "Send_Modem_CSD_Param(&{})", "Send_Modem_Dial(true)",
           "Send_Modem_CSD_Status_Query()"}},
         {"setModemSettings in packet mode with the dial that follows",
          [](DeviceManager& m) {
-             QX_MODEM_DIAL_PARA_STRUCT p{};
-             taken(m.setModemSettings(p, false, true, 1, std::nullopt, std::nullopt,
-                                      DeviceManager::ModemDial{false, false}));
+             ModemWrite w;
+             w.dialParams = QX_MODEM_DIAL_PARA_STRUCT{};
+             w.autoPower = false;
+             w.autoDial = true;
+             w.bandMode = 1;
+             w.dial = ModemDial{false, false};
+             taken(m.setModemSettings(w));
          },
          {"Send_Modem_Auto_Power_On(&0)", "Send_Modem_Auto_Dial(&1)", "Send_Modem_Band_Mode(&1)",
           "Send_Modem_Dial_Param(&{})", "Send_Modem_Dial(false)",

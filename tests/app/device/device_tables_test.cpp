@@ -15,6 +15,7 @@ namespace {
 
 using namespace Varnok;
 namespace C = Varnok::DeviceCodes;
+using D = Varnok::DeviceType;
 using Brevan2011::BVParse::BASE_POS_ENTRY;
 using Brevan2011::BVParse::BASE_POS_LIST_STRUCT;
 
@@ -110,13 +111,13 @@ std::vector<std::string> names(const C::Options& o) {
 using Strings = std::vector<std::string>;
 
 TEST(OptionLists, DependOnDeviceTypeBoardAndFlags) {
-    C::Receiver newOnNovatel{1, 2, false, false};
+    C::Receiver newOnNovatel{D::PocketGnss, 2, false, false};
     EXPECT_EQ(names(C::outputRates(newOnNovatel)),
               (Strings{"OFF:0", "5 s:5", "2 s:4", "1 Hz:3", "2 Hz:11", "5 Hz:2", "10 Hz:1"}));
     EXPECT_EQ(C::nmeaSentences(newOnNovatel).size(), 17u);
     EXPECT_EQ(C::diffFormats(newOnNovatel).front(), (std::pair<std::string, int>{"CMR", 2}));
 
-    C::Receiver board5{2, 5, false, false};
+    C::Receiver board5{D::P47, 5, false, false};
     EXPECT_EQ(names(C::outputRates(board5)), Strings{"OFF:0"});
     EXPECT_EQ(C::nmeaSentences(board5).size(), 9u);
 
@@ -125,9 +126,9 @@ TEST(OptionLists, DependOnDeviceTypeBoardAndFlags) {
         const char* first;
         std::size_t count;
     } sentences[] = {
-        {{2, 2, true, false}, "GPGGALONG", 11}, {{2, 2, false, false}, "GPGGA", 11},
-        {{2, 1, false, false}, "GPGGA", 11},    {{2, 4, false, false}, "GPGGA", 11},
-        {{2, 7, false, false}, "GPGGA", 11},
+        {{D::P47, 2, true, false}, "GPGGALONG", 11}, {{D::P47, 2, false, false}, "GPGGA", 11},
+        {{D::P47, 1, false, false}, "GPGGA", 11},    {{D::P47, 4, false, false}, "GPGGA", 11},
+        {{D::P47, 7, false, false}, "GPGGA", 11},
     };
     for (const auto& c : sentences) {
         const C::Options o = C::nmeaSentences(c.r);
@@ -135,23 +136,23 @@ TEST(OptionLists, DependOnDeviceTypeBoardAndFlags) {
         EXPECT_EQ(o.front().second, 1);
         EXPECT_EQ(o.size(), c.count);
     }
-    EXPECT_EQ(C::nmeaSentences({2, 1, false, false}).back(),
+    EXPECT_EQ(C::nmeaSentences({D::P47, 1, false, false}).back(),
               (std::pair<std::string, int>{"PTNL,PJT", 32768}));
-    EXPECT_EQ(C::outputRates({2, 1, false, false}).size(), 9u);
-    EXPECT_EQ(names(C::outputRates({2, 7, false, false})).back(), "5 Hz:2");
+    EXPECT_EQ(C::outputRates({D::P47, 1, false, false}).size(), 9u);
+    EXPECT_EQ(names(C::outputRates({D::P47, 7, false, false})).back(), "5 Hz:2");
 
-    EXPECT_EQ(names(C::diffFormats({1, 7, false, false})),
+    EXPECT_EQ(names(C::diffFormats({D::PocketGnss, 7, false, false})),
               (Strings{"CMR:0", "CMR+:1", "RTCM3:3", "RTCM3.2:6"}));
-    EXPECT_EQ(names(C::diffFormats({2, 7, false, true})).back(), "Auto:7");
-    EXPECT_EQ(names(C::diffFormats({2, 2, false, true})),
+    EXPECT_EQ(names(C::diffFormats({D::P47, 7, false, true})).back(), "Auto:7");
+    EXPECT_EQ(names(C::diffFormats({D::P47, 2, false, true})),
               (Strings{"CMR:0", "CMR+:1", "RTCM2:2", "RTCM3:3", "RTCA:4", "sCMR:5", "RTCM3.2:6",
                        "Auto:7"}));
-    EXPECT_EQ(C::diffFormats({2, 2, false, false}).size(), 7u);
+    EXPECT_EQ(C::diffFormats({D::P47, 2, false, false}).size(), 7u);
 
-    EXPECT_EQ(names(C::staticRates({2, 7, false, false})),
+    EXPECT_EQ(names(C::staticRates({D::P47, 7, false, false})),
               (Strings{"10 Hz:252", "2 Hz:250", "1 Hz:1", "2 s:2", "5 s:5", "10 s:10", "15 s:15",
                        "30 s:30", "60 s:60", "2 Min:120"}));
-    EXPECT_EQ(names(C::staticRates({1, 2, false, false})).front(), "5 Hz:251");
+    EXPECT_EQ(names(C::staticRates({D::PocketGnss, 2, false, false})).front(), "5 Hz:251");
     EXPECT_EQ(names(C::serverModes()),
               (Strings{"Ntrip Client:2", "ORLO Base:4", "ORLO Rover:3", "TCP Direct:5"}));
     EXPECT_EQ(names(C::rtkRates()), (Strings{"1 Hz:3", "2 Hz:11", "5 Hz:2"}));

@@ -235,6 +235,21 @@ TEST_F(GprsWrites, TextReadCutNeverGoesBackCut) {
     EXPECT_EQ(sentKind, 1u);
 }
 
+// The login texts are laid into their fields byte for byte, a Latin-1 letter included, each
+// ended by its terminator.
+TEST_F(GprsWrites, LoginTextsGoOutByteForByte) {
+    answerLink(reportedLink());
+    answerLogin(reportedLogin(), 1);
+    DeviceManager::GprsEdits edits;
+    edits.source = "MP1";
+    edits.user = "M\xfcller";
+    edits.password = "pw";
+    ASSERT_EQ(dm->setGprsSettings(edits), Varnok::RequestResult::Accepted);
+    EXPECT_EQ(std::memcmp(sentLogin.mountPoint, "MP1\0", 4), 0);
+    EXPECT_EQ(std::memcmp(sentLogin.userName, "M\xfcller\0", 7), 0);
+    EXPECT_EQ(std::memcmp(sentLogin.password, "pw\0", 3), 0);
+}
+
 // The login command takes its three texts up to 49 characters together. A record the user set
 // in part or whole beyond that is refused naming the texts; one the receiver reported so and
 // the user left alone stays as the receiver has it, the rest of the Set going out.

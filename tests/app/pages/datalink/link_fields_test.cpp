@@ -292,18 +292,7 @@ TEST(LinkFieldsRecords, WirelessInfoOfADottedAddressAndRefusals) {
     }
 }
 
-TEST(LinkFieldsRecords, CorsAndSvcRecords) {
-    cors_info c{};
-    ASSERT_TRUE(buildCorsInfo("MP1", QString::fromUtf8("Müller"), "pw", c));
-    const unsigned char* b = bytes(&c);
-    EXPECT_EQ(std::memcmp(b, "MP1\0", 4), 0);
-    EXPECT_EQ(std::memcmp(b + 20, "M\xfcller\0", 7), 0);
-    EXPECT_EQ(std::memcmp(b + 70, "pw\0", 3), 0);
-    EXPECT_FALSE(buildCorsInfo("MP1", QString::fromUtf8("Жук"), "pw", c));
-    EXPECT_FALSE(buildCorsInfo(QString(25, 's'), "u", "p", c));
-    EXPECT_FALSE(buildCorsInfo("s", "u", QString(20, 'p'), c));
-    EXPECT_EQ(std::memcmp(b, "MP1\0", 4), 0);  // a refusal leaves the record
-
+TEST(LinkFieldsRecords, SvcRecord) {
     SvcInfo s{};
     ASSERT_TRUE(buildSvcInfo("user", "pass", "internet", "*99#", s));
     const unsigned char* v = bytes(&s);

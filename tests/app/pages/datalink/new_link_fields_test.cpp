@@ -1,21 +1,17 @@
 // Field rules of the new-protocol data link panels: code conversions, the fields a server
-// type shows, the channel list a band gets, and the address, source, account and call sign
-// records as they reach the wire.
+// type shows, the channel list a band gets, the address and texts the records take, and the
+// call sign record.
 #include <gtest/gtest.h>
 
 #include <QVariantHash>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "BVParse/Em_Gnss.h"
 #include "link_fields.h"
 #include "logic_context.h"
 
 namespace LF = Varnok::LinkFields;
-using Brevan2011::BVParse::Cmd_List;
-using Brevan2011::BVParse::Em_Gnss;
 
 namespace {
 
@@ -141,68 +137,33 @@ TEST(NewLinkFields, ChannelListOfABand) {
     EXPECT_EQ(LF::channelOfFrequency({}, 456.05), 0);
 }
 
-std::vector<unsigned char> bytesOf(const Cmd_List& cmds) {
-    std::vector<unsigned char> out;
-    for (const auto& c : cmds) {
-        out.insert(out.end(), c.data, c.data + c.length);
-    }
-    return out;
-}
-
-bool containsSequence(const std::vector<unsigned char>& hay,
-                      const std::vector<unsigned char>& needle) {
-    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
-}
-
-TEST(NewLinkFields, AddressRecordReachesTheWireInOrder) {
-    LF::QX_IP_ADDRESS_STRUCT a;
-    std::memset(&a, 0xEE, sizeof a);
-    ASSERT_TRUE(LF::buildServerAddress("192.168.1.20", "2101", a));
-    EXPECT_EQ(a.address, 0xC0A80114u);
-    EXPECT_EQ(a.port, 2101);
-    EXPECT_EQ(a.flag, 0);
-    EXPECT_TRUE(std::all_of(a.name, a.name + sizeof a.name, [](char c) { return c == 0; }));
+// A dotted address is the record's number a<<24 | b<<16 | c<<8 | d; anything else has none.
+TEST(NewLinkFields, AddressTextAndTheRecordsNumber) {
+    EXPECT_EQ(LF::addressValue("192.168.1.20"), 0xC0A80114u);
+    LF::QX_IP_ADDRESS_STRUCT a{};
+    a.address = 0xC0A80114u;
     EXPECT_EQ(LF::addressText(a), "192.168.1.20");
-
-    Em_Gnss gnss(Brevan2011::BVParse::GNSS_MNFCTR_VELTA, Brevan2011::BVParse::MAINBD_NEWPROTOCOL);
-    Cmd_List cmds;
-    gnss.Get_Cmd_NetLink_Address(cmds, &a);
-    std::vector<unsigned char> expected = {0xC0, 0xA8, 0x01, 0x14, 0x08, 0x35, 0x00};
-    expected.resize(expected.size() + sizeof a.name, 0);
-    EXPECT_TRUE(containsSequence(bytesOf(cmds), expected));
-
-    const std::pair<const char*, const char*> refused[] = {{"foo", "2101"},
-                                                           {"1.2.3", "2101"},
-                                                           {"192.168.1.20", "70000"},
-                                                           {"192.168.1.20", "0"},
-                                                           {"192.168.1.20", ""},
-                                                           {"256.1.1.1", "2101"},
-                                                           {"caster.example.com", "2101"}};
-    for (const auto& [address, port] : refused) {
-        LF::QX_IP_ADDRESS_STRUCT untouched{};
-        untouched.port = 7;
-        EXPECT_FALSE(LF::buildServerAddress(address, port, untouched)) << address << ":" << port;
-        EXPECT_EQ(untouched.port, 7);
+    for (const char* address : {"foo", "1.2.3", "256.1.1.1", "caster.example.com", ""}) {
+        EXPECT_FALSE(LF::addressValue(address).has_value()) << address;
     }
 }
 
+// The source, user name and password hold 19 UTF-8 bytes each.
 TEST(NewLinkFields, TextsFitTheirFieldsOrAreRefused) {
-    LF::QX_CORS_DATA_SOURCE_STRUCT s{};
-    ASSERT_TRUE(LF::buildDataSource("MP1", s));
-    EXPECT_EQ(LF::dataSourceText(s), "MP1");
-    EXPECT_TRUE(LF::buildDataSource(QString(19, 'a'), s));
-    EXPECT_EQ(s.source[19], 0);
-    EXPECT_FALSE(LF::buildDataSource(QString(20, 'a'), s));
-
-    LF::QX_ACCOUNT_STRUCT a{};
-    ASSERT_TRUE(LF::buildAccount("user", "pass", a));
-    EXPECT_EQ(std::string(a.user), "user");
-    EXPECT_EQ(std::string(a.password), "pass");
-    EXPECT_EQ(a.user[4], 0);
+    EXPECT_TRUE(LF::fitsNetText("MP1"));
+    EXPECT_TRUE(LF::fitsNetText(QString(19, 'a')));
+    EXPECT_FALSE(LF::fitsNetText(QString(20, 'a')));
     // Ten Cyrillic letters are twenty bytes.
-    EXPECT_FALSE(LF::buildAccount(QString::fromUtf8("абвгдежзий"), "p", a));
-    EXPECT_FALSE(LF::buildAccount("u", QString(20, 'p'), a));
+    EXPECT_FALSE(LF::fitsNetText(QString::fromUtf8("абвгдежзий")));
+
+    LF::QX_CORS_DATA_SOURCE_STRUCT s{};
+    std::memcpy(s.source, "MP1", 3);
+    EXPECT_EQ(LF::dataSourceText(s), "MP1");
+    LF::QX_ACCOUNT_STRUCT a{};
+    std::memcpy(a.user, "user", 4);
+    std::memcpy(a.password, "pass", 4);
     EXPECT_EQ(LF::accountUser(a), "user");
+    EXPECT_EQ(LF::accountPassword(a), "pass");
 
     // Fields full to the last byte are read within the field.
     LF::QX_CORS_DATA_SOURCE_STRUCT full;
