@@ -230,8 +230,8 @@ QString ShownText(QWidget* w) {
     return QStringLiteral("(no text)");
 }
 
-// "Scope/name" looks only under the widget named Scope (a window whose tabs share names); a
-// plain name that several widgets share is not guessed.
+// "Scope/name" looks only under the widget named Scope. A name several widgets share is the one
+// the page shows (a window's tabs share names); several shown are not guessed.
 QWidget* FindNamed(QWidget* page, const QString& name, QString* why) {
     const int slash = name.indexOf(QLatin1Char('/'));
     QWidget* root = page;
@@ -246,10 +246,22 @@ QWidget* FindNamed(QWidget* page, const QString& name, QString* why) {
     if (found.size() == 1) {
         return found.front();
     }
-    *why = found.isEmpty() ? QStringLiteral("no widget %1").arg(leaf)
-                           : QStringLiteral("%1 names %2 widgets: say which, as Scope/%1")
-                                 .arg(leaf)
-                                 .arg(found.size());
+    // Of several, the one the page shows (the current tab's, not a hidden tab's).
+    QList<QWidget*> shown;
+    for (QWidget* w : found) {
+        if (w->isVisibleTo(page)) {
+            shown << w;
+        }
+    }
+    if (shown.size() == 1) {
+        return shown.front();
+    }
+    *why = found.isEmpty()
+               ? QStringLiteral("no widget %1").arg(leaf)
+               : QStringLiteral("%1 names %2 widgets, %3 of them shown: say which, as Scope/%1")
+                     .arg(leaf)
+                     .arg(found.size())
+                     .arg(shown.size());
     return nullptr;
 }
 

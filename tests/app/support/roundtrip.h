@@ -154,7 +154,7 @@ public:
     varnok_sim::SimProcess& sim() const { return *sim_; }
 
     // The page's child of that object name ("Scope/name": under the widget named Scope); fails
-    // the case when there is none, or when the name is several widgets' (two tabs' editors).
+    // the case when there is none; of several, the one the page shows (the current tab's).
     QWidget* widget(const char* object) const;
     // Typed as a user types: the old text selected and replaced key by key (validators apply).
     void typeText(const char* object, const QString& text) const;
