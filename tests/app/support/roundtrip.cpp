@@ -230,13 +230,49 @@ QString ShownText(QWidget* w) {
     return QStringLiteral("(no text)");
 }
 
+// "Scope/name" looks only under the widget named Scope. A name several widgets share is the one
+// the page shows (a window's tabs share names); several shown are not guessed.
+QWidget* FindNamed(QWidget* page, const QString& name, QString* why) {
+    const int slash = name.indexOf(QLatin1Char('/'));
+    QWidget* root = page;
+    if (slash >= 0 && page != nullptr) {
+        root = FindNamed(page, name.left(slash), why);
+        if (root == nullptr) {
+            return nullptr;
+        }
+    }
+    const QString leaf = slash >= 0 ? name.mid(slash + 1) : name;
+    const QList<QWidget*> found = root ? root->findChildren<QWidget*>(leaf) : QList<QWidget*>();
+    if (found.size() == 1) {
+        return found.front();
+    }
+    // Of several, the one the page shows (the current tab's, not a hidden tab's).
+    QList<QWidget*> shown;
+    for (QWidget* w : found) {
+        if (w->isVisibleTo(page)) {
+            shown << w;
+        }
+    }
+    if (shown.size() == 1) {
+        return shown.front();
+    }
+    *why = found.isEmpty()
+               ? QStringLiteral("no widget %1").arg(leaf)
+               : QStringLiteral("%1 names %2 widgets, %3 of them shown: say which, as Scope/%1")
+                     .arg(leaf)
+                     .arg(found.size())
+                     .arg(shown.size());
+    return nullptr;
+}
+
 // What a shown field holds: "name" a widget, "name@row,column" a table's cell.
 QString ShownAt(QWidget* page, const char* object) {
     const QString name = QString::fromLatin1(object);
     const int at = name.indexOf(QLatin1Char('@'));
-    QWidget* w = page ? page->findChild<QWidget*>(at < 0 ? name : name.left(at)) : nullptr;
+    QString why;
+    QWidget* w = FindNamed(page, at < 0 ? name : name.left(at), &why);
     if (w == nullptr) {
-        return QStringLiteral("(no widget)");
+        return QStringLiteral("(%1)").arg(why);
     }
     if (at < 0) {
         return ShownText(w);
@@ -337,8 +373,9 @@ void PrintTo(const Param& param, std::ostream* out) {
 // ---- Driver.
 
 QWidget* Driver::widget(const char* object) const {
-    QWidget* w = page_ ? page_->findChild<QWidget*>(QString::fromLatin1(object)) : nullptr;
-    EXPECT_NE(w, nullptr) << "no widget " << object;
+    QString why;
+    QWidget* w = FindNamed(page_, QString::fromLatin1(object), &why);
+    EXPECT_NE(w, nullptr) << why.toStdString();
     return w;
 }
 

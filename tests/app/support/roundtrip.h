@@ -101,8 +101,8 @@ struct Change {
     std::string sameAs;
 };
 
-// A shown field: the widget's object name and the text it must show (line edit, label or the
-// combo box's current text); "name@row,column" names a table's cell.
+// A shown field: the widget's object name ("Scope/name" as for Driver::widget) and the text it must
+// show (line edit, label or the combo box's current text); "name@row,column" names a table's cell.
 struct Shown {
     const char* object;
     QString text;
@@ -153,7 +153,8 @@ public:
     Varnok::FatherWidget* frame() const { return frame_; }
     varnok_sim::SimProcess& sim() const { return *sim_; }
 
-    // The page's child of that object name; fails the case when there is none.
+    // The page's child of that object name ("Scope/name": under the widget named Scope); fails
+    // the case when there is none; of several, the one the page shows (the current tab's).
     QWidget* widget(const char* object) const;
     // Typed as a user types: the old text selected and replaced key by key (validators apply).
     void typeText(const char* object, const QString& text) const;

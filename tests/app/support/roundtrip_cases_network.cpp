@@ -626,17 +626,25 @@ const std::vector<RoundTripCase>& NetworkCases() {
         r.push_back(wifiAfterModem);
 
         // The access point never answers: its password and type are not known, and Set is
-        // refused rather than writing an empty record.
+        // refused rather than writing an empty record. The power read as on stays shown on,
+        // after the refusal and after a second Get. A password type chosen and a password
+        // typed still leave the SSID unread, which the tab never edits: refused, naming it.
+        // The window's two tabs share editor names: the Wi-Fi tab's are named under it.
         RoundTripCase wifiPartial = wifi;
         wifiPartial.name = "WifiNewAccessPointUnanswered";
         wifiPartial.sim.push_back("drop=Send_WIFI_Param_AP");
-        wifiPartial.shows = {{"leSSID", ""}};
+        wifiPartial.shows = {{"leSSID", ""}, {"WIFIConfigWidgetClass/cbPowerOn", "checked"}};
         wifiPartial.messages = {
             "Parameters invalid!\nSSID was not read from the receiver: press Get to read it.\n"
             "Password Type was not read from the receiver: choose one to write it.\nPassword was "
             "not read from the receiver: enter it to set it."};
-        wifiPartial.edit = nullptr;
+        wifiPartial.edit = [](Driver& d) {
+            d.choose("cbPswType", 1);
+            d.typeText("WIFIConfigWidgetClass/lePsw", "new-pass9");
+        };
         wifiPartial.edited.clear();
+        wifiPartial.editMessages = {
+            "Parameters invalid!\nSSID was not read from the receiver: press Get to read it."};
         r.push_back(wifiPartial);
 
         // ---- The modem tab.
