@@ -20,6 +20,10 @@ echo "== Connects compile-checked"
 # The program joins signals by pointer to member, but for the few lines that say why.
 bash scripts/check-connects.sh app
 
+echo "== Includes follow the layering"
+# No folder includes a header of a folder above it (protocol, boards <- ports <- session <- app).
+python3 scripts/check-layering.py
+
 jobs=$(nproc)
 
 # A build tree is 2-5 GB and the machine's disk is shared: under CI (a fresh clone that is
