@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -199,8 +200,7 @@ constexpr Key kKeys[] = {
     {"radio_power_status", "2", Kind::Int, 0, 65535, nullptr},
     {"radio_power_stuck", "0", Kind::Int, 0, 1, nullptr},
     {"radio_auto_power", "0", Kind::Int, 0, 255, nullptr},
-    {"radio_sensitivity", "1", Kind::Int, 0, 255, nullptr},
-    {"radio_fec", "0", Kind::Int, 0, 255, nullptr},
+    // radio_sensitivity and radio_fec: the old radio's keys above serve this protocol too.
     {"radio_callsign", "", Kind::Text, 38, 0, nullptr},
     {"radio_callsign_silent", "0", Kind::Int, 0, 1, nullptr},
     {"server_type", "2", Kind::Int, 0, 65535, nullptr},
@@ -212,6 +212,28 @@ constexpr Key kKeys[] = {
     {"source_piece", "4096", Kind::Int, 1, 4096, nullptr},
     {"source_frames", "vm", Kind::Choice, 0, 0, "vm|t"},
 };
+
+constexpr bool SameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool NamesUnique() {
+    constexpr std::size_t n = sizeof(kKeys) / sizeof(kKeys[0]);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (SameName(kKeys[i].name, kKeys[j].name)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+// Find sees only the first of two keys of one name: the second's default would never apply.
+static_assert(NamesUnique(), "a key is listed twice");
 
 const Key* Find(const std::string& name) {
     for (const Key& k : kKeys) {
