@@ -150,6 +150,8 @@ const Scene kScenes[] = {
     {"info-old-protocol", "Receiver information, old protocol"},
     {"rtk-old-protocol", "RTK parameters, old protocol"},
     {"rtk-old-protocol-distance", "RTK parameters of older firmware, old protocol"},
+    {"rtk-old-protocol-unlisted", "A port and a rate no item carries, each shown as read, marked",
+     "comboBox_sendPort", true},
     {"info-new-protocol", "Receiver information, new protocol"},
     {"rtk-new-protocol-manual-base", "RTK parameters of a manual base, new protocol"},
     {"base-position-distance", "The base position by distance"},
@@ -966,10 +968,11 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
 
 // ---- The identity and RTK pages, filled by answers from another thread.
 
-void scriptOldDevice(ShellHarness& h, const char* firmware, std::uint8_t start) {
+void scriptOldDevice(ShellHarness& h, const char* firmware, std::uint8_t start,
+                     std::uint8_t port = 3, std::uint8_t hz = 5) {
     const std::string fw = firmware;
     h.script().answer<void(Varnok::DEVICE_STR&)>(
-        "GetInfo_DevcInfo", [fw, start](Varnok::DEVICE_STR& d) {
+        "GetInfo_DevcInfo", [fw, start, port, hz](Varnok::DEVICE_STR& d) {
             unsigned char b[sizeof(Varnok::DEVICE_STR)] = {};
             std::memcpy(b, "5802147", 7);
             std::memcpy(b + 22, "1905", 4);
@@ -977,9 +980,9 @@ void scriptOldDevice(ShellHarness& h, const char* firmware, std::uint8_t start) 
             std::memcpy(b + 84, fw.data(), 4);
             std::memcpy(b + 92, "G9-PN-2207", 10);
             b[74] = 1;
-            b[78] = 5;
+            b[78] = hz;
             b[89] = 15;
-            b[90] = 3;
+            b[90] = port;
             b[91] = 3;
             b[110] = start;
             b[111] = 44;
@@ -1062,6 +1065,14 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
     answer(2, 0x80000000u);
     frame->onCommand(QStringLiteral("RTK"));
     ok &= save(frameShot(frame), dir, "rtk-old-protocol-distance");
+    h.disconnect();
+
+    // A transmit port and a rate no item carries.
+    h.connectAs(0);
+    scriptOldDevice(h, "8.22", 2, 7, 10);
+    answer(2, 0x80000000u);
+    frame->onCommand(QStringLiteral("RTK"));
+    ok &= save(frameShot(frame), dir, "rtk-old-protocol-unlisted");
     h.disconnect();
 
     h.connectAs(1);

@@ -28,7 +28,12 @@ void fill(QComboBox* box, const QStringList& names, const QList<int>& codes) {
     }
 }
 
-// The rate code of a rate in Hz; -1 for a rate no item carries.
+// Stands for a rate that no rate code writes back: the Set leaves the rate out, so the
+// receiver keeps it.
+constexpr int kNoRateCode = -1;
+
+// The rate code of a rate in Hz (10 Hz has one that no item carries); kNoRateCode for a rate
+// no code writes.
 int rateCode(int hz) {
     switch (hz) {
         case 1:
@@ -40,7 +45,7 @@ int rateCode(int hz) {
         case 10:
             return 1;
         default:
-            return -1;
+            return kNoRateCode;
     }
 }
 
@@ -122,6 +127,10 @@ void RTK::sendCommand() {
         box->setCurrentIndex(-1);
     }
     ui_->lineEdit_elevMask->clear();
+    for (QComboBox* box : {ui_->comboBox_outPut, ui_->comboBox_output_freq, ui_->comboBox_startWay,
+                           ui_->comboBox_sendPort, ui_->comboBox_diffMode}) {
+        dropReadItems(box);
+    }
     ask(Query(kQueryMs).on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); }),
         [] { return DeviceManager::instance()->queryRtkSettings(); });
 }
@@ -129,22 +138,34 @@ void RTK::sendCommand() {
 void RTK::onDeviceInfo() {
     const DEVICE_STR& d = *DeviceManager::instance()->deviceInfo();
     using R = DeviceRecord;
-    output_.setReported(R::byteAt(d, R::OutputMode));
-    port_.setReported(R::byteAt(d, R::TransmitPort));
-    format_.setReported(R::byteAt(d, R::TransmitFormat));
+    const auto code = [](int value) { return tr("Code %1").arg(value); };
+    showCode(output_, ui_->comboBox_outPut, R::byteAt(d, R::OutputMode), code);
+    showCode(port_, ui_->comboBox_sendPort, R::byteAt(d, R::TransmitPort), code);
+    showCode(format_, ui_->comboBox_diffMode, R::byteAt(d, R::TransmitFormat), code);
     const int mask = R::byteAt(d, R::RtkElevMask);
     mask_.setReported(mask);
     // 255 is beyond the editor's range: shown and marked, and written back as read unless edited.
     mask_.mark(mask > kMaxMask);
-    // A rate no item carries is not 1 Hz: it stays unselected and a Set names it.
+    // The field holds the rate's code; one no item carries is shown by its rate in Hz.
     const int hz = R::byteAt(d, R::OutputRateHz);
-    rate_.setReported(rateCode(hz));
-    // The field holds the rate's code; a refusal names the rate in Hz as reported.
-    rate_.describeRead(tr("%1 Hz").arg(hz));
+    showCode(rate_, ui_->comboBox_output_freq, rateCode(hz),
+             [hz](int) { return tr("%1 Hz").arg(hz); });
     distance_.setReported(R::autoBaseDistance(d));
-    start_.setReported(R::byteAt(d, R::StartMode));
+    showCode(start_, ui_->comboBox_startWay, R::byteAt(d, R::StartMode), code);
     // The start mode decides which rows show; the report changed it without a signal.
     on_comboBox_startWay_currentIndexChanged(ui_->comboBox_startWay->currentIndex());
+}
+
+void RTK::showCode(Field<int>& field, QComboBox* box, int value,
+                   const std::function<QString(int)>& text) {
+    dropReadItems(box);
+    const QString shown = text(value);
+    offerReadItem(box, value, shown,
+                  tr("The receiver reports %1, which no item carries: it goes back as read unless "
+                     "another is chosen.")
+                      .arg(shown));
+    field.setReported(value);
+    field.mark(showsReadItem(box));
 }
 
 void RTK::on_comboBox_startWay_currentIndexChanged(int index) {
@@ -192,7 +213,7 @@ void RTK::setInfo() {
     if (mask_.toWrite()) {
         items.elevMask = static_cast<unsigned int>(*mask_.toWrite());
     }
-    if (rate_.toWrite()) {
+    if (rate_.toWrite() && *rate_.toWrite() != kNoRateCode) {
         items.rate = static_cast<GNSS_FRQ>(*rate_.toWrite());
     }
     holdEditors(kSetMs);

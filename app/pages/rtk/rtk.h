@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "field.h"
 #include "widget.h"
 
 class QAction;
+class QComboBox;
 namespace Ui {
 class RTK;
 }
@@ -42,16 +45,20 @@ protected:
 private:
     void on_comboBox_startWay_currentIndexChanged(int index);
     void refill();
+    // Shows a reported code; one no item carries gets an item of its own (text(value)),
+    // marked, and goes back as read until the user picks another.
+    void showCode(Field<int>& field, QComboBox* box, int value,
+                  const std::function<QString(int)>& text);
 
     Ui::RTK* ui_;
     QAction* get_;
     QAction* set_;
     QAction* more_;
-    Field<int> output_{tr("Output Mode")};
-    Field<int> rate_{tr("Output Freq.")};
-    Field<int> start_{tr("Receiver Mode")};
-    Field<int> port_{tr("Transmit Port")};
-    Field<int> format_{tr("Data Format")};
+    Field<int> output_{FieldMeta(tr("Output Mode")).keepAsRead()};
+    Field<int> rate_{FieldMeta(tr("Output Freq.")).keepAsRead()};
+    Field<int> start_{FieldMeta(tr("Receiver Mode")).keepAsRead()};
+    Field<int> port_{FieldMeta(tr("Transmit Port")).keepAsRead()};
+    Field<int> format_{FieldMeta(tr("Data Format")).keepAsRead()};
     Field<int> mask_{FieldMeta(tr("Elevation Mask")).limits(0, 90)};
     Field<int> distance_{FieldMeta(tr("Dist.")).limits(0, kMaxDistance)};
 };

@@ -219,6 +219,7 @@ void Static::clearFields() {
         f->resetUnread(true);
     }
     dropReadItems(ui_->comboBox_antenna_type);
+    dropReadItems(ui_->comboBox_sample_gap);
 }
 
 void Static::sendCommand() {
@@ -251,7 +252,19 @@ void Static::onDeviceInfo() {
     };
     take(mode_, R::byteAt(d, R::DataLogMode));
     take(session_, R::byteAt(d, R::SessionLength));
-    take(interval_, R::byteAt(d, R::SampleInterval));
+    if (!editedInQuery(interval_)) {
+        // An interval no item carries is shown by its code, marked, and goes back as read
+        // until the user picks another.
+        QComboBox* box = ui_->comboBox_sample_gap;
+        const int interval = R::byteAt(d, R::SampleInterval);
+        dropReadItems(box);
+        offerReadItem(box, interval, tr("Code %1").arg(interval),
+                      tr("The receiver reports sample interval code %1, which no item carries: "
+                         "it goes back as read unless another is chosen.")
+                          .arg(interval));
+        interval_.setReported(interval);
+        interval_.mark(showsReadItem(box));
+    }
     ui_->lineEdit_memory->setText(memoryText(R::byteAt(d, R::MemoryCode)));
     take(mask_, R::byteAt(d, R::RecordElevMask));
 }

@@ -87,7 +87,7 @@ private:
     QAction* stop_ = nullptr;
     Field<int> mode_{FieldMeta(tr("Data Log"))};
     Field<int> session_{FieldMeta(tr("Data Log Session"))};
-    Field<int> interval_{FieldMeta(tr("Sample Interval"))};
+    Field<int> interval_{FieldMeta(tr("Sample Interval")).keepAsRead()};
     Field<int> mask_{FieldMeta(tr("Elevation Mask")).limits(0, 90)};
     // The receiver keeps at most 32 name bytes, one per Latin-1 character; a longer name read
     // goes back whole.

@@ -77,14 +77,11 @@ void AddStatic(std::vector<RoundTripCase>& r) {
     mask.edited = {Change("record_mask", "90", "the mask typed")};
     r.push_back(mask);
 
-    // An interval no item carries leaves the box empty: Set asks for it.
+    // An interval no item carries (5 Hz on board 7) is shown by its code and goes back as read.
     RoundTripCase gap = s;
     gap.name = "StaticOldIntervalNoItemCarries";
     gap.sim = OldRecording(7, 0, 1, 251, 10);
-    gap.shows = {{"comboBox_sample_gap", ""}, {"comboBox_record_method", "Manual"}};
-    gap.messages = {
-        "Please enter parameters.\nSample Interval: the receiver reports 251, which no item "
-        "carries. Choose one to set it."};
+    gap.shows = {{"comboBox_sample_gap", "Code 251"}, {"comboBox_record_method", "Manual"}};
     gap.edit = [](Driver& d) { d.choose("comboBox_sample_gap", 5); };
     gap.edited = {Change("sample_interval", "5", "the interval chosen"),
                   Change("record_interval", "5", "the interval chosen")};
@@ -219,44 +216,48 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     old.edited = {Change("transmit_format", "1", "the format chosen")};
     r.push_back(old);
 
-    // A transmit port no item carries: marked, and Set names it with the value read.
+    // A transmit port no item carries: shown by its code, marked, and goes back as read.
     RoundTripCase port = old;
     port.name = "RtkOldTransmitPortNoItemCarries";
     port.sim = {"firmware=8.20",         "board=2",         "transmit_port=7", "transmit_format=3",
                 "rtk_elevation_mask=15", "output_rate_hz=1"};
-    port.shows = {{"comboBox_sendPort", ""}};
-    port.messages = {
-        "Please enter parameters.\nTransmit Port: the receiver reports 7, which no item carries. "
-        "Choose one to set it."};
+    port.shows = {{"comboBox_sendPort", "Code 7"}};
     port.edit = [](Driver& d) { d.choose("comboBox_sendPort", 1); };
     port.edited = {Change("transmit_port", "1", "the port chosen")};
     r.push_back(port);
 
-    // An output rate no item carries is not 1 Hz: marked, and Set names it with the rate.
+    // An output rate no code writes is not 1 Hz: shown in Hz, marked, and left out of the Set,
+    // so the receiver keeps it.
     RoundTripCase rate = old;
     rate.name = "RtkOldOutputRateNoItemCarries";
     rate.sim = {"firmware=8.20",         "board=2",          "output_mode=1",
                 "start_mode=2",          "transmit_port=2",  "transmit_format=3",
                 "rtk_elevation_mask=15", "output_rate_hz=20"};
-    rate.shows = {{"comboBox_output_freq", ""}};
-    rate.messages = {
-        "Please enter parameters.\nOutput Freq.: the receiver reports 20 Hz, which no item "
-        "carries. Choose one to set it."};
+    rate.shows = {{"comboBox_output_freq", "20 Hz"}};
     rate.edit = [](Driver& d) { d.choose("comboBox_output_freq", 2); };
     rate.edited = {Change("output_rate_hz", "5", "the rate chosen")};
     r.push_back(rate);
 
-    // An output mode, receiver mode or data format no item carries: marked, and Set names it.
+    // 10 Hz has a rate code no item carries: shown in Hz, marked, and written back as 10 Hz.
+    RoundTripCase ten = rate;
+    ten.name = "RtkOldOutputRateTenHz";
+    ten.sim.back() = "output_rate_hz=10";
+    ten.shows = {{"comboBox_output_freq", "10 Hz"}};
+    ten.edit = [](Driver& d) { d.choose("comboBox_output_freq", 11); };
+    ten.edited = {Change("output_rate_hz", "2", "the rate chosen")};
+    r.push_back(ten);
+
+    // An output mode, receiver mode or data format no item carries: shown by its code, marked,
+    // and goes back as read.
     const struct {
         const char* name;
         const char* key;
         const char* box;
-        const char* label;
         int chosen;
     } unknownCodes[] = {
-        {"RtkOldOutputModeNoItemCarries", "output_mode", "comboBox_outPut", "Output Mode", 0},
-        {"RtkOldReceiverModeNoItemCarries", "start_mode", "comboBox_startWay", "Receiver Mode", 0},
-        {"RtkOldDataFormatNoItemCarries", "transmit_format", "comboBox_diffMode", "Data Format", 1},
+        {"RtkOldOutputModeNoItemCarries", "output_mode", "comboBox_outPut", 0},
+        {"RtkOldReceiverModeNoItemCarries", "start_mode", "comboBox_startWay", 0},
+        {"RtkOldDataFormatNoItemCarries", "transmit_format", "comboBox_diffMode", 1},
     };
     for (const auto& u : unknownCodes) {
         RoundTripCase c = old;
@@ -266,11 +267,7 @@ void AddRtk(std::vector<RoundTripCase>& r) {
                 s = std::string(u.key) + "=9";
             }
         }
-        c.shows = {{u.box, ""}};
-        c.messages = {QString("Please enter parameters.\n%1: the receiver reports 9, which no item "
-                              "carries. Choose one to "
-                              "set it.")
-                          .arg(u.label)};
+        c.shows = {{u.box, "Code 9"}};
         const std::string box = u.box;
         const int chosen = u.chosen;
         c.edit = [box, chosen](Driver& d) { d.choose(box.c_str(), chosen); };

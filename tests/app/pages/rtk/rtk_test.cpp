@@ -63,61 +63,113 @@ TEST_F(RtkTest, DeviceImageFillsTheForm) {
     EXPECT_EQ(child(page, "lineEdit_elevMask")->palette().color(QPalette::Base), Qt::red);
 }
 
-// A rate no item carries is shown as none, so "Set" asks for one instead of writing 1 Hz.
-TEST_F(RtkTest, UnknownRateLeavesNoSelectionAndSetIsRefused) {
-    DeviceImage image;
-    image.hz = 10;
-    Varnok::Widget* page = open(image);
-    EXPECT_EQ(box(page, "comboBox_output_freq")->currentIndex(), -1);
-    harness->clearCalls();
-    EXPECT_EQ(box(page, "comboBox_output_freq")->palette().color(QPalette::Base), Qt::red);
-    key(page, "Set")->trigger();
-    EXPECT_EQ(messages(),
-              std::vector<QString>{"Please enter parameters.\nOutput Freq.: the receiver reports "
-                                   "10 Hz, which no item carries. Choose one to set it."});
-    EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
-}
-
-// A rate and a port no item carries stop the same Set: one message names both, each marked.
-TEST_F(RtkTest, UnknownRateAndPortAreNamedInOneMessage) {
-    DeviceImage image;
-    image.hz = 10;
-    image.port = 7;
-    Varnok::Widget* page = open(image);
-    harness->clearCalls();
-    key(page, "Set")->trigger();
-    EXPECT_EQ(messages(),
-              std::vector<QString>{"Please enter parameters.\nOutput Freq.: the receiver reports "
-                                   "10 Hz, which no item carries. Choose one to set it.\nTransmit "
-                                   "Port: the receiver reports 7, which no item carries. Choose "
-                                   "one to set it."});
-    EXPECT_EQ(box(page, "comboBox_output_freq")->palette().color(QPalette::Base), Qt::red);
-    EXPECT_EQ(box(page, "comboBox_sendPort")->palette().color(QPalette::Base), Qt::red);
-    EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
-}
-
-// A transmit port no item carries stays unselected (Set never guesses one), marked, and the
-// refusal names the field and the value the receiver reported.
-TEST_F(RtkTest, UnknownTransmitPortIsMarkedAndNamedOnSet) {
-    DeviceImage image;
-    image.port = 7;
-    Varnok::Widget* page = open(image);
-    QComboBox* port = box(page, "comboBox_sendPort");
-    EXPECT_EQ(port->currentIndex(), -1);
-    EXPECT_EQ(port->palette().color(QPalette::Base), Qt::red);
-    harness->clearCalls();
-    key(page, "Set")->trigger();
-    EXPECT_EQ(messages(),
-              std::vector<QString>{"Please enter parameters.\nTransmit Port: the receiver "
-                                   "reports 7, which no item carries. Choose one to set it."});
-    EXPECT_TRUE(harness->callsStartingWith("Set_").empty());
-    ASSERT_TRUE(userChoose(port, 1));
-    EXPECT_NE(port->palette().color(QPalette::Base), Qt::red);
-    harness->prompts.shown.clear();
-    key(page, "Set")->trigger();
-    EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(harness->callsStartingWith("Set_DevcInfo_TrsmtPort"),
-              Strings{"Set_DevcInfo_TrsmtPort(1)"});
+// A code no item carries, in each field: shown as read ("Code N", or the rate in Hz), marked,
+// with a tip; the untouched Set, and the item picked again, write it exactly as read (a rate
+// no code writes is left out, so the receiver keeps it); another item picked writes its code,
+// and a listed code read next leaves no odd item behind.
+TEST_F(RtkTest, ACodeNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
+    const struct {
+        const char* box;
+        std::uint8_t DeviceImage::*member;
+        std::uint8_t value;
+        const char* shown;
+        const char* command;  // the calls that write this field
+        Strings asRead;
+        int picked;
+        Strings pickedCalls;
+    } cases[] = {
+        {"comboBox_outPut",
+         &DeviceImage::output,
+         9,
+         "Code 9",
+         "Set_DevcInfo_OutPut",
+         {"Set_DevcInfo_OutPut(9)"},
+         0,
+         {"Set_DevcInfo_OutPut(0)"}},
+        {"comboBox_startWay",
+         &DeviceImage::start,
+         9,
+         "Code 9",
+         "Set_DevcInfo_StrtTp",
+         {"Set_DevcInfo_StrtTp(9)"},
+         2,
+         {"Set_DevcInfo_StrtTp(2)"}},
+        {"comboBox_sendPort",
+         &DeviceImage::port,
+         7,
+         "Code 7",
+         "Set_DevcInfo_TrsmtPort",
+         {"Set_DevcInfo_TrsmtPort(7)"},
+         1,
+         {"Set_DevcInfo_TrsmtPort(1)"}},
+        {"comboBox_diffMode",
+         &DeviceImage::format,
+         9,
+         "Code 9",
+         "Set_DevcInfo_TrsmtFmat",
+         {"Set_DevcInfo_TrsmtFmat(9)"},
+         1,
+         {"Set_DevcInfo_TrsmtFmat(1)"}},
+        {"comboBox_output_freq",
+         &DeviceImage::hz,
+         10,
+         "10 Hz",
+         "Set_",
+         {"Set_Position_Frq(1)", "Set_Gnss_PosFrq(1)"},
+         11,
+         {"Set_Position_Frq(11)", "Set_Gnss_PosFrq(11)"}},
+        {"comboBox_output_freq",
+         &DeviceImage::hz,
+         20,
+         "20 Hz",
+         "Set_",
+         {},
+         2,
+         {"Set_Position_Frq(2)", "Set_Gnss_PosFrq(2)"}},
+    };
+    Varnok::Widget* page = open(DeviceImage{});
+    // The Set's hold on the editors passes at once.
+    Varnok::setUiScale(0.0);
+    const auto set = [&](const char* command) {
+        EXPECT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }))
+            << "Set enabled again";
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        key(page, "Set")->trigger();
+        EXPECT_TRUE(messages().empty());
+        Strings calls = harness->callsStartingWith(command);
+        if (std::string(command) == "Set_") {
+            // The rate's two commands only.
+            Strings rate;
+            for (const std::string& c : calls) {
+                if (c.rfind("Set_Position_Frq", 0) == 0 || c.rfind("Set_Gnss_PosFrq", 0) == 0) {
+                    rate.push_back(c);
+                }
+            }
+            EXPECT_FALSE(calls.empty()) << "the rest of the set-up is written";
+            calls = rate;
+        }
+        return calls;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        DeviceImage image;
+        image.*c.member = c.value;
+        answer(image);
+        QComboBox* b = box(page, c.box);
+        EXPECT_EQ(b->currentText(), c.shown);
+        EXPECT_EQ(b->palette().color(QPalette::Base), Qt::red) << "marked as read, unlisted";
+        EXPECT_TRUE(b->currentData(Qt::ToolTipRole).toString().contains("no item carries"));
+        EXPECT_EQ(set(c.command), c.asRead) << "untouched";
+        ASSERT_TRUE(userChoose(b, b->currentData().toInt()));
+        EXPECT_EQ(set(c.command), c.asRead) << "picked again";
+        ASSERT_TRUE(userChoose(b, c.picked));
+        EXPECT_NE(b->palette().color(QPalette::Base), Qt::red);
+        EXPECT_EQ(set(c.command), c.pickedCalls) << "another picked";
+        answer(DeviceImage{});
+        EXPECT_EQ(b->findText(c.shown), -1) << "a listed code read next";
+        EXPECT_NE(b->palette().color(QPalette::Base), Qt::red);
+    }
 }
 
 TEST_F(RtkTest, CapabilitiesFollowTheFirmware) {

@@ -98,7 +98,7 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndSelectsNothingForUnknownCodes) {
         {0, 0, 1, 15, 3, "Manual", "Manual", "1 Hz", "16GB"},
         {2, 24, 60, 5, 255, "Disable", "1 day", "60 s", "64MB"},
         {2, 24, 120, 5, 255, "Disable", "1 day", "2 Min", "64MB"},
-        {5, 5, 121, 0, 7, "", "", "", ""},
+        {5, 5, 121, 0, 7, "", "", "Code 121", ""},
     };
     for (const Case& c : cases) {
         setDeviceBytes(c.mode, c.session, c.interval, c.mask, c.memory);
@@ -118,8 +118,7 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndSelectsNothingForUnknownCodes) {
               std::vector<QString>{
                   "Please enter parameters.\nData Log: the receiver reports 5, which no item "
                   "carries. Choose one to set it.\nData Log Session: the receiver reports 5, "
-                  "which no item carries. Choose one to set it.\nSample Interval: the receiver "
-                  "reports 121, which no item carries. Choose one to set it."});
+                  "which no item carries. Choose one to set it."});
     EXPECT_TRUE(isRed(combo("comboBox_record_method")));
 }
 
@@ -145,12 +144,64 @@ TEST_F(StaticTest, ARecordThatComesAgainLeavesWhatTheUserSet) {
                                         "Set_DevcInfo_RrdFrq(1)", "Set_DevcInfo_Mask(20)"}));
 }
 
+// An interval no item of this receiver's list carries: shown by its code, marked, with a tip;
+// the untouched Set, and the item picked again, write the code exactly as read; another item
+// picked writes its code; a listed interval read next leaves no odd item behind.
+TEST_F(StaticTest, AnIntervalNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
+    const struct {
+        int deviceType, board, interval;
+        const char* shown;
+    } cases[] = {
+        {0, 0, 121, "Code 121"},
+        {0, 7, 251, "Code 251"},  // 5 Hz: not on this board's list
+        {0, 0, 252, "Code 252"},  // 10 Hz: only device type 2 lists it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        openStatic(c.deviceType, c.board);
+        QComboBox* gap = combo("comboBox_sample_gap");
+        const auto set = [&](const char* written) {
+            ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }));
+            prompts.shown.clear();
+            harness->clearCalls();
+            press(page, "Set");
+            EXPECT_TRUE(prompts.shown.empty());
+            EXPECT_EQ(calls("Set_DevcInfo_RrdFrq"), std::vector<std::string>{written});
+        };
+        setDeviceBytes(1, 128, c.interval, 10, 0);
+        announce(4);
+        EXPECT_EQ(gap->currentText(), c.shown);
+        EXPECT_TRUE(isRed(gap)) << "marked as one no list carries";
+        EXPECT_TRUE(gap->currentData(Qt::ToolTipRole).toString().contains("no item carries"));
+        setDeviceBytes(1, 128, 5, 10, 0);
+        announce(4);
+        EXPECT_EQ(gap->currentText(), "5 s");
+        EXPECT_EQ(gap->findText(c.shown), -1) << "a listed interval read next";
+        EXPECT_FALSE(isRed(gap));
+
+        setDeviceBytes(1, 128, c.interval, 10, 0);
+        announce(4);
+        const std::string asRead = "Set_DevcInfo_RrdFrq(" + std::to_string(c.interval) + ")";
+        set(asRead.c_str());
+        choose(gap, c.shown);
+        set(asRead.c_str());
+        choose(gap, "30 s");
+        EXPECT_FALSE(isRed(gap));
+        set("Set_DevcInfo_RrdFrq(30)");
+        frame->backAction()->trigger();
+        harness->disconnect();
+    }
+}
+
 TEST_F(StaticTest, IntervalListFollowsDeviceAndBoard) {
     openStatic(2);
     EXPECT_EQ(combo("comboBox_sample_gap")->itemText(0), "10 Hz");
     frame->backAction()->trigger();
     harness->disconnect();
     openStatic(0, 7);
+    // A listed interval read: the list is the receiver's alone.
+    setDeviceBytes(1, 128, 5, 10, 0);
+    announce(4);
     QComboBox* gap = combo("comboBox_sample_gap");
     EXPECT_EQ(gap->itemText(0), "2 Hz");
     EXPECT_EQ(gap->findText("5 Hz"), -1);
