@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QStringList>
 
 #include <vector>
@@ -101,7 +102,10 @@ void APNConfigWidget::useStatusSource(bool csd) {
 void APNConfigWidget::queryInfo() {
     // A query still out keeps the operation it began.
     const bool wasQuerying = isQuerying();
-    ui_->cbPowerOn->setChecked(false);
+    // Until the power status answers, the modem's state is not known and the line says none.
+    lastPower_ = 0;
+    ui_->lblStatus->clear();
+    showPowerUnknown();
     if (!wasQuerying) {
         beginOperation();
     }
@@ -181,10 +185,34 @@ void APNConfigWidget::onCSDParams() {
 
 void APNConfigWidget::onModemPowerStatus() {
     lastPower_ = DeviceManager::instance()->modemPowerStatus();
-    if (isQuerying()) {
+    // A status the modem does not know (0) leaves the box unknown.
+    if (isQuerying() && lastPower_ >= 1 && lastPower_ <= 3) {
         ui_->lblStatus->setText(R::modemPowerText(lastPower_));
-        ui_->cbPowerOn->setChecked(lastPower_ == 2);
+        showPower(lastPower_ == 2);
     }
+}
+
+void APNConfigWidget::showPowerUnknown() {
+    power_.resetUnread(false);
+    // Not a switch: the box only says that the modem's state is not known.
+    const QSignalBlocker block(ui_->cbPowerOn);
+    ui_->cbPowerOn->setTristate(true);
+    ui_->cbPowerOn->setCheckState(Qt::PartiallyChecked);
+    // Not known to be on: its editors and the window's Set stay off.
+    updateEditors(false);
+    emit powerOn(false);
+}
+
+void APNConfigWidget::showPower(bool on) {
+    power_.setReported(on);
+    ui_->cbPowerOn->setTristate(false);
+    // From unknown this is a change of state, which the editors and the window follow.
+    ui_->cbPowerOn->setChecked(on);
+}
+
+bool APNConfigWidget::powerShownOn() const {
+    // A partly checked box counts as checked to the toolkit: unknown is not on here.
+    return ui_->cbPowerOn->checkState() == Qt::Checked;
 }
 
 QString APNConfigWidget::statusLine(const QString& base, int status, int countStatus,
@@ -251,13 +279,16 @@ void APNConfigWidget::updateEditors(bool on) {
 }
 
 void APNConfigWidget::onPowerOnStateChanged(int state) {
+    if (state == Qt::PartiallyChecked) {
+        return;  // unknown: no switch (showPowerUnknown)
+    }
     const bool on = state == Qt::Checked;
     updateEditors(on);
     emit powerOn(on);
 }
 
 void APNConfigWidget::editorRules(bool e) {
-    const bool p = ui_->cbPowerOn->isChecked();
+    const bool p = powerShownOn();
     const bool s = DeviceManager::instance()->isCsdSupported();
     ui_->cbPowerOn->setEnabled(e);
     ui_->cbCommMode->setEnabled(e && p && s);
@@ -322,6 +353,9 @@ void APNConfigWidget::on_cbPlainPsw_stateChanged(int state) {
 }
 
 void APNConfigWidget::onPowerOn(bool on) {
+    // The user's click: an unknown box went to checked, and has two states from now on.
+    const bool wasKnown = powerKnown();
+    ui_->cbPowerOn->setTristate(false);
     ui_->lblStatus->setText(on ? tr("Modem Status: Powering on...")
                                : tr("Modem Status: Powering off..."));
     updateEditors(false);
@@ -337,10 +371,15 @@ void APNConfigWidget::onPowerOn(bool on) {
         // Not sent: the box goes back to the modem's state.
         requestedPower_ = -1;
         ui_->lblStatus->setText(R::modemPowerText(lastPower_));
-        ui_->cbPowerOn->setChecked(!on);
+        if (wasKnown) {
+            ui_->cbPowerOn->setChecked(!on);
+        } else {
+            showPowerUnknown();
+        }
         endOperation();
         return;
     }
+    power_.setEdited(on);
     stopTicking(powerPoll_);
     powerPoll_ = every(
         kPowerPollMs, [this] { tellPoll(DeviceManager::instance()->sendModemPowerStatusQuery()); });
@@ -359,7 +398,12 @@ void APNConfigWidget::powerTimedOut() {
         updateEditors(on);
         endOperation();
     } else {
-        ui_->cbPowerOn->setChecked(!on);
+        // A modem that reports no state shows none.
+        if (lastPower_ >= 1 && lastPower_ <= 3) {
+            showPower(!on);
+        } else {
+            showPowerUnknown();
+        }
         endOperation();
         showWarning(this, tr("Warning"),
                     on ? tr("Failed to power on modem") : tr("Failed to power off modem"));

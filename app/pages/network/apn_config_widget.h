@@ -71,6 +71,12 @@ private:
     void on_cbWorkMode_currentIndexChanged(int index);
 
     void updateEditors(bool on);
+    // The power box: partly checked while the modem's state is not known, never read as off.
+    void showPowerUnknown();
+    void showPower(bool on);
+    bool powerShownOn() const;
+    // Reported by the modem, or switched by the user.
+    bool powerKnown() const { return power_.toWrite().has_value(); }
     void applyCommMode(int mode);
     // The dial or CSD status reaches the tab, as the communication mode says.
     void useStatusSource(bool csd);
@@ -103,6 +109,9 @@ private:
     Field<QString> password_{FieldMeta(tr("Password")).length(20)};
     Field<bool> autoPower_{tr("Auto power on")};
     Field<bool> autoDial_{tr("Auto Dial")};
+    // The modem's power beside its box: unread until the receiver reports it; the user's once
+    // switched.
+    Field<bool> power_{FieldMeta(tr("Modem Power")).notRequired()};
     bool dialling_ = false;
     int requestedPower_ = -1;
     int direction_ = -1;

@@ -357,5 +357,69 @@ TEST_F(ApnTabTest, TheUserNameIsEmptiedWithItsClearButton) {
     EXPECT_EQ(sent.mid(60, 8), QByteArray("p-secret"));
 }
 
+// The power box is not known (partly checked, the line empty) until the power status answers,
+// at every Get: the answer alone makes it on or off.
+TEST_F(ApnTabTest, ThePowerBoxIsUnknownUntilThePowerStatusAnswers) {
+    openModemTab();
+    const struct {
+        int status;
+        Qt::CheckState shown;
+    } rows[] = {{2, Qt::Checked}, {3, Qt::Unchecked}, {1, Qt::Unchecked}, {2, Qt::Checked}};
+    bool first = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status);
+        if (!first) {
+            window()->getAction()->trigger();
+            ShellHarness::deliver();
+        }
+        first = false;
+        ASSERT_TRUE(apn()->isQuerying());
+        EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+        // Every other answer of the query, a powered modem's dial status among them.
+        cache().dialParams = Varnok::WirelessRules::dialRecord(
+            QStringLiteral("*99#"), QStringLiteral("user"), QStringLiteral("p-secret"),
+            QStringLiteral("internet"));
+        cache().modemBandMode = 3;
+        cache().modemDialStatus.status = 1;
+        for (int code : {52, 49, 51, 53, 54}) {
+            answer(code);
+        }
+        EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(f()->lblStatus->text(), QString()) << "a state that was not read";
+        EXPECT_FALSE(window()->setAction()->isEnabled());
+        cache().modemPowerStatus = row.status;
+        answer(50);
+        EXPECT_FALSE(apn()->isQuerying());
+        EXPECT_EQ(f()->cbPowerOn->checkState(), row.shown);
+        EXPECT_EQ(f()->lblStatus->text(), Varnok::WirelessRules::modemPowerText(row.status));
+        EXPECT_EQ(window()->setAction()->isEnabled(), row.shown == Qt::Checked);
+    }
+    EXPECT_EQ(count("Send_Modem_Power(true)") + count("Send_Modem_Power(false)"), 0);
+}
+
+// An unknown box sends nothing by itself; the user's click switches the modem on, and a switch
+// the queue refuses leaves the box unknown again.
+TEST_F(ApnTabTest, AClickOnTheUnknownPowerBoxSwitchesOn) {
+    openModemTab();
+    Varnok::setUiScale(0.01);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
+        << "the query's time-out";
+    ShellHarness::deliver();
+    ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    ASSERT_TRUE(f()->cbPowerOn->isEnabled());
+    EXPECT_EQ(count("Send_Modem_Power(true)") + count("Send_Modem_Power(false)"), 0);
+    harness->script().answer<bool()>("Send_Batch", [] { return false; });
+    f()->cbPowerOn->click();
+    ShellHarness::deliver();
+    EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(f()->lblStatus->text(), QString());
+    harness->script().answer<bool()>("Send_Batch", [] { return true; });
+    Varnok::setUiScale(1.0);
+    f()->cbPowerOn->click();
+    EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::Checked);
+    EXPECT_EQ(count("Send_Modem_Power(true)"), 1);
+    EXPECT_EQ(f()->lblStatus->text(), "Modem Status: Powering on...");
+}
+
 }  // namespace
 }  // namespace varnok_test
