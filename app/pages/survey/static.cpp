@@ -219,6 +219,8 @@ void Static::clearFields() {
         f->resetUnread(true);
     }
     dropReadItems(ui_->comboBox_antenna_type);
+    dropReadItems(ui_->comboBox_record_method);
+    dropReadItems(ui_->comboBox_record_period);
     dropReadItems(ui_->comboBox_sample_gap);
 }
 
@@ -243,28 +245,32 @@ void Static::sendCommand() {
 void Static::onDeviceInfo() {
     const DEVICE_STR& d = *DeviceManager::instance()->deviceInfo();
     using R = DeviceRecord;
-    // An unknown code selects nothing, so "Set" never writes a value the receiver did not have.
     // The page listens for the whole visit: what the user set since it began stays.
     const auto take = [this](Field<int>& f, int value) {
         if (!editedInQuery(f)) {
             f.setReported(value);
         }
     };
-    take(mode_, R::byteAt(d, R::DataLogMode));
-    take(session_, R::byteAt(d, R::SessionLength));
-    if (!editedInQuery(interval_)) {
-        // An interval no item carries is shown by its code, marked, and goes back as read
-        // until the user picks another.
-        QComboBox* box = ui_->comboBox_sample_gap;
-        const int interval = R::byteAt(d, R::SampleInterval);
+    // A code no item carries is shown by its code, marked, and goes back as read until the
+    // user picks another.
+    const auto takeCode = [this](Field<int>& f, QComboBox* box, int value, const QString& what) {
+        if (editedInQuery(f)) {
+            return;
+        }
         dropReadItems(box);
-        offerReadItem(box, interval, tr("Code %1").arg(interval),
-                      tr("The receiver reports sample interval code %1, which no item carries: "
-                         "it goes back as read unless another is chosen.")
-                          .arg(interval));
-        interval_.setReported(interval);
-        interval_.mark(showsReadItem(box));
-    }
+        offerReadItem(box, value, tr("Code %1").arg(value),
+                      tr("The receiver reports %1 code %2, which no item carries: it goes back "
+                         "as read unless another is chosen.")
+                          .arg(what)
+                          .arg(value));
+        f.setReported(value);
+        f.mark(showsReadItem(box));
+    };
+    takeCode(mode_, ui_->comboBox_record_method, R::byteAt(d, R::DataLogMode), tr("data log"));
+    takeCode(session_, ui_->comboBox_record_period, R::byteAt(d, R::SessionLength),
+             tr("data log session"));
+    takeCode(interval_, ui_->comboBox_sample_gap, R::byteAt(d, R::SampleInterval),
+             tr("sample interval"));
     ui_->lineEdit_memory->setText(memoryText(R::byteAt(d, R::MemoryCode)));
     take(mask_, R::byteAt(d, R::RecordElevMask));
 }

@@ -85,8 +85,8 @@ private:
     QAction* set_ = nullptr;
     QAction* start_ = nullptr;
     QAction* stop_ = nullptr;
-    Field<int> mode_{FieldMeta(tr("Data Log"))};
-    Field<int> session_{FieldMeta(tr("Data Log Session"))};
+    Field<int> mode_{FieldMeta(tr("Data Log")).keepAsRead()};
+    Field<int> session_{FieldMeta(tr("Data Log Session")).keepAsRead()};
     Field<int> interval_{FieldMeta(tr("Sample Interval")).keepAsRead()};
     Field<int> mask_{FieldMeta(tr("Elevation Mask")).limits(0, 90)};
     // The receiver keeps at most 32 name bytes, one per Latin-1 character; a longer name read

@@ -86,6 +86,17 @@ void AddStatic(std::vector<RoundTripCase>& r) {
     gap.edited = {Change("sample_interval", "5", "the interval chosen"),
                   Change("record_interval", "5", "the interval chosen")};
     r.push_back(gap);
+
+    // A data log mode and session no item carries: each shown by its code, marked, and both go
+    // back as read; the mode picked changes the mode alone.
+    RoundTripCase log = s;
+    log.name = "StaticOldDataLogCodesNoItemCarries";
+    log.sim = OldRecording(2, 5, 7, 5, 10);
+    log.shows = {{"comboBox_record_method", "Code 5"}, {"comboBox_record_period", "Code 7"}};
+    log.edit = [](Driver& d) { d.choose("comboBox_record_method", 0); };
+    log.edited = {Change("log_mode", "0", "the mode chosen"),
+                  Change("record_mode", "0", "the mode chosen")};
+    r.push_back(log);
 }
 
 void AddStaticPoint(std::vector<RoundTripCase>& r) {

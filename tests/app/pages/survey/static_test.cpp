@@ -88,7 +88,7 @@ protected:
     Static* page = nullptr;
 };
 
-TEST_F(StaticTest, ShowsTheDeviceRecordAndSelectsNothingForUnknownCodes) {
+TEST_F(StaticTest, ShowsTheDeviceRecordAndCodesNoItemCarriesAsRead) {
     openStatic();
     struct Case {
         int mode, session, interval, mask, memory;
@@ -98,7 +98,7 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndSelectsNothingForUnknownCodes) {
         {0, 0, 1, 15, 3, "Manual", "Manual", "1 Hz", "16GB"},
         {2, 24, 60, 5, 255, "Disable", "1 day", "60 s", "64MB"},
         {2, 24, 120, 5, 255, "Disable", "1 day", "2 Min", "64MB"},
-        {5, 5, 121, 0, 7, "", "", "Code 121", ""},
+        {5, 5, 121, 0, 7, "Code 5", "Code 5", "Code 121", ""},
     };
     for (const Case& c : cases) {
         setDeviceBytes(c.mode, c.session, c.interval, c.mask, c.memory);
@@ -109,17 +109,24 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndSelectsNothingForUnknownCodes) {
         EXPECT_EQ(edit("lineEdit_memory")->text(), c.memoryText) << c.memory;
         EXPECT_EQ(edit("leMask")->text(), QString::number(c.mask));
     }
-    // An unknown mode gives no value to write back: "Set" asks for it.
+    // Codes no item carries go back exactly as read, each marked, and no refusal names them.
+    EXPECT_TRUE(isRed(combo("comboBox_record_method")));
+    EXPECT_TRUE(isRed(combo("comboBox_record_period")));
     prompts.shown.clear();
     harness->clearCalls();
     press(page, "Set");
-    EXPECT_TRUE(calls("Set_").empty());
-    EXPECT_EQ(shownTexts(),
-              std::vector<QString>{
-                  "Please enter parameters.\nData Log: the receiver reports 5, which no item "
-                  "carries. Choose one to set it.\nData Log Session: the receiver reports 5, "
-                  "which no item carries. Choose one to set it."});
-    EXPECT_TRUE(isRed(combo("comboBox_record_method")));
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(calls("Set_DevcInfo_Rrd"),
+              (std::vector<std::string>{"Set_DevcInfo_RrdTp(5)", "Set_DevcInfo_RrdTime(5)",
+                                        "Set_DevcInfo_RrdFrq(121)"}));
+    // Another item picked writes its code and takes the mark away.
+    choose(combo("comboBox_record_method"), "Manual");
+    EXPECT_FALSE(isRed(combo("comboBox_record_method")));
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }))
+        << "waited for Set to come back after the first";
+    harness->clearCalls();
+    press(page, "Set");
+    EXPECT_EQ(calls("Set_DevcInfo_RrdTp"), std::vector<std::string>{"Set_DevcInfo_RrdTp(0)"});
 }
 
 // The page listens for the whole visit with its editors free: a record that comes again
