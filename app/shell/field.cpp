@@ -26,6 +26,12 @@ QString text(const char* context, const char* source) {
     return QCoreApplication::translate(context, source);
 }
 
+// A box whose value was not read is partly checked: off would claim the receiver said off.
+void showUnknown(QCheckBox* box) {
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+}
+
 }  // namespace
 
 FieldBase::FieldBase(FieldMeta meta) : meta_(std::move(meta)) {}
@@ -277,12 +283,9 @@ void FieldBase::resetUnread(bool clearEditor) {
             case EditorKind::ComboBox:
                 static_cast<QComboBox*>(editor_.data())->setCurrentIndex(-1);
                 break;
-            case EditorKind::CheckBox: {
-                auto* e = static_cast<QCheckBox*>(editor_.data());
-                e->setTristate(false);
-                e->setChecked(false);
+            case EditorKind::CheckBox:
+                showUnknown(static_cast<QCheckBox*>(editor_.data()));
                 break;
-            }
             case EditorKind::SpinBox:
             case EditorKind::DoubleSpinBox:
             case EditorKind::None:
@@ -399,6 +402,10 @@ void FieldBase::attach(QComboBox* editor) {
 void FieldBase::attach(QCheckBox* editor) {
     kind_ = EditorKind::CheckBox;
     editor_ = editor;
+    if (provenance_ == Provenance::Unread) {
+        const QSignalBlocker block(editor);
+        showUnknown(editor);
+    }
     QObject::connect(editor, &QCheckBox::clicked, editor, [this, editor](bool on) {
         // A click on a box shown as unknown takes it to checked; from then on it has two states.
         editor->setTristate(false);

@@ -173,7 +173,7 @@ void DataChain_Net::clearEditors() {
     ui_->lineEdit_guestName->clear();
     ui_->lineEdit_psw->clear();
     ui_->comboBox_sourceList->setCurrentIndex(-1);
-    ui_->checkBox_autoLog->setChecked(false);
+    autoLogin_.resetUnread(true);
     ui_->checkBox_save->setChecked(false);
 }
 

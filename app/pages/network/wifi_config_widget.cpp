@@ -137,9 +137,9 @@ void WIFIConfigWidget::clearForm() {
     showPowerUnknown();
     ui_->cbHotSpot->setChecked(false);
     hotSpot_.resetUnread(false);
-    // The share boxes keep what they show; their values count again only once answered.
-    share_.resetUnread(false);
-    autoShare_.resetUnread(false);
+    // Until answered the share boxes are not known.
+    share_.resetUnread(true);
+    autoShare_.resetUnread(true);
     unknownMarked_ = false;
     sayWhyOff();
 }

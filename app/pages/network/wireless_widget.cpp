@@ -109,7 +109,7 @@ void WirelessWidget::clearEditors() {
         e->clear();
     }
     ui_->cbSource->setCurrentIndex(-1);
-    ui_->cbAutoLogin->setChecked(false);
+    autoLogin_.resetUnread(true);
     ui_->cbSave->setChecked(false);
     // What was read is no longer shown.
     resetFields(false);

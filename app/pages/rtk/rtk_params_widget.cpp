@@ -118,8 +118,8 @@ void RTKParamsWidget::onQueryInfo() {
 
 void RTKParamsWidget::query() {
     // Everything but the port's baud is emptied until its answer.
-    for (QCheckBox* b : {ui_->cbSerialPort, ui_->cbRadio, ui_->cbNetwork}) {
-        b->setChecked(false);
+    for (FieldBase* f : std::initializer_list<FieldBase*>{&serialOut_, &radioOut_, &networkOut_}) {
+        f->resetUnread(true);
     }
     ui_->cbMode->setCurrentIndex(-1);
     ui_->cbFMT->setCurrentIndex(-1);

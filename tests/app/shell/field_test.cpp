@@ -280,18 +280,17 @@ TEST_F(FieldTest, CheckAndSpinBoxes) {
     EXPECT_EQ(power.provenance(), Provenance::Read);
 }
 
-// A box a page shows as unknown (partly checked) gets its two states back from the receiver's
-// answer or the user's click, so a later click never takes it back to unknown.
-TEST_F(FieldTest, AnUnknownCheckBoxGetsTwoStatesBack) {
+// A box whose value was not read is partly checked, never off: from the binding on, and again
+// whenever the field forgets its value. The receiver's answer or the user's click gives it its
+// two states back, so a later click never takes it back to unknown.
+TEST_F(FieldTest, AnUnreadCheckBoxIsPartlyCheckedUntilReadOrClicked) {
     Field<bool> fec{QStringLiteral("FEC")};
     auto* box = new QCheckBox(page.get());
     FieldBinder(page.get()).bind(fec, box);
-    const auto showUnknown = [box] {
-        box->setTristate(true);
-        box->setCheckState(Qt::PartiallyChecked);
-    };
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << "bound, nothing read yet";
     for (const bool reported : {true, false}) {
-        showUnknown();
+        fec.resetUnread(true);
+        EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << "the read value was forgotten";
         fec.setReported(reported);
         EXPECT_EQ(box->checkState(), reported ? Qt::Checked : Qt::Unchecked);
         box->click();
@@ -299,7 +298,8 @@ TEST_F(FieldTest, AnUnknownCheckBoxGetsTwoStatesBack) {
         EXPECT_EQ(box->checkState(), reported ? Qt::Checked : Qt::Unchecked)
             << "two clicks from a reported state come back to it";
     }
-    showUnknown();
+    fec.resetUnread(true);
+    EXPECT_EQ(fec.toWrite(), std::nullopt);
     box->click();
     EXPECT_EQ(box->checkState(), Qt::Checked);
     EXPECT_EQ(fec.toWrite(), true);

@@ -423,7 +423,9 @@ const std::vector<RoundTripCase>& NetworkCases() {
             "cors_kind=1",      "login_mode=2",
             "base_id=B0007",    "drop=Send_Gprs_Info,Send_Cors_Info_Auto,Send_Gprs_CosMdl"};
         typed.query = "Send_Cors_Info_Auto";
-        typed.shows = {{"lineEdit_address", ""}, {"comboBox_WorkMode", ""}};
+        typed.shows = {{"lineEdit_address", ""},
+                       {"comboBox_WorkMode", ""},
+                       {"checkBox_autoLog", "partly checked"}};
         typed.prepare = [](Driver& d) {
             // The panel's query runs out of time; its warning is said before the Set.
             auto* panel = d.page()->findChild<Varnok::DataChain_Net*>();
@@ -551,7 +553,7 @@ const std::vector<RoundTripCase>& NetworkCases() {
         r.push_back(netTcp);
 
         // The login mode never answers: the query ends silently with the rest shown, and the
-        // auto-open flag, not read, is left out of the Set (the box shows it unchecked).
+        // auto-open flag, not read, is left out of the Set (the box shows it as not known).
         RoundTripCase netPartial = net;
         netPartial.name = "NetworkNewLoginModeUnanswered";
         netPartial.sim = {"datalink_mode=3",
@@ -563,7 +565,8 @@ const std::vector<RoundTripCase>& NetworkCases() {
                           "drop=Send_NetLink_Auto_Open",
                           "late=Send_NetLink_Address:500"};
         netPartial.query = "Send_NetLink_Auto_Open";
-        netPartial.shows = {{"leAddress", "192.168.1.20"}, {"cbSource", "MP1"}};
+        netPartial.shows = {
+            {"leAddress", "192.168.1.20"}, {"cbSource", "MP1"}, {"cbAutoLogin", "partly checked"}};
         r.push_back(netPartial);
 
         // ---- Wireless window of new receivers: the Wi-Fi tab.
@@ -647,6 +650,16 @@ const std::vector<RoundTripCase>& NetworkCases() {
             "Parameters invalid!\nSSID was not read from the receiver: press Get to read it."};
         r.push_back(wifiPartial);
 
+        // The share switches never answer: both boxes are shown as not known (not off), and a
+        // Set leaves them as the receiver has them.
+        RoundTripCase wifiShare = wifi;
+        wifiShare.name = "WifiNewShareSwitchesUnanswered";
+        wifiShare.sim.push_back("drop=Send_WIFI_Share,Send_WIFI_Share_Auto");
+        wifiShare.shows = {{"leSSID", "FIELD-AP"},
+                           {"cbShareHotSpot", "partly checked"},
+                           {"cbAutoShare", "partly checked"}};
+        r.push_back(wifiShare);
+
         // ---- The modem tab.
 
         RoundTripCase modem;
@@ -715,6 +728,15 @@ const std::vector<RoundTripCase>& NetworkCases() {
         modemBand.edit = nullptr;
         modemBand.edited.clear();
         r.push_back(modemBand);
+
+        // The auto switches never answer: both boxes are shown as not known (not off), and a
+        // Set leaves them as the receiver has them.
+        RoundTripCase modemSwitches = modem;
+        modemSwitches.name = "ModemNewAutoSwitchesUnanswered";
+        modemSwitches.sim.push_back("drop=Send_Modem_Auto_Power_On,Send_Modem_Auto_Dial");
+        modemSwitches.shows = {{"cbAutoPowerOn", "partly checked"},
+                               {"cbAutoDial", "partly checked"}};
+        r.push_back(modemSwitches);
 
         // The stored servers' pages keep their records in the handheld: a visit writes nothing
         // to the receiver.

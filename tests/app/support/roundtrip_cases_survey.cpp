@@ -366,7 +366,7 @@ void AddRtk(std::vector<RoundTripCase>& r) {
                  "elevation_mask=15",
                  "pdop_mask=4",
                  "drop=Send_Gnss_Data_Configlist_Query"};
-    lists.shows = {{"cbSerialPort", "unchecked"}, {"lePdopMask", "4"}};
+    lists.shows = {{"cbSerialPort", "partly checked"}, {"lePdopMask", "4"}};
     lists.edit = [](Driver& d) { d.choose("cbBaud", 5); };
     lists.edited = {Change("com_baud", "5", "the baud rate chosen")};
     lists.editMessagesOverSerial = {kBaudChanged};

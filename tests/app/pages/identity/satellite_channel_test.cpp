@@ -84,7 +84,8 @@ TEST_F(SatelliteChannelTest, AnsweredGetShowsTheAnswerWithoutWarning) {
     connect(0);
     openPage();
     press(page, "Get");
-    EXPECT_FALSE(box("L5Box")->isChecked());
+    // Until the answer the switch is not known: partly checked, never off.
+    EXPECT_EQ(box("L5Box")->checkState(), Qt::PartiallyChecked);
     setChannels(false, true, false);
     announce(4);
     EXPECT_TRUE(box("L5Box")->isChecked());

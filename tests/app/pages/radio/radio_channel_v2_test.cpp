@@ -164,7 +164,7 @@ TEST_F(ChannelPageV2, ACompleteReadShowsStepCountsAndUse) {
     frame->onCommand(QStringLiteral("Connection"));
     frame->onCommand(QStringLiteral("RadioChannel"));
     EXPECT_EQ(text(page->frequencyEditor(1)), "");
-    EXPECT_FALSE(page->rxBox(0)->isChecked());
+    EXPECT_EQ(page->rxBox(0)->checkState(), Qt::PartiallyChecked);
 }
 
 TEST_F(ChannelPageV2, AfterLoginSetSendsFrequencyThenUseOfEveryChannelAsRead) {
