@@ -172,6 +172,19 @@ void AddInternalRecording(std::vector<RoundTripCase>& r) {
     rec.edited = {Change("record_minutes", "10", "the session typed")};
     r.push_back(rec);
 
+    // The auto-open switch never answers: shown as not known (not off), and Set asks the user
+    // to choose it rather than writing a guess.
+    RoundTripCase autoOpen = rec;
+    autoOpen.name = "InternalRecordingNewAutoOpenUnanswered";
+    autoOpen.sim.push_back("drop=Send_File_Record_Auto_Open");
+    autoOpen.shows = {{"leDataLogSession", "1440"}, {"cbAuto", "partly checked"}};
+    autoOpen.messages = {
+        "Please enter parameters.\nAuto Open was not read from the receiver: check or clear it "
+        "to set it."};
+    autoOpen.editMessages = autoOpen.messages;
+    autoOpen.edited.clear();
+    r.push_back(autoOpen);
+
     // The parameter record never came: Set would send zeros for it, so it refuses, also
     // once every field the page shows is set by the user (the rest of the record, which no
     // editor shows, is still not known).
