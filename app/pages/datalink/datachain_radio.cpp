@@ -97,6 +97,7 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
     ui_->comboBox_sendPower->setCurrentIndex(-1);
     ui_->lineEdit_radioRange->setReadOnly(true);
     ui_->lblFreqTips->setWordWrap(true);
+    ui_->lineEdit_radioRange->setPlaceholderText(tr("Not known"));
     ui_->lblType->hide();
     ui_->cbType->hide();
     ui_->label_sensitivity->hide();
@@ -270,7 +271,9 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
         f->setDecimals(4);
         f->setRange(0, kEditorMax);
         f->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-        ui_->lineEdit_radioRange->setText(LF::rangeText(info.lower, info.upper));
+        // A radio that never said its type has no band to show.
+        ui_->lineEdit_radioRange->setText(radioKnown() ? LF::rangeText(info.lower, info.upper)
+                                                       : QString());
         if (!caps_.spacing) {
             step_ = info.spacing * 0.001;
             f->setSingleStep(step_);
@@ -457,7 +460,7 @@ void DataChain_Radio::showFrequency(double f) {
     // Shown as read even past the band; Set refuses it until the user types one inside.
     double lower = 0, upper = 0, step = 0;
     DeviceManager::instance()->radioFreqRange(lower, upper, step);
-    if (f != 0 && (f < lower || f > upper)) {
+    if (radioKnown() && f != 0 && (f < lower || f > upper)) {
         markInput(1, ui_->doubleSpinBox_currentFrq_RX);
     }
 }

@@ -333,6 +333,12 @@ TEST_F(DataLinkPage, ARadioOfUnknownTypeShowsChannelCountsAndSetRefusesUntilGetR
     auto* line = child<QLabel>(radio, "lblFreqTips");
     EXPECT_TRUE(line->isVisibleTo(radio));
     EXPECT_EQ(line->text(), note);
+    // No band is shown, and the frequency is not marked as outside one.
+    EXPECT_EQ(child<QLineEdit>(radio, "lineEdit_radioRange")->text(), "");
+    EXPECT_NE(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")
+                  ->palette()
+                  .color(QPalette::Base),
+              QColor(Qt::red));
     h.clearCalls();
     h.prompts.shown.clear();
     action(page, "Set")->trigger();
@@ -353,6 +359,7 @@ TEST_F(DataLinkPage, ARadioOfUnknownTypeShowsChannelCountsAndSetRefusesUntilGetR
     EXPECT_TRUE(channel->isEnabled());
     EXPECT_EQ(channel->currentIndex(), 1);
     EXPECT_FALSE(line->isVisibleTo(radio));
+    EXPECT_EQ(child<QLineEdit>(radio, "lineEdit_radioRange")->text(), "403--473 MHz");
     h.clearCalls();
     h.prompts.shown.clear();
     action(page, "Set")->trigger();
