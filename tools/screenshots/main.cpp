@@ -118,6 +118,10 @@ const Scene kScenes[] = {
      "doubleSpinBox_currentFrq_RX"},
     {"refusal-spin-box", "A frequency beyond the radio's band is refused, the spin box marked",
      "doubleSpinBox_currentFrq_RX", true, "QMessageBox", "Radio frq is out of"},
+    {"datalink-radio-unknown-type",
+     "The old radio panel of a radio that never said its type: the channels as the receiver's "
+     "counts, none to pick, and the line that says why and what to do",
+     "lblFreqTips"},
     {"callsign", "The call sign editor"},
     {"datalink-gprs", "The GPRS panel of an old-protocol receiver"},
     {"wireless-config-old", "The wireless page of an old-protocol receiver"},
@@ -853,6 +857,45 @@ bool renderRadioChannelUnknownStep(ShellHarness& harness, Varnok::FatherWidget* 
     return ok;
 }
 
+// The old radio panel of a radio whose type never came: a 20 kHz radio's channel table shown
+// as counts, none to pick, and the line that says why.
+bool renderDataLinkUnknownType(ShellHarness& harness, Varnok::FatherWidget* frame,
+                               const QString& dir) {
+    Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
+    harness.connectAs(5, 0, true, true);
+    Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    cache.radioInfo = Brevan2011::BVParse::Radio_Info{};
+    cache.radioRange = Brevan2011::BVParse::Radio_Range{};
+    Varnok::setUiScale(1.0);
+    varnok_test::OldReceiver rx(harness);
+    rx.deviceInfo(2);
+    frame->onCommand(QStringLiteral("DataLink"));
+    rx.mode(1, 463.0);
+    cache.channelFreqs.clear();
+    for (int i = 0; i < 16; ++i) {
+        cache.channelFreqs.push_back(i == 0 ? 0.0 : 23150.0 + 25.0 * i);
+    }
+    dm->announce(71);
+    ShellHarness::deliver();
+    auto* page = qobject_cast<Varnok::DataChain*>(frame->currentPage());
+    QComboBox* channel =
+        page
+            ? page->radioPanel()->findChild<QComboBox*>(QStringLiteral("comboBox_signalChannel_RX"))
+            : nullptr;
+    const bool ok = channel != nullptr && !channel->isEnabled() && channel->count() == 16 &&
+                    channel->itemText(1).contains(QStringLiteral("count"));
+    if (!ok) {
+        std::fprintf(stderr,
+                     "datalink-radio-unknown-type: the channels were not shown as counts\n");
+    }
+    const bool saved = save(frameShot(frame), dir, "datalink-radio-unknown-type");
+    frame->close();
+    ShellHarness::deliver();
+    Varnok::setUiScale(0.0);
+    harness.disconnect();
+    return ok && saved;
+}
+
 // ---- Recording, satellite channel and NMEA output pages.
 
 void setRecordBytes(Varnok::DeviceCache& c) {
@@ -1345,6 +1388,7 @@ int render(const QString& dir) {
     ok &= renderRadioChannelPages(harness, frame, dir);
     ok &= renderRadioChannelUnlistedUse(harness, frame, dir);
     ok &= renderRadioChannelUnknownStep(harness, frame, dir);
+    ok &= renderDataLinkUnknownType(harness, frame, dir);
     ok &= surveyScenes(harness, frame, dir);
     harness.disconnect();
     ok &= renderRtkPages(harness, frame, dir);

@@ -83,8 +83,18 @@ void DataChain::sendCommand() {
     mode_ = -1;
     setEditorsEnabled(false);
     radio_->setInSetting(false);
-    ask(modeQuery(kLinkTypeTimeoutMs),
-        [] { return DeviceManager::instance()->queryDataLinkMode(); });
+    ask(modeQuery(kLinkTypeTimeoutMs), [] {
+        DeviceManager* dm = DeviceManager::instance();
+        // A radio that never said its type is asked again first: the panel's band and channel
+        // step come from it, and its answer comes before the mode's.
+        if (!DataChain_Radio::radioKnown()) {
+            const RequestResult asked = dm->queryRadioInfo();
+            if (asked != RequestResult::Accepted) {
+                return asked;
+            }
+        }
+        return dm->queryDataLinkMode();
+    });
 }
 
 bool DataChain::onRadioProtocol() {

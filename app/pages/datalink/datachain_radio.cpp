@@ -96,6 +96,8 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
     ui_->comboBox_sendPower->hide();
     ui_->comboBox_sendPower->setCurrentIndex(-1);
     ui_->lineEdit_radioRange->setReadOnly(true);
+    ui_->lblFreqTips->setWordWrap(true);
+    ui_->lineEdit_radioRange->setPlaceholderText(tr("Not known"));
     ui_->lblType->hide();
     ui_->cbType->hide();
     ui_->label_sensitivity->hide();
@@ -247,6 +249,8 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     fill(ui_->comboBox_freqstep, LF::radioSpacings());
     fecCode_ = -1;
     showFecUnknown();
+    ui_->lblFreqTips->clear();
+    ui_->lblFreqTips->hide();
 
     caps_ = LF::radioCaps(info.wordC);
     ui_->label_sendPower->setVisible(caps_.power);
@@ -267,7 +271,9 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
         f->setDecimals(4);
         f->setRange(0, kEditorMax);
         f->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-        ui_->lineEdit_radioRange->setText(LF::rangeText(info.lower, info.upper));
+        // A radio that never said its type has no band to show.
+        ui_->lineEdit_radioRange->setText(radioKnown() ? LF::rangeText(info.lower, info.upper)
+                                                       : QString());
         if (!caps_.spacing) {
             step_ = info.spacing * 0.001;
             f->setSingleStep(step_);
@@ -454,7 +460,7 @@ void DataChain_Radio::showFrequency(double f) {
     // Shown as read even past the band; Set refuses it until the user types one inside.
     double lower = 0, upper = 0, step = 0;
     DeviceManager::instance()->radioFreqRange(lower, upper, step);
-    if (f != 0 && (f < lower || f > upper)) {
+    if (radioKnown() && f != 0 && (f < lower || f > upper)) {
         markInput(1, ui_->doubleSpinBox_currentFrq_RX);
     }
 }
@@ -462,6 +468,16 @@ void DataChain_Radio::showFrequency(double f) {
 void DataChain_Radio::onRadioCallsign() {
     callsign_.setReported(*DeviceManager::instance()->radioCallsign(),
                           DeviceManager::instance()->textLengths().callsign);
+}
+
+bool DataChain_Radio::radioKnown() {
+    return DeviceManager::instance()->radioInfo().radioType != 0;
+}
+
+QString DataChain_Radio::unknownTypeNote() {
+    return tr(
+        "Radio type not known: the radio did not say it, so its band and channel step "
+        "are not known and nothing can be set. Press Get to ask again.");
 }
 
 double DataChain_Radio::channelUnit() {
@@ -477,17 +493,33 @@ void DataChain_Radio::completeQuery() {
         const std::vector<double> numbers = dm->channelFreqs();
         channelFreqs_.clear();
         channelTypes_.clear();
+        ui_->lblFreqTips->clear();
         ui_->lblFreqTips->setVisible(typesReported_);
         QSignalBlocker block(ui_->comboBox_signalChannel_RX);
         ui_->comboBox_signalChannel_RX->clear();
         if (typesReported_) {
             channelTypes_ = dm->channelTypes();
         }
+        // Without the radio's step the channels show the receiver's counts: none is a
+        // frequency, so none can be picked.
         const double unit = channelUnit();
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            channelFreqs_.push_back(numbers[i] * unit);
-            ui_->comboBox_signalChannel_RX->addItem(QString::number(i), static_cast<int>(i));
+            if (unit > 0) {
+                channelFreqs_.push_back(numbers[i] * unit);
+            }
+            ui_->comboBox_signalChannel_RX->addItem(
+                unit > 0 ? QString::number(i)
+                         : tr("%1: count %2").arg(i).arg(QString::number(numbers[i], 'f', 0)),
+                static_cast<int>(i));
         }
+        ui_->comboBox_signalChannel_RX->setEnabled(unit > 0 && spacingValue() != 1);
+        if (!(unit > 0)) {
+            ui_->comboBox_signalChannel_RX->setCurrentIndex(-1);
+        }
+    }
+    if (!radioKnown()) {
+        ui_->lblFreqTips->setText(unknownTypeNote());
+        ui_->lblFreqTips->setVisible(true);
     }
     if (editedInQuery(frequency_)) {
         // What the user typed or picked meanwhile stays; the channel row follows it.
@@ -719,6 +751,11 @@ int DataChain_Radio::checkInput(QStringList* missing) {
         markInput(1, w);
         *missing << line;
     };
+    if (!radioKnown()) {
+        // No band and no channel step: nothing on the panel can be checked or written.
+        mark(ui_->comboBox_signalChannel_RX, unknownTypeNote());
+        return 0;
+    }
     // A row neither read nor chosen, each marked and named (a hidden or locked one aside).
     for (const FieldBase* f :
          std::initializer_list<const FieldBase*>{&protocol_, &power_, &baud_, &sensitivity_}) {

@@ -60,7 +60,12 @@ public:
     Ui::DataChain_Radio* form() const { return ui_.get(); }
     double currentStep() const { return step_; }
 
+    // MHz of one count of the radio's channel list; 0 while its type is not known.
     static double channelUnit();
+    // The radio said its type: its band and channel step are known.
+    static bool radioKnown();
+    // Why nothing can be set while the radio's type is not known, and what to do.
+    static QString unknownTypeNote();
 
 signals:
     void gotData();

@@ -128,6 +128,9 @@ double channelUnit(bool spacingFlag, int channelSpace, double infoStepKHz) {
     if (spacingFlag) {
         return channelSpace == 1 ? 0.02 : 0.0125;
     }
+    if (!(infoStepKHz > 0)) {
+        return 0;  // the radio never said its type: no step to count in
+    }
     const double step = infoStepKHz * 0.001;
     return std::fabs(step - 0.02) > 0.0001 ? 0.0125 : step;
 }

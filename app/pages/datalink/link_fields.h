@@ -64,7 +64,8 @@ struct RadioCaps {
 RadioCaps radioCaps(std::uint32_t capabilityWord);
 
 // MHz of one count of the receiver's channel list: 20 kHz on a 20 kHz radio, else 12.5 kHz;
-// without a spacing setting the radio's own step counts when it is 20 kHz.
+// without a spacing setting the radio's own step counts when it is 20 kHz. 0 when neither is
+// known (no step in the radio's record: its type was never reported).
 double channelUnit(bool spacingFlag, int channelSpace, double infoStepKHz);
 // The frequency editor's step of a spacing code; 0 for an unknown code.
 double spacingStep(int spacingCode);

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -534,19 +535,32 @@ void RadioChannelWidget_V2::onSet() {
         return (rxKnown && txKnown) ||
                (rxKnown != txKnown && !(rxKnown ? row.tx : row.rx)->isVisibleTo(this));
     };
+    // Every row whose edited half stops the Set is named in the one refusal.
+    QStringList halves;
+    QString box;
     for (int ch = 0; types && ch < kChannels; ++ch) {
         const Row& row = rows_[static_cast<size_t>(ch)];
         const bool rxKnown = row.receive.toWrite().has_value();
         const bool txKnown = row.transmit.toWrite().has_value();
         if (rxKnown != txKnown && !useKnown(row) && row.frequency.toWrite() &&
             (rxKnown ? row.receive : row.transmit).provenance() == Provenance::Edited) {
-            showWarning(this, tr("Error"),
-                        tr("Channel %1 %2 was not read from the receiver: nothing was sent. "
-                           "Tick or clear its %2 box as well to write the channel's use.")
-                            .arg(ch)
-                            .arg(rxKnown ? tr("TX") : tr("RX")));
-            return;
+            box = rxKnown ? tr("TX") : tr("RX");
+            halves << tr("Channel %1 %2").arg(ch).arg(box);
         }
+    }
+    if (halves.size() == 1) {
+        showWarning(this, tr("Error"),
+                    tr("%1 was not read from the receiver: nothing was sent. Tick or clear its "
+                       "%2 box as well to write the channel's use.")
+                        .arg(halves.first(), box));
+        return;
+    }
+    if (!halves.isEmpty()) {
+        showWarning(this, tr("Error"),
+                    tr("%1 were not read from the receiver: nothing was sent. Tick or clear "
+                       "the box named for each channel as well to write its use.")
+                        .arg(halves.join(QStringLiteral(", "))));
+        return;
     }
     std::vector<DeviceManager::RadioChannelWrite> writes;
     for (int ch = 0; ch < kChannels; ++ch) {

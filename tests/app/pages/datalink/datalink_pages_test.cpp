@@ -19,6 +19,7 @@
 #include "datachain_net.h"
 #include "datachain_radio.h"
 #include "datalink_test_support.h"
+#include "device_test_support.h"
 #include "new_datalink_support.h"
 
 using namespace varnok_test;
@@ -303,6 +304,68 @@ TEST_F(DataLinkPage, ASpacingOrFrequencySetWhileTheQueryIsOutSurvivesTheAnswers)
 
 // The frequency is read again once the spacing is known; a full queue refusing that read is
 // said once and ends the wait, and answers after it reach nothing.
+// A radio that never said its type has no band and no channel step: its channel list shows
+// the receiver's counts, none can be picked into the frequency, Set refuses saying why and
+// what to do, and Get asks for the type again. Counted in a guessed 12.5 kHz, count 23150 of
+// a 20 kHz radio (463 MHz) would show and be written as 289.375 MHz.
+TEST_F(DataLinkPage, ARadioOfUnknownTypeShowsChannelCountsAndSetRefusesUntilGetReadsIt) {
+    Varnok::DeviceManager& dm = *Varnok::DeviceManager::instance();
+    Varnok::DeviceManagerTestAccess::setRadioChannelV2(dm, true);
+    const auto answerChannels = [&dm] {
+        Varnok::DeviceManagerTestAccess::cache(dm).channelFreqs = {0.0, 23150.0, 23151.0};
+        dm.announce(71);
+        ShellHarness::deliver();
+    };
+    const QString note =
+        "Radio type not known: the radio did not say it, so its band and channel step are not "
+        "known and nothing can be set. Press Get to ask again.";
+    DataChain* page = open();
+    rx.mode(1, 463.0);
+    DataChain_Radio* radio = page->radioPanel();
+    ASSERT_EQ(page->shownPanel(), radio);
+    answerChannels();
+    ASSERT_FALSE(page->isQuerying());
+    auto* channel = child<QComboBox>(radio, "comboBox_signalChannel_RX");
+    ASSERT_EQ(channel->count(), 3);
+    EXPECT_EQ(channel->itemText(1), "1: count 23150");
+    EXPECT_EQ(channel->currentIndex(), -1);
+    EXPECT_FALSE(channel->isEnabled());
+    auto* line = child<QLabel>(radio, "lblFreqTips");
+    EXPECT_TRUE(line->isVisibleTo(radio));
+    EXPECT_EQ(line->text(), note);
+    // No band is shown, and the frequency is not marked as outside one.
+    EXPECT_EQ(child<QLineEdit>(radio, "lineEdit_radioRange")->text(), "");
+    EXPECT_NE(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")
+                  ->palette()
+                  .color(QPalette::Base),
+              QColor(Qt::red));
+    h.clearCalls();
+    h.prompts.shown.clear();
+    action(page, "Set")->trigger();
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!\n" + note});
+    EXPECT_TRUE(calls("Set_Radio").empty());
+
+    // Get asks for the type first; once it came the channels are frequencies in its step.
+    h.clearCalls();
+    action(page, "Get")->trigger();
+    EXPECT_EQ(calls("Send_"),
+              (std::vector<std::string>{"Send_Gprs_Version()", "Send_Radio_Frq()"}));
+    rx.radioInfo(kProtocols, 0, 0, 403.0, 473.0, 20.0, 8);
+    rx.mode(1, 463.0);
+    answerChannels();
+    ASSERT_FALSE(page->isQuerying());
+    ASSERT_EQ(channel->count(), 3);
+    EXPECT_EQ(channel->itemText(1), "1");
+    EXPECT_TRUE(channel->isEnabled());
+    EXPECT_EQ(channel->currentIndex(), 1);
+    EXPECT_FALSE(line->isVisibleTo(radio));
+    EXPECT_EQ(child<QLineEdit>(radio, "lineEdit_radioRange")->text(), "403--473 MHz");
+    h.clearCalls();
+    h.prompts.shown.clear();
+    action(page, "Set")->trigger();
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
+}
+
 TEST_F(DataLinkPage, FrequencyReadRefusedAfterTheSpacingIsToldOnceAndEndsTheWait) {
     rx.radioInfo(kProtocols, kSpacingAndCallsign, 0);
     DataChain* page = open();

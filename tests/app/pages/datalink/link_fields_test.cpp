@@ -78,10 +78,20 @@ TEST(LinkFieldsRadio, ChannelUnitOverSpacingFlagCodeAndStep) {
         double unit;
     };
     const Row rows[] = {
-        {true, 0, 12.5, 0.0125},  {true, 1, 12.5, 0.02},      {true, 2, 12.5, 0.0125},
-        {true, 0, 20, 0.0125},    {true, 1, 25, 0.02},        {true, 2, 25, 0.0125},
-        {false, 0, 12.5, 0.0125}, {false, 1, 20, 0.02},       {false, 2, 25, 0.0125},
-        {false, 1, 12.5, 0.0125}, {false, 0, 20.05, 0.02005},
+        {true, 0, 12.5, 0.0125},
+        {true, 1, 12.5, 0.02},
+        {true, 2, 12.5, 0.0125},
+        {true, 0, 20, 0.0125},
+        {true, 1, 25, 0.02},
+        {true, 2, 25, 0.0125},
+        {false, 0, 12.5, 0.0125},
+        {false, 1, 20, 0.02},
+        {false, 2, 25, 0.0125},
+        {false, 1, 12.5, 0.0125},
+        {false, 0, 20.05, 0.02005},
+        // No spacing setting and no step: the radio's type was never reported.
+        {false, 0, 0, 0},
+        {false, 1, 0, 0},
     };
     for (const Row& r : rows) {
         EXPECT_NEAR(channelUnit(r.flag, r.code, r.stepKHz), r.unit, 1e-12)

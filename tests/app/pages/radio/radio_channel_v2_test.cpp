@@ -682,5 +682,30 @@ TEST_F(ChannelPageV2, AUseHalfReadHalfTickedIsRefusedNamingTheOtherHalf) {
     EXPECT_EQ(harness->prompts.shown.size(), 1u);
 }
 
+// Several rows with a half edited and the other unread: the one refusal names each of them,
+// so one round of ticking mends them all.
+TEST_F(ChannelPageV2, EveryHalfReadRowIsNamedInTheOneRefusal) {
+    connect(true, 6);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    answerFreqs();
+    std::vector<int> firstHalf = mixedTypes();
+    firstHalf.resize(8);
+    answerTypes(firstHalf);
+    ASSERT_TRUE(page->setAction()->isEnabled());
+    harness->clearCalls();
+    page->rxBox(9)->click();
+    page->txBox(12)->click();
+    page->rxBox(15)->click();
+    page->onSet();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(harness->callsStartingWith("Set_Radio_Channel").empty());
+    ASSERT_EQ(harness->prompts.shown.size(), 1u);
+    EXPECT_EQ(harness->prompts.shown[0].text,
+              "Channel 9 TX, Channel 12 RX, Channel 15 TX were not read from the receiver: "
+              "nothing was sent. Tick or clear the box named for each channel as well to write "
+              "its use.");
+}
+
 }  // namespace
 }  // namespace varnok_test
