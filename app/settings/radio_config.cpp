@@ -180,7 +180,8 @@ void RadioConfig::clearReceived() {
 
 bool RadioConfig::isComplete() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    uint32_t required = 0x3F;
+    uint32_t required =
+        kTypeKnown | kProtocolKnown | kFrequencyKnown | kPowerKnown | kStepperKnown | kBaudKnown;
     if (sensitivitySupported_ != 0) {
         required |= kSensitivityKnown;
     }
@@ -341,53 +342,11 @@ void RadioConfig::bandChannels(int band, std::vector<double>& out) const {
     }
 }
 
-void RadioConfig::setProtocol(int protocol) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    protocol_ = protocol;
-    received_ |= kProtocolKnown;
-}
-
-void RadioConfig::setFrequency(double mhz) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    frequency_ = mhz;
-    received_ |= kFrequencyKnown;
-}
-
-void RadioConfig::setPower(int power) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    power_ = power;
-    received_ |= kPowerKnown;
-}
-
-void RadioConfig::setStepper(int stepper) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stepper_ = stepper;
-    received_ |= kStepperKnown;
-}
-
-void RadioConfig::setBaud(int baud) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    baud_ = baud;
-    received_ |= kBaudKnown;
-}
-
-void RadioConfig::setSensitivity(int choice) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sensitivity_ = choice;
-    received_ |= kSensitivityKnown;
-}
-
 void RadioConfig::setReportedSensitivity(int code) {
     std::lock_guard<std::mutex> lock(mutex_);
     sensitivity_ = sensitivityChoice(code);
     reportedSensitivity_ = code;
     received_ |= kSensitivityKnown;
-}
-
-void RadioConfig::setFecOn(bool on) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    fecOn_ = on;
-    received_ |= kFecKnown;
 }
 
 void RadioConfig::setCallSign(RadioCallSign callSign) {
@@ -428,20 +387,23 @@ RADIO_CONFIG_GETTER(uint32_t, received, received_)
 RADIO_CONFIG_GETTER(bool, loaded, loaded_)
 RADIO_CONFIG_GETTER(int, radioType, radioType_)
 RADIO_CONFIG_GETTER(std::string, name, name_)
-RADIO_CONFIG_GETTER(double, frequency, frequency_)
 RADIO_CONFIG_GETTER(double, minFrequency, minFrequency_)
 RADIO_CONFIG_GETTER(double, maxFrequency, maxFrequency_)
-RADIO_CONFIG_GETTER(int, protocol, protocol_)
-RADIO_CONFIG_GETTER(int, power, power_)
-RADIO_CONFIG_GETTER(int, stepper, stepper_)
-RADIO_CONFIG_GETTER(int, baud, baud_)
-RADIO_CONFIG_GETTER(int, sensitivity, sensitivity_)
 RADIO_CONFIG_GETTER(int, reportedSensitivity, reportedSensitivity_)
-RADIO_CONFIG_GETTER(bool, fecOn, fecOn_)
 RADIO_CONFIG_GETTER(bool, applyAll, applyAll_)
 RADIO_CONFIG_GETTER(bool, callSignOn, callSignOn_)
 RADIO_CONFIG_GETTER(int, callSignInterval, callSignInterval_)
 RADIO_CONFIG_GETTER(std::string, callSignId, callSignId_)
 RADIO_CONFIG_GETTER(bool, scrambleOn, scrambleOn_)
+
+#define RADIO_CONFIG_VALUE(Name, Setter, getter, T, initial) \
+    void RadioConfig::set##Setter(T value) {                 \
+        std::lock_guard<std::mutex> lock(mutex_);            \
+        getter##_ = value;                                   \
+        received_ |= k##Name##Known;                         \
+    }                                                        \
+    RADIO_CONFIG_GETTER(T, getter, getter##_)
+#include "radio_config_values.def"
+#undef RADIO_CONFIG_VALUE
 
 #undef RADIO_CONFIG_GETTER

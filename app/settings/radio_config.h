@@ -14,28 +14,21 @@ struct RadioConfigState {
     int radioType_ = 0;
     std::string name_;
     int frequencyState_ = 2;
-    double frequency_ = 0.0;
     double minFrequency_ = 0.0;
     double maxFrequency_ = 0.0;
     int protocolState_ = 1;
-    int protocol_ = -1;
     std::vector<RadioProtocol> protocols_;
     int powerState_ = 1;
-    int power_ = -1;
     std::vector<int> powers_;
     int stepperState_ = 1;
-    int stepper_ = -1;
     std::vector<int> steppers_;
     int baudState_ = 1;
-    int baud_ = -1;
     std::vector<int> universalBauds_;
     bool applyAll_ = true;
     std::vector<RadioBaudSet> particularBauds_;
     int sensitivitySupported_ = 0;
-    int sensitivity_ = 0;
     int reportedSensitivity_ = 3;
     int fecSupported_ = 0;
-    bool fecOn_ = false;
     int callSignSupported_ = 0;
     bool callSignOn_ = false;
     int callSignInterval_ = 0;
@@ -46,6 +39,29 @@ struct RadioConfigState {
     std::vector<RadioChannel> channelTable2_;
     std::vector<RadioChannel> channelTable1_;
     std::vector<RadioChannel> channelTable0_;
+#define RADIO_CONFIG_VALUE(Name, Setter, getter, T, initial) T getter##_ = initial;
+#include "radio_config_values.def"
+#undef RADIO_CONFIG_VALUE
+};
+
+// Bits of RadioConfig::received(), one per value that an answer reports.
+struct RadioConfigBits {
+    enum ReceivedPlace : uint32_t {
+        kTypePlace,
+#define RADIO_CONFIG_VALUE(Name, Setter, getter, T, initial) k##Name##Place,
+#include "radio_config_values.def"
+#undef RADIO_CONFIG_VALUE
+        kCallSignPlace,
+        kScramblePlace,
+    };
+    enum ReceivedBit : uint32_t {
+        kTypeKnown = 1u << kTypePlace,
+#define RADIO_CONFIG_VALUE(Name, Setter, getter, T, initial) k##Name##Known = 1u << k##Name##Place,
+#include "radio_config_values.def"
+#undef RADIO_CONFIG_VALUE
+        kCallSignKnown = 1u << kCallSignPlace,
+        kScrambleKnown = 1u << kScramblePlace,
+    };
 };
 
 // What the receiver's internal UHF radio module can do (from configs/radioconfig.vnk, for the
@@ -55,22 +71,8 @@ struct RadioConfigState {
 //
 // Capability states: 0 the module lacks the feature, 1 it has a fixed value, 2 the value may be
 // chosen and sent.
-class RadioConfig : private RadioConfigState {
+class RadioConfig : public RadioConfigBits, private RadioConfigState {
 public:
-    // Bits of received().
-    enum ReceivedBit : uint32_t {
-        kTypeKnown = 0x001,
-        kProtocolKnown = 0x002,
-        kFrequencyKnown = 0x004,
-        kPowerKnown = 0x008,
-        kStepperKnown = 0x010,
-        kBaudKnown = 0x020,
-        kSensitivityKnown = 0x040,
-        kFecKnown = 0x080,
-        kCallSignKnown = 0x100,
-        kScrambleKnown = 0x200,
-    };
-
     // Status codes of loadForType and readFile besides those of JSettings::open.
     static constexpr int kTypeNotFound = 1101;
 
@@ -125,18 +127,11 @@ public:
     // The frequencies of channelTable(band).
     void bandChannels(int band, std::vector<double>& out) const;
 
-    // Current values as the receiver reports them; each sets its received() bit.
-    void setProtocol(int protocol);
-    void setFrequency(double mhz);
-    void setPower(int power);
-    void setStepper(int stepper);
-    void setBaud(int baud);
-    // The page's choice 0, 1 or 2 (see sensitivityChoice).
-    void setSensitivity(int choice);
+    // Current values as the receiver reports them; each sets its received() bit (the plain ones
+    // are declared at the end).
     // The receiver's sensitivity code as it came: kept beside the choice it gives, so a code
     // no choice names goes back as the receiver has it.
     void setReportedSensitivity(int code);
-    void setFecOn(bool on);
     void setCallSign(RadioCallSign callSign);
 
     // Receiver sensitivity value to the page's choice: 1 -> 2, 2 -> 1, other -> 0.
@@ -148,17 +143,10 @@ public:
     bool loaded() const;
     int radioType() const;
     std::string name() const;
-    double frequency() const;
     double minFrequency() const;
     double maxFrequency() const;
-    int protocol() const;
-    int power() const;
-    int stepper() const;
-    int baud() const;
-    int sensitivity() const;
     // The code the receiver last reported; the file's choice turned into its code before.
     int reportedSensitivity() const;
-    bool fecOn() const;
     bool applyAll() const;
     bool callSignOn() const;
     int callSignInterval() const;
@@ -195,4 +183,13 @@ private:
     std::vector<RadioChannel>& tableRef(int index);
 
     mutable std::mutex mutex_;
+
+public:
+    // The plain current values: set<Setter>(T) and T <getter>() of each row (the sensitivity is
+    // the page's choice 0, 1 or 2, see sensitivityChoice).
+#define RADIO_CONFIG_VALUE(Name, Setter, getter, T, initial) \
+    void set##Setter(T value);                               \
+    T getter() const;
+#include "radio_config_values.def"
+#undef RADIO_CONFIG_VALUE
 };

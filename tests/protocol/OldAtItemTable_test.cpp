@@ -67,9 +67,9 @@ struct Row {
 #define TEST_CODE_NoCode nullptr
 
 const Row kRows[] = {
-#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read) \
-    {#name, reply, TEST_CATEGORY_##category, TEST_FLAG_##flag,                      \
-     query, set,   TEST_FIELD_##field,       TEST_CODE_##reported,                  \
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
+    {#name, reply, TEST_CATEGORY_##category, TEST_FLAG_##flag,                           \
+     query, set,   TEST_FIELD_##field,       TEST_CODE_##reported,                       \
      #read},
 #include "BVParse/Em_OldAtItems.def"
 #undef OLD_AT_ITEM

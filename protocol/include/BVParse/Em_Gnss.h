@@ -235,10 +235,6 @@ public:
     // Old receivers only.
     void Set_Radio_Frq(Cmd_List& cmds, double mhz);
     void Set_Radio_Mdl(Cmd_List& cmds, Rdo_Mdl value);
-    void Set_Radio_Sensitivity(Cmd_List& cmds, Rdo_Sensitv value);
-    void Get_Cmd_Radio_Sensitivity(Cmd_List& cmds);
-    void Set_Radio_FEC(Cmd_List& cmds, bool on);
-    void Get_Cmd_Radio_FEC(Cmd_List& cmds);
     void Set_Radio_Callsign(Cmd_List& cmds, const Radio_Callsign& callsign);
     void Get_Cmd_Radio_Callsign(Cmd_List& cmds);
     void Set_Radio_ChannelSpace(Cmd_List& cmds, Channel_Space space);
@@ -252,8 +248,6 @@ public:
     int Get_Radio_Range(Radio_Range& out);
     int Get_Radio_Info(Radio_Info& out);
     // The old receiver's last reported settings; other receivers leave out as it was.
-    void Get_Radio_Sensitivity(Rdo_Sensitv& out);
-    void Get_Radio_FEC(bool& out);
     void Get_Radio_Callsign(Radio_Callsign& out);
     void Get_Radio_ChannelSpace(Channel_Space& out);
     // The codes behind the five readers above as the old receiver sent them, a code no list
@@ -456,6 +450,21 @@ public:
 #undef BVPARSE_NEW_DECLARE_Record
 #undef BVPARSE_NEW_DECLARE_Query
 #undef BVPARSE_NEW_DECLARE_QueryEnum
+
+    // The plain '@' items of the old protocol, from BVParse/Em_OldAtItems.def: Set_<Name> and
+    // Get_Cmd_<Name> build nothing on other receivers; Get_<Name>(out) reads the old receiver's
+    // last reported value and leaves out as it was on other receivers.
+#define BVPARSE_OLD_DECLARE_Own
+#define BVPARSE_OLD_DECLARE_Byte(Name, T, guard) \
+    void Set_##Name(Cmd_List& cmds, T value);    \
+    void Get_Cmd_##Name(Cmd_List& cmds);         \
+    void Get_##Name(T& out);
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
+    BVPARSE_OLD_DECLARE_##api
+#include "BVParse/Em_OldAtItems.def"
+#undef OLD_AT_ITEM
+#undef BVPARSE_OLD_DECLARE_Byte
+#undef BVPARSE_OLD_DECLARE_Own
 
     // Internal radio.
     void Get_Cmd_Radio_Frequency(Cmd_List& cmds, const float* p);  // the float's 32 bits

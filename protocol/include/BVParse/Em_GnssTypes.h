@@ -124,7 +124,7 @@ constexpr uint32_t OLD_FLAG_DEVICE_INFO = 0x80000000u;    // SI: device informat
 #define BVPARSE_OLD_FLAG_Flag(NAME, bit) constexpr uint32_t NAME = uint32_t{1} << (bit);
 #define BVPARSE_OLD_FLAG_SameFlag(NAME)
 #define BVPARSE_OLD_FLAG_NoFlag
-#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read) \
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
     BVPARSE_OLD_FLAG_##flag
 #include "BVParse/Em_OldAtItems.def"
 #undef OLD_AT_ITEM

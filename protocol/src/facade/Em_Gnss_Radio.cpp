@@ -7,6 +7,7 @@
 #include "BVParse/Em_Gnss.h"
 #include "Em_GnssNewBuild.h"
 #include "Em_Gnss_Kinds.h"
+#include "Em_OldAtItems.h"
 
 namespace Brevan2011 {
 namespace BVParse {
@@ -85,29 +86,30 @@ void Em_Gnss::Set_Radio_Mdl(Cmd_List& cmds, Rdo_Mdl value) {
     }
 }
 
-void Em_Gnss::Set_Radio_Sensitivity(Cmd_List& cmds, Rdo_Sensitv value) {
-    if (const Em_OldProtocol* old = Old_Protocol(*this)) {
-        old->Set_Radio_Sensitivity(cmds, value);
+// The plain '@' items, from their rows in BVParse/Em_OldAtItems.def.
+#define FACADE_OLD_Own(name, member, Name, T, guard)
+#define FACADE_OLD_Byte(name, member, Name, T, guard)            \
+    void Em_Gnss::Set_##Name(Cmd_List& cmds, T value) {          \
+        if (const Em_OldProtocol* old = Old_Protocol(*this)) {   \
+            old->Set_##Name(cmds, value);                        \
+        }                                                        \
+    }                                                            \
+    void Em_Gnss::Get_Cmd_##Name(Cmd_List& cmds) {               \
+        if (const Em_OldProtocol* old = Old_Protocol(*this)) {   \
+            old->Get_Cmd_##Name(cmds);                           \
+        }                                                        \
+    }                                                            \
+    void Em_Gnss::Get_##Name(T& out) {                           \
+        if (const Em_OldReceiver* old = Old_State(m_protocol)) { \
+            out = static_cast<T>(old->member);                   \
+        }                                                        \
     }
-}
-
-void Em_Gnss::Get_Cmd_Radio_Sensitivity(Cmd_List& cmds) {
-    if (const Em_OldProtocol* old = Old_Protocol(*this)) {
-        old->Get_Cmd_Radio_Sensitivity(cmds);
-    }
-}
-
-void Em_Gnss::Set_Radio_FEC(Cmd_List& cmds, bool on) {
-    if (const Em_OldProtocol* old = Old_Protocol(*this)) {
-        old->Set_Radio_FEC(cmds, on);
-    }
-}
-
-void Em_Gnss::Get_Cmd_Radio_FEC(Cmd_List& cmds) {
-    if (const Em_OldProtocol* old = Old_Protocol(*this)) {
-        old->Get_Cmd_Radio_FEC(cmds);
-    }
-}
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
+    OLD_AT_PLAIN(FACADE_OLD, name, field, api)
+#include "BVParse/Em_OldAtItems.def"
+#undef OLD_AT_ITEM
+#undef FACADE_OLD_Byte
+#undef FACADE_OLD_Own
 
 void Em_Gnss::Set_Radio_Callsign(Cmd_List& cmds, const Radio_Callsign& callsign) {
     if (const Em_OldProtocol* old = Old_Protocol(*this)) {
@@ -169,18 +171,6 @@ int Em_Gnss::Get_Radio_Info(Radio_Info& out) {
         return old->Get_Radio_Info(out);
     }
     return -1;
-}
-
-void Em_Gnss::Get_Radio_Sensitivity(Rdo_Sensitv& out) {
-    if (const Em_OldReceiver* old = Old_State(m_protocol)) {
-        out = static_cast<Rdo_Sensitv>(old->radio.sensitivity);
-    }
-}
-
-void Em_Gnss::Get_Radio_FEC(bool& out) {
-    if (const Em_OldReceiver* old = Old_State(m_protocol)) {
-        out = old->radio.fec != 0;
-    }
 }
 
 void Em_Gnss::Get_Radio_Callsign(Radio_Callsign& out) {

@@ -49,3 +49,17 @@ constexpr unsigned char Old_Set() {
 
 }  // namespace BVParse
 }  // namespace Brevan2011
+
+// The bodies of a plain item's builders and getter: OLD_AT_PLAIN(prefix, name, field, api) of a
+// row calls prefix_<kind>(name, member, Name, T, guard), where kind is the api's (Own or Byte)
+// and member the row's field as a member of the receiver's state (radio.<member>).
+#define OLD_AT_API_Own Own, , ,
+#define OLD_AT_API_Byte(Name, T, guard) Byte, Name, T, guard
+#define OLD_AT_MEMBER_Radio(member) radio.member
+#define OLD_AT_MEMBER_Wireless(member) wireless.member
+#define OLD_AT_MEMBER_Many
+#define OLD_AT_PLAIN(prefix, name, field, api) \
+    OLD_AT_PLAIN_ARGS(prefix, name, OLD_AT_MEMBER_##field, OLD_AT_API_##api)
+#define OLD_AT_PLAIN_ARGS(prefix, name, member, api) OLD_AT_PLAIN_CALL(prefix, name, member, api)
+#define OLD_AT_PLAIN_CALL(prefix, name, member, kind, Name, T, guard) \
+    prefix##_##kind(name, member, Name, T, guard)

@@ -359,8 +359,8 @@ bool Read_Value(const At_Reply& reply, Em_OldReceiver& rx, const Message& msg) {
 #define OLD_CODE_NoCode nullptr
 
 const At_Reply kAtReplies[] = {
-#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read) \
-    {reply,           OLD_CATEGORY_##category, OLD_FLAG_##flag,                     \
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
+    {reply,           OLD_CATEGORY_##category, OLD_FLAG_##flag,                          \
      OLD_READ_##read, OLD_FIELD_##field,       OLD_CODE_##reported},
 #include "BVParse/Em_OldAtItems.def"
 #undef OLD_AT_ITEM

@@ -93,10 +93,6 @@ public:
     int Get_Radio_Frq(Cmd_List& cmds) const;
     void Set_Radio_Frq(Cmd_List& cmds, double mhz) const;
     void Set_Radio_Mdl(Cmd_List& cmds, Rdo_Mdl value) const;
-    void Set_Radio_Sensitivity(Cmd_List& cmds, Rdo_Sensitv value) const;
-    void Get_Cmd_Radio_Sensitivity(Cmd_List& cmds) const;
-    void Set_Radio_FEC(Cmd_List& cmds, bool on) const;
-    void Get_Cmd_Radio_FEC(Cmd_List& cmds) const;
     void Set_Radio_Callsign(Cmd_List& cmds, const Radio_Callsign& callsign) const;
     void Get_Cmd_Radio_Callsign(Cmd_List& cmds) const;
     // Also sets the radio record's alternate channel step.
@@ -204,6 +200,18 @@ public:
 
     // Frame id of two command letters.
     static int32_t Old_FrameId(unsigned char first, unsigned char second);
+
+    // The plain '@' items, one pair each from BVParse/Em_OldAtItems.def.
+#define BVPARSE_OLD_BUILD_Own
+#define BVPARSE_OLD_BUILD_Byte(Name, T, guard)      \
+    void Set_##Name(Cmd_List& cmds, T value) const; \
+    void Get_Cmd_##Name(Cmd_List& cmds) const;
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
+    BVPARSE_OLD_BUILD_##api
+#include "BVParse/Em_OldAtItems.def"
+#undef OLD_AT_ITEM
+#undef BVPARSE_OLD_BUILD_Byte
+#undef BVPARSE_OLD_BUILD_Own
 
 private:
     int Text_Frame();

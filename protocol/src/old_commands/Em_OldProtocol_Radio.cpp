@@ -249,39 +249,37 @@ void Em_OldProtocol::Set_Radio_Mdl(Cmd_List& cmds, Rdo_Mdl value) const {
 
 namespace {
 constexpr int kRadioType8 = 8;
+
+// A radio of type 8 has the sensitivity, FEC and call-sign settings.
+bool OldRadio_Type8(const Em_OldRadioRecord& radio) {
+    return radio.radioType == kRadioType8;
+}
 }  // namespace
 
-void Em_OldProtocol::Set_Radio_Sensitivity(Cmd_List& cmds, Rdo_Sensitv value) const {
-    if (m_rx.radio.radioType != kRadioType8) {
-        return;
+// The plain items' builders, from their rows in BVParse/Em_OldAtItems.def.
+#define OLD_BUILD_Own(name, member, Name, T, guard)
+#define OLD_BUILD_Byte(name, member, Name, T, guard)                                            \
+    void Em_OldProtocol::Set_##Name(Cmd_List& cmds, T value) const {                            \
+        if (OldRadio_##guard(m_rx.radio)) {                                                     \
+            const unsigned char v = static_cast<unsigned char>(static_cast<int>(value) & 0xFF); \
+            Add_OldAt(cmds, Old_Set<OldAt::name>(), &v, 1, kAtPause);                           \
+        }                                                                                       \
+    }                                                                                           \
+    void Em_OldProtocol::Get_Cmd_##Name(Cmd_List& cmds) const {                                 \
+        if (OldRadio_##guard(m_rx.radio)) {                                                     \
+            Add_OldAt(cmds, Old_Query<OldAt::name>(), nullptr, 0, kAtPause);                    \
+        }                                                                                       \
     }
-    const unsigned char v = static_cast<unsigned char>(value & 0xFF);
-    Add_OldAt(cmds, Old_Set<OldAt::Sensitivity>(), &v, 1, kAtPause);
-}
-
-void Em_OldProtocol::Get_Cmd_Radio_Sensitivity(Cmd_List& cmds) const {
-    if (m_rx.radio.radioType == kRadioType8) {
-        Add_OldAt(cmds, Old_Query<OldAt::Sensitivity>(), nullptr, 0, kAtPause);
-    }
-}
-
-void Em_OldProtocol::Set_Radio_FEC(Cmd_List& cmds, bool on) const {
-    if (m_rx.radio.radioType != kRadioType8) {
-        return;
-    }
-    const unsigned char v = on ? 1 : 0;
-    Add_OldAt(cmds, Old_Set<OldAt::Fec>(), &v, 1, kAtPause);
-}
-
-void Em_OldProtocol::Get_Cmd_Radio_FEC(Cmd_List& cmds) const {
-    if (m_rx.radio.radioType == kRadioType8) {
-        Add_OldAt(cmds, Old_Query<OldAt::Fec>(), nullptr, 0, kAtPause);
-    }
-}
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
+    OLD_AT_PLAIN(OLD_BUILD, name, field, api)
+#include "BVParse/Em_OldAtItems.def"
+#undef OLD_AT_ITEM
+#undef OLD_BUILD_Byte
+#undef OLD_BUILD_Own
 
 void Em_OldProtocol::Set_Radio_Callsign(Cmd_List& cmds, const Radio_Callsign& callsign) const {
     const std::size_t n = callsign.length;
-    if (m_rx.radio.radioType != kRadioType8 || n > sizeof callsign.text) {
+    if (!OldRadio_Type8(m_rx.radio) || n > sizeof callsign.text) {
         return;
     }
     unsigned char data[2 + sizeof callsign.text];
@@ -292,7 +290,7 @@ void Em_OldProtocol::Set_Radio_Callsign(Cmd_List& cmds, const Radio_Callsign& ca
 }
 
 void Em_OldProtocol::Get_Cmd_Radio_Callsign(Cmd_List& cmds) const {
-    if (m_rx.radio.radioType == kRadioType8) {
+    if (OldRadio_Type8(m_rx.radio)) {
         Add_OldAt(cmds, Old_Query<OldAt::Callsign>(), nullptr, 0, kAtPause);
     }
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,82 @@ TEST(SimReceiverTool, ExecutableDumpsItsWholeState) {
     EXPECT_NE(error.find("late"), std::string::npos) << error;
     ASSERT_TRUE(child.state(&state, &error)) << error;
     EXPECT_EQ(state["late"], "Send_Battery:250");
+}
+
+std::vector<std::string> SplitOn(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t next = text.find(separator, at);
+        parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) {
+            return parts;
+        }
+        at = next + separator.size();
+    }
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The README is the simulator's manual: every key must be named there, and where the keys table
+// gives one default per key, each must be the one the simulator starts with.
+TEST(SimReceiverReadme, NamesEveryKeyWithItsDefault) {
+    std::ifstream file(VARNOK_SIMRECEIVER_README);
+    ASSERT_TRUE(file.good()) << "cannot read " << VARNOK_SIMRECEIVER_README;
+    std::stringstream whole;
+    whole << file.rdbuf();
+    const std::string readme = whole.str();
+    const std::map<std::string, std::string> state = varnok_sim::SimReceiver().state();
+    for (const auto& key : state) {
+        EXPECT_NE(readme.find("`" + key.first + "`"), std::string::npos)
+            << "README.md does not name the key " << key.first;
+    }
+
+    const std::size_t keys = readme.find("## Keys");
+    ASSERT_NE(keys, std::string::npos);
+    std::istringstream lines(readme.substr(keys));
+    std::string line;
+    int compared = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("| `", 0) != 0) {
+            continue;
+        }
+        const std::vector<std::string> cells = SplitOn(line, " | ");
+        ASSERT_GE(cells.size(), 2u) << line;
+        std::vector<std::string> names;
+        for (const std::string& name : SplitOn(cells[0].substr(2), ", ")) {
+            const std::string trimmed = Trimmed(name);
+            if (trimmed.size() < 2 || trimmed.front() != '`' || trimmed.back() != '`') {
+                break;
+            }
+            names.push_back(trimmed.substr(1, trimmed.size() - 2));
+        }
+        const std::vector<std::string> defaults = SplitOn(cells[1], ", ");
+        if (names.size() != defaults.size()) {
+            continue;  // a default described in words
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::string value = Trimmed(defaults[i]);
+            if (value.empty() || value == "empty" || value.front() == '(' ||
+                value.find(' ') != std::string::npos) {
+                continue;
+            }
+            if (value == "\"\"") {
+                value.clear();
+            }
+            const auto known = state.find(names[i]);
+            ASSERT_NE(known, state.end()) << "README.md names a key the simulator lacks: " << line;
+            EXPECT_EQ(known->second, value) << "the default of " << names[i] << " in: " << line;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0) << "no default of the keys table was read";
 }
 
 TEST(SimReceiverTool, ExecutableRefusesABadSetting) {

@@ -22,6 +22,8 @@ struct Key {
 };
 
 constexpr double kIntMax = 4294967295.0;
+constexpr double kU8Max = 255.0;
+constexpr double kU16Max = 65535.0;
 
 // Every key the simulator knows. README.md describes them.
 constexpr Key kKeys[] = {
@@ -52,15 +54,12 @@ constexpr Key kKeys[] = {
     {"external_power", "0", Kind::Int, 0, 1, nullptr},
     // New protocol: the two battery levels as floats' bits or as whole percents.
     {"battery_form", "float", Kind::Choice, 0, 0, "float|percent"},
-    {"radio_module", "1", Kind::Int, 0, 65535, nullptr},
     {"gprs_version", "3.60", Kind::Text, 4, 0, nullptr},
     // Old protocol's data link: the internal radio (a type of the library's band table), the
     // GPRS link with its scripted log-on, the automatic login and the service record.
     {"radio_type", "3", Kind::Int, 3, 10, nullptr},
     {"transmit_mode", "1", Kind::Int, 0, 255, nullptr},
     {"radio_baud_code", "0", Kind::Int, 0, 255, nullptr},
-    {"radio_sensitivity", "2", Kind::Int, 0, 255, nullptr},
-    {"radio_fec", "0", Kind::Int, 0, 255, nullptr},
     {"channel_spacing", "0", Kind::Int, 0, 255, nullptr},
     // Longer than the 14-character field, to play a receiver that sends more; a set takes 14.
     {"callsign", "", Kind::Text, 32, 0, nullptr},
@@ -94,28 +93,16 @@ constexpr Key kKeys[] = {
     {"radio_power", "10", Kind::Int, 0, kIntMax, nullptr},
     {"radio_stepper", "125", Kind::Int, 0, kIntMax, nullptr},
     {"radio_air_baud", "9600", Kind::Int, 0, kIntMax, nullptr},
-    {"radio_protocol", "1", Kind::Int, 0, 65535, nullptr},
-    {"elevation_mask", "10", Kind::Int, 0, 255, nullptr},
     {"base_list_radius", "0", Kind::Real, -1e9, 1e9, nullptr},
     {"base_list_limit", "10", Kind::Int, 0, 255, nullptr},
-    {"wifi_mode", "1", Kind::Int, 0, 65535, nullptr},
     {"wifi_ssid", "SIM-AP", Kind::Text, 19, 0, nullptr},
     {"wifi_channel", "6", Kind::Int, 0, 65535, nullptr},
     {"wifi_password", "12345678", Kind::Text, 19, 0, nullptr},
-    {"wifi_power", "1", Kind::Int, 0, 65535, nullptr},
-    {"wifi_auto_open", "1", Kind::Int, 0, 255, nullptr},
-    {"wifi_share", "1", Kind::Int, 0, 255, nullptr},
-    {"wifi_share_auto", "0", Kind::Int, 0, 255, nullptr},
     {"modem_apn", "internet", Kind::Text, 19, 0, nullptr},
     {"modem_user", "", Kind::Text, 19, 0, nullptr},
     {"modem_password", "", Kind::Text, 19, 0, nullptr},
     {"modem_number", "*99#", Kind::Text, 19, 0, nullptr},
-    {"modem_power", "1", Kind::Int, 0, 65535, nullptr},
-    {"modem_auto_power", "1", Kind::Int, 0, 255, nullptr},
     {"modem_dial_status", "0", Kind::Int, 0, 65535, nullptr},
-    {"modem_auto_dial", "0", Kind::Int, 0, 255, nullptr},
-    {"modem_band", "0", Kind::Int, 0, 65535, nullptr},
-    {"modem_work_mode", "0", Kind::Int, 0, 65535, nullptr},
     {"csd_number", "", Kind::Text, 19, 0, nullptr},
     {"csd_mode", "0", Kind::Int, 0, 255, nullptr},
     {"csd_status", "0", Kind::Int, 0, 65535, nullptr},
@@ -161,8 +148,6 @@ constexpr Key kKeys[] = {
     // The board's NMEA logs the old set-up passed through ("name:interval", "off" unlogged).
     {"board_logs", "", Kind::Text, 400, 0, nullptr},
     // Recording and output (new protocol).
-    {"record_status", "2", Kind::Int, 0, 65535, nullptr},
-    {"record_auto_open", "0", Kind::Int, 0, 255, nullptr},
     {"record_minutes", "60", Kind::Int, 0, kIntMax, nullptr},
     {"record_code", "9", Kind::Int, 0, 65535, nullptr},
     // The rest of the settings record as last set, hex (43 bytes, the session and interval
@@ -172,7 +157,6 @@ constexpr Key kKeys[] = {
     // Sentence rates set on the serial port (IO 1) and on Bluetooth (IO 4); not answered.
     {"io1_rates", "", Kind::Text, 400, 0, nullptr},
     {"io4_rates", "", Kind::Text, 400, 0, nullptr},
-    {"pdop_mask", "3", Kind::Int, 0, 255, nullptr},
     {"diff_type", "6", Kind::Int, 0, 65535, nullptr},
     {"base_mode", "2", Kind::Int, 0, 65535, nullptr},
     {"base_latitude_rad", "0", Kind::Real, -4, 4, nullptr},
@@ -194,23 +178,22 @@ constexpr Key kKeys[] = {
     {"output_rate_hz", "1", Kind::Int, 0, 255, nullptr},
     {"auto_base_distance", "0", Kind::Int, 0, 65535, nullptr},
     {"old_base_list", "", Kind::Text, 255 * 48, 0, nullptr},
-    // New-protocol data link: the mode, the radio's power status (a stuck radio ignores the
-    // switch) and switches, and the records kept raw as hex (zeros when empty).
-    {"datalink_mode", "1", Kind::Int, 0, 65535, nullptr},
-    {"radio_power_status", "2", Kind::Int, 0, 65535, nullptr},
+    // New-protocol data link: a stuck radio ignores the power switch; the records kept raw as
+    // hex (zeros when empty).
     {"radio_power_stuck", "0", Kind::Int, 0, 1, nullptr},
-    {"radio_auto_power", "0", Kind::Int, 0, 255, nullptr},
-    // radio_sensitivity and radio_fec: the old radio's keys above serve this protocol too.
     {"radio_callsign", "", Kind::Text, 38, 0, nullptr},
     {"radio_callsign_silent", "0", Kind::Int, 0, 1, nullptr},
-    {"server_type", "2", Kind::Int, 0, 65535, nullptr},
     {"server_address", "", Kind::Text, 114, 0, nullptr},
     {"server_source", "", Kind::Text, 40, 0, nullptr},
     {"server_account", "", Kind::Text, 140, 0, nullptr},
-    {"net_auto_open", "0", Kind::Int, 0, 255, nullptr},
     {"source_table", "", Kind::Text, 4095, 0, nullptr},
     {"source_piece", "4096", Kind::Int, 1, 4096, nullptr},
     {"source_frames", "vm", Kind::Choice, 0, 0, "vm|t"},
+// The one-value items (radio_sensitivity and radio_fec serve the old radio too).
+#define SIM_ITEM(tag, request, wire, key, initial) \
+    {key, initial, Kind::Int, 0, k##wire##Max, nullptr},
+#include "SimItems.def"
+#undef SIM_ITEM
 };
 
 constexpr bool SameName(const char* a, const char* b) {
