@@ -5,6 +5,8 @@
 #include <QFormLayout>
 #include <QScrollArea>
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "output.h"
@@ -33,6 +35,15 @@ protected:
                 }
                 newWrites.push_back({p, static_cast<int>(io)});
             });
+    }
+    // As the fixture's, with the board named by the device record too, as a receiver's
+    // answer leaves it (the old command's board check reads it there).
+    void connect(int deviceType, int board = 0, bool firmwareFlag = false, bool statusQuery = false,
+                 bool outputQuery = false) {
+        SurveyPageTest::connect(deviceType, board, firmwareFlag, statusQuery, outputQuery);
+        const std::int32_t type = board;
+        std::memcpy(cache().deviceInfo.boardType, &type, sizeof type);
+        cache().read.deviceInfo = true;
     }
     static Pairs toPairs(const std::vector<_set_nmea>& list) {
         Pairs p;
