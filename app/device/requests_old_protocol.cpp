@@ -119,7 +119,9 @@ public:
     bool nmeaRatesHaveOutput(RequestDesk& d, const std::vector<NmeaOutputEntry>& list,
                              int) const override {
         using DeviceCodes::BoardRateFold;
-        const int board = DeviceRecord::boardType(d.cache().deviceInfo);
+        // A record of an earlier connection names no board of this one.
+        const int board =
+            d.cache().read.deviceInfo ? DeviceRecord::boardType(d.cache().deviceInfo) : 0;
         QStringList odd;
         BoardRateFold fold = BoardRateFold::None;
         for (const NmeaOutputEntry& e : list) {

@@ -757,6 +757,8 @@ TEST_F(NmeaOutput, OldProtocolRefusesARateTheBoardWouldReRate) {
         std::vector<_set_nmea> odd;
         std::string refusal;  // empty: the list goes
         std::vector<int> going;
+        // A new connection first: the board of the one before is no board of this one.
+        bool reconnected = false;
     } rows[] = {
         {std::nullopt, {{1, 13}, {64, 3}, {2, 4}}, notRead, {0, 1, 2, 3, 11}},
         {0, {{1, 13}, {64, 3}, {2, 4}}, unknown, {0, 1, 2, 3, 11}},
@@ -764,15 +766,25 @@ TEST_F(NmeaOutput, OldProtocolRefusesARateTheBoardWouldReRate) {
         {4, {{1, 13}, {64, 1}, {2, 7}}, hemisphere, {0, 1, 2, 3, 4, 5, 6, 11}},
         {7, {{1, 13}, {64, 1}, {2, 7}}, hemisphere, {0, 1, 2, 3, 4, 5, 6, 11}},
         {1, {{1, 7}, {64, 3}, {2, 255}}, "", {0, 1, 2, 3, 4, 5, 6, 11, 13}},
+        {std::nullopt, {{1, 13}, {64, 3}, {2, 4}}, notRead, {0, 1, 2, 3, 11}, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE("board " + (r.board ? std::to_string(*r.board) : std::string("not read")));
+        if (r.reconnected) {
+            dm->closePort();
+            deliver();
+            ASSERT_TRUE(connectTcp(2));
+            fake.script->answer<void(std::vector<_set_nmea>&, int, bool)>(
+                "Set_Velta_NMEA", [&sets](std::vector<_set_nmea>&, int, bool) { ++sets; });
+        }
         if (r.board) {
             scriptDevice(*fake.script, *r.board);
             fireFromThread(fake.session(), 2, 0x80000000u);
             deliver();
         }
-        ASSERT_EQ(dm->boardType(), r.board.value_or(0));
+        if (!r.reconnected) {
+            ASSERT_EQ(dm->boardType(), r.board.value_or(0));
+        }
         sets = 0;
         std::vector<_set_nmea> odd = r.odd;
         if (r.refusal.empty()) {
