@@ -50,6 +50,7 @@ void copyDeviceInfo(ReceiverSession& s, CopiedBytes& out) {
 bool applyDeviceInfo(DeviceManager& m, const CopiedBytes& in) {
     A::markFirstAnswer(m);
     A::cache(m).deviceInfo = takeBytes<DEVICE_STR>(in);
+    A::cache(m).read.deviceInfo = true;
     m.applyDeviceInfo();
     return true;
 }

@@ -103,6 +103,8 @@ struct DeviceCache {
         bool dataSource = false;
         bool account = false;
         bool baseSet = false;
+        // The device record, which names the main board.
+        bool deviceInfo = false;
     };
     Read read;
 };

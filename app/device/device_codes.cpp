@@ -186,7 +186,16 @@ Options outputRates(const Receiver& r) {
 }
 
 BoardRateFold oldBoardRateFold(int boardType, int code) {
-    const int board = boardType == 0 ? 2 : boardType;
+    const int board = boardType;
+    if (board == 0) {
+        // Off, 10 Hz, 5 Hz, 1 Hz and 2 Hz: the codes each board builder has an interval for.
+        for (const int k : {0, 1, 2, 3, 11}) {
+            if (k == code) {
+                return BoardRateFold::None;
+            }
+        }
+        return BoardRateFold::BoardUnknown;
+    }
     Receiver r;
     r.boardType = board;
     for (const auto& item : outputRates(r)) {

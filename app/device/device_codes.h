@@ -59,8 +59,10 @@ Options staticRates(const Receiver& r);
 // What the old protocol's NMEA Set hands the main board's log for a rate code that no item of
 // that board's list carries: the board builders give any code they have no interval for 1 s
 // (NovAtel) or 1 Hz (both Hemisphere boards); the STX/ETX board takes the code as it is and
-// the others get no command. Board type 0 is the session's first board, a NovAtel one.
-enum class BoardRateFold { None, NovatelOneSecond, HemisphereOneHertz };
+// the others get no command. Board type 0 is a board not known (the device record not read, or
+// naming no board in the table): only the codes every board builder writes at their own rate
+// are safe then, any other may be re-rated.
+enum class BoardRateFold { None, NovatelOneSecond, HemisphereOneHertz, BoardUnknown };
 BoardRateFold oldBoardRateFold(int boardType, int code);
 
 }  // namespace DeviceCodes

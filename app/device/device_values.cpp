@@ -58,7 +58,8 @@ void DeviceManager::outputRateNames(QStringList& names, QList<int>& codes) const
 
 bool DeviceManager::nmeaRateRefused(int code) const {
     return isOldProtocolReceiver() &&
-           DeviceCodes::oldBoardRateFold(boardType(), code) != DeviceCodes::BoardRateFold::None;
+           DeviceCodes::oldBoardRateFold(cache_.read.deviceInfo ? boardType() : 0, code) !=
+               DeviceCodes::BoardRateFold::None;
 }
 
 void DeviceManager::nmeaSentenceNames(QStringList& names, QList<int>& codes) const {

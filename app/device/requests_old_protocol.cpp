@@ -114,11 +114,14 @@ public:
     }
     // The old command carries its selector to the receiver, which holds its own outputs.
     // The same rates go to the board's log too: a code no item carries that the board has no
-    // interval for would re-rate that log, so such a Set is refused naming each sentence.
+    // interval for would re-rate that log, so such a Set is refused naming each sentence. With
+    // the board not known, any code some board would re-rate is refused so.
     bool nmeaRatesHaveOutput(RequestDesk& d, const std::vector<NmeaOutputEntry>& list,
                              int) const override {
         using DeviceCodes::BoardRateFold;
-        const int board = DeviceRecord::boardType(d.cache().deviceInfo);
+        // A record of an earlier connection names no board of this one.
+        const int board =
+            d.cache().read.deviceInfo ? DeviceRecord::boardType(d.cache().deviceInfo) : 0;
         QStringList odd;
         BoardRateFold fold = BoardRateFold::None;
         for (const NmeaOutputEntry& e : list) {
@@ -129,25 +132,39 @@ public:
                     QStringLiteral("%1 (code %2)").arg(sentenceName(e.sentence)).arg(e.rate));
             }
         }
-        if (fold == BoardRateFold::NovatelOneSecond) {
-            d.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
-                                              "NMEA output not set: the receiver reports a rate "
-                                              "no item carries for %1, which its NovAtel board "
-                                              "would log at 1 s. Choose a rate for each. Nothing "
-                                              "was sent."),
-                            odd.join(QStringLiteral(", ")));
-            return false;
+        const char* text = nullptr;
+        switch (fold) {
+            case BoardRateFold::None:
+                return true;
+            case BoardRateFold::NovatelOneSecond:
+                text = QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                         "NMEA output not set: the receiver reports a rate no "
+                                         "item carries for %1, which its NovAtel board would log "
+                                         "at 1 s. Choose a rate for each. Nothing was sent.");
+                break;
+            case BoardRateFold::HemisphereOneHertz:
+                text = QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                         "NMEA output not set: the receiver reports a rate no "
+                                         "item carries for %1, which its Hemisphere board would "
+                                         "output at 1 Hz. Choose a rate for each. Nothing was "
+                                         "sent.");
+                break;
+            case BoardRateFold::BoardUnknown:
+                text = d.cache().read.deviceInfo
+                           ? QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                               "NMEA output not set: the receiver reports a rate "
+                                               "for %1 that its board may log at another rate, "
+                                               "and the board it names is not one this program "
+                                               "knows. Choose a rate for each. Nothing was sent.")
+                           : QT_TRANSLATE_NOOP("Varnok::DeviceManager",
+                                               "NMEA output not set: the receiver reports a rate "
+                                               "for %1 that its board may log at another rate, "
+                                               "and the receiver's board was not read. Choose a "
+                                               "rate for each. Nothing was sent.");
+                break;
         }
-        if (fold == BoardRateFold::HemisphereOneHertz) {
-            d.reportFailure(QT_TRANSLATE_NOOP("Varnok::DeviceManager",
-                                              "NMEA output not set: the receiver reports a rate "
-                                              "no item carries for %1, which its Hemisphere "
-                                              "board would output at 1 Hz. Choose a rate for "
-                                              "each. Nothing was sent."),
-                            odd.join(QStringLiteral(", ")));
-            return false;
-        }
-        return true;
+        d.reportFailure(text, odd.join(QStringLiteral(", ")));
+        return false;
     }
     void queryNmeaOutputConfigs(RequestDesk&, ReceiverSession& s) const override {
         s.Query_NMEA_Output_Configs();

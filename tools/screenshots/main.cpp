@@ -150,6 +150,8 @@ const Scene kScenes[] = {
     {"satellite-channels", "The satellite channels"},
     {"nmea-output-board2", "NMEA output of an old-protocol receiver, a rate shown by its code"},
     {"nmea-output-type1", "NMEA output of a new-protocol receiver"},
+    {"nmea-output-list-unread",
+     "The NMEA list not read: every sentence partly checked, a line saying why", "labelListNote"},
     {"static-recording-new", "Static recording on a new-protocol receiver"},
     {"info-old-protocol", "Receiver information, old protocol"},
     {"rtk-old-protocol", "RTK parameters, old protocol"},
@@ -971,18 +973,30 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
 
     harness.connectAs(1);
     Varnok::DeviceManagerTestAccess::setOutputExtensions(*dm, true);
-    cache.ioConfigs = {};
-    cache.ioConfigs.entries[12] = 9;
-    cache.ioConfigs.entries[13] = 10;
-    cache.ioConfigs.entries[27] = 8;
-    cache.ioConfigs.entries[30] = 2;
+    Varnok::QX_DATA_CONFIG_LIST ioList{};
+    ioList.entries[12] = 9;
+    ioList.entries[13] = 10;
+    ioList.entries[27] = 8;
+    ioList.entries[30] = 2;
     cache.comBaud = 9;
     frame->onCommand(QStringLiteral("0183OutPut"));
     ShellHarness::waitFor([frame] { return frame->currentPage()->isQuerying(); });
+    // As IO 0's answer keeps it: the page takes only that IO's list.
+    Varnok::DeviceManagerTestAccess::takeIoList(*dm, ioList);
     announce(67);
     announce(65);
     ShellHarness::waitFor([frame] { return !frame->currentPage()->isQuerying(); });
     ok &= save(frameShot(frame), dir, "nmea-output-type1");
+    harness.disconnect();
+
+    // The list never answers: the rows are not known, not off.
+    harness.connectAs(1);
+    Varnok::DeviceManagerTestAccess::setOutputExtensions(*dm, true);
+    frame->onCommand(QStringLiteral("0183OutPut"));
+    ShellHarness::waitFor([frame] { return frame->currentPage()->isQuerying(); });
+    announce(65);
+    ShellHarness::waitFor([frame] { return !frame->currentPage()->isQuerying(); });
+    ok &= save(frameShot(frame), dir, "nmea-output-list-unread");
 
     Varnok::setUiScale(1.0);
     cache.fileRecordStatus = 1;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -37,6 +39,14 @@ Output::Output(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Outpu
     connect(accept_, &QAction::triggered, this, &Output::onAccept);
     connect(stop_, &QAction::triggered, this, &Output::onStop);
     connect(ui_->checkBox, &QCheckBox::stateChanged, this, &Output::on_checkBox_stateChanged);
+    // The user's click gives a box shown as not known its two states back for good.
+    connect(ui_->checkBox, &QCheckBox::clicked, this,
+            [this] { ui_->checkBox->setTristate(false); });
+    listNote_ = new QLabel(this);
+    listNote_->setObjectName(QStringLiteral("labelListNote"));
+    listNote_->setWordWrap(true);
+    listNote_->hide();
+    ui_->verticalLayout->addWidget(listNote_);
     fillFixedCombos();
     FieldBinder(this).bind(baud_, ui_->comboBox_baudrate).bind(method_, ui_->cbMethods);
     switchFieldEditors();
@@ -145,7 +155,7 @@ void Output::on_checkBox_stateChanged(int state) {
 
 void Output::editorRules(bool on) {
     ui_->checkBox->setEnabled(on);
-    const bool rows = on && ui_->checkBox->isChecked();
+    const bool rows = on && ui_->checkBox->checkState() == Qt::Checked;
     ui_->cbMethods->setEnabled(rows);
     ui_->scrollArea->setEnabled(rows);
     // AllPick acts on the rows, so it follows them.
@@ -177,7 +187,11 @@ void Output::buildRows() {
         row.rate->setEnabled(false);
         row.id = ids.at(i);
         QComboBox* combo = row.rate;
-        connect(row.box, &QCheckBox::toggled, combo, &QComboBox::setEnabled);
+        QCheckBox* box = row.box;
+        // A row not known (partly checked) has no rate to edit until the user ticks it.
+        connect(box, &QCheckBox::stateChanged, combo,
+                [combo](int state) { combo->setEnabled(state == Qt::Checked); });
+        connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
         connect(combo, &QComboBox::currentIndexChanged, this,
                 [this, combo] { markInput(0, combo); });
         ui_->formLayout->addRow(row.box, row.rate);
@@ -204,20 +218,55 @@ void Output::deactivate() {
 }
 
 void Output::onQueryInfo() {
-    for (Row& row : rows_) {
-        row.box->setChecked(false);
-        dropReadItem(row);
-        row.rate->setCurrentIndex(-1);
-    }
+    listRead_ = false;
+    listNote_->hide();
+    showRowsUnread();
     ui_->comboBox_baudrate->setCurrentIndex(-1);
-    // The new protocol's wait always ends at the time-out, and a silent receiver leaves the
-    // rows cleared: no message either way.
+    // The new protocol's wait always ends at the time-out: no message box either way; a list
+    // that never came leaves the rows not known, and the page's line says so.
     ask(Query(kQueryMs)
             .warn(TimeoutWarning::Never)
+            .afterTimeOut([this](bool) { onQueryTimedOut(); })
             .on(&DeviceObserver::nmeaConfigs, [this] { onNMEAConfigs(); })
             .on(&DeviceObserver::ioConfigs, [this] { onIOConfigs(); })
             .on(&DeviceObserver::comBaud, [this] { onComBaud(); }),
         [] { return DeviceManager::instance()->queryNmeaOutputConfigs(); });
+}
+
+void Output::showRowsUnread() {
+    for (Row& row : rows_) {
+        row.box->setTristate(true);
+        row.box->setCheckState(Qt::PartiallyChecked);
+        dropReadItem(row);
+        row.rate->setCurrentIndex(-1);
+    }
+    ui_->checkBox->setTristate(true);
+    ui_->checkBox->setCheckState(Qt::PartiallyChecked);
+}
+
+void Output::takeListAnswer() {
+    listRead_ = true;
+    listNote_->hide();
+    // A sentence the list does not name is off.
+    for (Row& row : rows_) {
+        row.box->setTristate(false);
+        row.box->setCheckState(Qt::Unchecked);
+    }
+}
+
+void Output::onQueryTimedOut() {
+    if (listRead_) {
+        return;
+    }
+    listNote_->setText(
+        DeviceManager::instance()->isNewProtocolReceiver()
+            ? tr("The NMEA list was not read from the receiver: a sentence shown partly checked "
+                 "keeps what the receiver has. Tick Output Data Format, then a sentence and its "
+                 "rate, to set it; or press Back and open this page again to read the list.")
+            : tr("The NMEA list was not read from the receiver, and Accept writes every "
+                 "sentence: tick Output Data Format, then tick or untick each sentence shown "
+                 "partly checked; or press Back and open this page again to read the list."));
+    listNote_->show();
 }
 
 void Output::dropReadItem(Row& row) {
@@ -236,18 +285,19 @@ void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int
         row.rate->addItem(tr("Code %1").arg(code), asRead);
         index = row.rate->count() - 1;
         row.rate->setItemData(index, true, kReadItemRole);
-        // The old command hands the rate to the board's log too: where that has no interval
-        // for it, the row must be given a rate before an Accept writes it.
+        // The old command hands the rate to the board's log too: where that may re-rate it
+        // (no interval for it, or the board not known), the row must be given a rate first.
         const QString tip =
             DeviceManager::instance()->nmeaRateRefused(code)
                 ? tr("The receiver reports rate code %1, which no item carries and the board "
-                     "has no interval for: choose a rate to write this sentence.")
+                     "may log at another rate: choose a rate to write this sentence.")
                 : tr("The receiver reports rate code %1, which no item carries: "
                      "it goes back as read unless another rate is chosen.");
         row.rate->setItemData(index, tip.arg(code), Qt::ToolTipRole);
     }
     row.rate->setCurrentIndex(index);
-    row.box->setChecked(on);
+    row.box->setTristate(false);
+    row.box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     row.rate->setEnabled(on);
 }
 
@@ -263,6 +313,7 @@ void Output::onNMEAConfigs() {
     // The codes as sent: the list carries one it has no rate for as 3 ("1 Hz"), which a write
     // would then send back in its place.
     const std::vector<int> codes = DeviceManager::instance()->nmeaOutputRateCodes();
+    takeListAnswer();
     bool any = false;
     for (std::size_t i = 0; i < list.messages.size(); ++i) {
         const NmeaRate& pair = list.messages[i];
@@ -274,7 +325,8 @@ void Output::onNMEAConfigs() {
         }
         any = any || code != 0;
     }
-    ui_->checkBox->setChecked(any);
+    ui_->checkBox->setTristate(false);
+    ui_->checkBox->setCheckState(any ? Qt::Checked : Qt::Unchecked);
     setEditorsEnabled(true);
 }
 
@@ -284,6 +336,7 @@ void Output::onIOConfigs() {
     if (!DeviceManager::instance()->ioConfigs(0, list)) {
         return;
     }
+    takeListAnswer();
     bool any = false;
     for (std::size_t id = 0; id < DataConfigList::kCodes; ++id) {
         const int code = DataConfigList::code(list, id);
@@ -297,7 +350,8 @@ void Output::onIOConfigs() {
         }
         any = any || on;
     }
-    ui_->checkBox->setChecked(any);
+    ui_->checkBox->setTristate(false);
+    ui_->checkBox->setCheckState(any ? Qt::Checked : Qt::Unchecked);
     setEditorsEnabled(isQuerying() ? false : true);
 }
 
@@ -308,11 +362,21 @@ void Output::onComBaud() {
     takeReadBaud(comCodeRoundTrips(code) || code == 10 ? baud : 0, comCodeRoundTrips(code));
 }
 
-std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(QStringList* missing) {
+std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(QStringList* missing,
+                                                                 QStringList* unread,
+                                                                 bool forStop) {
     std::vector<DeviceManager::NmeaOutputEntry> rates;
     const bool newProtocol = DeviceManager::instance()->isNewProtocolReceiver();
     for (Row& row : rows_) {
-        const bool checked = row.box->isChecked();
+        if (row.box->checkState() == Qt::PartiallyChecked && !forStop) {
+            if (!newProtocol && unread) {
+                unread->append(tr("%1 was not read from the receiver: tick it with a rate, or "
+                                  "untick it, to write it.")
+                                   .arg(row.box->text()));
+            }
+            continue;
+        }
+        const bool checked = row.box->checkState() == Qt::Checked;
         DeviceManager::NmeaOutputEntry entry{row.id, 0, std::nullopt};
         if (checked) {
             const int index = row.rate->currentIndex();
@@ -336,20 +400,26 @@ std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(QStringList* mi
 
 void Output::onAccept() {
     QStringList missing;
-    const std::vector<DeviceManager::NmeaOutputEntry> chosen = collectRates(&missing);
+    QStringList unread;
+    const std::vector<DeviceManager::NmeaOutputEntry> chosen =
+        collectRates(&missing, &unread, false);
     DeviceManager* dm = DeviceManager::instance();
     std::optional<std::vector<DeviceManager::NmeaOutputEntry>> rates;
     bool reboot = false;
     int output = 0;
-    if (ui_->checkBox->isChecked()) {
+    if (ui_->checkBox->checkState() == Qt::Checked) {
         if (std::none_of(rows_.begin(), rows_.end(),
-                         [](const Row& row) { return row.box->isChecked(); })) {
+                         [](const Row& row) { return row.box->checkState() == Qt::Checked; })) {
             Prompts::instance()->message(this, Prompts::Warning, tr("Varnok"),
                                          tr("No data selected."), QMessageBox::Yes);
             return;
         }
         if (!missing.isEmpty()) {
-            tellMissing(missing);
+            tellMissing(missing + unread);
+            return;
+        }
+        if (!unread.isEmpty()) {
+            tellRefusal(Refusal{Refusal::Unread, QString(), unread.join(QLatin1Char('\n'))});
             return;
         }
         // The old command carries the receiver's output method: only one read or chosen may
@@ -417,7 +487,7 @@ void Output::onStop() {
         return;
     }
     // Stop sends every rate as off: a row without a rate stops all the same, unmarked.
-    std::vector<DeviceManager::NmeaOutputEntry> rates = collectRates(nullptr);
+    std::vector<DeviceManager::NmeaOutputEntry> rates = collectRates(nullptr, nullptr, true);
     for (DeviceManager::NmeaOutputEntry& r : rates) {
         r.rate = 0;
         r.frequencyCode.reset();

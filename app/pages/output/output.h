@@ -15,6 +15,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 namespace Ui {
 class Output;
@@ -40,6 +41,9 @@ public:
 
     void activate() override;
     void deactivate() override;
+
+    // The line that says the receiver's list was not read and what the user can do.
+    QLabel* listNote() const { return listNote_; }
 
     // A data-configuration list code as the rate combos' data (0 for off); none for a code
     // that no rate identifier names.
@@ -81,8 +85,17 @@ private:
     // it gives the receiver back the code it reported. Otherwise the rate stays unread.
     void takeReadBaud(int baud, bool writable);
     // The rate list a write sends; each checked row that has neither a chosen nor a reported
-    // rate is marked and named in missing (left unmarked when missing is null).
-    std::vector<DeviceManager::NmeaOutputEntry> collectRates(QStringList* missing);
+    // rate is marked and named in missing (left unmarked when missing is null). A row not read
+    // (partly checked) is left out on the new protocol, whose receiver keeps what a request
+    // does not name, and named in unread on the old one, whose command writes every sentence.
+    // Stop (forStop) switches every row off, read or not.
+    std::vector<DeviceManager::NmeaOutputEntry> collectRates(QStringList* missing,
+                                                             QStringList* unread, bool forStop);
+    // Every row and the output box as not known: the list has not been read.
+    void showRowsUnread();
+    // Every row unchecked and no longer partly checkable: the receiver's list answered.
+    void takeListAnswer();
+    void onQueryTimedOut();
     void selectBaud(int baud);
     // Accept and Stop on the new protocol need an output method: refused, named, without one.
     bool refusesNoMethod();
@@ -92,6 +105,9 @@ private:
     QAction* accept_ = nullptr;
     QAction* stop_ = nullptr;
     std::vector<Row> rows_;
+    QLabel* listNote_ = nullptr;
+    // The receiver's sentence list answered this page's query.
+    bool listRead_ = false;
     Field<int> baud_{FieldMeta(tr("Baudrate"))};
     // "Both" is shown until the receiver's output is read; the old protocol writes only one
     // read or chosen.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "device_test_support.h"
 #include "radio_config.h"
@@ -727,7 +728,9 @@ TEST_F(NmeaOutput, OldProtocolPassesTheListUnchanged) {
 // item carries that the board would so re-rate refuses the Set, naming each sentence, its code
 // and the board, and nothing is sent. A code the board knows goes (10 Hz on a Hemisphere board,
 // whose list has no item for it), as does any code on the STX/ETX board, which takes it as is;
-// the items' codes all go.
+// the items' codes all go. A board not known (the device record not read, or naming no board
+// the table has) is not taken for any: only the codes every builder writes at their own rate
+// go, and the refusal says why the board is not known.
 TEST_F(NmeaOutput, OldProtocolRefusesARateTheBoardWouldReRate) {
     ASSERT_TRUE(connectTcp(2));
     int sets = 0;
@@ -741,24 +744,47 @@ TEST_F(NmeaOutput, OldProtocolRefusesARateTheBoardWouldReRate) {
         "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code 13), "
         "GPGLL (code 7), which its Hemisphere board would output at 1 Hz. Choose a rate for "
         "each. Nothing was sent.";
+    const std::string notRead =
+        "NMEA output not set: the receiver reports a rate for GPGGA (code 13), GPGLL (code 4) "
+        "that its board may log at another rate, and the receiver's board was not read. Choose "
+        "a rate for each. Nothing was sent.";
+    const std::string unknown =
+        "NMEA output not set: the receiver reports a rate for GPGGA (code 13), GPGLL (code 4) "
+        "that its board may log at another rate, and the board it names is not one this "
+        "program knows. Choose a rate for each. Nothing was sent.";
     const struct {
-        std::int32_t board;  // 0: not told yet, the session's first board (NovAtel)
+        std::optional<std::int32_t> board;  // none: the device record has not answered
         std::vector<_set_nmea> odd;
         std::string refusal;  // empty: the list goes
         std::vector<int> going;
+        // A new connection first: the board of the one before is no board of this one.
+        bool reconnected = false;
     } rows[] = {
-        {0, {{1, 7}, {64, 3}, {2, 255}}, novatel, {0, 1, 2, 3, 4, 5, 6, 11, 13}},
+        {std::nullopt, {{1, 13}, {64, 3}, {2, 4}}, notRead, {0, 1, 2, 3, 11}},
+        {0, {{1, 13}, {64, 3}, {2, 4}}, unknown, {0, 1, 2, 3, 11}},
         {2, {{1, 7}, {64, 3}, {2, 255}}, novatel, {0, 1, 2, 3, 4, 5, 6, 11, 13}},
         {4, {{1, 13}, {64, 1}, {2, 7}}, hemisphere, {0, 1, 2, 3, 4, 5, 6, 11}},
         {7, {{1, 13}, {64, 1}, {2, 7}}, hemisphere, {0, 1, 2, 3, 4, 5, 6, 11}},
         {1, {{1, 7}, {64, 3}, {2, 255}}, "", {0, 1, 2, 3, 4, 5, 6, 11, 13}},
+        {std::nullopt, {{1, 13}, {64, 3}, {2, 4}}, notRead, {0, 1, 2, 3, 11}, true},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE("board " + std::to_string(r.board));
-        scriptDevice(*fake.script, r.board);
-        fireFromThread(fake.session(), 2, 0x80000000u);
-        deliver();
-        ASSERT_EQ(dm->boardType(), r.board);
+        SCOPED_TRACE("board " + (r.board ? std::to_string(*r.board) : std::string("not read")));
+        if (r.reconnected) {
+            dm->closePort();
+            deliver();
+            ASSERT_TRUE(connectTcp(2));
+            fake.script->answer<void(std::vector<_set_nmea>&, int, bool)>(
+                "Set_Velta_NMEA", [&sets](std::vector<_set_nmea>&, int, bool) { ++sets; });
+        }
+        if (r.board) {
+            scriptDevice(*fake.script, *r.board);
+            fireFromThread(fake.session(), 2, 0x80000000u);
+            deliver();
+        }
+        if (!r.reconnected) {
+            ASSERT_EQ(dm->boardType(), r.board.value_or(0));
+        }
         sets = 0;
         std::vector<_set_nmea> odd = r.odd;
         if (r.refusal.empty()) {

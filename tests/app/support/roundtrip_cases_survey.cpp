@@ -649,6 +649,44 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     silent.sim = {"data_rates=12:9", "com_baud=6", "drop=Send_Com_Baudrate"};
     silent.query = "Send_Gnss_Data_Configlist_Query";
     r.push_back(silent);
+
+    // The sentence list never answers: the rows and the output box are not known, and the page
+    // says so. The untouched Accept writes only the port's rate as read; a sentence ticked and
+    // given a rate goes out alone, and the ports keep every sentence not read.
+    RoundTripCase unread = fresh;
+    unread.name = "NmeaOutputNewListUnanswered";
+    unread.sim = {"data_rates=12:9,27:6", "io1_rates=12:9,13:11,27:6", "io4_rates=12:9,27:6",
+                  "com_baud=8", "drop=Send_Gnss_Data_Configlist_Query"};
+    unread.query = "Send_Gnss_Data_Configlist_Query";
+    unread.shows = {
+        {"comboBox_baudrate", "57600 b/s"},
+        {"checkBox", "partly checked"},
+        {"labelListNote",
+         "The NMEA list was not read from the receiver: a sentence shown partly checked keeps "
+         "what the receiver has. Tick Output Data Format, then a sentence and its rate, to set "
+         "it; or press Back and open this page again to read the list."}};
+    unread.expected = {};
+    unread.edit = [](Driver& d) {
+        d.click("checkBox");
+        auto* layout = d.page()->findChild<QFormLayout*>(QStringLiteral("formLayout"));
+        ASSERT_NE(layout, nullptr);
+        for (int row = 0; row < layout->rowCount(); ++row) {
+            QLayoutItem* label = layout->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = layout->itemAt(row, QFormLayout::FieldRole);
+            auto* box = label ? qobject_cast<QCheckBox*>(label->widget()) : nullptr;
+            auto* rate = field ? qobject_cast<QComboBox*>(field->widget()) : nullptr;
+            if (box && rate && box->text() == "GPRMC") {
+                box->click();
+                const int i = rate->findData(2);  // "5 Hz"
+                rate->setCurrentIndex(i);
+                emit rate->activated(i);
+            }
+        }
+    };
+    unread.edited = {Change("io1_rates", "12:9,13:11,27:7", "GPRMC ticked at 5 Hz, alone"),
+                     Change("io4_rates", "12:9,27:7", "GPRMC ticked at 5 Hz, alone")};
+    unread.editMessagesOverSerial = {};
+    r.push_back(unread);
 }
 
 void AddSatelliteChannels(std::vector<RoundTripCase>& r) {

@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QScrollArea>
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "output.h"
@@ -33,6 +36,15 @@ protected:
                 }
                 newWrites.push_back({p, static_cast<int>(io)});
             });
+    }
+    // As the fixture's, with the board named by the device record too, as a receiver's
+    // answer leaves it (the old command's board check reads it there).
+    void connect(int deviceType, int board = 0, bool firmwareFlag = false, bool statusQuery = false,
+                 bool outputQuery = false) {
+        SurveyPageTest::connect(deviceType, board, firmwareFlag, statusQuery, outputQuery);
+        const std::int32_t type = board;
+        std::memcpy(cache().deviceInfo.boardType, &type, sizeof type);
+        cache().read.deviceInfo = true;
     }
     static Pairs toPairs(const std::vector<_set_nmea>& list) {
         Pairs p;
@@ -389,6 +401,101 @@ TEST_F(OutputTest, BaudIsWrittenOnlyWhenReadAsAKnownCode) {
     }
 }
 
+// The receiver's sentence list never answers: every row and the output box are shown as not
+// known (partly checked, no rate), never as off, and the page's line says so. Accept writes no
+// rate for a sentence not read: the new protocol's receiver keeps what a request leaves out, so
+// only the ticked one goes; the old command writes every sentence, so it is refused naming each
+// one still not known, until each is ticked or unticked.
+TEST_F(OutputTest, AnUnansweredListIsShownNotKnownAndNoUnreadRateIsWritten) {
+    const struct {
+        int deviceType;
+        int board;
+        const char* note;
+    } cases[] = {{1, 0, "keeps what the receiver has"}, {0, 2, "Accept writes every sentence"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deviceType);
+        connect(c.deviceType, c.board, false, false, /*outputQuery=*/true);
+        cache().comBaud = 8;
+        Varnok::setUiScale(0.2);
+        openPage();
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
+        if (c.deviceType == 1) {
+            announce(65);  // the port's rate answers, the list does not
+        }
+        ASSERT_TRUE(
+            ShellHarness::waitFor([&] { return !page->isQuerying(); }, std::chrono::seconds(30)))
+            << "the query never ended";
+        auto* layout = page->findChild<QFormLayout*>("formLayout");
+        ASSERT_GT(layout->rowCount(), 2);
+        QStringList rows;
+        for (int r = 0; r < layout->rowCount(); ++r) {
+            auto* box =
+                qobject_cast<QCheckBox*>(layout->itemAt(r, QFormLayout::LabelRole)->widget());
+            rows << box->text();
+            EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << box->text().toStdString();
+            EXPECT_EQ(rateOf(box->text())->currentIndex(), -1) << box->text().toStdString();
+            EXPECT_FALSE(rateOf(box->text())->isEnabled()) << box->text().toStdString();
+        }
+        EXPECT_EQ(formatBox()->checkState(), Qt::PartiallyChecked);
+        auto* note = page->findChild<QLabel*>("labelListNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisibleTo(page));
+        EXPECT_TRUE(note->text().contains("not read")) << note->text().toStdString();
+        EXPECT_TRUE(note->text().contains(c.note)) << note->text().toStdString();
+        EXPECT_TRUE(note->text().contains("press Back")) << note->text().toStdString();
+
+        formatBox()->click();
+        EXPECT_EQ(formatBox()->checkState(), Qt::Checked);
+        const QString picked = rows.first();
+        row(picked)->click();
+        EXPECT_EQ(row(picked)->checkState(), Qt::Checked);
+        QComboBox* rate = rateOf(picked);
+        EXPECT_TRUE(rate->isEnabled());
+        rate->setCurrentIndex(rate->findData(3));
+        emit rate->activated(rate->currentIndex());
+        QComboBox* method = combo("cbMethods");
+        method->setCurrentIndex(method->findData(1));
+        emit method->activated(method->currentIndex());
+        prompts.shown.clear();
+        harness->clearCalls();
+        prompts.answers = {QMessageBox::No};
+        press(page, "Accept");
+        if (c.deviceType == 1) {
+            ASSERT_EQ(newWrites.size(), 1u);
+            EXPECT_EQ(newWrites[0].io, 1);
+            EXPECT_EQ(newWrites[0].pairs, (Pairs{{0x408, 9}}));  // GPGGA at 1 Hz, nothing else
+            EXPECT_TRUE(shownTexts().empty());
+        } else {
+            EXPECT_TRUE(oldWrites.empty());
+            ASSERT_EQ(prompts.shown.size(), 1u);
+            EXPECT_EQ(prompts.shown[0].title, "Warning");
+            for (int i = 1; i < rows.size(); ++i) {
+                EXPECT_TRUE(prompts.shown[0].text.contains(
+                    rows[i] +
+                    " was not read from the receiver: tick it with a rate, or untick "
+                    "it, to write it."))
+                    << rows[i].toStdString();
+            }
+            EXPECT_FALSE(prompts.shown[0].text.contains(picked + " was not read"));
+            // Each other sentence decided (off), the command goes out as the user set it.
+            for (int i = 1; i < rows.size(); ++i) {
+                row(rows[i])->click();
+                row(rows[i])->click();
+                EXPECT_EQ(row(rows[i])->checkState(), Qt::Unchecked);
+            }
+            prompts.answers = {QMessageBox::No};
+            press(page, "Accept");
+            ASSERT_EQ(oldWrites.size(), 1u);
+            EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 3}}));
+        }
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Accept")->isEnabled(); }));
+        frame->backAction()->trigger();
+        harness->disconnect();
+        newWrites.clear();
+        oldWrites.clear();
+    }
+}
+
 // A list of another IO (the RTK page's, still arriving) is not this page's.
 TEST_F(OutputTest, OnlyIoZerosListFillsTheRows) {
     connect(1, 0, false, false, /*outputQuery=*/true);
@@ -400,7 +507,7 @@ TEST_F(OutputTest, OnlyIoZerosListFillsTheRows) {
     serial.entries[27] = 6;  // IO 1's GPRMC at 10 Hz
     Varnok::DeviceManagerTestAccess::takeIoList(*dm(), serial);
     announce(67);
-    EXPECT_FALSE(row("GPRMC")->isChecked());
+    EXPECT_EQ(row("GPRMC")->checkState(), Qt::PartiallyChecked);  // still not known
     QX_DATA_CONFIG_LIST own{};
     own.entries[27] = 9;
     Varnok::DeviceManagerTestAccess::takeIoList(*dm(), own);
