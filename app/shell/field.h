@@ -102,6 +102,15 @@ public:
 
     const FieldMeta& meta() const { return meta_; }
     Provenance provenance() const { return provenance_; }
+    // Nothing read since the last query began, and nothing set by the user.
+    bool unread() const { return provenance_ == Provenance::Unread; }
+    // Shows what the receiver reported (whole, cut or as a code no item carries), not set by
+    // the user since.
+    bool showsRead() const {
+        return provenance_ != Provenance::Unread && provenance_ != Provenance::Edited;
+    }
+    // Reported longer than the editor holds, and not set by the user since.
+    bool readCut() const { return provenance_ == Provenance::ReadCut; }
     QWidget* editor() const { return editor_; }
     // The length the receiver sent the value with (texts), or -1.
     int sentLength() const { return sentLength_; }

@@ -81,7 +81,7 @@ void Callsign::onBack() {
     markInput(0, ui_->lineEdit_callsign_interval);
     const int limit = messageLimit();
     // The cut text as read is not the receiver's call sign: only the user's own is sent.
-    if (message.size() > limit || message_.provenance() == Provenance::ReadCut) {
+    if (message.size() > limit || message_.readCut()) {
         message_.mark(true);
         Prompts::instance()->message(
             this, Prompts::Critical, tr("Error"),

@@ -406,7 +406,7 @@ void RadioWidget::showRadioValues() {
 }
 
 void RadioWidget::showUnknownIfUnread(const Field<bool>& field, QCheckBox* box) {
-    if (field.provenance() != Provenance::Unread) {
+    if (!field.unread()) {
         return;
     }
     const QSignalBlocker block(box);
@@ -761,10 +761,7 @@ bool RadioWidget::checkInput() {
     if (f == 0.0) {
         markInput(1, ui_->sbFreq);
         // A 0 shown is either a frequency never read or one the user cleared.
-        lines << frequency_
-                     .because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
-                                                                            : Refusal::Empty)
-                     .named;
+        lines << frequency_.because(frequency_.unread() ? Refusal::Unread : Refusal::Empty).named;
     }
     // Outside the band only as the receiver reported it; a typed value must lie inside.
     const RadioConfig& r = RadioConfig::instance();

@@ -56,7 +56,7 @@ public:
     const std::vector<double>& channels() const { return channels_; }
     bool callSignKnown() const { return callSign_.writable().has_value(); }
     // The receiver's call sign was longer than the record holds.
-    bool callSignCut() const { return callSign_.provenance() == Provenance::ReadCut; }
+    bool callSignCut() const { return callSign_.readCut(); }
     // The call sign read or handed back; empty when neither.
     QX_RADIO_CALLSIGN_STRUCT callSignRecord() const {
         return callSign_.toWrite().value_or(QX_RADIO_CALLSIGN_STRUCT{});

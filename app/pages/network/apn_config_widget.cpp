@@ -428,7 +428,7 @@ bool APNConfigWidget::checkInput() {
     // printable ASCII (one read goes back as read).
     const auto text = [&fail](const Field<QString>& f, bool required) {
         const QString t = f.editor() ? static_cast<QLineEdit*>(f.editor())->text() : QString();
-        if (f.provenance() == Provenance::Unread) {
+        if (f.unread()) {
             fail(f, f.because(Refusal::Unread).named);
         } else if (required && t.isEmpty()) {
             fail(f, f.because(Refusal::Empty).named);

@@ -66,7 +66,11 @@ DataChain_Net::DataChain_Net(QWidget* parent)
         .bind(source_, ui_->comboBox_sourceList->lineEdit())
         .bind(user_, ui_->lineEdit_guestName)
         .bind(password_, ui_->lineEdit_psw)
-        .bind(baseId_, ui_->lineEdit_BaseID);
+        .bind(baseId_, ui_->lineEdit_BaseID)
+        .bind(workMode_, ui_->comboBox_WorkMode)
+        .bind(protocol_, ui_->comboBox_protocol)
+        .bind(address_, ui_->lineEdit_address)
+        .bind(port_, ui_->lineEdit_port);
     switchFieldEditors();
     ui_->lineEdit_guestName->clear();
     ui_->lineEdit_psw->clear();
@@ -123,8 +127,7 @@ void DataChain_Net::showReported(Field<QString>& field, QLineEdit* editor, const
 }
 
 bool DataChain_Net::cutByReceiver(const Field<QString>& field, int fieldBytes) {
-    const Provenance p = field.provenance();
-    return (p == Provenance::Read || p == Provenance::ReadCut) && field.sentLength() >= fieldBytes;
+    return field.showsRead() && field.sentLength() >= fieldBytes;
 }
 
 void DataChain_Net::sourceChosen() {
@@ -224,7 +227,6 @@ RequestResult DataChain_Net::queryInfo() {
             .whenAll([this] { emit enableInterface(true); })
             .afterTimeOut([this](bool anyCame) { emit queryTimedOut(anyCame); }),
         [&asked] { asked = DeviceManager::instance()->queryNetLinkSettings(); });
-    shownAtQuery_.reset();
     if (asked != RequestResult::Accepted) {
         stopWaiting();
     } else if (isQuerying()) {
@@ -232,8 +234,6 @@ RequestResult DataChain_Net::queryInfo() {
         if (!held) {
             setEditorsEnabled(true);
         }
-        shownAtQuery_ = LinkShown{currentWorkMode(), currentProtocol(),
-                                  ui_->lineEdit_address->text(), ui_->lineEdit_port->text()};
     }
     return asked;
 }
@@ -338,6 +338,7 @@ void DataChain_Net::clearServerFields() {
     }
     onClearSource();
     source_.setEdited(QString());
+    linkChosen();
 }
 
 void DataChain_Net::onServerChanged(int index) {
@@ -395,6 +396,13 @@ void DataChain_Net::loadServer(int key) {
     }
     ui_->comboBox_sourceList->addItems(server.sources);
     sourceChosen();
+    linkChosen();
+}
+
+void DataChain_Net::linkChosen() {
+    protocol_.setEdited(currentProtocol());
+    address_.setEdited(ui_->lineEdit_address->text());
+    port_.setEdited(static_cast<int>(LF::portValue(ui_->lineEdit_port->text())));
 }
 
 void DataChain_Net::on_lineEdit_address_textChanged() {
@@ -436,26 +444,33 @@ void DataChain_Net::updateSaveButtonStatus(bool on) {
 
 void DataChain_Net::onWirelessParameters() {
     // What the user changed while the query was out stays; sendSettings writes it over the
-    // record as read. Taken before the answer rebuilds the protocol list.
-    const std::optional<LinkShown> before = std::exchange(shownAtQuery_, std::nullopt);
-    const LinkShown now{currentWorkMode(), currentProtocol(), ui_->lineEdit_address->text(),
-                        ui_->lineEdit_port->text()};
+    // record as read. The protocol shown is taken before the answer rebuilds its list.
     info_.setReported(DeviceManager::instance()->wirelessInfo());
     const LF::WirelessFields f = LF::readWirelessInfo(*info_.asRead());
+    const int mode = editedInQuery(workMode_) ? currentWorkMode() : f.workMode;
+    const int protocol = editedInQuery(protocol_) ? currentProtocol() : f.protocol;
     setSupportedProtocols(f.protocols);
     autoLoginSupported_ = (f.capability & LF::kAutoLoginBit) != 0;
     sourceFetchSupported_ = (f.capability & LF::kSourceFetchBit) != 0;
     hostName_ = (f.capability & LF::kHostNameBit) != 0;
     ui_->checkBox_autoLog->setVisible(autoLoginSupported_);
-    selectData(ui_->comboBox_WorkMode,
-               before && now.workMode != before->workMode ? now.workMode : f.workMode);
-    selectData(ui_->comboBox_protocol,
-               before && now.protocol != before->protocol ? now.protocol : f.protocol);
-    if (!before || now.address == before->address) {
-        ui_->lineEdit_address->setText(f.address);
+    // Shown through the editors' own signals first: a new mode rebuilds the protocols, a new
+    // address or port drops the source list.
+    selectData(ui_->comboBox_WorkMode, mode);
+    selectData(ui_->comboBox_protocol, protocol);
+    if (!editedInQuery(workMode_)) {
+        workMode_.setReported(f.workMode);
     }
-    if (!before || now.port == before->port) {
+    if (!editedInQuery(protocol_)) {
+        protocol_.setReported(f.protocol);
+    }
+    if (!editedInQuery(address_)) {
+        ui_->lineEdit_address->setText(f.address);
+        address_.setReported(f.address);
+    }
+    if (!editedInQuery(port_)) {
         ui_->lineEdit_port->setText(QString::number(f.port));
+        port_.setReported(static_cast<int>(f.port));
     }
     if (!editedInQuery(baseId_)) {
         showReported(baseId_, ui_->lineEdit_BaseID, f.baseId,
@@ -678,14 +693,10 @@ bool DataChain_Net::sendSettings() {
     // What the user set; everything else goes back as the receiver reported it. A value this
     // visit did not read was typed or chosen by the user.
     const std::optional<WirelessInfo> info = info_.asRead();
-    const LF::WirelessFields read = LF::readWirelessInfo(info.value_or(WirelessInfo{}));
-    const auto changed = [&info](bool differs) { return !info || differs; };
     DeviceManager::GprsEdits edits;
-    if (changed(currentWorkMode() != read.workMode)) {
-        edits.workMode = currentWorkMode();
-    }
+    edits.workMode = workMode_.unlessAsRead(currentWorkMode());
     const QString address = ui_->lineEdit_address->text();
-    if (changed(address != read.address)) {
+    if (address_.unlessAsRead(address)) {
         // Whether the receiver takes the address as four numbers or as a text is in the
         // parameters answer; without it a dotted address goes in both forms, so the one the
         // receiver takes carries it.
@@ -703,12 +714,10 @@ bool DataChain_Net::sendSettings() {
         edits.server = server;
     }
     const unsigned int port = LF::portValue(ui_->lineEdit_port->text());
-    if (changed(port != read.port)) {
+    if (port_.unlessAsRead(static_cast<int>(port))) {
         edits.port = port;
     }
-    if (changed(currentProtocol() != read.protocol)) {
-        edits.protocol = currentProtocol();
-    }
+    edits.protocol = protocol_.unlessAsRead(currentProtocol());
     // A hidden editor's text was not set on this page's view of the link: it goes back as read.
     // The records hold Latin-1 bytes.
     const auto bytes = [](const QString& text) { return text.toLatin1().toStdString(); };

@@ -99,6 +99,8 @@ private:
     static bool cutByReceiver(const Field<QString>& field, int fieldBytes);
     // The source the user chose or the program put there on the user's choice.
     void sourceChosen();
+    // The link editors as the user's choice of a server left them: the user's edit.
+    void linkChosen();
     void updateFieldStates(int protocolIndex, int workModeIndex);
     void setSupportedProtocols(std::uint32_t word);
     void fillProtocols();
@@ -146,15 +148,12 @@ private:
     int statusPoll_ = 0;
     int errorPoll_ = 0;
     QList<QMetaObject::Connection> linkStatus_;
-    // What the link editors showed when the settings query went out: the page stays usable
-    // while it is out, and its answer fills only what the user has not changed since.
-    struct LinkShown {
-        int workMode;
-        int protocol;
-        QString address;
-        QString port;
-    };
-    std::optional<LinkShown> shownAtQuery_;
+    // The link as read and as the user set it: the page stays usable while the settings query
+    // is out, and its answer fills only what the user has not changed since.
+    Field<int> workMode_{FieldMeta(tr("Mode")).keepAsRead().notRequired()};
+    Field<int> protocol_{FieldMeta(tr("Protocol")).keepAsRead().notRequired()};
+    Field<QString> address_{FieldMeta(tr("Address")).keepAsRead().notRequired()};
+    Field<int> port_{FieldMeta(tr("Port")).keepAsRead().notRequired()};
     // The parameters record as this visit read it; unread until it answers.
     Field<WirelessInfo> info_{FieldMeta(tr("Network parameters")).notRequired()};
     // Source-table fetch.

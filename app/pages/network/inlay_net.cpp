@@ -135,7 +135,7 @@ int InlayNet_Widget::checkInput() {
     for (int i = 0; i < kFields; ++i) {
         const Field<QString>& f = field(i);
         QString line;
-        if (f.provenance() == Provenance::Unread) {
+        if (f.unread()) {
             line = f.because(Refusal::Unread).named;
         } else if (i < 2 && editor(i)->text().isEmpty()) {
             line = f.because(Refusal::Empty).named;

@@ -60,7 +60,7 @@ WIFIConfigWidget::WIFIConfigWidget(QWidget* parent)
     connect(
         hub, &DeviceObserver::wifiAutoPower, this,
         [this](bool on) {
-            if (late() && autoOpen_.provenance() == Provenance::Unread) {
+            if (late() && autoOpen_.unread()) {
                 autoOpen_.setReported(on);
             }
         },
@@ -150,7 +150,7 @@ void WIFIConfigWidget::markUnknown() {
     }
     for (const FieldBase* f :
          std::initializer_list<const FieldBase*>{&ssid_, &pswType_, &password_, &autoOpen_}) {
-        if (f->provenance() == Provenance::Unread) {
+        if (f->unread()) {
             f->mark(true);
         }
     }
@@ -163,8 +163,7 @@ void WIFIConfigWidget::sayWhyOff() {
     if (unknownMarked_) {
         for (const FieldBase* f :
              std::initializer_list<const FieldBase*>{&ssid_, &pswType_, &password_}) {
-            if (f->provenance() == Provenance::Unread && f->editor() != nullptr &&
-                !f->editor()->isEnabledTo(this)) {
+            if (f->unread() && f->editor() != nullptr && !f->editor()->isEnabledTo(this)) {
                 off << f->meta().label;
             }
         }
@@ -206,7 +205,7 @@ void WIFIConfigWidget::queryInfo() {
                 endOperation();
             }),
         [&asked] { asked = DeviceManager::instance()->queryWifiSettings(); });
-    if (autoOpen_.provenance() == Provenance::Unread) {
+    if (autoOpen_.unread()) {
         showUnknown(ui_->cbWifiAuto);
     }
     if (!tellRequest(asked)) {
@@ -251,9 +250,7 @@ void WIFIConfigWidget::onWifiMode() {
 
 void WIFIConfigWidget::onWifiParams() {
     // Late, only what is still unread: an edit made since stays.
-    const auto takes = [this](const FieldBase& f) {
-        return isQuerying() || f.provenance() == Provenance::Unread;
-    };
+    const auto takes = [this](const FieldBase& f) { return isQuerying() || f.unread(); };
     const QX_WIFI_PARA_AP_STRUCT ap = DeviceManager::instance()->wifiParams();
     if (takes(ssid_)) {
         const QByteArray ssid = R::fieldBytes(ap.ssid, R::kField);
@@ -270,13 +267,13 @@ void WIFIConfigWidget::onWifiParams() {
 }
 
 void WIFIConfigWidget::onWifiShare() {
-    if (isQuerying() || (late() && share_.provenance() == Provenance::Unread)) {
+    if (isQuerying() || (late() && share_.unread())) {
         share_.setReported(DeviceManager::instance()->wifiShare() != 0);
     }
 }
 
 void WIFIConfigWidget::onWifiAutoShare() {
-    if (isQuerying() || (late() && autoShare_.provenance() == Provenance::Unread)) {
+    if (isQuerying() || (late() && autoShare_.unread())) {
         autoShare_.setReported(DeviceManager::instance()->wifiAutoShare() != 0);
     }
 }
@@ -416,14 +413,14 @@ bool WIFIConfigWidget::checkInput() {
         named << line;
     };
     // An access point never read has no SSID to send back, and the SSID is not typed here.
-    if (ssid_.provenance() == Provenance::Unread) {
+    if (ssid_.unread()) {
         fail(ssid_, tr("SSID was not read from the receiver: press Get to read it."));
     }
     if (const std::optional<Refusal> r = pswType_.refusal()) {
         fail(pswType_, r->named);
     }
     const QString password = ui_->lePsw->text();
-    if (password_.provenance() == Provenance::Unread) {
+    if (password_.unread()) {
         fail(password_, password_.because(Refusal::Unread).named);
     } else if (password.size() < R::kWifiPasswordMin) {
         fail(password_,

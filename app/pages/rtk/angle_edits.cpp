@@ -68,8 +68,8 @@ void AngleEdits::show(double radiansValue, int places) {
 }
 
 std::optional<double> AngleEdits::asReported() const {
-    const std::optional<double> v = field_.toWrite();
-    if (field_.provenance() != Provenance::Read || !v || !std::isfinite(*v)) {
+    const std::optional<double> v = field_.asRead();
+    if (!field_.showsRead() || !v || !std::isfinite(*v)) {
         return std::nullopt;
     }
     return v;

@@ -27,7 +27,8 @@ public:
 
     // Ties the angle to its editors once and lists it with the page's fields.
     void bind(Widget* page, QLineEdit* d, QLineEdit* m, QLineEdit* s);
-    Provenance provenance() const { return field_.provenance(); }
+    // Nothing reported since the texts were last set, and nothing typed.
+    bool unread() const { return field_.unread(); }
 
     // limit: 90 for a latitude, 180 for a longitude; seconds below 60 with that many decimals.
     void setValidators(int limit, int decimals, QObject* parent) const;

@@ -64,7 +64,7 @@ void BasePositionListWidget::waitForList(int ms, bool askAgain, Send&& send) {
 void BasePositionListWidget::activate() {
     // Rows of an earlier visit may be another receiver's: a delete must name this list's rows.
     ui_->tableWidget->setRowCount(0);
-    listRead_ = false;
+    list_.resetUnread(false);
     ui_->lblNotRead->hide();
     onQueryList();
 }
@@ -110,7 +110,7 @@ void BasePositionListWidget::onRemove() {
 }
 
 void BasePositionListWidget::listNotRead() {
-    listRead_ = false;
+    list_.resetUnread(false);
     ui_->tableWidget->setRowCount(0);
     ui_->lblNotRead->setText(
         tr("The base position list did not come from the receiver: press "
@@ -121,13 +121,13 @@ void BasePositionListWidget::listNotRead() {
 }
 
 void BasePositionListWidget::onPosList() {
-    listRead_ = true;
+    list_.setReported(DeviceManager::instance()->basePositionList());
     ui_->lblNotRead->hide();
     remove_->setEnabled(get_->isEnabled());
     clear_->setEnabled(get_->isEnabled());
     QTableWidget* table = ui_->tableWidget;
     table->clearContents();
-    const std::vector<BasePosition> list = DeviceManager::instance()->basePositionList();
+    const std::vector<BasePosition> list = *list_.asRead();
     table->setRowCount(static_cast<int>(list.size()));
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const BasePosition& p = list[static_cast<std::size_t>(i)];
@@ -142,8 +142,9 @@ void BasePositionListWidget::onPosList() {
 void BasePositionListWidget::editorRules(bool on) {
     ui_->tableWidget->setEnabled(on);
     get_->setEnabled(on);
-    remove_->setEnabled(on && listRead_);
-    clear_->setEnabled(on && listRead_);
+    const bool read = list_.asRead().has_value();
+    remove_->setEnabled(on && read);
+    clear_->setEnabled(on && read);
 }
 
 void BasePositionListWidget::deactivate() {

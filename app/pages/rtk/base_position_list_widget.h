@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "base_position_list.h"
+#include "field.h"
 #include "widget.h"
 
 class QAction;
@@ -46,8 +50,8 @@ private:
     QAction* get_;
     QAction* remove_;
     QAction* clear_;
-    // A list was read in this visit: only then do Delete and Clear name its rows.
-    bool listRead_ = false;
+    // The list as read in this visit: only a read one lets Delete and Clear name its rows.
+    Field<std::vector<BasePosition>> list_{FieldMeta(tr("Base positions")).notRequired()};
 };
 
 }  // namespace Varnok

@@ -201,9 +201,7 @@ bool BasePositionWidget::refusePosition() {
                     outOfRangeBox());
         return true;
     }
-    if (latitude_.provenance() == Provenance::Unread &&
-        longitude_.provenance() == Provenance::Unread &&
-        height_.provenance() == Provenance::Unread) {
+    if (latitude_.unread() && longitude_.unread() && height_.unread()) {
         latitude_.mark(1);
         longitude_.mark(1);
         markInput(1, ui_->leH);

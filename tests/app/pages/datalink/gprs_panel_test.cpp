@@ -625,6 +625,31 @@ TEST_F(GprsPanel, ALateAnswerKeepsWhatWasTypedWhileTheQueryWasOut) {
     page->onSetTimeout();
 }
 
+// "<New>" chosen while the settings query of an opened page is out empties the link and the
+// login texts as the user's edit: the late answer fills none of them, the link no more than the
+// texts, though the editors show what they showed when the query went out.
+TEST_F(GprsPanel, ALateAnswerKeepsTheLinkEmptiedByNewServer) {
+    page->activate();
+    rx.mode(0, 0);
+    ASSERT_TRUE(net->isQuerying());
+    ASSERT_TRUE(edit("lineEdit_address")->text().isEmpty());
+    QComboBox* server = combo("comboBox_server");
+    ASSERT_EQ(server->itemData(0).toInt(), -1);
+    server->setCurrentIndex(0);
+    emit server->activated(0);
+    rx.wireless(roverNtrip());
+    rx.cors(cors_info{});
+    rx.loginMode(1);
+    h.deliver();
+    ASSERT_FALSE(net->isQuerying());
+    EXPECT_EQ(edit("lineEdit_address")->text(), "");
+    EXPECT_EQ(edit("lineEdit_port")->text(), "");
+    EXPECT_EQ(combo("comboBox_protocol")->currentIndex(), -1);
+    EXPECT_EQ(edit("lineEdit_guestName")->text(), "");
+    // Untouched, filled by the answer.
+    EXPECT_EQ(combo("comboBox_WorkMode")->currentData().toInt(), 1);
+}
+
 // A Set the full queue refuses starts no log-on wait: no polls, no cursor, the editors and
 // the keys back, and a later status 4 is no log-on of settings that never went out.
 TEST_F(GprsPanel, ARefusedSetStartsNoLogOnWait) {
