@@ -111,6 +111,10 @@ public:
     }
     // Reported longer than the editor holds, and not set by the user since.
     bool readCut() const { return provenance_ == Provenance::ReadCut; }
+    // Reported in a form the editor cannot show, and not set by the user since.
+    bool readUnshowable() const { return provenance_ == Provenance::ReadUnshowable; }
+    // Set by the user since the last read (also when what was typed does not parse).
+    bool userSet() const { return provenance_ == Provenance::Edited; }
     QWidget* editor() const { return editor_; }
     // The length the receiver sent the value with (texts), or -1.
     int sentLength() const { return sentLength_; }

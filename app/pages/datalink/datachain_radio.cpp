@@ -762,8 +762,7 @@ int DataChain_Radio::checkInput(QStringList* missing) {
         if (!f->editor()->isVisibleTo(this)) {
             continue;
         }
-        if (f == &baud_ && !caps_.baudReadable && f->editsAllowed() &&
-            f->provenance() == Provenance::Unread) {
+        if (f == &baud_ && !caps_.baudReadable && f->editsAllowed() && f->unread()) {
             // No Get can help: the radio takes an air baud but never tells its own.
             mark(ui_->comboBox_baudrate,
                  tr("OTA Baud is not reported by this radio: choose one to write it."));
@@ -777,10 +776,7 @@ int DataChain_Radio::checkInput(QStringList* missing) {
     if (f == 0) {
         // A 0 shown is either a frequency never read or one the user cleared.
         mark(ui_->doubleSpinBox_currentFrq_RX,
-             frequency_
-                 .because(frequency_.provenance() == Provenance::Unread ? Refusal::Unread
-                                                                        : Refusal::Empty)
-                 .named);
+             frequency_.because(frequency_.unread() ? Refusal::Unread : Refusal::Empty).named);
     }
     // Without an item or the radio's own answer, a Set would switch the spacing to 12.5 kHz.
     if (caps_.spacing && spacingValue() < 0) {

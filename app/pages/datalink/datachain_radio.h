@@ -52,7 +52,7 @@ public:
     Radio_Callsign callsign() const { return callsign_.toWrite().value_or(Radio_Callsign{}); }
     bool callsignValid() const { return callsign_.writable().has_value(); }
     // The receiver's call sign was longer than the record holds.
-    bool callsignCut() const { return callsign_.provenance() == Provenance::ReadCut; }
+    bool callsignCut() const { return callsign_.readCut(); }
     void setCallsign(const Radio_Callsign& callsign, bool valid);
     bool inSetting() const { return inSetting_; }
     void setInSetting(bool on) { inSetting_ = on; }

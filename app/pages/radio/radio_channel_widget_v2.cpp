@@ -212,7 +212,7 @@ QLabel* RadioChannelWidget_V2::useCodeLabel(int channel) const {
 
 bool RadioChannelWidget_V2::isOutsideRange(int channel) const {
     return channel >= 0 && channel < kChannels &&
-           rows_[static_cast<size_t>(channel)].frequency.provenance() == Provenance::ReadUnshowable;
+           rows_[static_cast<size_t>(channel)].frequency.readUnshowable();
 }
 
 // The receiver counts its channel table in 20 kHz steps on a 20 kHz radio and in 12.5 kHz
@@ -399,7 +399,7 @@ void RadioChannelWidget_V2::showFrequencies(const std::vector<double>& counts) {
         const double mhz = counts[i] * step;
         const QSignalBlocker block(row.editor);
         row.frequency.setReported(mhz);
-        if (row.frequency.provenance() == Provenance::ReadUnshowable) {
+        if (row.frequency.readUnshowable()) {
             // Shown as read and marked; it goes back unchanged unless the user edits it.
             row.editor->showText(QString::number(mhz, 'f', 4));
             markKeptAsRead(row.editor);
@@ -543,7 +543,7 @@ void RadioChannelWidget_V2::onSet() {
         const bool rxKnown = row.receive.toWrite().has_value();
         const bool txKnown = row.transmit.toWrite().has_value();
         if (rxKnown != txKnown && !useKnown(row) && row.frequency.toWrite() &&
-            (rxKnown ? row.receive : row.transmit).provenance() == Provenance::Edited) {
+            (rxKnown ? row.receive : row.transmit).userSet()) {
             box = rxKnown ? tr("TX") : tr("RX");
             halves << tr("Channel %1 %2").arg(ch).arg(box);
         }
@@ -649,7 +649,7 @@ void RadioChannelWidget_V2::snapEditor(int channel) {
     Row& row = rows_[static_cast<size_t>(channel)];
     // Only what the user typed is moved onto the grid; a value as read stays as read.
     row.editor->interpretText();
-    if (row.frequency.provenance() != Provenance::Edited) {
+    if (!row.frequency.userSet()) {
         return;
     }
     double lower = 0, upper = 0, rangeStep = 0;
