@@ -99,6 +99,8 @@ struct Scene {
     // inside it, and a text it shows (title, labels or message).
     const char* dialog = nullptr;
     const char* says = nullptr;
+    // The widget is off, and its mark reads as one the user cannot fix now (hatched).
+    bool off = false;
 };
 
 const Scene kScenes[] = {
@@ -131,6 +133,9 @@ const Scene kScenes[] = {
     {"server-detail", "A stored server's details"},
     {"wireless-wifi-unknown", "Wi-Fi: nothing answered, the power unknown and marked", "cbPowerOn",
      true},
+    {"wireless-wifi-unknown-off",
+     "Wi-Fi power unknown: the SSID marked but off, hatched, with the line saying why", "leSSID",
+     true, nullptr, nullptr, true},
     {"wireless-wifi", "Wi-Fi as the receiver reported it"},
     {"wireless-modem-csd", "The modem tab on a CSD link"},
     {"wireless-modem-gprs", "The modem tab on packet data, dialled"},
@@ -211,8 +216,9 @@ struct Shot {
 // What the subjects were when each picture was taken; written beside the pictures.
 QJsonObject g_seen;
 
+// Marked whether on or off: an editor that is off paints its mark from the disabled group.
 bool marked(const QWidget* w) {
-    return w->palette().color(QPalette::Base) == QColor(Qt::red);
+    return w->palette().color(QPalette::Active, QPalette::Base) == QColor(Qt::red);
 }
 
 // The named widget under root as the picture shows it: its rectangle (offset into the picture)
@@ -245,6 +251,9 @@ QJsonObject observeWidget(QWidget* root, const QString& name, QPoint offset) {
     const QRect r = whole.translated(offset);
     o[QStringLiteral("rect")] = QJsonArray{r.x(), r.y(), r.width(), r.height()};
     o[QStringLiteral("marked")] = marked(found);
+    o[QStringLiteral("enabled")] = found->isEnabled();
+    o[QStringLiteral("hatched")] =
+        found->palette().brush(QPalette::Disabled, QPalette::Base).style() == Qt::BDiagPattern;
     return o;
 }
 
@@ -496,6 +505,7 @@ bool wirelessScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QS
     ShellHarness::deliver();
     harness.prompts.shown.clear();
     ok &= save(frameShot(frame), dir, "wireless-wifi-unknown");
+    ok &= save(frameShot(frame), dir, "wireless-wifi-unknown-off");
     // The answers come late, and fill it.
     for (int code : {47, 46, 45, 48}) {
         dm->announce(code);
@@ -1459,6 +1469,11 @@ QStringList subjectFaults(const Scene& scene, const QImage& image, const QJsonOb
                                                                 .toVariant()
                                                                 .toStringList()
                                                                 .join(QLatin1Char(' ')));
+        } else if (scene.off && w.value(QStringLiteral("enabled")).toBool()) {
+            faults << QStringLiteral("%1 is not off").arg(QLatin1String(scene.widget));
+        } else if (scene.off && !w.value(QStringLiteral("hatched")).toBool()) {
+            faults << QStringLiteral("%1 is off but its mark is not hatched")
+                          .arg(QLatin1String(scene.widget));
         }
     }
     if (scene.dialog != nullptr) {
