@@ -105,6 +105,12 @@ public:
     }
     static bool radioCanTransmit() { return isExtendedRadioType(); }
     static bool radioHasChannelSpacing() { return isChannelSpaceSettable(); }
+    // Whether the receiver said its radio's type: a new-protocol receiver's radio settings carry
+    // it; an old one's comes with the modem version, 0 until then.
+    static bool radioTypeReported();
+    // The radio's band of the channel file (0-2, 3 for all three, -1 none), from the store the
+    // receiver's generation fills.
+    static int radioBand();
     static int radioTypeGroup(int type) { return subBandOfRadioType(type); }
     static int bandOfGroup(int group) { return bandOfSubBand(group); }
     static int typeBandOfFrequency(double low, double high, double mhz, int type) {

@@ -141,13 +141,22 @@ int LogicContext::subBandOfFrequency(double low, double high, double mhz, int ty
     return RadioGrid::subBandOfFrequency(low, high, mhz, type);
 }
 
+bool LogicContext::radioTypeReported() {
+    const DeviceManager* m = DeviceManager::existingInstance();
+    return m && (m->isNewProtocolReceiver() || m->radioInfo().radioType != 0);
+}
+
+int LogicContext::radioBand() {
+    const DeviceManager* m = DeviceManager::existingInstance();
+    return m && m->isNewProtocolReceiver()
+               ? RadioGrid::bandOfNewProtocolType(RadioConfig::instance().radioType())
+               : RadioChannelsConfig::bandOfType(currentRadioInfo().radioType);
+}
+
 void LogicContext::loadDefaultChannels(std::vector<double>& single, std::vector<double>& high,
                                        std::vector<double>& middle, std::vector<double>& low) {
     const RadioChannelsConfig file;
-    const DeviceManager* m = DeviceManager::existingInstance();
-    const int band = m && m->isNewProtocolReceiver()
-                         ? RadioGrid::bandOfNewProtocolType(RadioConfig::instance().radioType())
-                         : RadioChannelsConfig::bandOfType(currentRadioInfo().radioType);
+    const int band = radioBand();
     if (band == RadioGrid::kSpanningBand) {
         file.load(0, high);
         file.load(1, middle);

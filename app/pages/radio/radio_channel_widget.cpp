@@ -1,10 +1,8 @@
 #include "radio_channel_widget.h"
 
 #include "channel_table.h"
-#include "device_manager.h"
 #include "logic_context.h"
 #include "radio_channels_config.h"
-#include "radio_config.h"
 #include "ui_radio_channel_widget.h"
 
 namespace Varnok {
@@ -19,11 +17,7 @@ RadioChannelWidget::~RadioChannelWidget() = default;
 void RadioChannelWidget::loadChannels() {
     channels_.clear();
     const RadioChannelsConfig file;
-    const DeviceManager* m = DeviceManager::instance();
-    const int band = m->isNewProtocolReceiver()
-                         ? LogicContext::bandOfGroup(
-                               LogicContext::radioTypeGroup(RadioConfig::instance().radioType()))
-                         : RadioChannelsConfig::bandOfType(m->radioInfo().radioType);
+    const int band = LogicContext::radioBand();
     threeBands_ = band == 3;
     if (threeBands_) {
         for (int b = 0; b < 3; ++b) {

@@ -230,9 +230,7 @@ double RadioChannelWidget_V2::frequencyStep() {
 // The step comes from the radio's type, or from its spacing answer where it has that setting.
 // A receiver that never said its radio's type has no step to count its table in.
 bool RadioChannelWidget_V2::radioStepKnown() {
-    const DeviceManager* m = DeviceManager::instance();
-    return m->isNewProtocolReceiver() || LogicContext::radioHasChannelSpacing() ||
-           m->radioInfo().radioType != 0;
+    return LogicContext::radioTypeReported() || LogicContext::radioHasChannelSpacing();
 }
 
 int RadioChannelWidget_V2::spacingCode() {
@@ -287,8 +285,7 @@ void RadioChannelWidget_V2::onGet() {
     // The channels' step is the radio's: a receiver connected without its radio's type (no
     // modem version asked yet) is asked for it first, or a 20 kHz radio's table would be
     // read and written in 12.5 kHz counts.
-    const Radio_Info info = m->radioInfo();
-    if (m->isNewProtocolReceiver() || info.radioType != 0 || info.wordC != 0) {
+    if (LogicContext::radioTypeReported() || m->radioInfo().wordC != 0) {
         readTable();
         return;
     }
