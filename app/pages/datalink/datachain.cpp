@@ -106,11 +106,18 @@ bool DataChain::onRadioProtocol() {
     // The wait ends here, before the panel is shown: an empty query cuts it and its timer but
     // keeps the cursor and the editors, which a Get holds until the panel's answers.
     ask(Query().resets({}), [] {});
+    answering_ = true;
     ui_->cbDataChain->setCurrentIndex(mode != 0 ? 1 : 0);
+    answering_ = false;
     return true;
 }
 
 void DataChain::onDataLinkTypeChanged(int index) {
+    // The user's pick cuts a mode answer still listened for: it would swap the panel back and
+    // hide what was picked and typed.
+    if (!answering_ && !isQuerying()) {
+        stopWaiting();
+    }
     if (index == 0) {
         showNet();
     } else if (index == 1) {

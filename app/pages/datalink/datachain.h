@@ -85,6 +85,7 @@ private:
     int setTick_ = 0;
     // The transmit mode the last read reported; -1 while none came.
     int mode_ = -1;
+    bool answering_ = false;  // the mode answer, not the user, is choosing the panel
 };
 
 }  // namespace Varnok

@@ -608,11 +608,8 @@ void DataChain_Radio::selectProtocol(int mode) {
     QComboBox* box = ui_->comboBox_protocol_radio;
     if (mode > 0) {
         protocol_.setReported(mode);
-    } else if (mode == 0 && box->count() > 0) {
-        protocol_.setEdited(box->itemData(0).toInt());
-        const QSignalBlocker block(box);
-        box->setCurrentIndex(0);
     } else {
+        // A network link has no radio protocol: none is chosen for the user.
         protocol_.resetUnread(true);
     }
     // The rows that follow the protocol.

@@ -145,7 +145,7 @@ void RadioWidget::joinPowerStatus(bool on) {
 }
 
 void RadioWidget::clearValues() {
-    ui_->cbPowerOn->setChecked(false);
+    showPowerUnknown();
     for (QCheckBox* box : {ui_->cbFEC, ui_->cbAutoPower}) {
         const QSignalBlocker block(box);
         box->setTristate(true);
@@ -235,7 +235,45 @@ void RadioWidget::deactivate() {
 
 void RadioWidget::editorRules(bool enabled) {
     ui_->cbPowerOn->setEnabled(enabled);
-    ui_->groupBox->setEnabled(enabled && ui_->cbPowerOn->isChecked());
+    ui_->groupBox->setEnabled(enabled && powerShownOn());
+}
+
+void RadioWidget::showPowerUnknown() {
+    // Not a switch: the box only says that the radio's state is not known.
+    {
+        const QSignalBlocker block(ui_->cbPowerOn);
+        ui_->cbPowerOn->setTristate(true);
+        ui_->cbPowerOn->setCheckState(Qt::PartiallyChecked);
+    }
+    on_cbPowerOn_stateChanged(Qt::PartiallyChecked);
+}
+
+void RadioWidget::showPower(bool on) {
+    ui_->cbPowerOn->setTristate(false);
+    const QSignalBlocker block(ui_->cbPowerOn);
+    ui_->cbPowerOn->setChecked(on);
+    on_cbPowerOn_stateChanged(on ? Qt::Checked : Qt::Unchecked);
+}
+
+bool RadioWidget::powerShownOn() const {
+    // A partly checked box counts as checked to the toolkit: unknown is not on here.
+    return ui_->cbPowerOn->checkState() == Qt::Checked;
+}
+
+void RadioWidget::sayWhySettingsOff() {
+    const Qt::CheckState state = ui_->cbPowerOn->checkState();
+    if (state == Qt::Checked) {
+        ui_->lblPowerWhy->clear();
+        ui_->lblPowerWhy->hide();
+        return;
+    }
+    ui_->lblPowerWhy->setText(
+        state == Qt::PartiallyChecked
+            ? tr("The radio's power is not known, so its settings cannot be set: press Get to "
+                 "read it, or check Power on to switch the radio on.")
+            : tr("The radio is off, so its settings cannot be set: check Power on to switch it "
+                 "on."));
+    ui_->lblPowerWhy->show();
 }
 
 void RadioWidget::setSettingsEnabled(bool on) {
@@ -277,8 +315,9 @@ void RadioWidget::onRadioPowerStatus() {
         }
         ui_->lblStatus->setText(tr("Power Status: ") + state);
     }
-    if (isQuerying()) {
-        ui_->cbPowerOn->setChecked(powerStatus_ == 2);
+    // Initialising or no state: the box stays as it was, not known until on or off.
+    if (isQuerying() && (powerStatus_ == 2 || powerStatus_ == 3)) {
+        showPower(powerStatus_ == 2);
     }
 }
 
@@ -308,16 +347,23 @@ void RadioWidget::on_cbPowerOn_stateChanged(int state) {
     if (!isQuerying()) {
         ui_->groupBox->setEnabled(on && ui_->cbPowerOn->isEnabled());
     }
+    sayWhySettingsOff();
     emit powerOn(on);
 }
 
 void RadioWidget::on_cbPowerOn_clicked(bool checked) {
+    // The user's click: an unknown box went to checked, and has two states from now on.
+    const bool wasKnown = !ui_->cbPowerOn->isTristate();
+    ui_->cbPowerOn->setTristate(false);
     ui_->lblStatus->setText(checked ? tr("Power Status: Powering on...")
                                     : tr("Power Status: Powering off..."));
     if (!switchPower(checked)) {
         // Refused: nothing was sent, so the box goes back to the radio's state.
-        const QSignalBlocker block(ui_->cbPowerOn);
-        ui_->cbPowerOn->setChecked(!checked);
+        if (wasKnown) {
+            showPower(!checked);
+        } else {
+            showPowerUnknown();
+        }
         ui_->lblStatus->clear();
         return;
     }
@@ -336,7 +382,12 @@ void RadioWidget::switchChecked(bool wantedOn) {
             this, Prompts::Warning, tr("Warning"),
             wantedOn ? tr("Failed to power on radio") : tr("Failed to power off radio"),
             QMessageBox::Ok);
-        ui_->cbPowerOn->setChecked(!wantedOn);
+        // A radio that reports no state shows none.
+        if (powerStatus_ == 2 || powerStatus_ == 3) {
+            showPower(powerStatus_ == 2);
+        } else {
+            showPowerUnknown();
+        }
     }
     // Last, so the host enables its keys for the box as it now stands.
     end();

@@ -97,6 +97,11 @@ private:
     void startQuery(bool withPowerStatus);
     void onRadioCallSign();
     void switchChecked(bool wantedOn);
+    // The power box: not known until the radio reports on or off.
+    void showPowerUnknown();
+    void showPower(bool on);
+    bool powerShownOn() const;
+    void sayWhySettingsOff();
     void showRadioValues();
     void showRange(double lower, double upper);
     void fillTypes();

@@ -143,14 +143,19 @@ void RTK::onDeviceInfo() {
     showCode(port_, ui_->comboBox_sendPort, R::byteAt(d, R::TransmitPort), code);
     showCode(format_, ui_->comboBox_diffMode, R::byteAt(d, R::TransmitFormat), code);
     const int mask = R::byteAt(d, R::RtkElevMask);
-    mask_.setReported(mask);
-    // 255 is beyond the editor's range: shown and marked, and written back as read unless edited.
-    mask_.mark(mask > kMaxMask);
+    if (!editedInQuery(mask_)) {
+        mask_.setReported(mask);
+        // 255 is beyond the editor's range: shown and marked, and written back as read unless
+        // edited.
+        mask_.mark(mask > kMaxMask);
+    }
     // The field holds the rate's code; one no item carries is shown by its rate in Hz.
     const int hz = R::byteAt(d, R::OutputRateHz);
     showCode(rate_, ui_->comboBox_output_freq, rateCode(hz),
              [hz](int) { return tr("%1 Hz").arg(hz); });
-    distance_.setReported(R::autoBaseDistance(d));
+    if (!editedInQuery(distance_)) {
+        distance_.setReported(R::autoBaseDistance(d));
+    }
     showCode(start_, ui_->comboBox_startWay, R::byteAt(d, R::StartMode), code);
     // The start mode decides which rows show; the report changed it without a signal.
     on_comboBox_startWay_currentIndexChanged(ui_->comboBox_startWay->currentIndex());
@@ -158,6 +163,10 @@ void RTK::onDeviceInfo() {
 
 void RTK::showCode(Field<int>& field, QComboBox* box, int value,
                    const std::function<QString(int)>& text) {
+    // The page listens with its editors free: what the user set since it began stays.
+    if (editedInQuery(field)) {
+        return;
+    }
     dropReadItems(box);
     const QString shown = text(value);
     offerReadItem(box, value, shown,

@@ -125,6 +125,51 @@ TEST_F(DataLinkPage, ModeAnswerChoosesThePanelAndProtocol) {
     EXPECT_FALSE(overrideCursorSet());
 }
 
+// The page listens for the receiver's mode with its choice free: a link the user picked, and
+// what was set on its panel, survive a mode answer that comes after.
+TEST_F(DataLinkPage, APickMadeWhileTheModeAnswerIsOutSurvivesIt) {
+    rx.radioInfo(kProtocols, 0, 0);
+    const struct {
+        int picked;    // the link item the user picks
+        int lateMode;  // the mode the late answer reports
+    } cases[] = {{0, 6}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked);
+        DataChain* page = open();
+        QComboBox* choice = child<QComboBox>(page, "cbDataChain");
+        ASSERT_EQ(choice->currentIndex(), -1);
+        choice->setCurrentIndex(c.picked);
+        emit choice->activated(c.picked);
+        if (c.picked == 0) {
+            ASSERT_EQ(page->shownPanel(), page->netPanel());
+            rx.wireless(WirelessInfo{});
+            rx.cors(cors_info{});
+            rx.loginMode(0);
+            auto* address = child<QLineEdit>(page->netPanel(), "lineEdit_address");
+            address->setText("10.0.0.9");
+            emit address->textEdited("10.0.0.9");
+        } else {
+            ASSERT_EQ(page->shownPanel(), page->radioPanel());
+            QComboBox* protocol = child<QComboBox>(page->radioPanel(), "comboBox_protocol_radio");
+            protocol->setCurrentIndex(protocol->findText("ZOR"));
+            emit protocol->activated(protocol->currentIndex());
+        }
+        rx.mode(c.lateMode, 455.0);
+        EXPECT_EQ(choice->currentIndex(), c.picked);
+        if (c.picked == 0) {
+            EXPECT_EQ(page->shownPanel(), page->netPanel());
+            EXPECT_EQ(child<QLineEdit>(page->netPanel(), "lineEdit_address")->text(), "10.0.0.9");
+        } else {
+            EXPECT_EQ(page->shownPanel(), page->radioPanel());
+            EXPECT_EQ(
+                child<QComboBox>(page->radioPanel(), "comboBox_protocol_radio")->currentText(),
+                "ZOR");
+        }
+        h.frame()->close();
+        h.deliver();
+    }
+}
+
 TEST_F(DataLinkPage, NoModeAnswerWarnsOnceAndLeavesNoCursor) {
     DataChain* page = open();
     Varnok::setUiScale(0.0);
@@ -551,9 +596,9 @@ TEST_F(DataLinkPage, FrequencyOnlyRadioCompletesAtOnceAndSendsModeAndFrequency) 
     EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(6)", "Set_Radio_Frq(455)"}));
 }
 
-// The protocol goes out only as the mode answer reported it, or as the first item when the
-// user switches a network link to the radio: a radio picked by hand with no mode read has
-// none, and Set refuses rather than write one.
+// The protocol goes out only as the mode answer reported it or as the user chose it: a radio
+// picked by hand with no mode read, or on a receiver in network mode, has none, and Set
+// refuses rather than write one.
 TEST_F(DataLinkPage, RadioProtocolIsWrittenOnlyAsReadOrChosen) {
     rx.radioInfo(kProtocols, 1u << 24, 0);
     DataChain* page = open();
@@ -576,8 +621,19 @@ TEST_F(DataLinkPage, RadioProtocolIsWrittenOnlyAsReadOrChosen) {
     rx.mode(0, 455.0);
     ASSERT_EQ(page->shownPanel(), page->netPanel());
     choice->setCurrentIndex(1);
-    EXPECT_EQ(child<QComboBox>(radio, "comboBox_protocol_radio")->currentText(), "ZOR");
+    QComboBox* protocol = child<QComboBox>(radio, "comboBox_protocol_radio");
+    EXPECT_EQ(protocol->currentIndex(), -1);
     h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Please enter parameters!\n"
+                             "Protocol was not read from the receiver: choose one to write it."});
+    EXPECT_TRUE(calls("Set_").empty());
+
+    h.prompts.shown.clear();
+    protocol->setCurrentIndex(protocol->findText("ZOR"));
+    emit protocol->activated(protocol->currentIndex());
     action(page, "Set")->trigger();
     EXPECT_TRUE(h.prompts.shown.empty());
     EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(1)", "Set_Radio_Frq(455)"}));

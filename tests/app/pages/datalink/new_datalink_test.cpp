@@ -524,6 +524,48 @@ TEST_F(NewDataLink, UnreadCheckBoxesShowNotKnownUntilClicked) {
     ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
 }
 
+// A power status that did not come, or says neither on nor off, leaves the power box not
+// known (never off): the settings stay off with a line that says why and what to do, and a
+// click switches the radio on.
+TEST_F(NewDataLink, UnknownRadioPowerIsNotShownAsOff) {
+    for (const int status : {-1, 0, 1}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(loadRadio(h, 5));
+        page_ = open();
+        rx.mode(1);
+        ASSERT_EQ(page_->shownPanel(), page_->radioPanel());
+        RadioWidget* radio = page_->radioPanel();
+        if (status >= 0) {
+            rx.powerStatus(status);
+        }
+        rx.protocol(1);
+        rx.frequency(455.0f);
+        rx.power(10);
+        rx.stepper(125);
+        settle(page_);
+        auto* f = radio->form();
+        EXPECT_EQ(f->cbPowerOn->checkState(), Qt::PartiallyChecked);
+        EXPECT_TRUE(f->cbPowerOn->isEnabled());
+        EXPECT_FALSE(f->groupBox->isEnabled());
+        EXPECT_FALSE(action(page_, "Set")->isEnabled());
+        EXPECT_TRUE(f->lblPowerWhy->isVisibleTo(radio));
+        EXPECT_EQ(f->lblPowerWhy->text(),
+                  "The radio's power is not known, so its settings cannot be set: press Get to "
+                  "read it, or check Power on to switch the radio on.");
+        h.clearCalls();
+        f->cbPowerOn->click();
+        EXPECT_EQ(f->cbPowerOn->checkState(), Qt::Checked);
+        EXPECT_EQ(calls("Send_Radio_Power_On"),
+                  std::vector<std::string>{"Send_Radio_Power_On(true)"});
+        rx.powerStatus(2);
+        ASSERT_TRUE(fireTick(radio, RadioWidget::kSwitchMs));
+        EXPECT_TRUE(f->groupBox->isEnabled());
+        EXPECT_FALSE(f->lblPowerWhy->isVisibleTo(radio));
+        h.frame()->close();
+        h.deliver();
+    }
+}
+
 TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     const std::string full16(16, 'Q');
     std::vector<std::string> sent;

@@ -1,4 +1,6 @@
 // The old protocol's RTK page and the auto-base support setting.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -151,11 +153,20 @@ TEST_F(RtkTest, ACodeNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
         }
         return calls;
     };
+    // A Get reads afresh: what the user picked before it no longer holds its field.
+    const auto reread = [&](const DeviceImage& image) {
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }))
+            << "Get enabled again";
+        Varnok::setUiScale(1.0);
+        key(page, "Get")->trigger();
+        answer(image);
+        Varnok::setUiScale(0.0);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         DeviceImage image;
         image.*c.member = c.value;
-        answer(image);
+        reread(image);
         QComboBox* b = box(page, c.box);
         EXPECT_EQ(b->currentText(), c.shown);
         EXPECT_EQ(b->palette().color(QPalette::Base), Qt::red) << "marked as read, unlisted";
@@ -166,9 +177,69 @@ TEST_F(RtkTest, ACodeNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
         ASSERT_TRUE(userChoose(b, c.picked));
         EXPECT_NE(b->palette().color(QPalette::Base), Qt::red);
         EXPECT_EQ(set(c.command), c.pickedCalls) << "another picked";
-        answer(DeviceImage{});
+        reread(DeviceImage{});
         EXPECT_EQ(b->findText(c.shown), -1) << "a listed code read next";
         EXPECT_NE(b->palette().color(QPalette::Base), Qt::red);
+    }
+}
+
+// The page listens for device information with its editors free: an answer that comes after
+// the user set a field fills the others and leaves that one, which the Set then writes.
+TEST_F(RtkTest, AnAnswerWhileListeningKeepsWhatTheUserSet) {
+    const struct {
+        const char* editor;
+        const char* typed;  // a line edit's text, or null for a box's pick
+        int picked;
+        const char* shown;
+        const char* call;
+    } cases[] = {
+        {"lineEdit_elevMask", "20", 0, "20", "Set_Gnss_ElevMask(20)"},
+        {"leDis", "450", 0, "450", "Set_DevcInfo_AutoBaseDist(450)"},
+        {"comboBox_outPut", nullptr, 0, "Normal", "Set_DevcInfo_OutPut(0)"},
+        {"comboBox_sendPort", nullptr, 1, nullptr, "Set_DevcInfo_TrsmtPort(1)"},
+        {"comboBox_diffMode", nullptr, 1, nullptr, "Set_DevcInfo_TrsmtFmat(1)"},
+        {"comboBox_output_freq", nullptr, 11, nullptr, "Set_Position_Frq(11)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        DeviceImage image;
+        image.firmware = "8.14";
+        image.start = 1;  // Auto Base: the distance row shows
+        Varnok::Widget* page = open(image);
+        QString shown;
+        if (c.typed != nullptr) {
+            userType(child(page, c.editor), c.typed);
+            shown = child(page, c.editor)->text();
+        } else {
+            ASSERT_TRUE(userChoose(box(page, c.editor), c.picked));
+            shown = box(page, c.editor)->currentText();
+        }
+        if (c.shown != nullptr) {
+            EXPECT_EQ(shown, c.shown);
+        }
+        // The receiver's next report differs in every field the user may have set.
+        DeviceImage other = image;
+        other.output = 1;
+        other.port = 3;
+        other.format = 3;
+        other.mask = 5;
+        other.hz = 1;
+        other.distance = 700;
+        answer(other);
+        const QString now =
+            c.typed != nullptr ? child(page, c.editor)->text() : box(page, c.editor)->currentText();
+        EXPECT_EQ(now, shown) << "the user's value survives the answer";
+        harness->clearCalls();
+        key(page, "Set")->trigger();
+        EXPECT_TRUE(messages().empty());
+        const Strings calls = harness->calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.call), calls.end());
+        // The fields the user left follow the answer.
+        if (std::string(c.editor) != "lineEdit_elevMask") {
+            EXPECT_EQ(child(page, "lineEdit_elevMask")->text(), "5");
+        }
+        goBack();
+        harness->disconnect();
     }
 }
 
