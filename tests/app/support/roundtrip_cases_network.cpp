@@ -715,18 +715,15 @@ const std::vector<RoundTripCase>& NetworkCases() {
             "modem_dial_raw", DialRecord(number19, user19, pw19, "apn.example"), "the edited APN")};
         r.push_back(modemLimit);
 
-        // A band code no item carries: the box stays blank and Set is refused, nothing sent.
+        // A band code no item carries: shown as "Code 0" and an untouched Set writes it back
+        // as read; an item picked writes its own code.
         RoundTripCase modemBand = modem;
         modemBand.name = "ModemNewBandNoItemCarries";
         modemBand.sim = {"modem_power=2", "modem_band=0",
                          "modem_dial_raw=" + DialRecord("*99#", "", "", "internet")};
-        modemBand.shows = {{"cbMode", ""}};
-        modemBand.answers.clear();
-        modemBand.messages = {
-            "Please enter parameters.\nNetwork Mode: the receiver reports 0, which no item "
-            "carries. Choose one to set it."};
-        modemBand.edit = nullptr;
-        modemBand.edited.clear();
+        modemBand.shows = {{"cbMode", "Code 0"}};
+        modemBand.edit = [](Driver& d) { d.choose("cbMode", 2); };
+        modemBand.edited = {Change("modem_band", "2", "the network mode chosen")};
         r.push_back(modemBand);
 
         // The auto switches never answer: both boxes are shown as not known (not off), and a

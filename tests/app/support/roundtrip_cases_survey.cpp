@@ -548,16 +548,14 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     oldPort.shows = {{"comboBox_baudrate", ""}, {"cbMethods", "BlueTooth"}};
     r.push_back(oldPort);
 
-    // An output code no item carries is not "Both": marked, and Accept names it.
+    // An output code no item carries is not "Both": shown as "Code 7", an untouched Accept
+    // writes it back as read, and an item picked writes its own.
     RoundTripCase method = old;
     method.name = "NmeaOutputOldMethodNoItemCarries";
     method.sim = {"firmware=8.20",        "board=2",     "nmea_port=250",
                   "nmea_output=7",        "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0",
                   "board_logs=GPGGA:1.00"};
-    method.answers = {};
-    method.messages = {
-        "Output Method: the receiver reports 7, which no item carries. Choose one to set it."};
-    method.shows = {{"comboBox_baudrate", "57600 b/s"}, {"cbMethods", ""}};
+    method.shows = {{"comboBox_baudrate", "57600 b/s"}, {"cbMethods", "Code 7"}};
     method.edit = [](Driver& d) { d.choose("cbMethods", 1); };
     method.edited = {Change("nmea_output", "1", "the output method chosen")};
     method.editMessagesOverSerial = {};
