@@ -597,6 +597,18 @@ const std::vector<RoundTripCase>& NetworkCases() {
         wifiLong.shows = {{"leSSID", QString::fromStdString(ssid20)}};
         r.push_back(wifiLong);
 
+        // A password type no item carries: shown as read and an untouched Set writes it back;
+        // an item picked writes its own.
+        RoundTripCase wifiType = wifi;
+        wifiType.name = "WifiNewPasswordTypeNoItemCarries";
+        wifiType.sim = {"wifi_power=2", "wifi_mode=1", "wifi_auto_open=1", "modem_power=3",
+                        "wifi_ap_raw=" + Hex("FIELD-AP", 20) + "0009" + Hex("12345678", 20)};
+        wifiType.shows = {{"cbPswType", "Code 9"}};
+        wifiType.edit = [](Driver& d) { d.choose("cbPswType", 2); };
+        wifiType.edited = {Change("wifi_ap_raw", Hex("FIELD-AP", 20) + "0002" + Hex("12345678", 20),
+                                  "the password type chosen")};
+        r.push_back(wifiType);
+
         // The modem tab read the modem as off; back on the Wi-Fi tab, its dial poll keeps
         // asking for the dial status only, and the modem stays off.
         RoundTripCase wifiAfterModem = wifi;

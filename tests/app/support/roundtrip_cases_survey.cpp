@@ -368,6 +368,26 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     mode.edited = {Change("base_mode", "2", "the start mode chosen")};
     r.push_back(mode);
 
+    // A start mode no item carries: shown as read and an untouched Set writes it back; an
+    // item picked writes its own.
+    RoundTripCase oddMode = rtk;
+    oddMode.name = "RtkNewStartModeNoItemCarries";
+    oddMode.sim = {"io1_diff=6",
+                   "io5_diff=6",
+                   "io6_diff=0",
+                   "diff_type=6",
+                   "com_baud=3",
+                   "base_mode=9",
+                   "base_latitude_rad=0.973",
+                   "base_longitude_rad=0.6566",
+                   "base_height=151.25",
+                   "elevation_mask=15",
+                   "pdop_mask=4"};
+    oddMode.shows = {{"cbMode", "Code 9"}, {"lePdopMask", "4"}};
+    oddMode.edit = [](Driver& d) { d.choose("cbMode", 2); };
+    oddMode.edited = {Change("base_mode", "2", "the start mode chosen")};
+    r.push_back(oddMode);
+
     // No IO list answers: no output is switched, and a new port rate still warns over a
     // serial link.
     RoundTripCase lists = rtk;
