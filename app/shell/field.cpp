@@ -465,11 +465,27 @@ bool showsReadItem(const QComboBox* box) {
 
 void dropReadItems(QComboBox* box) {
     const QSignalBlocker block(box);
+    // A box showing one shows none after, not a neighbour the receiver did not report.
+    if (showsReadItem(box)) {
+        box->setCurrentIndex(-1);
+    }
     for (int i = box->count() - 1; i >= 0; --i) {
         if (box->itemData(i, kReadItemRole).toBool()) {
             box->removeItem(i);
         }
     }
+}
+
+void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& shown) {
+    dropReadItems(box);
+    const QString item = shown.isEmpty() ? text("Field", "Code %1").arg(code) : shown;
+    offerReadItem(box, code, item,
+                  text("Field",
+                       "The receiver reports %1, which no item carries: it goes back as read "
+                       "unless another is chosen.")
+                      .arg(item));
+    field.setReported(code);
+    field.mark(showsReadItem(box));
 }
 
 void FieldBinder::enlist(FieldBase& field) {

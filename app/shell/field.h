@@ -292,8 +292,13 @@ protected:
 void offerReadItem(QComboBox* box, int code, const QString& text, const QString& tip);
 // Whether the box shows such an item.
 bool showsReadItem(const QComboBox* box);
-// Takes such items out of the box, before the next read.
+// Takes such items out of the box, before the next read; a box showing one shows none.
 void dropReadItems(QComboBox* box);
+// Shows a code the receiver reported in the box bound to field: one no item carries gets such
+// an item ("Code N" unless shown is given), marked, and goes back as read until the user picks
+// another. Read items of an earlier read are dropped first.
+void showReportedCode(Field<int>& field, QComboBox* box, int code,
+                      const QString& shown = QString());
 
 // Ties each field to its editor once, in the page's constructor: installs the validator,
 // length, range or items from the metadata, connects the editor's user signals to the

@@ -228,8 +228,9 @@ void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code, cons
 }
 
 void DataChain_Radio::markReadCodes() {
-    for (QComboBox* box : {ui_->comboBox_sendPower, ui_->comboBox_baudrate,
-                           ui_->comboBox_sensitivity, ui_->comboBox_freqstep}) {
+    for (QComboBox* box :
+         {ui_->comboBox_protocol_radio, ui_->comboBox_sendPower, ui_->comboBox_baudrate,
+          ui_->comboBox_sensitivity, ui_->comboBox_freqstep}) {
         if (showsReadCode(box)) {
             markInput(1, box);
         }
@@ -607,6 +608,7 @@ void DataChain_Radio::on_comboBox_sendPower_currentIndexChanged() {
 void DataChain_Radio::selectProtocol(int mode) {
     QComboBox* box = ui_->comboBox_protocol_radio;
     if (mode > 0) {
+        offerCode(box, mode, tr("protocol"));
         protocol_.setReported(mode);
     } else {
         // A network link has no radio protocol: none is chosen for the user.
@@ -615,6 +617,7 @@ void DataChain_Radio::selectProtocol(int mode) {
     // The rows that follow the protocol.
     onProtocolChanged(box->currentIndex());
     onStepAndProChanged();
+    markReadCodes();
 }
 
 void DataChain_Radio::enableFrequencyFor(int channel) {

@@ -166,19 +166,19 @@ void APNConfigWidget::onModemDialParam() {
 }
 
 void APNConfigWidget::onModemBandMode() {
-    band_.setReported(DeviceManager::instance()->modemBandMode());
+    showReportedCode(band_, ui_->cbMode, DeviceManager::instance()->modemBandMode());
 }
 
 void APNConfigWidget::onModemWorkMode() {
     const int mode = DeviceManager::instance()->modemWorkMode();
-    commMode_.setReported(mode);
+    showReportedCode(commMode_, ui_->cbCommMode, mode);
     applyCommMode(mode);
     useStatusSource(mode != 1);
 }
 
 void APNConfigWidget::onCSDParams() {
     const QX_MODEM_CSD_PARA_STRUCT c = DeviceManager::instance()->csdParams();
-    workMode_.setReported(int(c.mode));
+    showReportedCode(workMode_, ui_->cbWorkMode, int(c.mode));
     on_cbWorkMode_currentIndexChanged(ui_->cbWorkMode->currentIndex());
     csdNumber_.setReported(R::fieldText(c.number, R::kField));
 }
@@ -304,6 +304,10 @@ void APNConfigWidget::editorRules(bool e) {
 }
 
 void APNConfigWidget::applyCommMode(int mode) {
+    // A code no item carries leaves the editors as they are while the mode is not known.
+    if (mode != 1 && mode != 2) {
+        return;
+    }
     const bool packet = mode == 1;
     for (QWidget* w :
          {static_cast<QWidget*>(ui_->lblWorkMode), static_cast<QWidget*>(ui_->cbWorkMode),

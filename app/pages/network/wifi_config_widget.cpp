@@ -257,7 +257,7 @@ void WIFIConfigWidget::onWifiParams() {
         ssid_.setReported(QString::fromLatin1(ssid), static_cast<int>(ssid.size()));
     }
     if (takes(pswType_)) {
-        pswType_.setReported(int(ap.value));
+        showReportedCode(pswType_, ui_->cbPswType, int(ap.value));
     }
     if (takes(password_)) {
         const QByteArray password = R::fieldBytes(ap.password, R::kField);

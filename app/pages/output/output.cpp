@@ -203,6 +203,8 @@ void Output::activate() {
     DeviceManager* dm = DeviceManager::instance();
     // The handheld's own rate, shown until the receiver's is read; never written unless chosen.
     resetFields(false);
+    // A method code an earlier receiver reported is not this one's.
+    dropReadItems(ui_->cbMethods);
     selectBaud(dm->baudRate());
     buildRows();
     if (dm->hasNmeaOutputQuery()) {
@@ -308,8 +310,14 @@ void Output::onNMEAConfigs() {
     // A port byte the library does not know comes as -1: not written unless chosen.
     const bool known = list.port >= 0 && list.port <= 4;
     takeReadBaud(known ? baudOfCode(list.port) : 0, known);
-    // An output code no item carries is shown as none: Accept must not write "Both" for it.
-    method_.setReported(list.value);
+    // The old protocol's method is the receiver's code: one no item carries is shown as read
+    // and goes back so. The new protocol's is the page's choice of ports.
+    if (DeviceManager::instance()->isOldProtocolReceiver()) {
+        showReportedCode(method_, ui_->cbMethods, list.value);
+    } else {
+        dropReadItems(ui_->cbMethods);
+        method_.setReported(list.value);
+    }
     // The codes as sent: the list carries one it has no rate for as 3 ("1 Hz"), which a write
     // would then send back in its place.
     const std::vector<int> codes = DeviceManager::instance()->nmeaOutputRateCodes();

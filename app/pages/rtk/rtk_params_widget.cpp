@@ -141,9 +141,10 @@ void RTKParamsWidget::onBasePos() {
     latitude_.show(set.lat, kSecondsDecimals);
     longitude_.show(set.lon, kSecondsDecimals);
     height_.setReported(set.height);
-    mode_.setReported(static_cast<int>(set.mode));
+    showReportedCode(mode_, ui_->cbMode, static_cast<int>(set.mode));
     // The report changed the mode without a signal: its rows follow here.
     on_cbMode_currentIndexChanged(ui_->cbMode->currentIndex());
+    mode_.mark(showsReadItem(ui_->cbMode));
 }
 
 // Each IO's own list: three lists may arrive before this runs.

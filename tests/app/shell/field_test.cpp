@@ -215,6 +215,47 @@ TEST_F(FieldTest, CodeTheComboCannotShow) {
     }
 }
 
+// A code no item carries is shown as "Code N" (or the text given), marked, and written back
+// until the user picks an item; the next read drops it, and a box that showed it shows none.
+TEST_F(FieldTest, AReportedCodeNoItemCarriesIsShownMarkedAndKept) {
+    Field<int> mode{FieldMeta(QStringLiteral("Mode"))
+                        .choice(1, QStringLiteral("Base"))
+                        .choice(2, QStringLiteral("Rover"))};
+    auto* box = new QComboBox(page.get());
+    FieldBinder(page.get()).bind(mode, box);
+    struct Case {
+        int code;
+        QString shown;
+        QString expected;
+    };
+    for (const Case& c : {Case{9, QString(), QStringLiteral("Code 9")},
+                          Case{0, QStringLiteral("Off"), QStringLiteral("Off")}}) {
+        SCOPED_TRACE(c.code);
+        showReportedCode(mode, box, c.code, c.shown);
+        EXPECT_EQ(box->count(), 3) << "one read item, the earlier read's dropped";
+        EXPECT_EQ(box->currentText(), c.expected);
+        EXPECT_TRUE(showsReadItem(box));
+        EXPECT_TRUE(markedRed(box));
+        EXPECT_FALSE(mode.refusal());
+        EXPECT_EQ(mode.toWrite(), c.code);
+    }
+    const int rover = box->findData(2);
+    box->setCurrentIndex(rover);
+    emit box->activated(rover);
+    EXPECT_EQ(mode.toWrite(), 2);
+    EXPECT_FALSE(markedRed(box));
+
+    showReportedCode(mode, box, 1);
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->currentText(), "Base");
+    EXPECT_FALSE(showsReadItem(box));
+    EXPECT_FALSE(markedRed(box));
+
+    showReportedCode(mode, box, 7);
+    dropReadItems(box);
+    EXPECT_EQ(box->currentIndex(), -1) << "not a neighbour the receiver did not report";
+}
+
 TEST_F(FieldTest, TypedNumbersAgainstTheLimits) {
     Field<int> mask{FieldMeta(QStringLiteral("Elevation Mask")).limits(0, 90)};
     Field<double> height{FieldMeta(QStringLiteral("Antenna Height")).limits(0, 10)};

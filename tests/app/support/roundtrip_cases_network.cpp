@@ -597,6 +597,18 @@ const std::vector<RoundTripCase>& NetworkCases() {
         wifiLong.shows = {{"leSSID", QString::fromStdString(ssid20)}};
         r.push_back(wifiLong);
 
+        // A password type no item carries: shown as read and an untouched Set writes it back;
+        // an item picked writes its own.
+        RoundTripCase wifiType = wifi;
+        wifiType.name = "WifiNewPasswordTypeNoItemCarries";
+        wifiType.sim = {"wifi_power=2", "wifi_mode=1", "wifi_auto_open=1", "modem_power=3",
+                        "wifi_ap_raw=" + Hex("FIELD-AP", 20) + "0009" + Hex("12345678", 20)};
+        wifiType.shows = {{"cbPswType", "Code 9"}};
+        wifiType.edit = [](Driver& d) { d.choose("cbPswType", 2); };
+        wifiType.edited = {Change("wifi_ap_raw", Hex("FIELD-AP", 20) + "0002" + Hex("12345678", 20),
+                                  "the password type chosen")};
+        r.push_back(wifiType);
+
         // The modem tab read the modem as off; back on the Wi-Fi tab, its dial poll keeps
         // asking for the dial status only, and the modem stays off.
         RoundTripCase wifiAfterModem = wifi;
@@ -715,18 +727,15 @@ const std::vector<RoundTripCase>& NetworkCases() {
             "modem_dial_raw", DialRecord(number19, user19, pw19, "apn.example"), "the edited APN")};
         r.push_back(modemLimit);
 
-        // A band code no item carries: the box stays blank and Set is refused, nothing sent.
+        // A band code no item carries: shown as "Code 0" and an untouched Set writes it back
+        // as read; an item picked writes its own code.
         RoundTripCase modemBand = modem;
         modemBand.name = "ModemNewBandNoItemCarries";
         modemBand.sim = {"modem_power=2", "modem_band=0",
                          "modem_dial_raw=" + DialRecord("*99#", "", "", "internet")};
-        modemBand.shows = {{"cbMode", ""}};
-        modemBand.answers.clear();
-        modemBand.messages = {
-            "Please enter parameters.\nNetwork Mode: the receiver reports 0, which no item "
-            "carries. Choose one to set it."};
-        modemBand.edit = nullptr;
-        modemBand.edited.clear();
+        modemBand.shows = {{"cbMode", "Code 0"}};
+        modemBand.edit = [](Driver& d) { d.choose("cbMode", 2); };
+        modemBand.edited = {Change("modem_band", "2", "the network mode chosen")};
         r.push_back(modemBand);
 
         // The auto switches never answer: both boxes are shown as not known (not off), and a

@@ -368,6 +368,26 @@ void AddRtk(std::vector<RoundTripCase>& r) {
     mode.edited = {Change("base_mode", "2", "the start mode chosen")};
     r.push_back(mode);
 
+    // A start mode no item carries: shown as read and an untouched Set writes it back; an
+    // item picked writes its own.
+    RoundTripCase oddMode = rtk;
+    oddMode.name = "RtkNewStartModeNoItemCarries";
+    oddMode.sim = {"io1_diff=6",
+                   "io5_diff=6",
+                   "io6_diff=0",
+                   "diff_type=6",
+                   "com_baud=3",
+                   "base_mode=9",
+                   "base_latitude_rad=0.973",
+                   "base_longitude_rad=0.6566",
+                   "base_height=151.25",
+                   "elevation_mask=15",
+                   "pdop_mask=4"};
+    oddMode.shows = {{"cbMode", "Code 9"}, {"lePdopMask", "4"}};
+    oddMode.edit = [](Driver& d) { d.choose("cbMode", 2); };
+    oddMode.edited = {Change("base_mode", "2", "the start mode chosen")};
+    r.push_back(oddMode);
+
     // No IO list answers: no output is switched, and a new port rate still warns over a
     // serial link.
     RoundTripCase lists = rtk;
@@ -548,16 +568,14 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     oldPort.shows = {{"comboBox_baudrate", ""}, {"cbMethods", "BlueTooth"}};
     r.push_back(oldPort);
 
-    // An output code no item carries is not "Both": marked, and Accept names it.
+    // An output code no item carries is not "Both": shown as "Code 7", an untouched Accept
+    // writes it back as read, and an item picked writes its own.
     RoundTripCase method = old;
     method.name = "NmeaOutputOldMethodNoItemCarries";
     method.sim = {"firmware=8.20",        "board=2",     "nmea_port=250",
                   "nmea_output=7",        "nmea_keep=1", "nmea_rates=3,0,0,0,0,0,0,0,0,0,0",
                   "board_logs=GPGGA:1.00"};
-    method.answers = {};
-    method.messages = {
-        "Output Method: the receiver reports 7, which no item carries. Choose one to set it."};
-    method.shows = {{"comboBox_baudrate", "57600 b/s"}, {"cbMethods", ""}};
+    method.shows = {{"comboBox_baudrate", "57600 b/s"}, {"cbMethods", "Code 7"}};
     method.edit = [](Driver& d) { d.choose("cbMethods", 1); };
     method.edited = {Change("nmea_output", "1", "the output method chosen")};
     method.editMessagesOverSerial = {};

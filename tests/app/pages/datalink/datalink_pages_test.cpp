@@ -91,7 +91,7 @@ TEST_F(DataLinkPage, ModeAnswerChoosesThePanelAndProtocol) {
     const Row rows[] = {{6, 1, true, "TT450s"},
                         {0, 0, false, ""},
                         {0, 0, false, ""},  // GPRS already shown: asked again
-                        {99, 1, true, ""},
+                        {99, 1, true, "Code 99"},
                         {1, 1, true, "ZOR"}};
     for (const Row& r : rows) {
         h.clearCalls();
@@ -684,14 +684,8 @@ TEST_F(DataLinkPage, RadioChecks) {
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!\n"
                                                           "Work Mode: nothing is chosen."});
     h.prompts.shown.clear();
-    rx.mode(99, 455.0);  // no item for it: no protocol
-    action(page, "Set")->trigger();
-    EXPECT_EQ(
-        shownTexts(h.prompts),
-        std::vector<QString>{
-            "Please enter parameters!\n"
-            "Protocol: the receiver reports 99, which no item carries. Choose one to set it."});
-    h.prompts.shown.clear();
+    rx.mode(99, 455.0);  // no item for it: shown as read
+    EXPECT_EQ(child<QComboBox>(radio, "comboBox_protocol_radio")->currentText(), "Code 99");
     radio->selectProtocol(1);
     QDoubleSpinBox* f = child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX");
     f->setRange(0, 1000);  // as if the range were wider than the radio's
@@ -701,6 +695,30 @@ TEST_F(DataLinkPage, RadioChecks) {
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Radio frq is out of 410 - 470!"});
     EXPECT_EQ(h.prompts.shown.at(0).title, "Error");
     EXPECT_TRUE(calls("Set_").empty());
+}
+
+// A protocol no item carries goes back as read on an untouched Set; one picked goes as its own.
+TEST_F(DataLinkPage, AProtocolNoItemCarriesGoesBackAsRead) {
+    rx.radioInfo(kProtocols, 1u << 24, 0);
+    DataChain* page = open();
+    rx.mode(99, 455.0);
+    QComboBox* box = child<QComboBox>(page->radioPanel(), "comboBox_protocol_radio");
+    EXPECT_EQ(box->currentText(), "Code 99");
+    EXPECT_TRUE(Varnok::showsReadItem(box));
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(99)", "Set_Radio_Frq(455)"}));
+    Varnok::setUiScale(0.0);
+    ASSERT_TRUE(h.waitFor([&] { return page->radioPanel()->isEnabled(); })) << "the Set's end";
+    const int picked = box->findData(1);
+    ASSERT_GE(picked, 0);
+    box->setCurrentIndex(picked);
+    emit box->activated(picked);
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(1)", "Set_Radio_Frq(455)"}));
 }
 
 TEST_F(DataLinkPage, CallSignThroughTheFrame) {

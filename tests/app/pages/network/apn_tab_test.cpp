@@ -230,15 +230,11 @@ TEST_F(ApnTabTest, NoSendsEverythingAndHoldsTheKeysForItsPause) {
 
 TEST_F(ApnTabTest, RequiredEntriesAndTheirCharacters) {
     openModemTab(true);
-    answerPacketQuery(7);  // band outside the table: none chosen
+    answerPacketQuery(7);  // band outside the table: shown as read
     cache().modemWorkMode = 1;
     answer(75);
     answer(77);
-    EXPECT_EQ(f()->cbMode->currentIndex(), -1);
-    apn()->setInfo();
-    EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters.\nNetwork Mode: the "
-                                            "receiver reports 7, which no item carries. Choose "
-                                            "one to set it."});
+    EXPECT_EQ(f()->cbMode->currentText(), "Code 7");
     pick(f()->cbMode, 0);
     type(f()->leAPN, QString::fromUtf8("int\xc3\xa9rnet"));
     harness->prompts.shown.clear();
@@ -261,6 +257,56 @@ TEST_F(ApnTabTest, RequiredEntriesAndTheirCharacters) {
     harness->prompts.shown.clear();
     apn()->setInfo();
     EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters.\nDial Number is empty."});
+}
+
+// Codes no item carries are shown as read and an untouched Set writes each back; a mode the
+// page does not know leaves the CSD number as for a mode not read; a pick writes its own code.
+TEST_F(ApnTabTest, CodesNoItemCarriesGoBackAsReadUntilOneIsPicked) {
+    openModemTab(true);
+    answerPacketQuery(7);
+    cache().modemWorkMode = 5;
+    cache().csdParams = QX_MODEM_CSD_PARA_STRUCT{};
+    cache().csdParams.mode = 9;
+    answer(75);
+    answer(77);
+    ASSERT_FALSE(apn()->isQuerying());
+    struct Shown {
+        QComboBox* box;
+        const char* text;
+    };
+    for (const Shown& c : {Shown{f()->cbMode, "Code 7"}, Shown{f()->cbCommMode, "Code 5"},
+                           Shown{f()->cbWorkMode, "Code 9"}}) {
+        EXPECT_EQ(c.box->currentText(), c.text);
+        EXPECT_TRUE(Varnok::showsReadItem(c.box)) << c.text;
+    }
+    EXPECT_FALSE(f()->leCSDNum->isEnabled());
+    QSignalSpy busy(apn(), &Varnok::APNConfigWidget::busy);
+    const auto set = [&](const std::vector<std::string>& sent) {
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        const qsizetype before = busy.size();
+        apn()->setInfo();
+        EXPECT_EQ(texts(), std::vector<QString>{"Dial on now ?"});
+        for (const std::string& call : sent) {
+            EXPECT_EQ(count(call), 1) << call;
+        }
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return busy.size() == before + 2; }))
+            << "the Set's end";
+    };
+    set({"Send_Modem_Work_Mode(&5)", "Send_Modem_Band_Mode(&7)"});
+    int csdMode = -1;
+    harness->script().answer<void(const QX_MODEM_CSD_PARA_STRUCT*)>(
+        "Send_Modem_CSD_Param",
+        [&csdMode](const QX_MODEM_CSD_PARA_STRUCT* r) { csdMode = r->mode; });
+    pick(f()->cbCommMode, f()->cbCommMode->findData(2));
+    set({"Send_Modem_Work_Mode(&2)", "Send_Modem_CSD_Param(&{})"});
+    EXPECT_EQ(csdMode, 9);
+    pick(f()->cbWorkMode, f()->cbWorkMode->findData(1));
+    set({"Send_Modem_CSD_Param(&{})"});
+    EXPECT_EQ(csdMode, 1);
+    pick(f()->cbCommMode, f()->cbCommMode->findData(1));
+    pick(f()->cbMode, f()->cbMode->findData(2));
+    set({"Send_Modem_Work_Mode(&1)", "Send_Modem_Band_Mode(&2)"});
 }
 
 TEST_F(ApnTabTest, LeavingMidDialClearsIt) {

@@ -97,22 +97,28 @@ TEST_F(WifiTabTest, PasswordMustBeEightToNineteenPrintableCharacters) {
     }
 }
 
-TEST_F(WifiTabTest, AnUnknownPasswordTypeIsRefusedUntilOneIsChosen) {
+TEST_F(WifiTabTest, AnUnknownPasswordTypeGoesBackAsReadUntilOneIsChosen) {
     connect();
     open();
     answerQuery("AP", 3);
-    EXPECT_EQ(f()->cbPswType->currentIndex(), -1);
+    EXPECT_EQ(f()->cbPswType->currentText(), "Code 3");
+    EXPECT_TRUE(Varnok::showsReadItem(f()->cbPswType));
+    int sentType = -1;
+    harness->script().answer<void(const QX_WIFI_PARA_AP_STRUCT*)>(
+        "Send_WIFI_Param_AP",
+        [&sentType](const QX_WIFI_PARA_AP_STRUCT* r) { sentType = int(r->value); });
     harness->clearCalls();
     wifi()->setInfo();
-    EXPECT_EQ(texts(), std::vector<QString>{"Parameters invalid!\nPassword Type: the receiver "
-                                            "reports 3, which no item carries. Choose one to set "
-                                            "it."});
-    EXPECT_TRUE(calls().empty());
-    // The user's choice, as the combo reports it.
-    f()->cbPswType->setCurrentIndex(0);
-    emit f()->cbPswType->activated(0);
-    wifi()->setInfo();
+    EXPECT_TRUE(harness->prompts.shown.empty());
     EXPECT_EQ(count("Send_WIFI_Param_AP(&{})"), 1);
+    EXPECT_EQ(sentType, 3);
+    // The user's choice, as the combo reports it.
+    const int wpa2 = f()->cbPswType->findData(2);
+    f()->cbPswType->setCurrentIndex(wpa2);
+    emit f()->cbPswType->activated(wpa2);
+    wifi()->setInfo();
+    EXPECT_EQ(count("Send_WIFI_Param_AP(&{})"), 2);
+    EXPECT_EQ(sentType, 2);
 }
 
 TEST_F(WifiTabTest, SetBeforeAnAccessPointAnswerIsRefused) {

@@ -167,16 +167,17 @@ TEST_F(OutputTest, NewProtocolRowsWithoutAnItemGoBackAsTheyCame) {
     EXPECT_EQ(calls("Set_Com_Baudrate"), std::vector<std::string>{"Set_Com_Baudrate(3)"});
 }
 
-// An old receiver earlier in the run reported an output code no item carries, which leaves the
-// method box empty; on a new receiver that box chooses the ports. Stop and Accept then name
-// the box and send nothing, and the page is left as it was, not waiting as if something went.
+// An old receiver earlier in the run reported an output code no item carries, shown as read;
+// on a new receiver that box chooses the ports and the old code is gone from it. Stop and
+// Accept then name the box and send nothing, and the page is left as it was, not waiting as
+// if something went.
 TEST_F(OutputTest, NewProtocolStopAndAcceptNameAnEmptyOutputMethod) {
     connect(0, 2, false, false, /*outputQuery=*/true);
     cache().nmeaConfigs.port = 3;
     cache().nmeaConfigs.value = 7;
     cache().nmeaConfigs.messages = {{1, 3}};
     openAndAnswer(72);
-    ASSERT_EQ(combo("cbMethods")->currentIndex(), -1);
+    ASSERT_EQ(combo("cbMethods")->currentText(), "Code 7");
     frame->close();  // Back: the page is left before the next receiver
     ShellHarness::deliver();
 
@@ -187,6 +188,7 @@ TEST_F(OutputTest, NewProtocolStopAndAcceptNameAnEmptyOutputMethod) {
     openWithIoList(list);
     ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     ASSERT_EQ(combo("cbMethods")->currentIndex(), -1);
+    EXPECT_EQ(combo("cbMethods")->findData(7), -1);
     ASSERT_TRUE(formatBox()->isChecked());
     for (const char* pressed : {"Stop", "Accept"}) {
         SCOPED_TRACE(pressed);

@@ -166,17 +166,32 @@ TEST_F(RtkParamsTest, MissingOrUnacceptedInputIsRefused) {
         EXPECT_EQ(messages(), std::vector<QString>{c.message}) << c.field << "=" << c.text;
         EXPECT_TRUE(harness->callsStartingWith("Send_").empty()) << c.field;
     }
-    // No mode reported that an item carries.
+}
+
+// A mode no item carries is shown as read and an untouched Set writes it back; a mode picked
+// writes its own code.
+TEST_F(RtkParamsTest, AModeNoItemCarriesGoesBackAsReadUntilOneIsPicked) {
     Settings unknown;
     unknown.mode = 9;
-    key(page, "Get")->trigger();
-    answer(unknown);
-    EXPECT_EQ(combo(page, "cbMode")->currentIndex(), -1);
+    Varnok::Widget* page = open(unknown);
+    EXPECT_EQ(combo(page, "cbMode")->currentText(), "Code 9");
+    EXPECT_TRUE(Varnok::showsReadItem(combo(page, "cbMode")));
+    // As for a mode not read: the format rows show, the coordinates do not.
+    EXPECT_TRUE(combo(page, "cbFMT")->isVisibleTo(page));
+    EXPECT_FALSE(child(page, "leBD")->isVisibleTo(page));
+    captureBase();
+    Varnok::setUiScale(0.0);  // the set wait ends at once
     harness->prompts.shown.clear();
     key(page, "Set")->trigger();
-    EXPECT_EQ(messages(), std::vector<QString>{"Please enter parameters.\nMode: the receiver "
-                                               "reports 9, which no item carries. Choose one to "
-                                               "set it."});
+    EXPECT_EQ(messages(), std::vector<QString>{});
+    ASSERT_EQ(baseSends, 1);
+    EXPECT_EQ(sentBase.mode, 9);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }))
+        << "the Set's end";
+    ASSERT_TRUE(userChoose(combo(page, "cbMode"), 2));
+    key(page, "Set")->trigger();
+    ASSERT_EQ(baseSends, 2);
+    EXPECT_EQ(sentBase.mode, 2);
 }
 
 // Fields of different kinds stop one Set: one message names each, each marked.
