@@ -170,8 +170,8 @@ const Scene kScenes[] = {
     {"base-position-list", "The stored base positions"},
     {"refusal-line-edit", "An emptied line edit is refused, the line edit marked", "leElevMask",
      true, "QMessageBox"},
-    {"refusal-combo-box", "A mode no item carries is refused, the combo box marked", "cbMode", true,
-     "QMessageBox"},
+    {"rtk-new-mode-unlisted", "A start mode no item carries, shown by its code and marked",
+     "cbMode", true},
     {"refusal-check-box", "An output whose format was not read is refused, its box marked",
      "cbNetwork", true, "QMessageBox"},
     {"get-source-method", "How to fetch the source table", nullptr, false,
@@ -1171,8 +1171,9 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
     answer(3, 0x80000u);
     ok &= save(frameShot(frame), dir, "base-position-list");
 
-    // Refusals on the RTK page: an emptied line edit, a mode no item carries, and outputs whose
-    // format was not read (marked on the output boxes, as the format box is hidden then).
+    // The RTK page: an emptied line edit refused, a mode no item carries shown as read, and
+    // outputs whose format was not read refused (marked on the output boxes, as the format box
+    // is hidden then).
     const auto readRtk = [&](Varnok::Widget* page) {
         if (QAction* get = keyNamed(page, "Get")) {
             get->trigger();
@@ -1200,7 +1201,7 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
     refuseSet(rtk, "refusal-line-edit");
     scriptNewReceiver(h, 9);
     readRtk(rtk);
-    refuseSet(rtk, "refusal-combo-box");
+    ok &= save(frameShot(frame), dir, "rtk-new-mode-unlisted");
     scriptNewReceiver(h, 1);
     h.script().answer<void(Varnok::QX_GNSS_DIFF_TYPE_ENUM&)>(
         "Get_Gnss_Diff_Type", [](Varnok::QX_GNSS_DIFF_TYPE_ENUM& t) {
