@@ -137,6 +137,9 @@ const Scene kScenes[] = {
      "Wi-Fi power unknown: the SSID marked but off, hatched, with the line saying why", "leSSID",
      true, nullptr, nullptr, true},
     {"wireless-wifi", "Wi-Fi as the receiver reported it"},
+    {"wireless-modem-unknown",
+     "The modem's power not known: the box partly checked, the line saying why and what helps",
+     "lblStatus"},
     {"wireless-modem-csd", "The modem tab on a CSD link"},
     {"wireless-modem-gprs", "The modem tab on packet data, dialled"},
     {"refusal-apn", "Fields cleared by the user and no band chosen are refused, each named",
@@ -153,6 +156,10 @@ const Scene kScenes[] = {
     {"static-antenna-unlisted", "An antenna no list carries, shown by its code and marked",
      "comboBox_antenna_type", true},
     {"satellite-channels", "The satellite channels"},
+    {"nmea-output-not-reported",
+     "NMEA output of old firmware that cannot report it: every sentence partly checked, a line "
+     "saying what Accept writes",
+     "labelListNote"},
     {"nmea-output-board2", "NMEA output of an old-protocol receiver, a rate shown by its code"},
     {"nmea-output-type1", "NMEA output of a new-protocol receiver"},
     {"nmea-output-list-unread",
@@ -522,6 +529,12 @@ bool wirelessScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QS
     c.csdParams = R::csdRecord(QStringLiteral("+4930123456"), 0);
     c.csdStatus.status = 6;
     window->tabs()->setCurrentIndex(1);
+    ShellHarness::deliver();
+    // Nothing answered in the query's time: the modem's power is not known.
+    varnok_test::fireTimer(window->apnTab(), varnok_test::queryTimerOf(window->apnTab()));
+    ShellHarness::deliver();
+    ok &= save(frameShot(frame), dir, "wireless-modem-unknown");
+    window->onQueryInfo();
     ShellHarness::deliver();
     for (int code : {50, 49, 51, 53, 54, 75, 77, 76}) {
         dm->announce(code);
@@ -967,6 +980,11 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
     cache.satelliteChannels[2] = true;
     frame->onCommand(QStringLiteral("SatelliteChannelControl"));
     ok &= save(frameShot(frame), dir, "satellite-channels");
+
+    // Firmware that cannot be asked: every sentence not known, the line saying what Accept does.
+    frame->onCommand(QStringLiteral("0183OutPut"));
+    ok &= save(frameShot(frame), dir, "nmea-output-not-reported");
+    frame->backAction()->trigger();
 
     Varnok::DeviceManagerTestAccess::setOutputExtensions(*dm, true);
     cache.nmeaConfigs.port = 3;

@@ -122,12 +122,26 @@ void APNConfigWidget::queryInfo() {
              onModemWorkMode();
          }).on(&DeviceObserver::csdParams, [this] { onCSDParams(); });
     }
-    q.whenAll([this] { endOperation(); }).afterTimeOut([this](bool) { endOperation(); });
+    q.whenAll([this] { queryEnded(); }).afterTimeOut([this](bool) { queryEnded(); });
     RequestResult asked = RequestResult::Accepted;
     ask(std::move(q), [&asked] { asked = DeviceManager::instance()->queryModemSettings(); });
     if (!tellRequest(asked)) {
         endOperation();
     }
+}
+
+void APNConfigWidget::queryEnded() {
+    endOperation();
+    if (!powerKnown()) {
+        sayPowerUnknown();
+    }
+}
+
+void APNConfigWidget::sayPowerUnknown() {
+    // Without it the editors are off with nothing to say why.
+    ui_->lblStatus->setText(
+        tr("Modem Status: not known, so its settings cannot be set. Press Get to read it, or "
+           "check Power On to switch the modem on."));
 }
 
 void APNConfigWidget::activate() {
@@ -379,6 +393,7 @@ void APNConfigWidget::onPowerOn(bool on) {
             ui_->cbPowerOn->setChecked(!on);
         } else {
             showPowerUnknown();
+            sayPowerUnknown();
         }
         endOperation();
         return;
@@ -407,6 +422,7 @@ void APNConfigWidget::powerTimedOut() {
             showPower(!on);
         } else {
             showPowerUnknown();
+            sayPowerUnknown();
         }
         endOperation();
         showWarning(this, tr("Warning"),

@@ -75,6 +75,9 @@ private:
     void showPowerUnknown();
     void showPower(bool on);
     bool powerShownOn() const;
+    void queryEnded();
+    // The status line when the query or a switch left the power not known.
+    void sayPowerUnknown();
     // Reported by the modem, or switched by the user.
     bool powerKnown() const { return power_.toWrite().has_value(); }
     void applyCommMode(int mode);

@@ -205,12 +205,27 @@ void Output::activate() {
     resetFields(false);
     // A method code an earlier receiver reported is not this one's.
     dropReadItems(ui_->cbMethods);
+    if (dm->isOldProtocolReceiver()) {
+        // The old receiver's method is its own: none is shown until it is read or chosen.
+        ui_->cbMethods->setCurrentIndex(-1);
+    }
     selectBaud(dm->baudRate());
     buildRows();
+    listRead_ = false;
+    listNote_->hide();
     if (dm->hasNmeaOutputQuery()) {
         // Stopped with the page, so a page left at once asks nothing.
         after(kStartDelayMs, [this] { onQueryInfo(); });
+        return;
     }
+    // This receiver cannot say what it outputs, and its command writes every sentence: none is
+    // shown off, so none is switched off but by the user.
+    showRowsUnread();
+    listNote_->setText(
+        tr("This receiver does not report its NMEA output, and Accept writes every sentence: "
+           "tick Output Data Format, then tick or untick each sentence shown partly checked "
+           "(AllPick ticks them all)."));
+    listNote_->show();
 }
 
 void Output::deactivate() {

@@ -46,6 +46,10 @@ protected:
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
+    // The line under a power box left not known, which says why the editors are off.
+    static constexpr const char* kPowerUnknown =
+        "Modem Status: not known, so its settings cannot be set. Press Get to read it, or "
+        "check Power On to switch the modem on.";
 };
 
 TEST_F(ApnTabTest, WithoutCsdTheQueryCompletesAt79) {
@@ -404,13 +408,18 @@ TEST_F(ApnTabTest, TheUserNameIsEmptiedWithItsClearButton) {
 }
 
 // The power box is not known (partly checked, the line empty) until the power status answers,
-// at every Get: the answer alone makes it on or off.
+// at every Get: the answer alone makes it on or off. A modem that reports no state (0) leaves it
+// not known, and the line then says why the editors are off and what helps.
 TEST_F(ApnTabTest, ThePowerBoxIsUnknownUntilThePowerStatusAnswers) {
     openModemTab();
     const struct {
         int status;
         Qt::CheckState shown;
-    } rows[] = {{2, Qt::Checked}, {3, Qt::Unchecked}, {1, Qt::Unchecked}, {2, Qt::Checked}};
+    } rows[] = {{2, Qt::Checked},
+                {3, Qt::Unchecked},
+                {1, Qt::Unchecked},
+                {0, Qt::PartiallyChecked},
+                {2, Qt::Checked}};
     bool first = true;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.status);
@@ -437,7 +446,9 @@ TEST_F(ApnTabTest, ThePowerBoxIsUnknownUntilThePowerStatusAnswers) {
         answer(50);
         EXPECT_FALSE(apn()->isQuerying());
         EXPECT_EQ(f()->cbPowerOn->checkState(), row.shown);
-        EXPECT_EQ(f()->lblStatus->text(), Varnok::WirelessRules::modemPowerText(row.status));
+        EXPECT_EQ(f()->lblStatus->text(), row.shown == Qt::PartiallyChecked
+                                              ? QString(kPowerUnknown)
+                                              : Varnok::WirelessRules::modemPowerText(row.status));
         EXPECT_EQ(window()->setAction()->isEnabled(), row.shown == Qt::Checked);
     }
     EXPECT_EQ(count("Send_Modem_Power(true)") + count("Send_Modem_Power(false)"), 0);
@@ -453,12 +464,14 @@ TEST_F(ApnTabTest, AClickOnTheUnknownPowerBoxSwitchesOn) {
     ShellHarness::deliver();
     ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
     ASSERT_TRUE(f()->cbPowerOn->isEnabled());
+    EXPECT_FALSE(f()->leAPN->isEnabled());
+    EXPECT_EQ(f()->lblStatus->text(), kPowerUnknown) << "why the editors are off";
     EXPECT_EQ(count("Send_Modem_Power(true)") + count("Send_Modem_Power(false)"), 0);
     harness->script().answer<bool()>("Send_Batch", [] { return false; });
     f()->cbPowerOn->click();
     ShellHarness::deliver();
     EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
-    EXPECT_EQ(f()->lblStatus->text(), QString());
+    EXPECT_EQ(f()->lblStatus->text(), kPowerUnknown);
     harness->script().answer<bool()>("Send_Batch", [] { return true; });
     Varnok::setUiScale(1.0);
     f()->cbPowerOn->click();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "output.h"
 #include "survey_page_fixture.h"
@@ -93,6 +94,15 @@ protected:
             }
         }
         return nullptr;
+    }
+    // Old firmware cannot report its sentences: the user decides every other one (off).
+    void untickAllBut(const QString& name) {
+        for (QCheckBox* b : page->findChildren<QCheckBox*>()) {
+            if (b != formatBox() && b->text() != name && b->checkState() == Qt::PartiallyChecked) {
+                b->click();
+                b->click();
+            }
+        }
     }
     QComboBox* combo(const char* name) const { return page->findChild<QComboBox*>(name); }
     QCheckBox* formatBox() const { return page->findChild<QCheckBox*>("checkBox"); }
@@ -293,10 +303,12 @@ TEST_F(OutputTest, OldAcceptNamesAnUnreadOutputMethod) {
     openPage();
     formatBox()->setChecked(true);
     row("GPGGA")->click();
+    rateOf("GPGGA")->setCurrentIndex(rateOf("GPGGA")->findData(3));
+    untickAllBut("GPGGA");
     QComboBox* baud = combo("comboBox_baudrate");
     baud->setCurrentIndex(baud->findData(9600));
     emit baud->activated(baud->currentIndex());
-    EXPECT_EQ(combo("cbMethods")->currentText(), "Both");
+    EXPECT_EQ(combo("cbMethods")->currentIndex(), -1) << "no method shown as read";
     press(page, "Accept");
     EXPECT_EQ(shownTexts(), std::vector<QString>{"Output Method was not read from the receiver: "
                                                  "choose one to write it."});
@@ -317,7 +329,7 @@ TEST_F(OutputTest, AcceptRefusesWhatCannotBeSent) {
     connect(0, 2);
     openPage();
     EXPECT_TRUE(calls("Query_NMEA_Output_Configs").empty());
-    EXPECT_FALSE(row("GPGGA")->isChecked());
+    EXPECT_EQ(row("GPGGA")->checkState(), Qt::PartiallyChecked);
 
     // Output off and a baud rate never read: the handheld's own rate is not the port's, so
     // nothing goes out and the user is told.
@@ -348,6 +360,7 @@ TEST_F(OutputTest, AcceptRefusesWhatCannotBeSent) {
 
     // A checked row with no rate at all.
     row("GPGGA")->click();
+    untickAllBut("GPGGA");
     rateOf("GPGGA")->setCurrentIndex(-1);
     prompts.shown.clear();
     press(page, "Accept");
@@ -409,24 +422,32 @@ TEST_F(OutputTest, BaudIsWrittenOnlyWhenReadAsAKnownCode) {
 // only the ticked one goes; the old command writes every sentence, so it is refused naming each
 // one still not known, until each is ticked or unticked.
 TEST_F(OutputTest, AnUnansweredListIsShownNotKnownAndNoUnreadRateIsWritten) {
+    // The list's answer does not come; or, on old firmware, the receiver cannot be asked.
     const struct {
         int deviceType;
         int board;
-        const char* note;
-    } cases[] = {{1, 0, "keeps what the receiver has"}, {0, 2, "Accept writes every sentence"}};
+        bool query;
+        std::vector<const char*> note;
+    } cases[] = {
+        {1, 0, true, {"not read", "keeps what the receiver has", "press Back"}},
+        {0, 2, true, {"not read", "Accept writes every sentence", "press Back"}},
+        {0, 2, false, {"does not report", "Accept writes every sentence", "AllPick"}},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.deviceType);
-        connect(c.deviceType, c.board, false, false, /*outputQuery=*/true);
+        SCOPED_TRACE(::testing::Message() << c.deviceType << (c.query ? " asked" : " not asked"));
+        connect(c.deviceType, c.board, false, false, /*outputQuery=*/c.query);
         cache().comBaud = 8;
         Varnok::setUiScale(0.2);
         openPage();
-        ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
-        if (c.deviceType == 1) {
-            announce(65);  // the port's rate answers, the list does not
+        if (c.query) {
+            ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isQuerying(); }));
+            if (c.deviceType == 1) {
+                announce(65);  // the port's rate answers, the list does not
+            }
+            ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); },
+                                              std::chrono::seconds(30)))
+                << "the query never ended";
         }
-        ASSERT_TRUE(
-            ShellHarness::waitFor([&] { return !page->isQuerying(); }, std::chrono::seconds(30)))
-            << "the query never ended";
         auto* layout = page->findChild<QFormLayout*>("formLayout");
         ASSERT_GT(layout->rowCount(), 2);
         QStringList rows;
@@ -442,9 +463,9 @@ TEST_F(OutputTest, AnUnansweredListIsShownNotKnownAndNoUnreadRateIsWritten) {
         auto* note = page->findChild<QLabel*>("labelListNote");
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->isVisibleTo(page));
-        EXPECT_TRUE(note->text().contains("not read")) << note->text().toStdString();
-        EXPECT_TRUE(note->text().contains(c.note)) << note->text().toStdString();
-        EXPECT_TRUE(note->text().contains("press Back")) << note->text().toStdString();
+        for (const char* words : c.note) {
+            EXPECT_TRUE(note->text().contains(words)) << note->text().toStdString();
+        }
 
         formatBox()->click();
         EXPECT_EQ(formatBox()->checkState(), Qt::Checked);
