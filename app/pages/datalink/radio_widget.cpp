@@ -315,8 +315,10 @@ void RadioWidget::onRadioPowerStatus() {
         }
         ui_->lblStatus->setText(tr("Power Status: ") + state);
     }
-    // Initialising or no state: the box stays as it was, not known until on or off.
-    if (isQuerying() && (powerStatus_ == 2 || powerStatus_ == 3)) {
+    // Initialising or no state: the box stays as it was, not known until on or off. A status
+    // after the query fills a box still not known; one the user switched is the switch's.
+    const bool unknown = ui_->cbPowerOn->checkState() == Qt::PartiallyChecked && !switching();
+    if ((isQuerying() || unknown) && (powerStatus_ == 2 || powerStatus_ == 3)) {
         showPower(powerStatus_ == 2);
     }
 }

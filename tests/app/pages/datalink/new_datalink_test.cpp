@@ -566,6 +566,31 @@ TEST_F(NewDataLink, UnknownRadioPowerIsNotShownAsOff) {
     }
 }
 
+// A power status that comes after the query's time fills the box still not known, and the
+// settings follow it.
+TEST_F(NewDataLink, ALatePowerStatusFillsTheUnknownBox) {
+    for (const int status : {2, 3}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(loadRadio(h, 5));
+        page_ = open();
+        rx.mode(1);
+        RadioWidget* radio = page_->radioPanel();
+        rx.protocol(1);
+        rx.frequency(455.0f);
+        settle(page_);
+        auto* f = radio->form();
+        ASSERT_FALSE(radio->isQuerying());
+        ASSERT_EQ(f->cbPowerOn->checkState(), Qt::PartiallyChecked);
+        rx.powerStatus(status);
+        h.deliver();
+        EXPECT_EQ(f->cbPowerOn->checkState(), status == 2 ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(f->groupBox->isEnabled(), status == 2);
+        EXPECT_EQ(f->lblPowerWhy->isVisibleTo(radio), status != 2);
+        h.frame()->close();
+        h.deliver();
+    }
+}
+
 TEST_F(NewDataLink, CallSignGoesOutOnlyWhenReadOrEdited) {
     const std::string full16(16, 'Q');
     std::vector<std::string> sent;
