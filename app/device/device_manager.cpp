@@ -212,6 +212,8 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
 
     firmwareFlag_ = false;
     flags_ = CapabilityFlags();
+    // The board is this receiver's, named by its own device record.
+    boardType_ = 0;
     newFirmwareFlag_ = false;
     wifiShareAnswered_ = false;
     basePositions_.resetAnswered();

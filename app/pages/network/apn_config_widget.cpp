@@ -199,8 +199,10 @@ void APNConfigWidget::onCSDParams() {
 
 void APNConfigWidget::onModemPowerStatus() {
     lastPower_ = DeviceManager::instance()->modemPowerStatus();
-    // A status the modem does not know (0) leaves the box unknown.
-    if (isQuerying() && lastPower_ >= 1 && lastPower_ <= 3) {
+    // A status the modem does not know (0) leaves the box unknown. One after the query fills
+    // a box still not known, unless a switch is out.
+    const bool late = !isQuerying() && requestedPower_ < 0 && !powerKnown();
+    if ((isQuerying() || late) && lastPower_ >= 1 && lastPower_ <= 3) {
         ui_->lblStatus->setText(R::modemPowerText(lastPower_));
         showPower(lastPower_ == 2);
     }

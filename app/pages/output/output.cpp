@@ -219,12 +219,12 @@ void Output::activate() {
         return;
     }
     // This receiver cannot say what it outputs, and its command writes every sentence: none is
-    // shown off, so none is switched off but by the user.
+    // shown off, so none is switched off but by the user. Its port's rate is not known either.
     showRowsUnread();
+    ui_->comboBox_baudrate->setCurrentIndex(-1);
     listNote_->setText(
         tr("This receiver does not report its NMEA output, and Accept writes every sentence: "
-           "tick Output Data Format, then tick or untick each sentence shown partly checked "
-           "(AllPick ticks them all)."));
+           "tick Output Data Format, then tick or untick each sentence shown partly checked."));
     listNote_->show();
 }
 
@@ -437,23 +437,25 @@ void Output::onAccept() {
                                          tr("No data selected."), QMessageBox::Yes);
             return;
         }
-        if (!missing.isEmpty()) {
-            tellMissing(missing + unread);
-            return;
-        }
-        if (!unread.isEmpty()) {
-            tellRefusal(Refusal{Refusal::Unread, QString(), unread.join(QLatin1Char('\n'))});
-            return;
-        }
         // The old command carries the receiver's output method: only one read or chosen may
         // go out. The new protocol's is the page's choice of ports, not a receiver value.
         const bool oldProtocol = dm->isOldProtocolReceiver();
-        if (const std::optional<Refusal> r =
-                oldProtocol ? refusalOf({&method_}) : std::optional<Refusal>()) {
-            tellRefusal(*r);
+        std::optional<Refusal> noMethod = oldProtocol ? refusalOf({&method_}) : methodRefusal();
+        // One message names every field that stops the Set.
+        QStringList stops = unread;
+        if (noMethod) {
+            stops << (noMethod->named.isEmpty() ? noMethod->text : noMethod->named);
+        }
+        if (!missing.isEmpty()) {
+            tellMissing(missing + stops);
             return;
         }
-        if (refusesNoMethod()) {
+        if (noMethod && unread.isEmpty()) {
+            tellRefusal(*noMethod);
+            return;
+        }
+        if (!stops.isEmpty()) {
+            tellRefusal(Refusal{Refusal::Unread, QString(), stops.join(QLatin1Char('\n'))});
             return;
         }
         output = oldProtocol ? *method_.toWrite() : ui_->cbMethods->currentData().toInt();
@@ -494,14 +496,21 @@ void Output::onAccept() {
     });
 }
 
-bool Output::refusesNoMethod() {
+std::optional<Refusal> Output::methodRefusal() {
     // The new protocol sends the rates to the ports chosen here: with none they go nowhere.
     if (ui_->cbMethods->currentIndex() >= 0) {
-        return false;
+        return std::nullopt;
     }
     method_.mark(true);
-    tellRefusal(method_.because(Refusal::Empty));
-    return true;
+    return method_.because(Refusal::Empty);
+}
+
+bool Output::refusesNoMethod() {
+    const std::optional<Refusal> r = methodRefusal();
+    if (r) {
+        tellRefusal(*r);
+    }
+    return r.has_value();
 }
 
 void Output::onStop() {

@@ -98,6 +98,7 @@ private:
     void onQueryTimedOut();
     void selectBaud(int baud);
     // Accept and Stop on the new protocol need an output method: refused, named, without one.
+    std::optional<Refusal> methodRefusal();
     bool refusesNoMethod();
 
     std::unique_ptr<Ui::Output> ui_;

@@ -71,14 +71,19 @@ TEST_F(Firmware, AFourCharacterFieldWithoutTerminatorIsReadWithinItsBounds) {
     EXPECT_FALSE(dm->isRadioChannelV2());  // m == 10, not 109...
 }
 
-TEST_F(Firmware, ConnectClearsTheFlagsOfTheLastReceiver) {
+// The next receiver's board and flags come from its own records: its sentence lists and
+// board commands are not the last one's until it reports.
+TEST_F(Firmware, ConnectClearsTheFlagsAndBoardOfTheLastReceiver) {
     ASSERT_TRUE(connectTcp(2));
+    DeviceManagerTestAccess::cache(*dm).deviceInfo.boardType[0] = 2;
     setOldFirmware("8.22", 4);
     ASSERT_TRUE(dm->hasExtendedDeviceInfo());
+    ASSERT_TRUE(dm->isNovatelBoard());
     ASSERT_TRUE(dm->closePort());
     ASSERT_TRUE(connectTcp(2));
     EXPECT_FALSE(dm->firmwareFlag());
     EXPECT_EQ(flags(), "");
+    EXPECT_EQ(dm->boardType(), 0);
 }
 
 TEST_F(Firmware, NewProtocolTextAndHardwareKindGiveTheShareCapability) {

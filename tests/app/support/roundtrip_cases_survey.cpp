@@ -543,9 +543,9 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     old.editMessagesOverSerial = {"Output selected data after reboot?", kBaudChanged};
     r.push_back(old);
 
-    // Firmware before x.20 has no configuration query: the handheld's own rate is shown, never
-    // read, so the untouched Accept writes no port rate and says so; a chosen one goes out. No
-    // sentence is shown off, so none is switched off unasked.
+    // Firmware before x.20 has no configuration query: no port rate is shown, as none is read,
+    // so the untouched Accept writes none and says so; a chosen one goes out. No sentence is
+    // shown off, so none is switched off unasked.
     RoundTripCase noQuery;
     noQuery.name = "NmeaOutputOldWithoutTheConfigQuery";
     noQuery.page = "0183OutPut";
@@ -553,7 +553,7 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     noQuery.sim = {"firmware=8.14", "board=2", "nmea_port=250", "nmea_output=2",
                    "nmea_rates=3,0,0,0,0,0,0,0,0,0,0"};
     noQuery.press = "Accept";
-    noQuery.shows = {{"comboBox_baudrate", "9600 b/s"}, {"checkBox", "partly checked"}};
+    noQuery.shows = {{"comboBox_baudrate", ""}, {"checkBox", "partly checked"}};
     noQuery.messages = {"Baudrate was not read from the receiver: choose one to write it."};
     noQuery.edit = [](Driver& d) { d.choose("comboBox_baudrate", 115200); };
     noQuery.edited = {Change("nmea_port", "253", "the baud rate chosen")};

@@ -456,6 +456,27 @@ TEST_F(ApnTabTest, ThePowerBoxIsUnknownUntilThePowerStatusAnswers) {
 
 // An unknown box sends nothing by itself; the user's click switches the modem on, and a switch
 // the queue refuses leaves the box unknown again.
+// A power status that comes after the query's time fills the box still not known.
+TEST_F(ApnTabTest, ALatePowerStatusFillsTheUnknownBox) {
+    for (const int status : {2, 3}) {
+        SCOPED_TRACE(status);
+        openModemTab();
+        Varnok::setUiScale(0.01);
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
+            << "the query's time-out";
+        ShellHarness::deliver();
+        ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+        cache().modemPowerStatus = status;
+        answer(50);
+        EXPECT_EQ(f()->cbPowerOn->checkState(), status == 2 ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(f()->lblStatus->text(), Varnok::WirelessRules::modemPowerText(status));
+        EXPECT_EQ(f()->leAPN->isEnabled(), status == 2);
+        Varnok::setUiScale(1.0);
+        frame->backAction()->trigger();
+        harness->disconnect();
+    }
+}
+
 TEST_F(ApnTabTest, AClickOnTheUnknownPowerBoxSwitchesOn) {
     openModemTab();
     Varnok::setUiScale(0.01);
@@ -474,6 +495,10 @@ TEST_F(ApnTabTest, AClickOnTheUnknownPowerBoxSwitchesOn) {
     EXPECT_EQ(f()->lblStatus->text(), kPowerUnknown);
     harness->script().answer<bool()>("Send_Batch", [] { return true; });
     Varnok::setUiScale(1.0);
+    // A status the modem does not know changes nothing.
+    cache().modemPowerStatus = 0;
+    answer(50);
+    EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
     f()->cbPowerOn->click();
     EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::Checked);
     EXPECT_EQ(count("Send_Modem_Power(true)"), 1);

@@ -304,11 +304,19 @@ TEST_F(OutputTest, OldAcceptNamesAnUnreadOutputMethod) {
     formatBox()->setChecked(true);
     row("GPGGA")->click();
     rateOf("GPGGA")->setCurrentIndex(rateOf("GPGGA")->findData(3));
-    untickAllBut("GPGGA");
     QComboBox* baud = combo("comboBox_baudrate");
     baud->setCurrentIndex(baud->findData(9600));
     emit baud->activated(baud->currentIndex());
     EXPECT_EQ(combo("cbMethods")->currentIndex(), -1) << "no method shown as read";
+    // The sentences not decided and the method, in one message.
+    press(page, "Accept");
+    ASSERT_EQ(shownTexts().size(), 1u);
+    EXPECT_TRUE(shownTexts()[0].contains("GPGSV was not read from the receiver"));
+    EXPECT_TRUE(shownTexts()[0].contains(
+        "Output Method was not read from the receiver: choose one to write it."));
+    EXPECT_TRUE(oldWrites.empty());
+    prompts.shown.clear();
+    untickAllBut("GPGGA");
     press(page, "Accept");
     EXPECT_EQ(shownTexts(), std::vector<QString>{"Output Method was not read from the receiver: "
                                                  "choose one to write it."});
@@ -358,14 +366,15 @@ TEST_F(OutputTest, AcceptRefusesWhatCannotBeSent) {
     EXPECT_EQ(shownTexts(), std::vector<QString>{"No data selected."});
     EXPECT_TRUE(calls("Set_").empty());
 
-    // A checked row with no rate at all.
+    // A checked row with no rate at all, and the method never read: both in one message.
     row("GPGGA")->click();
     untickAllBut("GPGGA");
     rateOf("GPGGA")->setCurrentIndex(-1);
     prompts.shown.clear();
     press(page, "Accept");
-    EXPECT_EQ(shownTexts(),
-              std::vector<QString>{"Please enter parameters.\nGPGGA: no rate is chosen."});
+    EXPECT_EQ(shownTexts(), std::vector<QString>{"Please enter parameters.\nGPGGA: no rate is "
+                                                 "chosen.\nOutput Method was not read from the "
+                                                 "receiver: choose one to write it."});
     EXPECT_EQ(rateOf("GPGGA")->palette().color(QPalette::Base), Qt::red);
     EXPECT_TRUE(oldWrites.empty());
 }
@@ -431,7 +440,7 @@ TEST_F(OutputTest, AnUnansweredListIsShownNotKnownAndNoUnreadRateIsWritten) {
     } cases[] = {
         {1, 0, true, {"not read", "keeps what the receiver has", "press Back"}},
         {0, 2, true, {"not read", "Accept writes every sentence", "press Back"}},
-        {0, 2, false, {"does not report", "Accept writes every sentence", "AllPick"}},
+        {0, 2, false, {"does not report", "Accept writes every sentence", "tick or untick"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.deviceType << (c.query ? " asked" : " not asked"));
@@ -460,6 +469,9 @@ TEST_F(OutputTest, AnUnansweredListIsShownNotKnownAndNoUnreadRateIsWritten) {
             EXPECT_FALSE(rateOf(box->text())->isEnabled()) << box->text().toStdString();
         }
         EXPECT_EQ(formatBox()->checkState(), Qt::PartiallyChecked);
+        if (c.deviceType != 1) {
+            EXPECT_EQ(combo("comboBox_baudrate")->currentIndex(), -1) << "a rate never read";
+        }
         auto* note = page->findChild<QLabel*>("labelListNote");
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->isVisibleTo(page));
