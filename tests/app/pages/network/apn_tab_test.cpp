@@ -22,6 +22,15 @@ protected:
         ShellHarness::deliver();
         harness->clearCalls();
     }
+    // The tab opened and its query ended with nothing answered (short timers from here on).
+    void openModemTabUnanswered() {
+        openModemTab();
+        Varnok::setUiScale(0.01);
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
+            << "the query's time-out";
+        ShellHarness::deliver();
+        ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    }
     // The packet-data answers of a powered modem.
     void answerPacketQuery(int band = 3, int dialStatus = 2) {
         cache().dialParams = Varnok::WirelessRules::dialRecord(
@@ -454,18 +463,11 @@ TEST_F(ApnTabTest, ThePowerBoxIsUnknownUntilThePowerStatusAnswers) {
     EXPECT_EQ(count("Send_Modem_Power(true)") + count("Send_Modem_Power(false)"), 0);
 }
 
-// An unknown box sends nothing by itself; the user's click switches the modem on, and a switch
-// the queue refuses leaves the box unknown again.
 // A power status that comes after the query's time fills the box still not known.
 TEST_F(ApnTabTest, ALatePowerStatusFillsTheUnknownBox) {
     for (const int status : {2, 3}) {
         SCOPED_TRACE(status);
-        openModemTab();
-        Varnok::setUiScale(0.01);
-        ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
-            << "the query's time-out";
-        ShellHarness::deliver();
-        ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+        openModemTabUnanswered();
         cache().modemPowerStatus = status;
         answer(50);
         EXPECT_EQ(f()->cbPowerOn->checkState(), status == 2 ? Qt::Checked : Qt::Unchecked);
@@ -477,13 +479,10 @@ TEST_F(ApnTabTest, ALatePowerStatusFillsTheUnknownBox) {
     }
 }
 
+// An unknown box sends nothing by itself; the user's click switches the modem on, and a switch
+// the queue refuses leaves the box unknown again.
 TEST_F(ApnTabTest, AClickOnTheUnknownPowerBoxSwitchesOn) {
-    openModemTab();
-    Varnok::setUiScale(0.01);
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
-        << "the query's time-out";
-    ShellHarness::deliver();
-    ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    openModemTabUnanswered();
     ASSERT_TRUE(f()->cbPowerOn->isEnabled());
     EXPECT_FALSE(f()->leAPN->isEnabled());
     EXPECT_EQ(f()->lblStatus->text(), kPowerUnknown) << "why the editors are off";
