@@ -157,6 +157,18 @@ struct InCacheAsSent : InCache<Field> {
     }
 };
 
+// The base's distance from the point asked about: the position list keeps it (the new
+// protocol's list record carries it).
+struct InBasePositions {
+    using Value = double;
+    static void put(DeviceManager& m, double v) {
+        DeviceAnswersAccess::basePositions(m).setDifferenceAnswer(v);
+    }
+    static double get(DeviceManager& m) {
+        return DeviceAnswersAccess::basePositions(m).difference();
+    }
+};
+
 template <class>
 struct SetterOf;
 template <class V>

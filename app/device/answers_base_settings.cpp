@@ -79,7 +79,9 @@ const AnswerRow kRows[] = {
     {NEW_GNSS_FLAG_IO_CONFIGS,
      copyRecord<QX_DATA_CONFIG_LIST, &ReceiverSession::Get_Gnss_Data_Configlist>, applyIoList,
      E::IoConfigs, nullptr},
-    {NEW_GNSS_FLAG_BASE_LIST, copyBaseList, applyBaseList, E::BasePosList, nullptr},
+    // The list record brings the base distance too: it goes on by the distance's own route.
+    {NEW_GNSS_FLAG_BASE_LIST, copyBaseList, applyBaseList, E::BasePosList, nullptr,
+     emitStored<InBasePositions, &Hub::basePosDifferenceValue>},
 };
 
 const AnswerTable kTable = tableOf(kRows);

@@ -96,13 +96,6 @@ void copyDifference(ReceiverSession& s, CopiedBytes& out) {
     putBytes(out, value);
 }
 
-// The base's distance from the point asked about: the position list keeps it.
-struct InBasePositions {
-    using Value = double;
-    static void put(DeviceManager& m, double v) { A::basePositions(m).setDifferenceAnswer(v); }
-    static double get(DeviceManager& m) { return A::basePositions(m).difference(); }
-};
-
 // A list of plain values as their bytes.
 template <class T, void (ReceiverSession::*Get)(std::vector<T>&)>
 void copyList(ReceiverSession& s, CopiedBytes& out) {

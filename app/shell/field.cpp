@@ -476,7 +476,7 @@ void dropReadItems(QComboBox* box) {
     }
 }
 
-void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& shown) {
+void offerReportedCode(QComboBox* box, int code, const QString& shown) {
     dropReadItems(box);
     const QString item = shown.isEmpty() ? text("Field", "Code %1").arg(code) : shown;
     offerReadItem(box, code, item,
@@ -484,6 +484,10 @@ void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString
                        "The receiver reports %1, which no item carries: it goes back as read "
                        "unless another is chosen.")
                       .arg(item));
+}
+
+void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& shown) {
+    offerReportedCode(box, code, shown);
     field.setReported(code);
     field.mark(showsReadItem(box));
 }

@@ -294,9 +294,12 @@ void offerReadItem(QComboBox* box, int code, const QString& text, const QString&
 bool showsReadItem(const QComboBox* box);
 // Takes such items out of the box, before the next read; a box showing one shows none.
 void dropReadItems(QComboBox* box);
+// Gives a code the receiver reported its item in box when none carries it ("Code N" unless
+// shown is given), read items of an earlier read dropped first; chooses nothing. For a box
+// whose field the page keeps beside it.
+void offerReportedCode(QComboBox* box, int code, const QString& shown = QString());
 // Shows a code the receiver reported in the box bound to field: one no item carries gets such
-// an item ("Code N" unless shown is given), marked, and goes back as read until the user picks
-// another. Read items of an earlier read are dropped first.
+// an item (offerReportedCode), marked, and goes back as read until the user picks another.
 void showReportedCode(Field<int>& field, QComboBox* box, int code,
                       const QString& shown = QString());
 

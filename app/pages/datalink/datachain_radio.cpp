@@ -36,31 +36,6 @@ int currentValue(const QComboBox* box, int none = 0) {
     return v.isValid() ? v.toInt() : none;
 }
 
-// Marks an item that stands for a code the radio reported and no list carries.
-constexpr int kReadCodeRole = Qt::UserRole + 1;
-
-// An item for a reported code no item carries, so the box shows it as read and a Set writes
-// it back unless the user picks another.
-void offerCode(QComboBox* box, int code, const QString& what) {
-    if (box->findData(code) >= 0) {
-        return;
-    }
-    const QSignalBlocker block(box);
-    box->addItem(DataChain_Radio::tr("Code %1").arg(code), code);
-    const int index = box->count() - 1;
-    box->setItemData(index, true, kReadCodeRole);
-    box->setItemData(index,
-                     DataChain_Radio::tr("The radio reports %1 code %2, which no item carries: "
-                                         "it goes back as read unless another is chosen.")
-                         .arg(what)
-                         .arg(code),
-                     Qt::ToolTipRole);
-}
-
-bool showsReadCode(const QComboBox* box) {
-    return box->currentIndex() >= 0 && box->currentData(kReadCodeRole).toBool();
-}
-
 constexpr int kChannelZeroLocked = 170;
 // The editor holds whatever is typed, so Set can name the band instead of the spin box
 // silently moving the value to an edge.
@@ -149,7 +124,6 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
     // The user's click gives the box two states (the field takes the value): a read code's
     // words go.
     connect(ui_->checkBox_fec, &QCheckBox::clicked, this, [this] {
-        fecCode_ = -1;
         ui_->checkBox_fec->setText(tr("FEC"));
         ui_->checkBox_fec->setToolTip(QString());
     });
@@ -198,7 +172,6 @@ void DataChain_Radio::onRadioFec() {
     const int code = DeviceManager::instance()->radioCodes().fec;
     if (code < 0 || code == 0 || code == 1) {
         fec_.setReported(DeviceManager::instance()->radioFec() != 0);
-        fecCode_ = -1;
         ui_->checkBox_fec->setText(tr("FEC"));
         ui_->checkBox_fec->setToolTip(QString());
         return;
@@ -206,7 +179,6 @@ void DataChain_Radio::onRadioFec() {
     // A code neither on nor off: shown as read and marked; left as the radio has it (the
     // command carries only on and off) unless the user sets the box.
     fec_.resetUnread(false);
-    fecCode_ = code;
     QCheckBox* box = ui_->checkBox_fec;
     const QSignalBlocker block(box);
     box->setTristate(true);
@@ -218,20 +190,18 @@ void DataChain_Radio::onRadioFec() {
     markInput(1, box);
 }
 
-void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code, const QString& what) {
+void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code) {
     if (editedInQuery(field)) {
         return;  // what the user picked while the query was out stays
     }
-    offerCode(box, code, what);
-    field.setReported(code);
-    markReadCodes();
+    showReportedCode(field, box, code);
 }
 
 void DataChain_Radio::markReadCodes() {
     for (QComboBox* box :
          {ui_->comboBox_protocol_radio, ui_->comboBox_sendPower, ui_->comboBox_baudrate,
           ui_->comboBox_sensitivity, ui_->comboBox_freqstep}) {
-        if (showsReadCode(box)) {
+        if (showsReadItem(box)) {
             markInput(1, box);
         }
     }
@@ -248,7 +218,6 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     // Items of an earlier read's codes go.
     fill(ui_->comboBox_sensitivity, LF::radioSensitivities());
     fill(ui_->comboBox_freqstep, LF::radioSpacings());
-    fecCode_ = -1;
     showFecUnknown();
     ui_->lblFreqTips->clear();
     ui_->lblFreqTips->hide();
@@ -264,7 +233,8 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     ui_->checkBox_fec->setVisible(caps_.fec);
     ui_->pushButton_callsign->setVisible(caps_.callsign);
     channelV2_ = dm->isRadioChannelV2();
-    typesReported_ = dm->hasRadioChannelTypes();
+    // Only this query's channel uses count.
+    channelTypes_.clear();
 
     {
         QDoubleSpinBox* f = ui_->doubleSpinBox_currentFrq_RX;
@@ -295,15 +265,13 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     }
     baud_.allowEdits(caps_.baudSettable && baud->count() > 1);
     if (caps_.baudReadable && baud->count() > 1) {
-        query.on(&Hub::radioBaudrateValue, [this](int code) {
-            takeCode(baud_, ui_->comboBox_baudrate, code, tr("air baud"));
-        });
+        query.on(&Hub::radioBaudrateValue,
+                 [this](int code) { takeCode(baud_, ui_->comboBox_baudrate, code); });
         asks = true;
     }
     if (caps_.sensitivity) {
-        query.on(&Hub::radioSensitiveValue, [this](int code) {
-            takeCode(sensitivity_, ui_->comboBox_sensitivity, code, tr("sensitivity"));
-        });
+        query.on(&Hub::radioSensitiveValue,
+                 [this](int code) { takeCode(sensitivity_, ui_->comboBox_sensitivity, code); });
         asks = true;
     }
     const double freq = dm->radioFrequency();
@@ -330,7 +298,7 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     ui_->cbType->setVisible(typeRow);
     if (channelV2_) {
         query.on(&Hub::channelFreqs, came);
-        if (typesReported_) {
+        if (dm->hasRadioChannelTypes()) {
             query.on(&Hub::channelTypes, came);
         }
         asks = true;
@@ -359,9 +327,8 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
-        query.on(&Hub::radioPowerValue, [this](int code) {
-            takeCode(power_, ui_->comboBox_sendPower, code, tr("power"));
-        });
+        query.on(&Hub::radioPowerValue,
+                 [this](int code) { takeCode(power_, ui_->comboBox_sendPower, code); });
         asks = true;
     }
     if (!asks) {
@@ -389,7 +356,7 @@ RequestResult DataChain_Radio::queryInfo() {
         keep(dm->queryRadioChannelSpacing());
     }
     if (channelV2_) {
-        keep(dm->queryRadioChannelList(caps_.spacing, typesReported_));
+        keep(dm->queryRadioChannelList(caps_.spacing, dm->hasRadioChannelTypes()));
     }
     if (caps_.callsign) {
         keep(dm->sendRadioCallsign());
@@ -423,7 +390,7 @@ void DataChain_Radio::showSpacing() {
     spacing_.setReported(space);
     QComboBox* box = ui_->comboBox_freqstep;
     if (space > 2) {
-        offerCode(box, space, tr("spacing"));
+        offerReportedCode(box, space);
     }
     const int index = box->findData(space);
     box->setCurrentIndex(index);
@@ -492,15 +459,14 @@ void DataChain_Radio::completeQuery() {
     DeviceManager* dm = DeviceManager::instance();
     if (channelV2_) {
         const std::vector<double> numbers = dm->channelFreqs();
+        // The query waited for the uses where the radio reports them.
+        const bool types = dm->hasRadioChannelTypes();
         channelFreqs_.clear();
-        channelTypes_.clear();
         ui_->lblFreqTips->clear();
-        ui_->lblFreqTips->setVisible(typesReported_);
+        ui_->lblFreqTips->setVisible(types);
         QSignalBlocker block(ui_->comboBox_signalChannel_RX);
         ui_->comboBox_signalChannel_RX->clear();
-        if (typesReported_) {
-            channelTypes_ = dm->channelTypes();
-        }
+        channelTypes_ = types ? dm->channelTypes() : std::vector<int>();
         // Without the radio's step the channels show the receiver's counts: none is a
         // frequency, so none can be picked.
         const double unit = channelUnit();
@@ -608,8 +574,7 @@ void DataChain_Radio::on_comboBox_sendPower_currentIndexChanged() {
 void DataChain_Radio::selectProtocol(int mode) {
     QComboBox* box = ui_->comboBox_protocol_radio;
     if (mode > 0) {
-        offerCode(box, mode, tr("protocol"));
-        protocol_.setReported(mode);
+        showReportedCode(protocol_, box, mode);
     } else {
         // A network link has no radio protocol: none is chosen for the user.
         protocol_.resetUnread(true);
@@ -794,7 +759,7 @@ int DataChain_Radio::checkInput(QStringList* missing) {
                    .arg(QString::number(lower, 'g', 6), QString::number(upper, 'g', 6));
     }
     const int v = currentValue(ui_->comboBox_signalChannel_RX, -1);
-    if (typesReported_ && v >= 0 && v < static_cast<int>(channelTypes_.size()) &&
+    if (v >= 0 && v < static_cast<int>(channelTypes_.size()) &&
         channelTypes_[static_cast<std::size_t>(v)] == 3) {
         bad << tr("Radio frequency is disable.");
     }
@@ -826,7 +791,7 @@ RequestResult DataChain_Radio::setInfo() {
     // out. A spacing code no item carries is left as the radio has it: the command carries
     // only the listed ones.
     const std::optional<Channel_Space> spacing =
-        showsReadCode(ui_->comboBox_freqstep)
+        showsReadItem(ui_->comboBox_freqstep)
             ? std::nullopt
             : std::optional<Channel_Space>(static_cast<Channel_Space>(space < 0 ? 0 : space));
     RadioWrite items;

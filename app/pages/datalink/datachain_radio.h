@@ -94,7 +94,7 @@ private:
     void on_comboBox_sendPower_currentIndexChanged();
     // A code as the radio sent it into its field, with an item of its own when no item
     // carries it (shown as read and marked).
-    void takeCode(Field<int>& field, QComboBox* box, int code, const QString& what);
+    void takeCode(Field<int>& field, QComboBox* box, int code);
     void markReadCodes();
     void onRadioFec();
     void showFecUnknown();
@@ -116,12 +116,12 @@ private:
     RadioChannelsConfig channels_;
     SatelBaudrateConfig bauds_;
     std::vector<double> channelFreqs_;
+    // Each channel's use as this query read it; none where the radio does not report them.
     std::vector<int> channelTypes_;
     // What the radio's capability word offers, taken at each query.
     LinkFields::RadioCaps caps_;
-    // The radio keeps a channel table, and reports each channel's use: taken at each query.
+    // The radio keeps a channel table: taken at each query.
     bool channelV2_ = false;
-    bool typesReported_ = false;
     // Back from the call sign page through Ok: the values on screen stay for the next Set.
     bool inSetting_ = false;
     // Written only once the radio answered or the user chose.
@@ -135,11 +135,9 @@ private:
     Field<int> spacing_;
     Field<double> frequency_;
     // This query's spacing answer came, and the frequency read after it: each counts once,
-    // whether it filled its row or found the user's edit there.
+    // whether it filled its row or found the user's edit there (so not the fields' own state).
     bool spacingAnswered_ = false;
     bool frequencyAnswered_ = false;
-    // A FEC code other than on or off as the radio reported it; -1 for none.
-    int fecCode_ = -1;
     // Unread until the radio answers; edited once the call sign page hands one back. A call
     // sign sent longer than the record holds is read cut: shown, never written back.
     Field<Radio_Callsign> callsign_{FieldMeta(tr("Call Sign"))

@@ -155,6 +155,8 @@ void RadioChannelWidget_V2::setupTable() {
         row.code->hide();
         grid_->addWidget(row.code, r, 4);
         binder.bind(row.frequency, row.editor).bind(row.receive, row.rx).bind(row.transmit, row.tx);
+        // Shown by the row's code label; unread again at every query.
+        addField(&row.readCode);
         // After the binder's: the field holds the edit when the page looks at it.
         connect(row.editor, &QDoubleSpinBox::valueChanged, this,
                 [this, ch](double) { onEditorChanged(ch); });
@@ -203,7 +205,8 @@ std::optional<int> RadioChannelWidget_V2::unlistedUse(int channel) const {
     if (channel < 0 || channel >= kChannels) {
         return std::nullopt;
     }
-    return rows_[static_cast<size_t>(channel)].unlisted;
+    const Row& row = rows_[static_cast<size_t>(channel)];
+    return row.readCode.showsRead() ? row.readCode.asRead() : std::nullopt;
 }
 
 QLabel* RadioChannelWidget_V2::useCodeLabel(int channel) const {
@@ -268,7 +271,7 @@ void RadioChannelWidget_V2::setupForRadio() {
 
 void RadioChannelWidget_V2::applyLoginState() {
     // A table shown as counts cannot be written: no frequency typed can be made a count.
-    const bool logged = PasswordStore::instance().isLoggedIn() && stepKnown_;
+    const bool logged = PasswordStore::instance().isLoggedIn() && stepKnown();
     const bool transmit = LogicContext::radioCanTransmit();
     set_->setEnabled(logged && tableRead() && isEnabled());
     allRx_->setEnabled(logged);
@@ -331,7 +334,7 @@ void RadioChannelWidget_V2::readTable() {
 
 std::vector<FieldBase*> RadioChannelWidget_V2::tableFields() {
     std::vector<FieldBase*> all = fields();
-    all.push_back(&channelsRead_);
+    all.push_back(&readInStep_);
     return all;
 }
 
@@ -345,8 +348,7 @@ void RadioChannelWidget_V2::clearTable() {
         const QSignalBlocker block(row.editor);
         row.editor->showText(QString());
         row.editor->setToolTip(QString());
-        row.unlisted.reset();
-        row.readUse.reset();
+        row.readCode.resetUnread(false);
         row.code->hide();
         for (QCheckBox* box : {row.rx, row.tx}) {
             const QSignalBlocker blockBox(box);
@@ -359,8 +361,8 @@ void RadioChannelWidget_V2::clearTable() {
 void RadioChannelWidget_V2::showTable(bool withTypes) {
     const DeviceManager* m = DeviceManager::instance();
     const std::vector<double> counts = m->channelFreqs();
-    stepKnown_ = radioStepKnown();
-    if (stepKnown_) {
+    const bool inStep = radioStepKnown();
+    if (inStep) {
         showFrequencies(counts);
     } else {
         showCounts(counts);
@@ -368,8 +370,8 @@ void RadioChannelWidget_V2::showTable(bool withTypes) {
     if (withTypes) {
         showChannelTypes(m->channelTypes());
     }
-    channelsRead_.setReported(static_cast<int>(counts.size()));
-    note_->setVisible(!stepKnown_);
+    readInStep_.setReported(inStep);
+    note_->setVisible(!inStep);
     applyLoginState();
 }
 
@@ -444,8 +446,7 @@ void RadioChannelWidget_V2::showChannelTypes(const std::vector<int>& codes) {
 void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
     // Neither half can be told from a code no list carries: both boxes show it not known and
     // the code itself stands beside them, marked. It goes back as read.
-    row.unlisted = code;
-    row.readUse = code;
+    row.readCode.setReported(code);
     row.receive.resetUnread(false);
     row.transmit.resetUnread(false);
     for (QCheckBox* box : {row.rx, row.tx}) {
@@ -469,9 +470,9 @@ void RadioChannelWidget_V2::userChangedUse(int channel, bool rxBox, int state) {
     QCheckBox* box = rxBox ? row.rx : row.tx;
     // A box the user set has two states again, whether clicked or set through its All box.
     box->setTristate(false);
-    if (row.unlisted) {
+    const bool takesOver = row.readCode.showsRead();
+    if (takesOver) {
         // The user picks a listed use for this channel: the other half shows off, as it goes.
-        row.unlisted.reset();
         row.code->hide();
         QCheckBox* other = rxBox ? row.tx : row.rx;
         {
@@ -482,17 +483,22 @@ void RadioChannelWidget_V2::userChangedUse(int channel, bool rxBox, int state) {
         (rxBox ? row.transmit : row.receive).setEdited(false);
     }
     (rxBox ? row.receive : row.transmit).setEdited(state == Qt::Checked);
+    if (takesOver) {
+        // The use is the user's now; the code as read stays to return to.
+        row.readCode.setEdited(typeCodeOf(row));
+    }
     // Both boxes cleared on a row that was read with a code no list carries: the way back to
     // that code, which "neither" would otherwise replace.
     // After the box's own signal is done: a box set from inside it would be set back.
-    if (row.readUse && state == Qt::Unchecked) {
+    if (row.readCode.asRead() && state == Qt::Unchecked) {
         QMetaObject::invokeMethod(
             this,
             [this, channel] {
                 Row& r = rows_[static_cast<size_t>(channel)];
-                if (r.readUse && !r.unlisted && r.rx->checkState() == Qt::Unchecked &&
+                const std::optional<int> read = r.readCode.asRead();
+                if (read && !r.readCode.showsRead() && r.rx->checkState() == Qt::Unchecked &&
                     r.tx->checkState() == Qt::Unchecked) {
-                    showUnlisted(r, *r.readUse);
+                    showUnlisted(r, *read);
                     onRXStateChanged(Qt::Unchecked);
                     onTXStateChanged(Qt::Unchecked);
                 }
@@ -514,7 +520,7 @@ int RadioChannelWidget_V2::typeCodeOf(const Row& row) const {
 }
 
 void RadioChannelWidget_V2::onSet() {
-    if (!PasswordStore::instance().isLoggedIn() || !tableRead() || !stepKnown_) {
+    if (!PasswordStore::instance().isLoggedIn() || !tableRead() || !stepKnown()) {
         return;
     }
     DeviceManager* m = DeviceManager::instance();
@@ -571,8 +577,8 @@ void RadioChannelWidget_V2::onSet() {
         w.mhz = *mhz;
         // The use goes with its frequency where it is known whole, a code no list carries as
         // it was read; otherwise the receiver keeps the use it has.
-        if (types && row.unlisted) {
-            w.type = static_cast<Rdo_Channel_Type>(*row.unlisted);
+        if (types && row.readCode.showsRead()) {
+            w.type = static_cast<Rdo_Channel_Type>(*row.readCode.toWrite());
         } else if (types && useKnown(row)) {
             w.type = static_cast<Rdo_Channel_Type>(typeCodeOf(row));
         }
@@ -668,7 +674,7 @@ void RadioChannelWidget_V2::editorRules(bool enabled) {
         login_->setEnabled(enabled);
     }
     set_->setEnabled(enabled && PasswordStore::instance().isLoggedIn() && tableRead() &&
-                     stepKnown_);
+                     stepKnown());
 }
 
 void RadioChannelWidget_V2::deactivate() {

@@ -58,8 +58,8 @@ public:
     // Says why the table cannot be set when the radio's channel step is not known.
     QLabel* noteLabel() const { return note_; }
     // The last table read was shown in the radio's own step (false: as the receiver's counts,
-    // which no frequency can be made of).
-    bool stepKnown() const { return stepKnown_; }
+    // which no frequency can be made of). True while no table is read: none is shown as counts.
+    bool stepKnown() const { return readInStep_.toWrite().value_or(true); }
 
 public slots:
     void onGet();
@@ -79,10 +79,9 @@ private:
         QCheckBox* rx = nullptr;
         QCheckBox* tx = nullptr;
         QLabel* code = nullptr;
-        // A use code no list carries, while it stands: it goes back as read.
-        std::optional<int> unlisted;
-        // That code as this read brought it: both boxes cleared again return the row to it.
-        std::optional<int> readUse;
+        // A use code no list carries, as this read brought it: while it stands (not taken
+        // over by a tick) it goes back as read; both boxes cleared again return the row to it.
+        Field<int> readCode{FieldMeta().notRequired()};
         // A row the receiver did not report and the user did not touch is left out of a Set;
         // a frequency outside the radio's range goes back as read.
         Field<double> frequency{FieldMeta().notRequired().keepAsRead()};
@@ -99,7 +98,7 @@ private:
     void onRadioInfo();
     // A query's fields: the rows' and the table's.
     std::vector<FieldBase*> tableFields();
-    bool tableRead() const { return channelsRead_.toWrite().has_value(); }
+    bool tableRead() const { return readInStep_.toWrite().has_value(); }
     void clearTable();
     void showTable(bool withTypes);
     void showFrequencies(const std::vector<double>& counts);
@@ -120,11 +119,11 @@ private:
     QCheckBox* allTx_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QLabel* note_ = nullptr;
-    bool stepKnown_ = true;
     std::array<Row, kChannels> rows_;
-    // The channels of the last read, read only when every answer of it came: the table's own
-    // provenance (its rows may be edited or left unreported), and only a table read may be set.
-    Field<int> channelsRead_{FieldMeta().notRequired()};
+    // The last read, read only when every answer of it came: the table's own provenance (its
+    // rows may be edited or left unreported), and only a table read may be set. It holds
+    // whether the table was shown in the radio's own step.
+    Field<bool> readInStep_{FieldMeta().notRequired()};
 };
 
 }  // namespace Varnok

@@ -94,10 +94,7 @@ void BasePositionWidget::queryDistance() {
     // Typed coordinates stay.
     q.resets({&distance_})
         .warn(TimeoutWarning::Never)
-        .on(&DeviceObserver::basePosDifference, [this] { onBasePosDifference(); });
-    if (DeviceManager::instance()->isNewProtocolReceiver()) {
-        q.on(&DeviceObserver::basePosList, [this] { onBasePosDifference(); });
-    }
+        .into(&DeviceObserver::basePosDifferenceValue, distance_);
     q.afterTimeOut([this](bool) {
         // Shown as the default, marked: Set writes it only once the user has typed one.
         const QSignalBlocker block(ui_->leDist);
@@ -106,12 +103,6 @@ void BasePositionWidget::queryDistance() {
         distance_.mark(true);
     });
     ask(std::move(q), [] { return DeviceManager::instance()->queryBasePosDifference(); });
-}
-
-void BasePositionWidget::onBasePosDifference() {
-    distance_.setReported(DeviceManager::instance()->basePosDifference());
-    // Either answer ends the wait.
-    endQuery();
 }
 
 void BasePositionWidget::onGet() {

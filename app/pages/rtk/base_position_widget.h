@@ -45,7 +45,6 @@ public slots:
     void onSet();
     void onQueryPos();
     void onPos();
-    void onBasePosDifference();
 
 protected:
     void editorRules(bool on) override;

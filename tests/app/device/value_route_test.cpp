@@ -36,6 +36,18 @@ Strings words(const std::string& text) {
     return out;
 }
 
+// The new protocol's base position list record: no positions, the base distance v.
+Script baseList(double v) {
+    return [v](FakeScript& s) {
+        s.answer<void(BASE_POS_LIST_STRUCT&)>("Get_Gnss_Base_Position_list",
+                                              [v](BASE_POS_LIST_STRUCT& l) {
+                                                  l.value = v;
+                                                  l.limit = 4;
+                                                  l.list.clear();
+                                              });
+    };
+}
+
 Script both(Script a, Script b) {
     return [a, b](FakeScript& s) {
         a(s);
@@ -166,6 +178,9 @@ const Case kCases[] = {
     {"base difference", 2, MSG_OLD_REPLY_EX, OLD_EX_FLAG_FK,
      fills("Get_BasePosition_Difference", 2.5), "basePosDifference()",
      "basePosDifferenceValue(2.5)", 2.5},
+    // The new protocol's list record carries the distance.
+    {"base difference", 1, MSG_NEW_CLASS_3, NEW_GNSS_FLAG_BASE_LIST, baseList(7.5), "basePosList()",
+     "basePosDifferenceValue(7.5)", 7.5},
 };
 
 class ValueRoute : public DeviceFixture, public ::testing::WithParamInterface<Case> {
