@@ -116,43 +116,27 @@ bool applyChannelTables(DeviceManager&, const CopiedBytes& in) {
     return false;
 }
 
+#define RADIO_ANSWER_ROW(Op, Get, Read, W, Flag, Event, Setter, getter, Signal, T, Set)    \
+    Read<W, &ReceiverSession::Get, InRadioConfig<&RC::Setter, &RC::getter>, &Hub::Signal>( \
+        Flag, E::Event),
+
 const AnswerRow kRows[] = {
     {NEW_LINK_FLAG_RADIO_MODULE_TYPE,
      copyRecord<QX_RADIO_MODULE_TYPE_ENUM, &ReceiverSession::Get_Radio_Module_Type>,
      applyModuleType, E::RadioType, afterModuleType},
-    resultRow<unsigned int, &ReceiverSession::Get_Radio_Air_Baud,
-              InRadioConfig<&RC::setBaud, &RC::baud>, &Hub::radioBaudrateValue>(
-        NEW_LINK_FLAG_RADIO_AIR_BAUD, E::RadioBaudrate),
-    resultRow<unsigned int, &ReceiverSession::Get_Radio_Power_V2,
-              InRadioConfig<&RC::setPower, &RC::power>, &Hub::radioPowerValue>(
-        NEW_LINK_FLAG_RADIO_POWER, E::RadioPower),
+    // The plain radio values, one row each in radio_settings.h.
+    // clang-format off
+    VARNOK_RADIO_SETTINGS(VARNOK_RADIO_NONE, RADIO_ANSWER_ROW)
+    // clang-format on
     {NEW_LINK_FLAG_RADIO_AUTO_POWER,
      copyResult<unsigned char, &ReceiverSession::Get_Radio_Auto_Power_On>,
      storeIsOne<&DeviceCache::radioAutoPower>, E::RadioAutoPower, nullptr},
-    // Widened, not rounded.
-    resultRow<float, &ReceiverSession::Get_Radio_Frequency,
-              InRadioConfig<&RC::setFrequency, &RC::frequency>, &Hub::radioFreqValue>(
-        NEW_LINK_FLAG_RADIO_FREQUENCY, E::RadioFreq),
-    resultRow<unsigned int, &ReceiverSession::Get_Radio_Stepper,
-              InRadioConfig<&RC::setStepper, &RC::stepper>, &Hub::radioFreqStepValue>(
-        NEW_LINK_FLAG_RADIO_STEPPER, E::RadioFreqStep),
-    recordRow<QX_RADIO_PROTOCOL_ENUM, &ReceiverSession::Get_Radio_Protocol,
-              InRadioConfig<&RC::setProtocol, &RC::protocol>, &Hub::radioProtocolValue>(
-        NEW_LINK_FLAG_RADIO_PROTOCOL, E::RadioProtocol),
     recordRow<QX_RADIO_POWER_STATUS_ENUM, &ReceiverSession::Get_Radio_Power_Status,
               InCache<&DeviceCache::radioPowerStatus>, &Hub::radioPowerStatusValue>(
         NEW_LINK_FLAG_RADIO_POWER_STATUS, E::RadioPowerStatus),
-    // Anything but 0 is on.
-    resultRow<unsigned char, &ReceiverSession::Get_Radio_FEC,
-              InRadioConfig<&RC::setFecOn, &RC::fecOn>, &Hub::radioFECValue>(
-        NEW_LINK_FLAG_RADIO_FEC, E::RadioFec),
     {NEW_LINK_FLAG_RADIO_CALLSIGN,
      copyWithLengths<QX_RADIO_CALLSIGN_STRUCT, &ReceiverSession::Get_Radio_Callsign>, applyCallsign,
      E::RadioCallsign, nullptr},
-    // The code as it came, one no choice names included.
-    resultRow<unsigned char, &ReceiverSession::Get_Radio_Sensitivity,
-              InRadioConfig<&RC::setReportedSensitivity, &RC::reportedSensitivity>,
-              &Hub::radioSensitiveValue>(NEW_LINK_FLAG_RADIO_SENSITIVITY, E::RadioSensitive),
     {NEW_LINK_FLAG_RADIO_CHANNELS, copyChannelList, applyChannelList, E::None, nullptr},
     {NEW_LINK_FLAG_RADIO_CHANNELS_ALL, copyChannelTables, applyChannelTables, E::None, nullptr},
     {NEW_LINK_FLAG_NET_STATUS,
@@ -189,6 +173,8 @@ const AnswerRow kRows[] = {
               InCache<&DeviceCache::dataLinkMode>, &Hub::dataLinkModeValue>(
         NEW_LINK_FLAG_DATALINK_MODE, E::DataLinkMode),
 };
+
+#undef RADIO_ANSWER_ROW
 
 const AnswerTable kTable = tableOf(kRows);
 

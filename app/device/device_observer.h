@@ -4,6 +4,11 @@
 #include <QString>
 
 #include "hub_event.h"
+#include "radio_settings.h"
+
+// A value signal of the hub.
+#define VARNOK_RADIO_SIGNAL(Op, Get, Read, W, Flag, Event, Setter, getter, Signal, T, Set) \
+    void Signal(T);
 
 namespace Varnok {
 
@@ -113,14 +118,12 @@ signals:
     void dataLinkModeValue(int mode);
     void comBaudValue(int code);
     void basePosDifferenceValue(double distance);
-    // The radio's values; power, air baud and sensitivity as the receiver's codes.
-    void radioProtocolValue(int protocol);
-    void radioFreqValue(double mhz);
-    void radioPowerValue(int power);
-    void radioBaudrateValue(int baud);
-    void radioSensitiveValue(int sensitivity);
-    void radioFreqStepValue(int step);
-    void radioFECValue(bool on);
+    // The radio's values, one per VALUE row of radio_settings.h (radioProtocolValue(int),
+    // radioFreqValue(double), radioFECValue(bool), ...); power, air baud and sensitivity as the
+    // receiver's codes.
+    // clang-format off
+    VARNOK_RADIO_SETTINGS(VARNOK_RADIO_NONE, VARNOK_RADIO_SIGNAL)
+    // clang-format on
 
 private:
     DeviceObserver();

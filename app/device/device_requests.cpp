@@ -1,9 +1,12 @@
 // The request operations: each sends one session call or a fixed batch and returns at once.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "device_codes.h"
 #include "device_manager.h"
@@ -586,6 +589,29 @@ std::optional<T> given(const T* value) {
     return value ? std::optional<T>(*value) : std::nullopt;
 }
 
+// A radio setting in its wire form W: none when it has no value, when the radio cannot set it,
+// or when W cannot hold it (a bool goes as 1 or 0).
+template <class W, class M>
+std::optional<W> wireValue(const RadioConfig& radio, int capability,
+                           const std::optional<M>& value) {
+    static_assert(std::is_integral<W>::value && std::is_unsigned<W>::value,
+                  "a radio setting goes as an unsigned code");
+    if (!value || (capability != kAnyRadio && radio.capability(capability) != 2)) {
+        return std::nullopt;
+    }
+    if constexpr (std::is_signed<M>::value) {
+        if (*value < 0) {
+            return std::nullopt;
+        }
+    }
+    if constexpr (!std::is_same<M, bool>::value) {
+        if (static_cast<std::uintmax_t>(*value) > std::numeric_limits<W>::max()) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<W>(*value);
+}
+
 }  // namespace
 
 RequestResult DeviceManager::setWifiSettings(int mode, const QX_WIFI_PARA_AP_STRUCT* params,
@@ -735,19 +761,24 @@ RequestResult DeviceManager::setRadioLinkSettings(const RadioLinkWrite& w) {
         }
         const float frequency = static_cast<float>(w.mhz);
         s->Send_Radio_Frequency(&frequency);
-        if (radio.capability(4) == 2 && w.airBaud) {
-            const unsigned int value = *w.airBaud;
-            s->Send_Radio_Air_Baud(&value);
-        }
-        if (radio.capability(5) == 2 && w.sensitivity && *w.sensitivity >= 0 &&
-            *w.sensitivity <= 0xFF) {
-            const unsigned char code = static_cast<unsigned char>(*w.sensitivity);
-            s->Send_Radio_Sensitivity(&code);
-        }
-        if (radio.capability(6) == 2 && w.fec) {
-            const unsigned char on = *w.fec ? 1 : 0;
-            s->Send_Radio_FEC(&on);
-        }
+        // The Sent rows of radio_settings.h, in its order.
+#define RADIO_SEND_Own (void)send;
+#define RADIO_SEND_Sent(member, M, capability)                                            \
+    if (const std::optional<Wire> value = wireValue<Wire>(radio, capability, w.member)) { \
+        send(&*value);                                                                    \
+    }
+#define RADIO_SEND(Op, Get, Read, W, Flag, Event, Setter, getter, Signal, T, Set) \
+    {                                                                             \
+        using Wire [[maybe_unused]] = W;                                          \
+        const auto send = [s](const auto* value) { s->Send_##Op(value); };        \
+        RADIO_SEND_##Set                                                          \
+    }
+        // clang-format off
+        VARNOK_RADIO_SETTINGS(VARNOK_RADIO_NONE, RADIO_SEND)
+        // clang-format on
+#undef RADIO_SEND
+#undef RADIO_SEND_Own
+#undef RADIO_SEND_Sent
         if (radio.capability(7) == 2 && w.callsign) {
             s->Send_Radio_Callsign(&*w.callsign);
         }

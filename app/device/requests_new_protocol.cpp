@@ -7,6 +7,7 @@
 #include "base_list_request.h"
 #include "device_codes.h"
 #include "logic_context.h"
+#include "radio_settings.h"
 #include "record_view.h"
 #include "request_builder.h"
 
@@ -30,6 +31,17 @@ std::optional<RequestResult> editAndSend(RequestDesk& d,
     return sendBaseListRequest(d, edit, [&d](ReceiverSession* s) {
         s->Send_Gnss_Base_Position_list(&d.basePositions().record());
     });
+}
+
+// Every row of radio_settings.h, in its order.
+void askRadioSettings(ReceiverSession& s) {
+#define RADIO_ASK_OWN(Ask) s.Ask;
+#define RADIO_ASK_VALUE(Op, ...) s.Send_##Op(nullptr);
+    // clang-format off
+    VARNOK_RADIO_SETTINGS(RADIO_ASK_OWN, RADIO_ASK_VALUE)
+    // clang-format on
+#undef RADIO_ASK_OWN
+#undef RADIO_ASK_VALUE
 }
 
 class NewProtocolRequests final : public RequestBuilder {
@@ -56,18 +68,7 @@ public:
     void queryRadioProtocol(ReceiverSession& s) const override { s.Send_Radio_Protocol(nullptr); }
     // The radio's type comes with queryRadioModuleType, its capabilities with its settings.
     void queryRadioInfo(ReceiverSession&) const override { notInThisGeneration(); }
-    void queryRadioSettings(ReceiverSession& s) const override {
-        s.Send_Radio_Power_Status_Query();
-        s.Send_Radio_Protocol(nullptr);
-        s.Send_Radio_Frequency(nullptr);
-        s.Send_Radio_Auto_Power_On(nullptr);
-        s.Send_Radio_Power(nullptr);
-        s.Send_Radio_Air_Baud(nullptr);
-        s.Send_Radio_Sensitivity(nullptr);
-        s.Send_Radio_Stepper(nullptr);
-        s.Send_Radio_Callsign(nullptr);
-        s.Send_Radio_FEC(nullptr);
-    }
+    void queryRadioSettings(ReceiverSession& s) const override { askRadioSettings(s); }
     void disconnectNetLink(ReceiverSession& s) const override { s.Send_NetLink_Connect(false); }
     void queryBasePosDifference(ReceiverSession& s) const override {
         s.Send_Gnss_Base_Position_list(nullptr);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "radio_settings.h"
 #include "receiver_session.h"
 
 namespace Varnok {
@@ -116,6 +117,10 @@ struct ModemWrite {
     std::optional<ModemDial> dial;
 };
 
+#define RADIO_WRITE_Own
+#define RADIO_WRITE_Sent(member, M, capability) std::optional<M> member;
+#define RADIO_WRITE(Op, Get, Read, W, Flag, Event, Setter, getter, Signal, T, Set) RADIO_WRITE_##Set
+
 // One Set of the new-protocol radio panel (setRadioLinkSettings). The data-link mode (radio)
 // and the frequency always go, the auto power when it has a value; every other item only
 // where the radio's capabilities let it be chosen.
@@ -125,14 +130,19 @@ struct RadioLinkWrite {
     double mhz = 0.0;
     std::optional<bool> autoPower;
     std::optional<unsigned int> stepper;
-    std::optional<unsigned int> airBaud;
     std::optional<unsigned int> power;
-    std::optional<bool> fec;
-    // The receiver's code (3 high, 2 medium, 1 low, or another it reported); one no byte
-    // holds is left out.
-    std::optional<int> sensitivity;
+    // One member per Sent row of radio_settings.h (airBaud, fec, sensitivity: the receiver's
+    // code, 3 high, 2 medium, 1 low, or another it reported); a value its wire form cannot hold
+    // is left out.
+    // clang-format off
+    VARNOK_RADIO_SETTINGS(VARNOK_RADIO_NONE, RADIO_WRITE)
+    // clang-format on
     std::optional<QX_RADIO_CALLSIGN_STRUCT> callsign;
 };
+
+#undef RADIO_WRITE
+#undef RADIO_WRITE_Own
+#undef RADIO_WRITE_Sent
 
 // One Set of the new-protocol RTK parameters page (sendRtkSettings). The base set starts from
 // the one read in this connection: the mode laid over it, and in Manual Base (3) the

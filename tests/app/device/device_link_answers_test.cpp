@@ -376,17 +376,19 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
                   Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"})
             << choice;
     }
-    // The record form takes the receiver's code, one no choice names included, as it is.
-    for (const int code : {0, 1, 3, 5, 255}) {
+    // The record form takes the receiver's code, one no choice names included, as it is; a
+    // code no byte holds is left out, never cut to one.
+    for (const int code : {0, 1, 3, 5, 255, -1, 256, 259}) {
         fake.script->clear();
         RadioLinkWrite items;
         items.protocol = 2;
         items.mhz = 438.125;
         items.sensitivity = code;
         taken(dm->setRadioLinkSettings(items));
-        EXPECT_EQ(fake.script->linesStartingWith("Send_Radio_Sensitivity"),
-                  Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"})
-            << code;
+        const Strings sent = code >= 0 && code <= 255
+                                 ? Strings{"Send_Radio_Sensitivity(&" + std::to_string(code) + ")"}
+                                 : Strings{};
+        EXPECT_EQ(fake.script->linesStartingWith("Send_Radio_Sensitivity"), sent) << code;
     }
     // Leave every item fixed for the tests that follow.
     loadCapabilities(0, 1);

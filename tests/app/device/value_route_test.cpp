@@ -60,7 +60,8 @@ RadioConfig& radio() {
 }
 
 // Where each protocol keeps an item: the new protocol's radio settings in RadioConfig, the
-// rest in the device manager's cache. An item only one store holds has no RadioConfig reader.
+// rest in the device manager's cache. An item only the cache holds has no RadioConfig reader,
+// a new-protocol radio value only RadioConfig holds no cache reader.
 struct Stores {
     std::function<double()> radioConfig;
     std::function<double(const DeviceManager&)> cache;
@@ -201,9 +202,9 @@ TEST_P(ValueRoute, TheAnswerFillsItsGenerationsStoreAndSendsTheStoredValue) {
     ASSERT_TRUE(connectTcp(c.deviceType));
     const bool newProtocol = c.deviceType == 1;
     // The store this generation does not keep the item in, as it was before the answer.
-    const double otherBefore = !stores.radioConfig ? 0.0
-                               : newProtocol       ? stores.cache(*dm)
-                                                   : stores.radioConfig();
+    const double otherBefore = !stores.radioConfig || !stores.cache ? 0.0
+                               : newProtocol                        ? stores.cache(*dm)
+                                                                    : stores.radioConfig();
     hub->clear();
     c.answer(*fake.script);
     fireFromThread(fake.session(), c.category, c.bit);
@@ -215,13 +216,19 @@ TEST_P(ValueRoute, TheAnswerFillsItsGenerationsStoreAndSendsTheStoredValue) {
         EXPECT_EQ(stores.cache(*dm), c.stored);
     } else if (newProtocol) {
         EXPECT_EQ(stores.radioConfig(), c.stored) << "not in RadioConfig";
-        EXPECT_EQ(stores.cache(*dm), otherBefore) << "written to the cache";
+        if (stores.cache) {
+            EXPECT_EQ(stores.cache(*dm), otherBefore) << "written to the cache";
+        }
     } else {
         EXPECT_EQ(stores.cache(*dm), c.stored) << "not in the cache";
         EXPECT_EQ(stores.radioConfig(), otherBefore) << "written to RadioConfig";
     }
 
-    // Replayed, the event sends no value: no hub row reads one back from a store.
+    // Replayed, the event sends no value: no hub row reads one back from a store. A value
+    // without an event has nothing to replay.
+    if (words(c.events).empty()) {
+        return;
+    }
     hub->clear();
     dm->announceCurrentEvent();
     EXPECT_EQ(hub->events(), Strings{words(c.events).back()});

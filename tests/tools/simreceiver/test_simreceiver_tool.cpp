@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,16 +209,29 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The README is the simulator's manual: every key must be named there, and where the keys table
-// gives one default per key, each must be the one the simulator starts with.
+// The keys of the one-value items: the README sends the reader to their rows.
+const std::set<std::string> kItemKeys = {
+#define SIM_ITEM(tag, request, wire, key, initial) key,
+#include VARNOK_SIMRECEIVER_ITEMS
+#undef SIM_ITEM
+};
+
+// The README is the simulator's manual: every key must be named there (a one-value item's by
+// its row in src/SimItems.def, which the README points to), and where the keys table gives one
+// default per key, each must be the one the simulator starts with.
 TEST(SimReceiverReadme, NamesEveryKeyWithItsDefault) {
     std::ifstream file(VARNOK_SIMRECEIVER_README);
     ASSERT_TRUE(file.good()) << "cannot read " << VARNOK_SIMRECEIVER_README;
     std::stringstream whole;
     whole << file.rdbuf();
     const std::string readme = whole.str();
+    EXPECT_NE(readme.find("`src/SimItems.def`"), std::string::npos)
+        << "README.md does not say where the one-value items' keys are";
     const std::map<std::string, std::string> state = varnok_sim::SimReceiver().state();
     for (const auto& key : state) {
+        if (kItemKeys.count(key.first) != 0) {
+            continue;
+        }
         EXPECT_NE(readme.find("`" + key.first + "`"), std::string::npos)
             << "README.md does not name the key " << key.first;
     }
