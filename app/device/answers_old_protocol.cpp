@@ -134,6 +134,10 @@ bool applyCallsign(DeviceManager& m, const CopiedBytes& in) {
     return true;
 }
 
+#define OLD_RADIO_ANSWER(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    recordRow<W, &ReceiverSession::Get, InCache<&DeviceCache::cached>, &Hub::Signal>(Flag,  \
+                                                                                     E::Event),
+
 const AnswerRow kRows[] = {
     // Every answer: the base configuration, copied while the session's record is valid.
     {kEveryAnswer, copyBaseConfig, applyBaseConfig, E::None, nullptr},
@@ -178,8 +182,10 @@ const AnswerRow kRows[] = {
     recordRow<Channel_Space, &ReceiverSession::Get_Radio_ChannelSpace,
               InCache<&DeviceCache::channelSpace>, &Hub::radioFreqStepValue>(OLD_VI_SPACING,
                                                                              E::RadioFreqStep),
-    recordRow<bool, &ReceiverSession::Get_Radio_FEC, InCache<&DeviceCache::radioFec>,
-              &Hub::radioFECValue>(OLD_VI_FEC, E::RadioFec),
+    // The plain values, one VALUE row each in radio_settings.h.
+    // clang-format off
+    VARNOK_OLD_RADIO_SETTINGS(VARNOK_RADIO_NONE, OLD_RADIO_ANSWER)
+    // clang-format on
     {OLD_VI_CALLSIGN, copyWithLengths<Radio_Callsign, &ReceiverSession::Get_Radio_Callsign>,
      applyCallsign, E::RadioCallsign, nullptr},
     {OLD_FLAG_GPRS_LIST, copySourcePiece, applySourcePiece, E::SourceTable, nullptr},

@@ -2,9 +2,17 @@
 
 #include <vector>
 
+#include "radio_settings.h"
 #include "receiver_session.h"
 
 namespace Varnok {
+
+#define OLD_RADIO_CACHED(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    C cached{};
+#define OLD_RADIO_GETTER(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    C cached() const {                                                                      \
+        return cache_.cached;                                                               \
+    }
 
 // What the answers of categories 1, 4 and 5 and the connection leave for the pages.
 struct DeviceCache {
@@ -60,7 +68,10 @@ struct DeviceCache {
     int radioBaud = 0;
     int radioSensitivity = 0;
     int channelSpace = 0;
-    bool radioFec = false;
+    // One member per VALUE row of VARNOK_OLD_RADIO_SETTINGS.
+    // clang-format off
+    VARNOK_OLD_RADIO_SETTINGS(VARNOK_RADIO_NONE, OLD_RADIO_CACHED)
+    // clang-format on
     // The five values above as the receiver sent them, a code no list carries included.
     Radio_Codes radioCodes{};
     Radio_Callsign radioCallsign{};
@@ -176,7 +187,9 @@ public:
     int radioBaudrate() const { return cache_.radioBaud; }
     int radioSensitivity() const { return cache_.radioSensitivity; }
     int radioChannelSpace() const { return cache_.channelSpace; }
-    unsigned char radioFec() const { return cache_.radioFec ? 1 : 0; }
+    // clang-format off
+    VARNOK_OLD_RADIO_SETTINGS(VARNOK_RADIO_NONE, OLD_RADIO_GETTER)
+    // clang-format on
     // The old radio's codes as sent (-1 for one not reported): a page shows and writes back
     // these, the getters above give the folded values.
     Radio_Codes radioCodes() const { return cache_.radioCodes; }
@@ -206,5 +219,8 @@ public:
 protected:
     DeviceCache cache_;
 };
+
+#undef OLD_RADIO_GETTER
+#undef OLD_RADIO_CACHED
 
 }  // namespace Varnok

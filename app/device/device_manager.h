@@ -153,7 +153,7 @@ public:
     RequestResult sendRadioPower();
     RequestResult sendRadioSensitivity();
     RequestResult sendRadioCallsign();
-    RequestResult sendRadioFec();
+    VARNOK_OLD_RADIO_SETTINGS(VARNOK_RADIO_NONE, VARNOK_OLD_RADIO_QUERY)  // send<Query>()
     RequestResult sendGprsInfo();
     RequestResult sendRadioAutoPowerQuery();
     RequestResult sendRadioFrequencyQuery();

@@ -119,9 +119,12 @@ RequestResult DeviceManager::sendRadioCallsign() {
     return request([&](ReceiverSession* s) { s->Send_Radio_Callsign(); });
 }
 
-RequestResult DeviceManager::sendRadioFec() {
-    return request([&](ReceiverSession* s) { s->Send_Radio_FEC(); });
-}
+#define OLD_RADIO_QUERY(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    RequestResult DeviceManager::send##Query() {                                           \
+        return request([&](ReceiverSession* s) { s->Send_##Op(); });                       \
+    }
+VARNOK_OLD_RADIO_SETTINGS(VARNOK_RADIO_NONE, OLD_RADIO_QUERY)
+#undef OLD_RADIO_QUERY
 
 RequestResult DeviceManager::sendGprsInfo() {
     return request([&](ReceiverSession* s) { s->Send_Gprs_Info(); });
@@ -548,7 +551,16 @@ RequestResult DeviceManager::setRadioSettings(Rdo_Mdl mode, double mhz, Radio_Po
                                               Radio_Baudrate baud, Rdo_Sensitv sensitivity,
                                               Channel_Space space, bool fec,
                                               Radio_Callsign callsign) {
-    return setRadioSettings(RadioWrite{mode, mhz, power, baud, sensitivity, space, fec, callsign});
+    RadioWrite w;
+    w.mode = mode;
+    w.mhz = mhz;
+    w.power = power;
+    w.baud = baud;
+    w.sensitivity = sensitivity;
+    w.space = space;
+    w.fec = fec;
+    w.callsign = callsign;
+    return setRadioSettings(w);
 }
 
 RequestResult DeviceManager::setRadioSettings(const RadioWrite& w) {
@@ -558,27 +570,15 @@ RequestResult DeviceManager::setRadioSettings(const RadioWrite& w) {
         }
         const std::uint32_t word = cache_.radioInfo.wordC;
         auto has = [word](int bit) { return (word >> bit & 1u) != 0; };
-        if (has(27) && w.power) {
-            s->Set_Radio_Power(*w.power);
-        }
-        if (has(17) && w.baud) {
-            s->Set_Radio_Baudrate(*w.baud);
-        }
-        if (has(20) && w.sensitivity) {
-            s->Set_Radio_Sensitivity(*w.sensitivity);
-        }
-        if (has(16) && w.space) {
-            s->Set_Radio_ChannelSpace(*w.space);
-        }
-        if (has(24) && w.mhz) {
-            s->Set_Radio_Frq(*w.mhz);
-        }
-        if (has(22) && w.fec) {
-            s->Set_Radio_FEC(*w.fec);
-        }
-        if (has(23) && w.callsign) {
-            s->Set_Radio_Callsign(*w.callsign);
-        }
+#define OLD_RADIO_SET(Op, Bit, member, M) \
+    if (has(Bit) && w.member) {           \
+        s->Set_##Op(*w.member);           \
+    }
+#define OLD_RADIO_SET_VALUE(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    OLD_RADIO_SET(Op, Bit, member, M)
+        VARNOK_OLD_RADIO_SETTINGS(OLD_RADIO_SET, OLD_RADIO_SET_VALUE)
+#undef OLD_RADIO_SET_VALUE
+#undef OLD_RADIO_SET
     });
 }
 

@@ -36,8 +36,37 @@
     VALUE(Radio_FEC,         Get_Radio_FEC,         resultRow, unsigned char,          NEW_LINK_FLAG_RADIO_FEC,         RadioFec,       setFecOn,               fecOn,               radioFECValue,       bool,   Sent(fec, bool, 6))
 // clang-format on
 
+// The old protocol's radio settings, in the order setRadioSettings writes them after the
+// transmit mode, which always goes first. Each row gives the std::optional<M> member of
+// RadioWrite and its Set_<Op>(value), sent when bit Bit of the radio's capability word
+// (Radio_Info::wordC) is set. A VALUE row also gives the item's query and answer; an item whose
+// query or answer needs code of its own is a SET row and has them by hand.
+//
+// SET(Op, Bit, member, M)
+// VALUE(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal)
+//   Query   DeviceManager::send<Query>() sends Send_<Op>() (the query)
+//   Get, W  the answer: the session's Get(W&), on flag Flag, announced by Event
+//   cached  the DeviceCache member (C) it is kept in, read back by CachedValues::cached()
+//   Signal  the hub's value signal it is sent on (the new protocol's row names the same)
+//
+// clang-format off
+#define VARNOK_OLD_RADIO_SETTINGS(SET, VALUE) \
+    SET(Radio_Power,        27, power,       Radio_Power) \
+    SET(Radio_Baudrate,     17, baud,        Radio_Baudrate) \
+    SET(Radio_Sensitivity,  20, sensitivity, Rdo_Sensitv) \
+    SET(Radio_ChannelSpace, 16, space,       Channel_Space) \
+    SET(Radio_Frq,          24, mhz,         double) \
+    /* Kept as a byte, 0 off. */ \
+    VALUE(Radio_FEC,        22, fec,         bool,  RadioFec, Get_Radio_FEC, bool, OLD_VI_FEC, RadioFec, radioFec, unsigned char, radioFECValue) \
+    SET(Radio_Callsign,     23, callsign,    Radio_Callsign)
+// clang-format on
+
 // For an expansion that leaves a row out.
 #define VARNOK_RADIO_NONE(...)
+
+// The device manager's query of a VALUE row of VARNOK_OLD_RADIO_SETTINGS.
+#define VARNOK_OLD_RADIO_QUERY(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    RequestResult send##Query();
 
 namespace Varnok {
 

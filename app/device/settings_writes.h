@@ -84,18 +84,21 @@ struct RtkWrite {
     std::optional<Rdo_Mdl> radioMode;
 };
 
-// One Set of the old radio panel (setRadioSettings); each item also needs its bit in the
-// cached radio capability word.
+#define OLD_RADIO_WRITE(Op, Bit, member, M) std::optional<M> member;
+#define OLD_RADIO_WRITE_VALUE(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    OLD_RADIO_WRITE(Op, Bit, member, M)
+
+// One Set of the old radio panel (setRadioSettings): the transmit mode, then one member per row
+// of VARNOK_OLD_RADIO_SETTINGS, each also needing its bit in the cached radio capability word.
 struct RadioWrite {
     std::optional<Rdo_Mdl> mode;
-    std::optional<double> mhz;
-    std::optional<Radio_Power> power;
-    std::optional<Radio_Baudrate> baud;
-    std::optional<Rdo_Sensitv> sensitivity;
-    std::optional<Channel_Space> space;
-    std::optional<bool> fec;
-    std::optional<Radio_Callsign> callsign;
+    // clang-format off
+    VARNOK_OLD_RADIO_SETTINGS(OLD_RADIO_WRITE, OLD_RADIO_WRITE_VALUE)
+    // clang-format on
 };
+
+#undef OLD_RADIO_WRITE_VALUE
+#undef OLD_RADIO_WRITE
 
 // The dial the modem tab's Set may end with: on or off, then the status query of the
 // communication mode in use (CSD or packet data).

@@ -211,7 +211,7 @@ void Output::activate() {
     }
     selectBaud(dm->baudRate());
     buildRows();
-    listRead_ = false;
+    listRead_.resetUnread(false);
     listNote_->hide();
     if (dm->hasNmeaOutputQuery()) {
         // Stopped with the page, so a page left at once asks nothing.
@@ -235,7 +235,7 @@ void Output::deactivate() {
 }
 
 void Output::onQueryInfo() {
-    listRead_ = false;
+    listRead_.resetUnread(false);
     listNote_->hide();
     showRowsUnread();
     ui_->comboBox_baudrate->setCurrentIndex(-1);
@@ -262,7 +262,7 @@ void Output::showRowsUnread() {
 }
 
 void Output::takeListAnswer() {
-    listRead_ = true;
+    listRead_.setReported(true);
     listNote_->hide();
     // A sentence the list does not name is off.
     for (Row& row : rows_) {
@@ -272,7 +272,7 @@ void Output::takeListAnswer() {
 }
 
 void Output::onQueryTimedOut() {
-    if (listRead_) {
+    if (listRead_.toWrite()) {
         return;
     }
     listNote_->setText(

@@ -107,8 +107,8 @@ private:
     QAction* stop_ = nullptr;
     std::vector<Row> rows_;
     QLabel* listNote_ = nullptr;
-    // The receiver's sentence list answered this page's query.
-    bool listRead_ = false;
+    // The receiver's sentence list answered this page's query; not known until then.
+    Field<bool> listRead_{FieldMeta().notRequired()};
     Field<int> baud_{FieldMeta(tr("Baudrate"))};
     // "Both" is shown until the receiver's output is read; the old protocol writes only one
     // read or chosen.
