@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +10,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BVParse/Em_Gnss.h"
@@ -121,6 +124,106 @@ TEST(SimReceiverWire, BrokenRequestsAreSkippedAndTheNextIsAnswered) {
     ::close(fd);
 }
 
+// An '@' request of the old protocol's data link in its "VS" frame, as the library builds it.
+std::vector<std::uint8_t> AtRequest(std::uint8_t code, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> frame(BV::kOldFrameMaxLength);
+    std::uint32_t length = 0;
+    EXPECT_TRUE(BV::Pack_OldAtFrame(code, frame.data(), &length, data.size(), data.data(),
+                                    BV::kOldFormSerial));
+    frame.resize(length);
+    return frame;
+}
+
+// Reads exactly n bytes, waiting at most kWaitMs for each part; fewer when the time ran out.
+std::vector<std::uint8_t> ReadBytes(int fd, std::size_t n) {
+    timeval limit{kWaitMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::vector<std::uint8_t> got(n);
+    std::size_t have = 0;
+    while (have < n) {
+        const ssize_t r = ::recv(fd, got.data() + have, n - have, 0);
+        if (r <= 0) {
+            break;
+        }
+        have += static_cast<std::size_t>(r);
+    }
+    got.resize(have);
+    return got;
+}
+
+struct OldByteItem {
+    std::uint8_t query;
+    std::uint8_t set;
+    const char* queryRequest;
+    const char* setRequest;
+    const char* key;
+};
+
+const OldByteItem kOldByteItems[] = {
+#define SIM_OLD_BYTE(query, set, queryRequest, setRequest, key) \
+    {query, set, queryRequest, setRequest, key},
+#include VARNOK_SIMRECEIVER_ITEMS
+};
+
+// Every old one-byte item of src/SimItems.def: a set stores the request's byte in the key; the
+// query answers it in one byte of a "VI" reply carrying the query's code; silent_at leaves the
+// query unanswered (that reply would hold the value before the set and come first).
+TEST(SimReceiverWire, OldOneByteItemsStoreTheSetByteAndAnswerIt) {
+    ASSERT_GT(std::size(kOldByteItems), 0u);
+    for (const OldByteItem& item : kOldByteItems) {
+        SCOPED_TRACE(item.key);
+        varnok_sim::SimReceiver sim;
+        ASSERT_TRUE(sim.configure("protocol=old"));
+        const std::uint8_t value = sim.value(item.key) == "1" ? 2 : 1;
+        std::vector<std::string> names;
+        std::vector<std::uint8_t> wire;
+        if (item.query != 0) {
+            ASSERT_TRUE(sim.set("silent_at", std::to_string(item.query)));
+            wire = AtRequest(item.query, {});
+            names.push_back(item.queryRequest);
+        }
+        const std::vector<std::uint8_t> set = AtRequest(item.set, {value});
+        wire.insert(wire.end(), set.begin(), set.end());
+        names.push_back(item.setRequest);
+        ASSERT_TRUE(sim.start());
+        const int fd = ConnectTo(sim.tcpPort());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(wire.size()));
+        ASSERT_TRUE(sim.waitForRequests(names.size(), kWaitMs));
+        EXPECT_EQ(sim.value(item.key), std::to_string(value));
+        const std::vector<std::pair<std::string, std::string>> stored = {
+            {item.key, std::to_string(value)}};
+        EXPECT_EQ(sim.requests().back().writes, stored);
+
+        if (item.query != 0) {
+            ASSERT_TRUE(sim.set("silent_at", ""));
+            const std::vector<std::uint8_t> query = AtRequest(item.query, {});
+            ASSERT_EQ(::send(fd, query.data(), query.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(query.size()));
+            names.push_back(item.queryRequest);
+            // The reply: 0x40, the code, its complement, a 32-bit length, the byte, the XOR of
+            // all before and two zeros, framed as "VI".
+            std::vector<std::uint8_t> at = {
+                0x40, item.query, static_cast<std::uint8_t>(item.query ^ 0xFF), 1, 0, 0, 0, value};
+            std::uint8_t check = 0;
+            for (std::uint8_t b : at) {
+                check ^= b;
+            }
+            at.insert(at.end(), {check, 0, 0});
+            std::vector<std::uint8_t> reply(BV::kOldFrameMaxLength);
+            std::uint32_t length = 0;
+            ASSERT_TRUE(BV::Pack_OldBinFrame('V', 'I', at.data(), at.size(), reply.data(), &length,
+                                             BV::kOldFormSerial));
+            reply.resize(length);
+            EXPECT_EQ(ReadBytes(fd, reply.size()), reply);
+            ASSERT_TRUE(sim.waitForRequests(names.size(), kWaitMs));
+        }
+        EXPECT_EQ(sim.requestNames(), names);
+        ::close(fd);
+    }
+}
+
 std::string HardwareSerial(unsigned port) {
     Brevan2011::BVDevice::EmGnss_Receiver session(BV::GNSS_MNFCTR_VELTA, BV::MAINBD_NEWPROTOCOL);
     Reports::instance().reset(&session);
@@ -213,7 +316,6 @@ std::string Trimmed(const std::string& text) {
 const std::set<std::string> kItemKeys = {
 #define SIM_ITEM(tag, request, wire, key, initial) key,
 #include VARNOK_SIMRECEIVER_ITEMS
-#undef SIM_ITEM
 };
 
 // The README is the simulator's manual: every key must be named there (a one-value item's by

@@ -260,7 +260,6 @@ constexpr Row kRows[] = {
 #define SIM_ITEM(tag, request, wire, key, initial) \
     {true, tag, request, Wire::wire, key, nullptr, nullptr, true},
 #include "SimItems.def"
-#undef SIM_ITEM
     // Old protocol.
     {false, Letters('S', 'I'), "Send_DeviceInfo", Wire::None, nullptr, nullptr, DeviceInfo, false},
     {false, Letters('S', 'D'), "Send_Battery", Wire::None, nullptr, nullptr, OldBattery, false},

@@ -104,27 +104,6 @@ void SetRadioFrequency(std::uint8_t, const std::uint8_t* d, std::size_t n, SimSt
     s.set("radio_frequency", text, nullptr);
 }
 
-// One-byte values: the query answers the key, the set stores its first byte.
-template <const char* const* Key>
-void QueryByte(std::uint8_t, const std::uint8_t*, std::size_t, SimState& s, Bytes* reply) {
-    *reply = {Byte(s, *Key)};
-}
-
-template <const char* const* Key>
-void SetByte(std::uint8_t, const std::uint8_t* d, std::size_t n, SimState& s, Bytes*) {
-    if (n >= 1) {
-        PutNumber(s, *Key, d[0]);
-    }
-}
-
-const char* const kTransmitMode = "transmit_mode";
-const char* const kPower = "radio_power";
-const char* const kAirBaud = "radio_baud_code";
-const char* const kSensitivity = "radio_sensitivity";
-const char* const kFec = "radio_fec";
-const char* const kWorkMode = "gprs_work_mode";
-const char* const kLoginMode = "login_mode";
-
 void QueryCallsign(std::uint8_t, const std::uint8_t*, std::size_t, SimState& s, Bytes* reply) {
     const std::string& text = s.text("callsign");
     *reply = {Byte(s, "callsign_on"), Byte(s, "callsign_interval")};
@@ -330,10 +309,11 @@ using Handler = void (*)(std::uint8_t code, const std::uint8_t* data, std::size_
                          Bytes* reply);
 
 struct AtRow {
-    std::uint8_t code;
+    std::uint8_t code;  // 0: none (an item of SimItems.def that is only set)
     const char* name;
     Handler handle;
-    bool answers;  // a query: the reply carries the request's code
+    bool answers;               // a query: the reply carries the request's code
+    const char* key = nullptr;  // a one-byte item: the query answers it, a set stores it
 };
 
 constexpr AtRow kAtRows[] = {
@@ -342,28 +322,16 @@ constexpr AtRow kAtRows[] = {
     {110, "Send_Radio_Frq", RadioFrequency, true},
     {97, "Set_Radio_Frq", SetRadioFrequency, false},
     {109, "Set_Radio_Frq", SetRadioFrequency, false},
-    {96, "Set_Radio_Mdl", SetByte<&kTransmitMode>, false},
-    {118, "Send_Radio_Power", QueryByte<&kPower>, true},
-    {117, "Set_Radio_Power", SetByte<&kPower>, false},
-    {121, "Send_Radio_Baudrate", QueryByte<&kAirBaud>, true},
-    {120, "Set_Radio_Baudrate", SetByte<&kAirBaud>, false},
-    {129, "Send_Radio_Sensitivity", QueryByte<&kSensitivity>, true},
-    {128, "Set_Radio_Sensitivity", SetByte<&kSensitivity>, false},
-    {131, "Send_Radio_FEC", QueryByte<&kFec>, true},
-    {130, "Set_Radio_FEC", SetByte<&kFec>, false},
     {145, "Send_Radio_Callsign", QueryCallsign, true},
     {144, "Set_Radio_Callsign", SetCallsign, false},
     // GPRS link and log-on.
     {89, "Send_Gprs_Info", NetworkRecord, true},
     {115, "Send_Gprs_Info", NetworkRecord, true},
-    {93, "Set_Gprs_Modle", SetByte<&kWorkMode>, false},
     {82, "Set_Gprs_Ip", SetDottedAddress, false},
     {114, "Set_Gprs_Ip", SetNamedAddress, false},
     {94, "Set_Gprs_Baseid", SetBaseId, false},
     {99, "Send_Gprs_Status", GprsStatus, true},
     {104, "Send_Gprs_Eroinfo", GprsError, true},
-    {106, "Send_Gprs_CosMdl", QueryByte<&kLoginMode>, true},
-    {105, "Set_Gprs_CosMdl", SetByte<&kLoginMode>, false},
     {113, "Send_Gprs_DisConct", ModeSwitch, false},
     {108, "Send_Cors_Info_Auto", QueryCors, true},
     {107, "Set_Cors_Info_Auto", SetCors, false},
@@ -371,6 +339,10 @@ constexpr AtRow kAtRows[] = {
     {86, "Set_Gprs_SvcInfo", SetApn, false},
     {88, "Set_Gprs_SvcInfo", SetDial, false},
     {87, "Set_Gprs_SvcInfo", SetLogin, false},
+// The one-byte items of SimItems.def.
+#define SIM_OLD_BYTE(query, set, queryRequest, setRequest, key) \
+    {query, queryRequest, nullptr, true, key}, {set, setRequest, nullptr, false, key},
+#include "SimItems.def"
 };
 
 // Queries the script leaves unanswered: their codes, comma-separated.
@@ -388,12 +360,18 @@ bool AnswerDataLinkAt(const std::uint8_t* p, std::size_t n, SimState& s, DataLin
     const std::size_t declared = p[3] | (p[4] << 8);
     const std::size_t size = std::min(declared, n - kRequestData);
     for (const AtRow& row : kAtRows) {
-        if (row.code != p[1]) {
+        if (row.code == 0 || row.code != p[1]) {
             continue;
         }
         out.name = row.name;
         Bytes reply;
-        row.handle(row.code, p + kRequestData, size, s, &reply);
+        if (row.key == nullptr) {
+            row.handle(row.code, p + kRequestData, size, s, &reply);
+        } else if (row.answers) {
+            reply = {Byte(s, row.key)};
+        } else if (size >= 1) {
+            PutNumber(s, row.key, p[kRequestData]);
+        }
         if (row.answers && !Unanswered(s, row.code)) {
             out.frames.push_back(AtReply(row.code, reply));
         }

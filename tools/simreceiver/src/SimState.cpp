@@ -193,7 +193,6 @@ constexpr Key kKeys[] = {
 #define SIM_ITEM(tag, request, wire, key, initial) \
     {key, initial, Kind::Int, 0, k##wire##Max, nullptr},
 #include "SimItems.def"
-#undef SIM_ITEM
 };
 
 constexpr bool SameName(const char* a, const char* b) {
