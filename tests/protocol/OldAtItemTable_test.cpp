@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -50,6 +51,8 @@ struct Row {
     std::uint8_t set;
     std::int32_t Em_OldRadioRecord::*radio;
     std::int32_t Em_OldWirelessRecord::*wireless;
+    // A member the row declares: its value before any reply.
+    std::optional<std::int32_t> initial;
     std::int32_t Radio_Codes::*reported;
     std::string read;
 };
@@ -60,9 +63,11 @@ struct Row {
 #define TEST_FLAG_Flag(NAME, bit) NAME, #NAME, false
 #define TEST_FLAG_SameFlag(NAME) NAME, #NAME, true
 #define TEST_FLAG_NoFlag 0u, "", false
-#define TEST_FIELD_Radio(member) &Em_OldRadioRecord::member, nullptr
-#define TEST_FIELD_Wireless(member) nullptr, &Em_OldWirelessRecord::member
-#define TEST_FIELD_Many nullptr, nullptr
+#define TEST_FIELD_Radio(member) &Em_OldRadioRecord::member, nullptr, std::nullopt
+#define TEST_FIELD_RadioMember(member, T, initial) \
+    &Em_OldRadioRecord::member, nullptr, std::optional<std::int32_t>(initial)
+#define TEST_FIELD_Wireless(member) nullptr, &Em_OldWirelessRecord::member, std::nullopt
+#define TEST_FIELD_Many nullptr, nullptr, std::nullopt
 #define TEST_CODE_Code(member) &Radio_Codes::member
 #define TEST_CODE_NoCode nullptr
 
@@ -152,11 +157,14 @@ TEST(OldAtItemTable, TheDecoderAnswersEachRowsReplyAndNoOtherCode) {
 }
 
 // A one-byte value is read from its place only, into its row's field, with the code as sent
-// beside a folded one.
+// beside a folded one; a member the row declares holds its initial value until then.
 TEST(OldAtItemTable, EachOneByteValueIsReadFromItsPlaceIntoItsRowsField) {
     for (const Row& r : kRows) {
         if (r.radio == nullptr && r.wireless == nullptr) {
             continue;
+        }
+        if (r.initial) {
+            EXPECT_EQ(Em_OldReceiver().radio.*r.radio, *r.initial) << r.name << " before a reply";
         }
         const bool atEight = r.read == "Byte(8)";
         for (int v = 0; v < 256; ++v) {

@@ -24,8 +24,6 @@ struct Em_OldRadioRecord {
     double frequency = 0.0;
     std::int32_t radioType = 3;
     std::int32_t transmitMode = -1;
-    std::int32_t sensitivity = 2;
-    std::int32_t fec = 0;
     std::uint8_t callsignOn = 0;
     std::int32_t callsignInterval = 0;
     char callsign[14] = {};
@@ -40,8 +38,21 @@ struct Em_OldRadioRecord {
     double altStep = 12.5;
     std::vector<double> channelFreqs;
     std::vector<std::int32_t> channelTypes;
-    // The codes as sent, beside the folded values above.
+    // The codes as sent, beside the folded values.
     Radio_Codes reported;
+    // The members the item rows declare.
+#define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
+    OLD_AT_DECLARE_##field
+#define OLD_AT_DECLARE_Radio(member)
+#define OLD_AT_DECLARE_Wireless(member)
+#define OLD_AT_DECLARE_Many
+#define OLD_AT_DECLARE_RadioMember(member, T, initial) T member = initial;
+#include "BVParse/Em_OldAtItems.def"
+#undef OLD_AT_DECLARE_RadioMember
+#undef OLD_AT_DECLARE_Many
+#undef OLD_AT_DECLARE_Wireless
+#undef OLD_AT_DECLARE_Radio
+#undef OLD_AT_ITEM
 };
 
 // Internal wireless (GPRS modem and network) record.
