@@ -193,6 +193,8 @@ const AnswerRow kRows[] = {
      [](DeviceManager&, const CopiedBytes&) { return true; }, E::DeviceClosed, nullptr},
 };
 
+#undef OLD_RADIO_ANSWER
+
 const AnswerTable kTable = tableOf(kRows);
 
 }  // namespace

@@ -64,7 +64,7 @@ struct Row {
 #define TEST_FLAG_SameFlag(NAME) NAME, #NAME, true
 #define TEST_FLAG_NoFlag 0u, "", false
 #define TEST_FIELD_Radio(member) &Em_OldRadioRecord::member, nullptr, std::nullopt
-#define TEST_FIELD_RadioMember(member, T, initial) \
+#define TEST_FIELD_RadioMember(member, initial) \
     &Em_OldRadioRecord::member, nullptr, std::optional<std::int32_t>(initial)
 #define TEST_FIELD_Wireless(member) nullptr, &Em_OldWirelessRecord::member, std::nullopt
 #define TEST_FIELD_Many nullptr, nullptr, std::nullopt

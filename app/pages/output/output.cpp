@@ -272,7 +272,7 @@ void Output::takeListAnswer() {
 }
 
 void Output::onQueryTimedOut() {
-    if (listRead_.toWrite()) {
+    if (!listRead_.unread()) {
         return;
     }
     listNote_->setText(

@@ -56,7 +56,7 @@ constexpr unsigned char Old_Set() {
 #define OLD_AT_API_Own Own, , ,
 #define OLD_AT_API_Byte(Name, T, guard) Byte, Name, T, guard
 #define OLD_AT_MEMBER_Radio(member) radio.member
-#define OLD_AT_MEMBER_RadioMember(member, T, initial) radio.member
+#define OLD_AT_MEMBER_RadioMember(member, initial) radio.member
 #define OLD_AT_MEMBER_Wireless(member) wireless.member
 #define OLD_AT_MEMBER_Many
 #define OLD_AT_PLAIN(prefix, name, field, api) \

@@ -353,7 +353,7 @@ bool Read_Value(const At_Reply& reply, Em_OldReceiver& rx, const Message& msg) {
 #define OLD_READ_FoldThen(lo, hi, other, fn) nullptr, 7, lo, hi, other, fn
 // radio, wireless
 #define OLD_FIELD_Radio(member) &Em_OldRadioRecord::member, nullptr
-#define OLD_FIELD_RadioMember(member, T, initial) OLD_FIELD_Radio(member)
+#define OLD_FIELD_RadioMember(member, initial) OLD_FIELD_Radio(member)
 #define OLD_FIELD_Wireless(member) nullptr, &Em_OldWirelessRecord::member
 #define OLD_FIELD_Many nullptr, nullptr
 #define OLD_CODE_Code(member) &Radio_Codes::member

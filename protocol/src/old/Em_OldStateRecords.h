@@ -40,19 +40,21 @@ struct Em_OldRadioRecord {
     std::vector<std::int32_t> channelTypes;
     // The codes as sent, beside the folded values.
     Radio_Codes reported;
-    // The members the item rows declare.
+    // The members the item rows declare (whatever OLD_AT_ITEM an includer has is kept).
+#pragma push_macro("OLD_AT_ITEM")
+#undef OLD_AT_ITEM
 #define OLD_AT_ITEM(name, reply, category, flag, query, set, field, reported, read, api) \
     OLD_AT_DECLARE_##field
 #define OLD_AT_DECLARE_Radio(member)
 #define OLD_AT_DECLARE_Wireless(member)
 #define OLD_AT_DECLARE_Many
-#define OLD_AT_DECLARE_RadioMember(member, T, initial) T member = initial;
+#define OLD_AT_DECLARE_RadioMember(member, initial) std::int32_t member = initial;
 #include "BVParse/Em_OldAtItems.def"
 #undef OLD_AT_DECLARE_RadioMember
 #undef OLD_AT_DECLARE_Many
 #undef OLD_AT_DECLARE_Wireless
 #undef OLD_AT_DECLARE_Radio
-#undef OLD_AT_ITEM
+#pragma pop_macro("OLD_AT_ITEM")
 };
 
 // Internal wireless (GPRS modem and network) record.
