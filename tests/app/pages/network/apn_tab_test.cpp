@@ -272,8 +272,8 @@ TEST_F(ApnTabTest, RequiredEntriesAndTheirCharacters) {
     EXPECT_EQ(texts(), std::vector<QString>{"Please enter parameters.\nDial Number is empty."});
 }
 
-// Codes no item carries are shown as read and an untouched Set writes each back; a mode the
-// page does not know leaves the CSD number as for a mode not read; a pick writes its own code.
+// Codes no item carries are shown as read and a Set writes each back; a communication mode
+// the page does not know waits for the user's choice (below); a pick writes its own code.
 TEST_F(ApnTabTest, CodesNoItemCarriesGoBackAsReadUntilOneIsPicked) {
     openModemTab(true);
     answerPacketQuery(7);
@@ -306,7 +306,8 @@ TEST_F(ApnTabTest, CodesNoItemCarriesGoBackAsReadUntilOneIsPicked) {
         ASSERT_TRUE(ShellHarness::waitFor([&] { return busy.size() == before + 2; }))
             << "the Set's end";
     };
-    set({"Send_Modem_Work_Mode(&5)", "Send_Modem_Band_Mode(&7)"});
+    pick(f()->cbCommMode, f()->cbCommMode->findData(1));
+    set({"Send_Modem_Work_Mode(&1)", "Send_Modem_Band_Mode(&7)"});
     int csdMode = -1;
     harness->script().answer<void(const QX_MODEM_CSD_PARA_STRUCT*)>(
         "Send_Modem_CSD_Param",
@@ -320,6 +321,92 @@ TEST_F(ApnTabTest, CodesNoItemCarriesGoBackAsReadUntilOneIsPicked) {
     pick(f()->cbCommMode, f()->cbCommMode->findData(1));
     pick(f()->cbMode, f()->cbMode->findData(2));
     set({"Send_Modem_Work_Mode(&1)", "Send_Modem_Band_Mode(&2)"});
+}
+
+// A CSD modem whose communication mode is not known shows neither mode's rows, so neither of
+// its two dial numbers (both labelled "Dial Number:"), and says why and what to do; a Set is
+// refused naming the mode and sends nothing. The user's choice shows that mode's rows as read
+// and writes that mode alone.
+TEST_F(ApnTabTest, AModeNotKnownShowsNeitherDialNumberUntilOneIsChosen) {
+    const struct {
+        const char* name;
+        int mode;  // 0: never answered
+        const char* note;
+        const char* refusal;
+    } rows[] = {
+        {"not answered", 0,
+         "Communication Mode not known, so neither mode's settings are shown. Press Get to read "
+         "it, or choose one to show its settings.",
+         "Please enter parameters.\nCommunication Mode was not read from the receiver: choose "
+         "one to write it."},
+        {"a code no item carries", 5,
+         "Communication Mode \"Code 5\" is not one this tab knows, so neither mode's settings "
+         "are shown. Choose one to show its settings.",
+         "Please enter parameters.\nCommunication Mode: the receiver reports 5, which no item "
+         "carries. Choose one to set it."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        openModemTab(true);
+        Ui::APNConfigWidgetClass* u = f();
+        const std::vector<QWidget*> modeRows = {
+            u->lblWorkMode,   u->cbWorkMode, u->lblCSDNumber, u->leCSDNum,   u->lblMode,
+            u->cbMode,        u->lblAPN,     u->leAPN,        u->lblDialNum, u->leDialNum,
+            u->lblName,       u->leName,     u->lblPsw,       u->lePsw,      u->cbPlainPsw,
+            u->cbAutoPowerOn, u->cbAutoDial};
+        const auto neitherMode = [&] {
+            for (QWidget* w : modeRows) {
+                EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+            }
+        };
+        // While the query is out: no mode yet, and no line either.
+        ASSERT_TRUE(apn()->isQuerying());
+        neitherMode();
+        EXPECT_TRUE(u->lblCommModeNote->isHidden());
+        answerPacketQuery();
+        cache().csdParams = Varnok::WirelessRules::csdRecord(QStringLiteral("0123456"), 0);
+        answer(77);
+        if (row.mode != 0) {
+            cache().modemWorkMode = static_cast<unsigned short>(row.mode);
+            answer(75);
+        } else {
+            Varnok::setUiScale(0.01);
+            ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
+                << "the query's time-out";
+            ShellHarness::deliver();
+            Varnok::setUiScale(1.0);
+        }
+        ASSERT_FALSE(apn()->isQuerying());
+        neitherMode();
+        EXPECT_FALSE(u->lblCommModeNote->isHidden());
+        EXPECT_EQ(u->lblCommModeNote->text(), row.note);
+        EXPECT_TRUE(u->cbCommMode->isEnabled());
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        apn()->setInfo();
+        EXPECT_EQ(texts(), std::vector<QString>{row.refusal});
+        EXPECT_TRUE(calls().empty());
+        // Packet data chosen: its rows as read, its one dial number.
+        pick(u->cbCommMode, u->cbCommMode->findData(1));
+        EXPECT_TRUE(u->lblCommModeNote->isHidden());
+        EXPECT_FALSE(u->leDialNum->isHidden());
+        EXPECT_TRUE(u->leCSDNum->isHidden());
+        EXPECT_EQ(u->leDialNum->text(), "*99#");
+        // CSD chosen: its rows as read; the Set writes the mode and the CSD record only.
+        pick(u->cbCommMode, u->cbCommMode->findData(2));
+        EXPECT_TRUE(u->leDialNum->isHidden());
+        EXPECT_FALSE(u->leCSDNum->isHidden());
+        EXPECT_EQ(u->leCSDNum->text(), "0123456");
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        apn()->setInfo();
+        EXPECT_EQ(texts(), std::vector<QString>{"Dial on now ?"});
+        EXPECT_EQ(count("Send_Modem_Work_Mode(&2)"), 1);
+        EXPECT_EQ(count("Send_Modem_CSD_Param(&{})"), 1);
+        EXPECT_EQ(count("Send_Modem_Dial_Param(&{})"), 0);
+        frame->backAction()->trigger();
+        harness->disconnect();
+    }
 }
 
 TEST_F(ApnTabTest, LeavingMidDialClearsIt) {
