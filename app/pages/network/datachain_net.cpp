@@ -258,7 +258,8 @@ void DataChain_Net::updateFieldStates(int protocolIndex, int workModeIndex) {
     }
     const int protocol = ui_->comboBox_protocol->itemData(protocolIndex).toInt();
     const int mode = currentWorkMode() < 0 ? LF::Base : currentWorkMode();
-    const LF::NetFieldVisibility v = LF::netFieldVisibility(mode, protocol, autoLoginSupported_);
+    const LF::NetFieldVisibility v =
+        LF::netFieldVisibility(mode, protocol, capable(LF::kAutoLoginBit));
     ui_->comboBox_sourceList->setVisible(v.source);
     ui_->label_guestName->setVisible(v.source);
     ui_->lineEdit_guestName->setVisible(v.source);
@@ -450,10 +451,7 @@ void DataChain_Net::onWirelessParameters() {
     const int mode = editedInQuery(workMode_) ? currentWorkMode() : f.workMode;
     const int protocol = editedInQuery(protocol_) ? currentProtocol() : f.protocol;
     setSupportedProtocols(f.protocols);
-    autoLoginSupported_ = (f.capability & LF::kAutoLoginBit) != 0;
-    sourceFetchSupported_ = (f.capability & LF::kSourceFetchBit) != 0;
-    hostName_ = (f.capability & LF::kHostNameBit) != 0;
-    ui_->checkBox_autoLog->setVisible(autoLoginSupported_);
+    ui_->checkBox_autoLog->setVisible(capable(LF::kAutoLoginBit));
     // Shown through the editors' own signals first: a new mode rebuilds the protocols, a new
     // address or port drops the source list.
     selectData(ui_->comboBox_WorkMode, mode);
@@ -533,9 +531,10 @@ int DataChain_Net::checkRequired(QStringList* why) {
     const QString address = ui_->lineEdit_address->text();
     if (address.isEmpty()) {
         mark(ui_->lineEdit_address, tr("Address is empty."));
-    } else if (!(hostName_ ? LF::isHostName(address) : LF::isIpAddress(address))) {
-        mark(ui_->lineEdit_address, hostName_ ? tr("Address: not a host name or IP address.")
-                                              : tr("Address: not an IP address."));
+    } else if (!addressAccepted()) {
+        mark(ui_->lineEdit_address, capable(LF::kHostNameBit)
+                                        ? tr("Address: not a host name or IP address.")
+                                        : tr("Address: not an IP address."));
     }
     if (LF::portValue(ui_->lineEdit_port->text()) == 0) {
         mark(ui_->lineEdit_port, tr("Port: 1 to 65535."));
@@ -702,7 +701,7 @@ bool DataChain_Net::sendSettings() {
         // receiver takes carries it.
         const bool bothForms = !info && LF::isIpAddress(address);
         IP_ADRES server{};
-        if (!LF::buildServerBlock(address, hostName_ && !bothForms, server)) {
+        if (!LF::buildServerBlock(address, capable(LF::kHostNameBit) && !bothForms, server)) {
             markInput(1, ui_->lineEdit_address);
             return false;
         }
@@ -850,7 +849,7 @@ void DataChain_Net::on_getsourceButton_clicked() {
     }
     checkTotalLength();  // its message does not stop a fetch
     int method = 0;
-    if (sourceFetchSupported_) {
+    if (capable(LF::kSourceFetchBit)) {
         method = SourceFetch::chooseMethod(this);
         if (method < 0) {
             pending_ = 0;
@@ -886,7 +885,12 @@ void DataChain_Net::fetchSourceBySocket() {
 
 bool DataChain_Net::addressAccepted() const {
     const QString address = ui_->lineEdit_address->text();
-    return hostName_ ? LF::isHostName(address) : LF::isIpAddress(address);
+    return capable(LF::kHostNameBit) ? LF::isHostName(address) : LF::isIpAddress(address);
+}
+
+bool DataChain_Net::capable(std::uint32_t bit) const {
+    const std::optional<WirelessInfo> info = info_.asRead();
+    return info.has_value() && (LF::capabilityWord(*info) & bit) != 0;
 }
 
 bool DataChain_Net::linkUnchanged() const {
@@ -899,7 +903,7 @@ void DataChain_Net::fetchSourceByReceiver() {
     // The Set's address rule holds here too: a text the record cannot carry is never sent.
     LF::NetLink link;
     link.address = ui_->lineEdit_address->text();
-    link.hostName = hostName_;
+    link.hostName = capable(LF::kHostNameBit);
     link.port = LF::portValue(ui_->lineEdit_port->text());
     link.protocol = currentProtocol();
     link.workMode = currentWorkMode();

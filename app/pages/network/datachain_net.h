@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -127,6 +128,9 @@ private:
     void endWait();
     bool linkUnchanged() const;
     bool addressAccepted() const;
+    // A bit of the capability word of this visit's parameters record; none while it is unread,
+    // so a receiver met before never lends its capabilities.
+    bool capable(std::uint32_t bit) const;
     void fillSourceList();
 
     std::unique_ptr<Ui::DataChain_Net> ui_;
@@ -139,9 +143,6 @@ private:
     Field<QString> baseId_;
     // The receiver's login mode: written once read or set by the user.
     Field<bool> autoLogin_{FieldMeta(tr("Auto Login")).notRequired()};
-    bool autoLoginSupported_ = false;
-    bool sourceFetchSupported_ = false;
-    bool hostName_ = false;
     int pending_ = 0;
     int totalLimit_ = 49;
     // Page ticks of the GPRS status and error polls; 0 when not running.

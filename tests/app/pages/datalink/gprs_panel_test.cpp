@@ -501,6 +501,53 @@ TEST_F(GprsPanel, QueryUnansweredSendsOnlyWhatTheUserSet) {
     net->stopLogonWait();
 }
 
+// What a receiver's parameters record offered (host names, automatic login) holds only while
+// this visit's record is read: a query left unanswered lends nothing from the answer before it.
+TEST_F(GprsPanel, CapabilitiesComeOnlyFromThisVisitsRecord) {
+    WirelessInfo capable = roverNtrip();
+    const std::uint32_t caps = (1u << 16) | (1u << 23);
+    std::memcpy(capable.capability, &caps, 4);
+    net->connectObserverSignals(true);
+    taken(net->queryInfo());
+    rx.wireless(capable);
+    h.deliver();
+    QCheckBox* autoLog = child<QCheckBox>(net, "checkBox_autoLog");
+    EXPECT_TRUE(autoLog->isVisible());
+    const auto directBase = [&] {
+        combo("comboBox_WorkMode")->setCurrentIndex(combo("comboBox_WorkMode")->findData(0));
+        combo("comboBox_protocol")->setCurrentIndex(combo("comboBox_protocol")->findData(0));
+    };
+    directBase();
+    edit("lineEdit_address")->setText("caster.example.com");
+    h.prompts.shown.clear();
+    h.clearCalls();
+    Varnok::setUiScale(0.01);
+    set();
+    h.deliver();
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{}) << "a host name, offered";
+    EXPECT_FALSE(calls(h, "Set_Gprs_Ip").empty());
+    net->stopLogonWait();
+    ASSERT_TRUE(h.waitFor([&] { return !page->anyTimerRunning(); })) << "the Set's wait";
+
+    Varnok::DeviceManagerTestAccess::cache(*Varnok::DeviceManager::instance()).read = {};
+    net->clearEditors();
+    net->connectObserverSignals(true);
+    taken(net->queryInfo());
+    ASSERT_TRUE(h.waitFor([&] { return !page->anyTimerRunning(); })) << "the query's time-out";
+    Varnok::setUiScale(1.0);
+    EXPECT_FALSE(autoLog->isVisible());
+    directBase();
+    QTest::keyClicks(edit("lineEdit_address"), "caster.example.com");
+    QTest::keyClicks(edit("lineEdit_port"), "9902");
+    h.prompts.shown.clear();
+    h.clearCalls();
+    set();
+    h.deliver();
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{"Please enter parameters!\nAddress: not an IP address."});
+    EXPECT_TRUE(calls(h, "Set_").empty());
+}
+
 // The settings query after the page was only opened leaves the panel and the page free and
 // takes no wait cursor, as the radio's does; after Get it holds them until its answers. Its
 // time-out warns only when nothing at all came and gives everything back either way; all
