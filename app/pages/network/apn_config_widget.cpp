@@ -326,10 +326,12 @@ void APNConfigWidget::editorRules(bool e) {
 }
 
 void APNConfigWidget::applyCommMode(int mode) {
-    // Not read, or a code no item carries: the mode is not guessed, and neither mode's rows
-    // show, since each has its own dial number under the same label.
-    const bool packet = mode == 1;
+    // Not read: the mode is not guessed, and neither mode's rows show, since each has its own
+    // dial number under the same label. A code no item carries goes back as read with the
+    // packet data record, which the Set writes for any mode but CSD: those rows show.
+    const bool notRead = !ui_->cbCommMode->isHidden() && ui_->cbCommMode->currentIndex() < 0;
     const bool csd = mode == 2;
+    const bool packet = !csd && !notRead;
     for (QWidget* w :
          {static_cast<QWidget*>(ui_->lblWorkMode), static_cast<QWidget*>(ui_->cbWorkMode),
           static_cast<QWidget*>(ui_->lblCSDNumber), static_cast<QWidget*>(ui_->leCSDNum)}) {
@@ -363,8 +365,8 @@ void APNConfigWidget::showCommModeNote() {
                "to read it, or choose one to show its settings."));
     } else if (show) {
         ui_->lblCommModeNote->setText(
-            tr("Communication Mode \"%1\" is not one this tab knows, so neither mode's settings "
-               "are shown. Choose one to show its settings.")
+            tr("Communication Mode \"%1\" is not one this tab knows: Set writes it back as read, "
+               "with the packet data settings below. Choose one to change it.")
                 .arg(ui_->cbCommMode->currentText()));
     }
     ui_->lblCommModeNote->setVisible(show);
@@ -485,10 +487,9 @@ bool APNConfigWidget::checkInput() {
             fail(f, tr("%1: only printable ASCII characters are taken.").arg(f.meta().label));
         }
     };
-    if (!ui_->cbCommMode->isHidden() && !commModeKnown()) {
+    if (!ui_->cbCommMode->isHidden() && commMode_.unread()) {
         // Neither mode's rows are shown: only the user's choice says which record to write.
-        fail(commMode_,
-             commMode_.because(commMode_.unread() ? Refusal::Unread : Refusal::Unshowable).named);
+        fail(commMode_, commMode_.because(Refusal::Unread).named);
     } else if (isCsdMode()) {
         choose(ui_->cbWorkMode, workMode_);
         // Only a rover dials out; a base answers and needs no number.

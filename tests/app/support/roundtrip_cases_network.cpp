@@ -746,26 +746,24 @@ const std::vector<RoundTripCase>& NetworkCases() {
                                {"cbAutoDial", "partly checked"}};
         r.push_back(modemSwitches);
 
-        // A communication mode no item carries: neither mode's rows are shown, and a Set is
-        // refused naming the mode until the user chooses one, which is then written alone.
+        // A communication mode no item carries: the packet data rows show, the record an
+        // untouched Set writes back with the mode as read; a mode chosen is written alone.
         RoundTripCase modemMode = modem;
         modemMode.name = "ModemNewCommunicationModeNoItemCarries";
         modemMode.sim = {"modem_power=2", "modem_work_mode=0", "modem_band=3",
                          "modem_dial_raw=" + DialRecord("*99#", "", "", "internet")};
-        modemMode.shows = {{"cbCommMode", "Code 0"}};
-        modemMode.answers.clear();
-        modemMode.messages = {
-            "Please enter parameters.\nCommunication Mode: the receiver reports 0, which no "
-            "item carries. Choose one to set it."};
+        modemMode.shows = {{"cbCommMode", "Code 0"}, {"leDialNum", "*99#"}};
         modemMode.edit = [](Driver& d) { d.choose("cbCommMode", 1); };
         modemMode.edited = {Change("modem_work_mode", "1", "the communication mode chosen")};
         r.push_back(modemMode);
 
-        // The communication mode never answers: the same, naming it as not read.
+        // The communication mode never answers: neither mode's rows show, and a Set is refused
+        // naming the mode until the user chooses one.
         RoundTripCase modemModeSilent = modemMode;
         modemModeSilent.name = "ModemNewCommunicationModeUnanswered";
         modemModeSilent.sim.push_back("drop=Send_Modem_Work_Mode");
         modemModeSilent.shows = {{"cbCommMode", ""}};
+        modemModeSilent.answers.clear();
         modemModeSilent.messages = {
             "Please enter parameters.\nCommunication Mode was not read from the receiver: "
             "choose one to write it."};
