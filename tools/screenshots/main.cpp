@@ -141,6 +141,10 @@ const Scene kScenes[] = {
      "The modem's power not known: the box partly checked, the line saying why and what helps",
      "lblStatus"},
     {"wireless-modem-csd", "The modem tab on a CSD link"},
+    {"wireless-modem-mode-unknown",
+     "The modem's communication mode not known: neither mode's rows, the line saying why and "
+     "what helps",
+     "lblCommModeNote"},
     {"wireless-modem-gprs", "The modem tab on packet data, dialled"},
     {"refusal-apn", "Fields cleared by the user and no band chosen are refused, each named",
      "leAPN", true, "QMessageBox"},
@@ -541,6 +545,15 @@ bool wirelessScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QS
         ShellHarness::deliver();
     }
     ok &= save(frameShot(frame), dir, "wireless-modem-csd");
+    // The communication mode never answers: neither mode's rows, the line in their place.
+    window->onQueryInfo();
+    for (int code : {50, 52, 49, 51, 53, 54, 77}) {
+        dm->announce(code);
+        ShellHarness::deliver();
+    }
+    varnok_test::fireTimer(window->apnTab(), varnok_test::queryTimerOf(window->apnTab()));
+    ShellHarness::deliver();
+    ok &= save(frameShot(frame), dir, "wireless-modem-mode-unknown");
     // The same tab on packet data, dialled.
     c.modemWorkMode = 1;
     c.modemDialStatus.status = 1;

@@ -38,7 +38,8 @@ APNConfigWidget::APNConfigWidget(QWidget* parent)
     password_.offerEmpty();
     for (QWidget* w :
          {static_cast<QWidget*>(ui_->lblCommMode), static_cast<QWidget*>(ui_->cbCommMode),
-          static_cast<QWidget*>(ui_->lblWorkMode), static_cast<QWidget*>(ui_->cbWorkMode)}) {
+          static_cast<QWidget*>(ui_->lblCommModeNote), static_cast<QWidget*>(ui_->lblWorkMode),
+          static_cast<QWidget*>(ui_->cbWorkMode)}) {
         w->hide();
     }
     updateEditors(false);
@@ -125,6 +126,10 @@ void APNConfigWidget::queryInfo() {
     q.whenAll([this] { queryEnded(); }).afterTimeOut([this](bool) { queryEnded(); });
     RequestResult asked = RequestResult::Accepted;
     ask(std::move(q), [&asked] { asked = DeviceManager::instance()->queryModemSettings(); });
+    // The mode was reset with the fields: no mode's rows until it is read again.
+    if (!ui_->cbCommMode->isHidden()) {
+        applyCommMode(ui_->cbCommMode->currentData().toInt());
+    }
     if (!tellRequest(asked)) {
         endOperation();
     }
@@ -132,6 +137,7 @@ void APNConfigWidget::queryInfo() {
 
 void APNConfigWidget::queryEnded() {
     endOperation();
+    showCommModeNote();
     if (!powerKnown()) {
         sayPowerUnknown();
     }
@@ -320,15 +326,16 @@ void APNConfigWidget::editorRules(bool e) {
 }
 
 void APNConfigWidget::applyCommMode(int mode) {
-    // A code no item carries leaves the editors as they are while the mode is not known.
-    if (mode != 1 && mode != 2) {
-        return;
-    }
-    const bool packet = mode == 1;
+    // Not read: the mode is not guessed, and neither mode's rows show, since each has its own
+    // dial number under the same label. A code no item carries goes back as read with the
+    // packet data record, which the Set writes for any mode but CSD: those rows show.
+    const bool notRead = !ui_->cbCommMode->isHidden() && ui_->cbCommMode->currentIndex() < 0;
+    const bool csd = mode == 2;
+    const bool packet = !csd && !notRead;
     for (QWidget* w :
          {static_cast<QWidget*>(ui_->lblWorkMode), static_cast<QWidget*>(ui_->cbWorkMode),
           static_cast<QWidget*>(ui_->lblCSDNumber), static_cast<QWidget*>(ui_->leCSDNum)}) {
-        w->setVisible(!packet);
+        w->setVisible(csd);
     }
     for (QWidget* w :
          {static_cast<QWidget*>(ui_->lblMode), static_cast<QWidget*>(ui_->cbMode),
@@ -341,6 +348,28 @@ void APNConfigWidget::applyCommMode(int mode) {
         w->setVisible(packet);
     }
     ui_->leCSDNum->setEnabled(isRover() && DeviceManager::instance()->isCsdSupported() && !packet);
+    showCommModeNote();
+}
+
+bool APNConfigWidget::commModeKnown() const {
+    const int mode = ui_->cbCommMode->currentData().toInt();
+    return mode == 1 || mode == 2;
+}
+
+void APNConfigWidget::showCommModeNote() {
+    // While a query is out the mode may still come.
+    const bool show = !ui_->cbCommMode->isHidden() && !commModeKnown() && !isQuerying();
+    if (show && commMode_.unread()) {
+        ui_->lblCommModeNote->setText(
+            tr("Communication Mode not known, so neither mode's settings are shown. Press Get "
+               "to read it, or choose one to show its settings."));
+    } else if (show) {
+        ui_->lblCommModeNote->setText(
+            tr("Communication Mode \"%1\" is not one this tab knows: Set writes it back as read, "
+               "with the packet data settings below. Choose one to change it.")
+                .arg(ui_->cbCommMode->currentText()));
+    }
+    ui_->lblCommModeNote->setVisible(show);
 }
 
 void APNConfigWidget::on_cbCommMode_currentIndexChanged(int index) {
@@ -458,7 +487,10 @@ bool APNConfigWidget::checkInput() {
             fail(f, tr("%1: only printable ASCII characters are taken.").arg(f.meta().label));
         }
     };
-    if (isCsdMode()) {
+    if (!ui_->cbCommMode->isHidden() && commMode_.unread()) {
+        // Neither mode's rows are shown: only the user's choice says which record to write.
+        fail(commMode_, commMode_.because(Refusal::Unread).named);
+    } else if (isCsdMode()) {
         choose(ui_->cbWorkMode, workMode_);
         // Only a rover dials out; a base answers and needs no number.
         text(csdNumber_, isRover());

@@ -80,7 +80,12 @@ private:
     void sayPowerUnknown();
     // Reported by the modem, or switched by the user.
     bool powerKnown() const { return power_.toWrite().has_value(); }
+    // Shows the rows of mode 1 (packet data) or 2 (CSD); any other mode shows neither.
     void applyCommMode(int mode);
+    // The communication mode shown is one of the two the tab sets up.
+    bool commModeKnown() const;
+    // The line in place of the mode's rows while the mode is not known.
+    void showCommModeNote();
     // The dial or CSD status reaches the tab, as the communication mode says.
     void useStatusSource(bool csd);
     bool checkInput();

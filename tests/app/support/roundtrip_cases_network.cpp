@@ -679,6 +679,7 @@ const std::vector<RoundTripCase>& NetworkCases() {
         modem.page = "WirelessConfig";
         modem.protocol = Protocol::New;
         modem.sim = {"modem_power=2",
+                     "modem_work_mode=1",
                      "modem_apn=internet",
                      "modem_number=*99#",
                      "modem_user=rover",
@@ -713,13 +714,11 @@ const std::vector<RoundTripCase>& NetworkCases() {
         RoundTripCase modemLimit = modem;
         modemLimit.name = "ModemNewTextsAtTheirFields";
         const std::string apn19(19, 'a'), user19(19, 'u'), pw19(19, 'p'), number19(19, '9');
-        modemLimit.sim = {"modem_power=2",
-                          "modem_apn=" + apn19,
-                          "modem_number=" + number19,
-                          "modem_user=" + user19,
-                          "modem_password=" + pw19,
-                          "modem_band=2",
-                          "modem_dial_raw=" + DialRecord(number19, user19, pw19, apn19)};
+        modemLimit.sim = {
+            "modem_power=2",        "modem_work_mode=1",
+            "modem_apn=" + apn19,   "modem_number=" + number19,
+            "modem_user=" + user19, "modem_password=" + pw19,
+            "modem_band=2",         "modem_dial_raw=" + DialRecord(number19, user19, pw19, apn19)};
         modemLimit.shows = {{"leAPN", QString::fromStdString(apn19)},
                             {"leDialNum", QString::fromStdString(number19)},
                             {"leName", QString::fromStdString(user19)}};
@@ -731,7 +730,7 @@ const std::vector<RoundTripCase>& NetworkCases() {
         // as read; an item picked writes its own code.
         RoundTripCase modemBand = modem;
         modemBand.name = "ModemNewBandNoItemCarries";
-        modemBand.sim = {"modem_power=2", "modem_band=0",
+        modemBand.sim = {"modem_power=2", "modem_work_mode=1", "modem_band=0",
                          "modem_dial_raw=" + DialRecord("*99#", "", "", "internet")};
         modemBand.shows = {{"cbMode", "Code 0"}};
         modemBand.edit = [](Driver& d) { d.choose("cbMode", 2); };
@@ -746,6 +745,31 @@ const std::vector<RoundTripCase>& NetworkCases() {
         modemSwitches.shows = {{"cbAutoPowerOn", "partly checked"},
                                {"cbAutoDial", "partly checked"}};
         r.push_back(modemSwitches);
+
+        // A communication mode no item carries: the packet data rows show, the record an
+        // untouched Set writes back with the mode as read; a mode chosen is written alone.
+        RoundTripCase modemMode = modem;
+        modemMode.name = "ModemNewCommunicationModeNoItemCarries";
+        modemMode.sim = {"modem_power=2", "modem_work_mode=0", "modem_band=3",
+                         "modem_dial_raw=" + DialRecord("*99#", "", "", "internet")};
+        modemMode.shows = {{"cbCommMode", "Code 0"}, {"leDialNum", "*99#"}};
+        modemMode.edit = [](Driver& d) { d.choose("cbCommMode", 1); };
+        modemMode.edited = {Change("modem_work_mode", "1", "the communication mode chosen")};
+        r.push_back(modemMode);
+
+        // The communication mode never answers: neither mode's rows show, and a Set is refused
+        // naming the mode until the user chooses one.
+        RoundTripCase modemModeSilent = modemMode;
+        modemModeSilent.name = "ModemNewCommunicationModeUnanswered";
+        modemModeSilent.sim.push_back("drop=Send_Modem_Work_Mode");
+        modemModeSilent.shows = {{"cbCommMode", ""}};
+        modemModeSilent.answers.clear();
+        modemModeSilent.messages = {
+            "Please enter parameters.\nCommunication Mode was not read from the receiver: "
+            "choose one to write it."};
+        modemModeSilent.edit = nullptr;
+        modemModeSilent.edited.clear();
+        r.push_back(modemModeSilent);
 
         // The stored servers' pages keep their records in the handheld: a visit writes nothing
         // to the receiver.

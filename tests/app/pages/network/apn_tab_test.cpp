@@ -273,7 +273,8 @@ TEST_F(ApnTabTest, RequiredEntriesAndTheirCharacters) {
 }
 
 // Codes no item carries are shown as read and an untouched Set writes each back; a mode the
-// page does not know leaves the CSD number as for a mode not read; a pick writes its own code.
+// page does not know shows the packet data rows, the record such a Set writes; a pick writes
+// its own code.
 TEST_F(ApnTabTest, CodesNoItemCarriesGoBackAsReadUntilOneIsPicked) {
     openModemTab(true);
     answerPacketQuery(7);
@@ -320,6 +321,97 @@ TEST_F(ApnTabTest, CodesNoItemCarriesGoBackAsReadUntilOneIsPicked) {
     pick(f()->cbCommMode, f()->cbCommMode->findData(1));
     pick(f()->cbMode, f()->cbMode->findData(2));
     set({"Send_Modem_Work_Mode(&1)", "Send_Modem_Band_Mode(&2)"});
+}
+
+// A CSD modem's two dial numbers are both labelled "Dial Number:", so one shows at a time. With
+// the communication mode not read, neither mode's rows show, a line says why and what to do,
+// and a Set is refused naming the mode; a code no item carries shows the packet data rows, the
+// record an untouched Set writes back with the code as read. The user's choice shows that
+// mode's rows as read and writes that mode alone.
+TEST_F(ApnTabTest, OneDialNumberShowsAndAModeNotReadWaitsForTheUsersChoice) {
+    const struct {
+        const char* name;
+        int mode;  // 0: never answered
+        const char* note;
+        const char* refusal;  // none: the untouched Set goes out
+    } rows[] = {
+        {"not answered", 0,
+         "Communication Mode not known, so neither mode's settings are shown. Press Get to read "
+         "it, or choose one to show its settings.",
+         "Please enter parameters.\nCommunication Mode was not read from the receiver: choose "
+         "one to write it."},
+        {"a code no item carries", 5,
+         "Communication Mode \"Code 5\" is not one this tab knows: Set writes it back as read, "
+         "with the packet data settings below. Choose one to change it.",
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        openModemTab(true);
+        Ui::APNConfigWidgetClass* u = f();
+        const std::vector<QWidget*> csdRows = {u->lblWorkMode, u->cbWorkMode, u->lblCSDNumber,
+                                               u->leCSDNum};
+        const std::vector<QWidget*> packetRows = {
+            u->lblMode,    u->cbMode,        u->lblAPN,    u->leAPN,  u->lblDialNum,
+            u->leDialNum,  u->lblName,       u->leName,    u->lblPsw, u->lePsw,
+            u->cbPlainPsw, u->cbAutoPowerOn, u->cbAutoDial};
+        const auto shown = [&](const std::vector<QWidget*>& ws, bool on) {
+            for (QWidget* w : ws) {
+                EXPECT_EQ(w->isHidden(), !on) << w->objectName().toStdString();
+            }
+        };
+        // While the query is out: no mode yet, and no line either.
+        ASSERT_TRUE(apn()->isQuerying());
+        shown(csdRows, false);
+        shown(packetRows, false);
+        EXPECT_TRUE(u->lblCommModeNote->isHidden());
+        answerPacketQuery();
+        cache().csdParams = Varnok::WirelessRules::csdRecord(QStringLiteral("0123456"), 0);
+        answer(77);
+        if (row.mode != 0) {
+            cache().modemWorkMode = static_cast<unsigned short>(row.mode);
+            answer(75);
+        } else {
+            Varnok::setUiScale(0.01);
+            ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
+                << "the query's time-out";
+            ShellHarness::deliver();
+            Varnok::setUiScale(1.0);
+        }
+        ASSERT_FALSE(apn()->isQuerying());
+        shown(csdRows, false);
+        shown(packetRows, row.refusal == nullptr);
+        EXPECT_FALSE(u->lblCommModeNote->isHidden());
+        EXPECT_EQ(u->lblCommModeNote->text(), row.note);
+        EXPECT_TRUE(u->cbCommMode->isEnabled());
+        if (row.refusal != nullptr) {
+            harness->prompts.shown.clear();
+            harness->clearCalls();
+            apn()->setInfo();
+            EXPECT_EQ(texts(), std::vector<QString>{row.refusal});
+            EXPECT_TRUE(calls().empty());
+        }
+        // Packet data chosen: its rows as read, its one dial number.
+        pick(u->cbCommMode, u->cbCommMode->findData(1));
+        EXPECT_TRUE(u->lblCommModeNote->isHidden());
+        shown(packetRows, true);
+        shown(csdRows, false);
+        EXPECT_EQ(u->leDialNum->text(), "*99#");
+        // CSD chosen: its rows as read; the Set writes the mode and the CSD record only.
+        pick(u->cbCommMode, u->cbCommMode->findData(2));
+        shown(packetRows, false);
+        shown(csdRows, true);
+        EXPECT_EQ(u->leCSDNum->text(), "0123456");
+        harness->prompts.shown.clear();
+        harness->clearCalls();
+        apn()->setInfo();
+        EXPECT_EQ(texts(), std::vector<QString>{"Dial on now ?"});
+        EXPECT_EQ(count("Send_Modem_Work_Mode(&2)"), 1);
+        EXPECT_EQ(count("Send_Modem_CSD_Param(&{})"), 1);
+        EXPECT_EQ(count("Send_Modem_Dial_Param(&{})"), 0);
+        frame->backAction()->trigger();
+        harness->disconnect();
+    }
 }
 
 TEST_F(ApnTabTest, LeavingMidDialClearsIt) {
