@@ -44,6 +44,9 @@ Bytes Bin(int id, const Bytes& data) {
     std::memcpy(f.data(), "$BIN", 4);
     Put_Le(f, 4, static_cast<uint64_t>(id), 2);
     Put_Le(f, 6, data.size(), 2);
+    // Room for the whole frame first: growing the fixed start inside insert() makes GCC 12
+    // warn (-Warray-bounds) about a move of the empty tail.
+    f.reserve(f.size() + data.size() + 4);
     f.insert(f.end(), data.begin(), data.end());
     uint16_t sum = 0;
     for (unsigned char c : data) {

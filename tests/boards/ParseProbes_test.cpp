@@ -78,6 +78,9 @@ Bytes Zero_Xor_Position(double lat, double lon) {
 // STX/ETX packet (type 152 is a correction packet the NovAtel board passes on).
 Bytes Stx(unsigned char type, const Bytes& data, bool good = true) {
     Bytes f{0x02, 0x00, type, static_cast<unsigned char>(data.size())};
+    // Room for the whole frame first: growing the fixed start inside insert() makes GCC 12
+    // warn (-Warray-bounds) about a move of the empty tail.
+    f.reserve(f.size() + data.size() + 2);
     f.insert(f.end(), data.begin(), data.end());
     unsigned sum = good ? 0 : 1;
     for (size_t i = 1; i < f.size(); ++i) {

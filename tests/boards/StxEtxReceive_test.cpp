@@ -42,6 +42,9 @@ void Put_Float(Bytes& b, float f) {
 
 Bytes Rec(unsigned char type, const Bytes& body) {
     Bytes r = {type, static_cast<unsigned char>(body.size())};
+    // Room for the whole record first: growing the fixed start inside insert() makes GCC 12
+    // warn (-Warray-bounds) about a move of the empty tail.
+    r.reserve(r.size() + body.size());
     r.insert(r.end(), body.begin(), body.end());
     return r;
 }

@@ -1,14 +1,17 @@
 // The one description of the old protocol's '@' items (Em_OldAtItems.def) against itself, the
 // reply decoder and the command builders: each item once, each code asked and set once, each
-// flag one bit of its category, and each one-byte value read from its place and sent in one
-// byte under its row's codes.
+// flag one bit of its category and no hand-written flag's bit but for a listed share, and each
+// one-byte value read from its place and sent in one byte under its row's codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Em_OldAtItems.h"
 #include "Em_OldProtocol.h"
@@ -128,6 +131,82 @@ TEST(OldAtItemTable, EachFlagIsOneItemsBitInItsCategoryUnlessTheRowSaysItIsShare
             ASSERT_NE(owner, definedBy.end()) << r.name << " shares a flag no row defines";
             EXPECT_NE(owner->second, r.name);
         }
+    }
+}
+
+// The hand-written flags of the categories the '@' replies report under. The program finds a
+// reply's answer by category and bit, so an item on one of these bits is taken for that reply.
+struct HandFlag {
+    std::int32_t category;
+    const char* name;
+    std::uint32_t bit;
+};
+
+#define HAND_FLAG(category, NAME) \
+    { category, #NAME, NAME }
+const HandFlag kHandFlags[] = {
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_BUBBLE),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_STATIC_TIME),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_FIRMWARE_DB),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_CLOSE_ACK),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_FB),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_GPRS_LIST),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_GPRS_DIFF),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_SX),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_SC),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_BATTERY_CLASS),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_BATTERY),
+    HAND_FLAG(MSG_OLD_REPLY, OLD_FLAG_DEVICE_INFO),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FM_FULL),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FM),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FW_FULL),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FW),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FT),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FJ_FULL),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FJ),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FK),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_RC),
+    HAND_FLAG(MSG_OLD_REPLY_EX, OLD_EX_FLAG_FC),
+};
+#undef HAND_FLAG
+
+// A bit an item shares with a hand-written flag on purpose, and why.
+struct Share {
+    const char* item;
+    const char* flag;
+    const char* reason;
+};
+
+const Share kShares[] = {
+    {"OLD_VI_SOURCE_LIST", "OLD_FLAG_GPRS_LIST",
+     "a 't' reply and a VM reply both bring a source-list piece into the one record the same "
+     "answer reads"},
+};
+
+TEST(OldAtItemTable, NoItemTakesTheBitOfAHandWrittenFlagUnlessTheShareIsListed) {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const Row& r : kRows) {
+        if (r.flag == 0 || r.sharesFlag) {
+            continue;
+        }
+        for (const HandFlag& f : kHandFlags) {
+            if (f.category != r.category || (f.bit & r.flag) == 0) {
+                continue;
+            }
+            const auto listed =
+                std::find_if(std::begin(kShares), std::end(kShares), [&](const Share& s) {
+                    return r.flagName == s.item && f.name == std::string(s.flag);
+                });
+            EXPECT_TRUE(listed != std::end(kShares))
+                << r.name << "'s " << r.flagName << " is the bit of " << f.name
+                << ": its reply would be taken for that reply's answer";
+            seen.emplace(r.flagName, f.name);
+        }
+    }
+    // A listed share that no longer holds says nothing true.
+    for (const Share& s : kShares) {
+        EXPECT_EQ(seen.count({s.item, s.flag}), 1u)
+            << s.item << " no longer shares " << s.flag << "'s bit (" << s.reason << ")";
     }
 }
 

@@ -166,6 +166,9 @@ std::vector<uint8_t> MakeFrame(uint16_t operation, const std::vector<Item>& item
 
 std::vector<uint8_t> Envelope(uint8_t type, uint8_t sequence, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> out = {'$', '$', type, sequence, static_cast<uint8_t>(data.size())};
+    // Room for the whole frame first: growing the fixed start inside insert() makes GCC 12
+    // warn (-Warray-bounds) about a move of the empty tail.
+    out.reserve(out.size() + data.size() + 2);
     out.insert(out.end(), data.begin(), data.end());
     out.push_back(0x0D);
     out.push_back(0x0A);
