@@ -4,6 +4,7 @@
 // (the AT message each "VS" frame carries, in hex), answers as the pages show them.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <memory>
 #include <string>
@@ -36,6 +38,10 @@ using Strings = std::vector<std::string>;
 
 constexpr int kSimCom = 44;
 constexpr std::chrono::milliseconds kWait{30000};
+// Real link, shortened time-outs: the polls and waits run at a quarter of their length.
+constexpr double kScale = 0.25;
+// So long that no time-out runs by itself (15 s become over four hours).
+constexpr double kNoTimeOut = 1000.0;
 
 enum class Link { Tcp, Pty };
 
@@ -48,6 +54,16 @@ T* child(QObject* parent, const char* name) {
     T* w = parent->findChild<T*>(name);
     EXPECT_NE(w, nullptr) << name;
     return w;
+}
+
+// The page's own timers (the base's query wait) run out now, as the event loop would run them.
+void fireOwnTimers(QObject* target) {
+    const auto timers =
+        QAbstractEventDispatcher::instance(target->thread())->registeredTimers(target);
+    for (const auto& t : timers) {
+        QTimerEvent e(t.timerId);
+        QCoreApplication::sendEvent(target, &e);
+    }
 }
 
 class DataLinkOnTheSimulator : public ::testing::TestWithParam<Link> {
@@ -63,8 +79,7 @@ protected:
         h = std::make_unique<ShellHarness>();
         h->makeFrame();
         dm().setSessionFactory({});  // the landed session
-        // Real link, shortened time-outs: the polls and waits run at a quarter of their length.
-        Varnok::setUiScale(0.25);
+        Varnok::setUiScale(kScale);
     }
     void TearDown() override {
         dm().closePort();
@@ -88,6 +103,9 @@ protected:
         ASSERT_TRUE(sim.start(settings, &error)) << error;
     }
     void connect() {
+        // The frame makes a connection's pages on its own queued status signal; until then the
+        // pages of an earlier connection in the same test stay under their names.
+        const QWidget* earlier = h->frame()->page(QStringLiteral("DataLink"));
         dm().setDeviceType(5);
         if (GetParam() == Link::Pty) {
             Brevan2011::BVComm::SetComPortPath(kSimCom, sim.ptyPath());
@@ -99,8 +117,14 @@ protected:
             t.port = static_cast<unsigned short>(sim.tcpPort());
             ASSERT_TRUE(dm().connectDevice(2, 0, 9600, t));
         }
-        // Working once the GPRS version (and with it the radio's table row) has answered.
-        ASSERT_TRUE(ShellHarness::waitFor([] { return dm().workingStatus() == 4; }, kWait));
+        // Working once the GPRS version (and with it the radio's table row) has answered, and
+        // the frame holds this connection's pages.
+        ASSERT_TRUE(ShellHarness::waitFor(
+            [&] {
+                const QWidget* now = h->frame()->page(QStringLiteral("DataLink"));
+                return dm().workingStatus() == 4 && now != nullptr && now != earlier;
+            },
+            kWait));
     }
     template <class Page>
     Page* open(const char* name) {
@@ -121,6 +145,19 @@ protected:
     void waitForQuery(DataChain* page, QWidget* panel) {
         ASSERT_TRUE(ShellHarness::waitFor(
             [&] { return page->shownPanel() == panel && !page->anyTimerRunning(); }, kWait));
+    }
+    // A query that ends by its time-out (the page opened at kNoTimeOut): the time-out runs
+    // once the panel shows every answer that comes, as the test says rather than the clock. An
+    // answer from the session's threads is taken whenever the event loop gets to it, which
+    // under load can be after any scaled time-out. The usual scale is back for what follows.
+    template <class Shown>
+    void timeOutOnceShown(DataChain* page, QWidget* panel, Shown shown) {
+        ASSERT_TRUE(
+            ShellHarness::waitFor([&] { return page->shownPanel() == panel && shown(); }, kWait));
+        ASSERT_TRUE(page->isQuerying());  // still waiting for the answer that never comes
+        fireOwnTimers(page);
+        ASSERT_FALSE(page->anyTimerRunning());
+        Varnok::setUiScale(kScale);
     }
     // The AT messages of the requests of that name, in order.
     Strings messages(const std::string& name) const {
@@ -156,6 +193,16 @@ const Strings kType8Radio = {"firmware=8.10",         "radio_type=8",        "tr
                              "radio_frequency=463.0", "channel_spacing=0",   "radio_power=3",
                              "radio_sensitivity=2",   "radio_fec=0",         "callsign=ABC",
                              "callsign_on=1",         "callsign_interval=10"};
+
+// The panel shows every answer of that radio but the call sign's: power 3, sensitivity 2, FEC
+// off, and a frequency, which a radio with a spacing setting shows only once it has been read
+// again after the spacing.
+bool shownButTheCallSign(Varnok::DataChain_Radio* radio) {
+    return child<QComboBox>(radio, "comboBox_sendPower")->currentData().toInt() == 3 &&
+           child<QComboBox>(radio, "comboBox_sensitivity")->currentData().toInt() == 2 &&
+           child<QCheckBox>(radio, "checkBox_fec")->checkState() == Qt::Unchecked &&
+           child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value() != 0;
+}
 
 TEST_P(DataLinkOnTheSimulator, RadioSetOfChannelThreeAndOneWattArrivesExactlyAndReadsBack) {
     start(kType8Radio);
@@ -267,12 +314,13 @@ TEST_P(DataLinkOnTheSimulator, RadioSetWithoutACallSignAnswerLeavesCallSignAndSp
     settings.push_back("silent_at=145");
     start(settings);
     connect();
+    Varnok::setUiScale(kNoTimeOut);
     auto* page = open<DataChain>("DataLink");
     ASSERT_NE(page, nullptr);
     Varnok::DataChain_Radio* radio = page->radioPanel();
     auto* power = child<QComboBox>(radio, "comboBox_sendPower");
     // The query ends by its time-out, the call sign unanswered.
-    waitForQuery(page, radio);
+    timeOutOnceShown(page, radio, [&] { return shownButTheCallSign(radio); });
     ASSERT_TRUE(power->isEnabled());
     h->prompts.shown.clear();
     trigger(page, "Set");
@@ -291,11 +339,12 @@ TEST_P(DataLinkOnTheSimulator, TwentyKilohertzRadioKeepsItsFrequencyInEveryAnswe
     struct Case {
         const char* name;
         Strings extra;
+        bool timesOut;
     };
     const Case cases[] = {
-        {"mode, then spacing", {}},
+        {"mode, then spacing", {}, false},
         // The spacing first, the call sign never: the query ends by its time-out.
-        {"spacing first", {"late=Send_Radio_Sensitivity:1500", "silent_at=145"}},
+        {"spacing first", {"late=Send_Radio_Sensitivity:1500", "silent_at=145"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,11 +353,18 @@ TEST_P(DataLinkOnTheSimulator, TwentyKilohertzRadioKeepsItsFrequencyInEveryAnswe
         settings.insert(settings.end(), c.extra.begin(), c.extra.end());
         start(settings);
         connect();
+        Varnok::setUiScale(kNoTimeOut);
         auto* page = open<DataChain>("DataLink");
         ASSERT_NE(page, nullptr);
         Varnok::DataChain_Radio* radio = page->radioPanel();
         auto* frequency = child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX");
-        waitForQuery(page, radio);
+        if (c.timesOut) {
+            // The late sensitivity too.
+            timeOutOnceShown(page, radio, [&] { return shownButTheCallSign(radio); });
+        } else {
+            waitForQuery(page, radio);
+            Varnok::setUiScale(kScale);
+        }
         EXPECT_NEAR(frequency->value(), 463.0, 1e-6);
         h->prompts.shown.clear();
         trigger(page, "Set");
