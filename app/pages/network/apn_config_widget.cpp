@@ -193,7 +193,8 @@ void APNConfigWidget::onModemWorkMode() {
     const int mode = DeviceManager::instance()->modemWorkMode();
     showReportedCode(commMode_, ui_->cbCommMode, mode);
     applyCommMode(mode);
-    useStatusSource(mode != 1);
+    // The status of the link the Set writes: a code no item carries keeps the packet data rows.
+    useStatusSource(mode == 2);
 }
 
 void APNConfigWidget::onCSDParams() {

@@ -532,9 +532,13 @@ int DataChain_Net::checkRequired(QStringList* why) {
     if (address.isEmpty()) {
         mark(ui_->lineEdit_address, tr("Address is empty."));
     } else if (!addressAccepted()) {
-        mark(ui_->lineEdit_address, capable(LF::kHostNameBit)
-                                        ? tr("Address: not a host name or IP address.")
-                                        : tr("Address: not an IP address."));
+        // Whether the receiver takes a host name is in its parameters record.
+        mark(ui_->lineEdit_address,
+             capable(LF::kHostNameBit) ? tr("Address: not a host name or IP address.")
+             : info_.unread()
+                 ? tr("Address: the receiver's parameters were not read, so only an IP "
+                      "address can be sent. Press Get to read them, or enter an IP address.")
+                 : tr("Address: not an IP address."));
     }
     if (LF::portValue(ui_->lineEdit_port->text()) == 0) {
         mark(ui_->lineEdit_port, tr("Port: 1 to 65535."));

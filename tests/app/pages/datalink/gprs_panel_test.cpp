@@ -544,7 +544,10 @@ TEST_F(GprsPanel, CapabilitiesComeOnlyFromThisVisitsRecord) {
     set();
     h.deliver();
     EXPECT_EQ(shownTexts(h.prompts),
-              std::vector<QString>{"Please enter parameters!\nAddress: not an IP address."});
+              std::vector<QString>{
+                  "Please enter parameters!\nAddress: the receiver's parameters were not read, "
+                  "so only an IP address can be sent. Press Get to read them, or enter an IP "
+                  "address."});
     EXPECT_TRUE(calls(h, "Set_").empty());
 }
 

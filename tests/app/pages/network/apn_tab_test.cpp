@@ -1,10 +1,12 @@
 // The modem tab: query completion, power switch, CSD rows, Set and the dial that follows.
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include "ui_apn_config_widget.h"
 #include "wireless_rules.h"
@@ -22,13 +24,20 @@ protected:
         ShellHarness::deliver();
         harness->clearCalls();
     }
+    // The query's time-out runs out now, as the event loop would deliver it.
+    void endQueryNow() {
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(apn());
+        ASSERT_FALSE(timers.isEmpty()) << "no query time-out running";
+        QTimerEvent e(timers.first().timerId);
+        QCoreApplication::sendEvent(apn(), &e);
+        ShellHarness::deliver();
+        ASSERT_FALSE(apn()->isQuerying()) << "the query's time-out";
+    }
     // The tab opened and its query ended with nothing answered (short timers from here on).
     void openModemTabUnanswered() {
         openModemTab();
         Varnok::setUiScale(0.01);
-        ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
-            << "the query's time-out";
-        ShellHarness::deliver();
+        endQueryNow();
         ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
     }
     // The packet-data answers of a powered modem.
@@ -308,6 +317,17 @@ TEST_F(ApnTabTest, CodesNoItemCarriesGoBackAsReadUntilOneIsPicked) {
             << "the Set's end";
     };
     set({"Send_Modem_Work_Mode(&5)", "Send_Modem_Band_Mode(&7)"});
+    // The packet data rows' link is the one whose status counts: on, so the Set offers to end it.
+    cache().modemDialStatus.status = 1;
+    answer(52);
+    harness->prompts.shown.clear();
+    const qsizetype before = busy.size();
+    apn()->setInfo();
+    EXPECT_EQ(texts(), std::vector<QString>{"Dial off now"});
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return busy.size() == before + 2; }))
+        << "the Set's end";
+    cache().modemDialStatus.status = 2;
+    answer(52);
     int csdMode = -1;
     harness->script().answer<void(const QX_MODEM_CSD_PARA_STRUCT*)>(
         "Send_Modem_CSD_Param",
@@ -372,11 +392,7 @@ TEST_F(ApnTabTest, OneDialNumberShowsAndAModeNotReadWaitsForTheUsersChoice) {
             cache().modemWorkMode = static_cast<unsigned short>(row.mode);
             answer(75);
         } else {
-            Varnok::setUiScale(0.01);
-            ASSERT_TRUE(ShellHarness::waitFor([&] { return !apn()->isQuerying(); }))
-                << "the query's time-out";
-            ShellHarness::deliver();
-            Varnok::setUiScale(1.0);
+            endQueryNow();
         }
         ASSERT_FALSE(apn()->isQuerying());
         shown(csdRows, false);
