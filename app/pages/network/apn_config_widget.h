@@ -80,7 +80,8 @@ private:
     void sayPowerUnknown();
     // Reported by the modem, or switched by the user.
     bool powerKnown() const { return power_.toWrite().has_value(); }
-    // Shows the rows of mode 1 (packet data) or 2 (CSD); any other mode shows neither.
+    // Shows the rows of mode 2 (CSD), or of packet data for any other mode read; a mode not
+    // read shows neither.
     void applyCommMode(int mode);
     // The communication mode shown is one of the two the tab sets up.
     bool commModeKnown() const;
