@@ -150,6 +150,10 @@ const Scene kScenes[] = {
      "leAPN", true, "QMessageBox"},
     {"radio-channel-file", "The radio channel file's bands (old protocol)"},
     {"radio-channel-k45", "A new-protocol receiver's band tables"},
+    {"radio-channel-k45-no-tables",
+     "The receiver sent no channel tables: the program's defaults, titled as such, and the line "
+     "saying so",
+     "lblNote"},
     {"radio-channel-v2", "The sixteen-channel table after login, its answers in"},
     {"radio-channel-unlisted-use", "Channel uses no list carries, each shown by its code, marked",
      "labelUseCode"},
@@ -194,6 +198,9 @@ const Scene kScenes[] = {
      "A refusal's message box as the program places it: inside the frame, the field marked",
      "cbProtocol", true, "QMessageBox", "Protocol"},
     {"datalink-new-radio-code", "A sensitivity no item names, shown by its code"},
+    {"datalink-new-radio-odd-protocol",
+     "A protocol and a channel spacing no list carries, each shown by its code, kept as read",
+     "cbProtocol"},
     {"datalink-new-ntrip", "The network panel as an NTRIP client"},
     {"connect-port", "Connecting over a serial port", "comboBox_port"},
     {"connect-zor-bt", "Connecting over the receiver's Bluetooth", "listWidget"},
@@ -730,6 +737,22 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     answerRadio(4, 5);
     ok &= save(frameShot(frame), dir, "datalink-new-radio-code");
 
+    // A protocol and a spacing the module's lists lack: shown by their codes, kept as read.
+    page->onQueryInfo();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(9);
+    rx.frequency(455.05f);
+    rx.power(20);
+    rx.stepper(77);
+    rx.airBaud(9600);
+    rx.sensitivity(2);
+    rx.fec(1);
+    rx.autoPower(1);
+    varnok_test::fireOwnTimers(page->radioPanel());
+    ShellHarness::deliver();
+    ok &= save(frameShot(frame), dir, "datalink-new-radio-odd-protocol");
+
     page->onQueryInfo();
     rx.mode(3);
     rx.serverType(2);
@@ -779,6 +802,16 @@ bool renderRadioChannelPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     for (int band = 0; band < 3; ++band) {
         RadioConfig::instance().setChannelTable({}, band);
     }
+    // No tables from the receiver: the program's defaults for its radio, said so.
+    RadioConfig::instance().loadForType(7);
+    if (auto* k45 = qobject_cast<Varnok::Widget*>(frame->page(QStringLiteral("RadioChannel")))) {
+        if (QAction* get = keyNamed(k45, "Get")) {
+            get->trigger();
+        }
+        ShellHarness::waitFor([k45] { return !k45->isQuerying(); });
+    }
+    ok &= save(frameShot(frame), dir, "radio-channel-k45-no-tables");
+    varnok_test::resetRadio();
     harness.disconnect();
 
     // The read waits for its answers here, not for its timer.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,7 @@ void RadioWidget::initForm() {
     for (QWidget* w : hidden) {
         w->hide();
     }
+    ui_->lblBaudWhy->hide();
     ui_->groupBox->setEnabled(false);
     ui_->cbSen->addItem(tr("High"), 3);
     ui_->cbSen->addItem(tr("Medium"), 2);
@@ -152,6 +154,8 @@ void RadioWidget::clearValues() {
         box->setCheckState(Qt::PartiallyChecked);
     }
     ui_->leRange->clear();
+    ui_->lblBaudWhy->clear();
+    ui_->lblBaudWhy->hide();
     resetFields(false);
     freeFreq_ = 0;
     {
@@ -448,7 +452,8 @@ void RadioWidget::showRadioValues() {
         f->reshow();
     }
     // A code no list carries is shown as read, marked.
-    for (QComboBox* box : {ui_->cbSen, ui_->cbPower}) {
+    for (QComboBox* box :
+         {ui_->cbSen, ui_->cbPower, ui_->cbProtocol, ui_->cbSpacing, ui_->cbBaud}) {
         if (showsReadItem(box)) {
             markInput(1, box);
         }
@@ -522,6 +527,11 @@ void RadioWidget::fillProtocols() {
             ui_->cbProtocol->addItem(name, p.id);
         }
     }
+    // Beside a list to choose from (a module without protocols keeps its box empty), so the
+    // one the list lacks counts among the choices.
+    if (RadioConfig::instance().support(kProtocolSupport) != 0 && ui_->cbProtocol->count() > 0) {
+        offerReadCode(protocol_, ui_->cbProtocol, tr("protocol"));
+    }
     ui_->cbProtocol->setCurrentIndex(-1);
     finishList(protocol_, ui_->cbProtocol, kProtocolSupport);
 }
@@ -540,6 +550,9 @@ void RadioWidget::fillSpacings() {
     for (int code : r.steppers()) {
         ui_->cbSpacing->addItem(tr("%1 KHz").arg(shortNumber(code * RadioConfig::stepperUnit())),
                                 code);
+    }
+    if (ui_->cbSpacing->count() > 0) {
+        offerReadCode(spacing_, ui_->cbSpacing, tr("channel spacing"));
     }
     ui_->cbSpacing->setCurrentIndex(-1);
     finishList(spacing_, ui_->cbSpacing, kSpacingSupport);
@@ -577,6 +590,12 @@ void RadioWidget::updateBauds(bool byUser) {
         for (int baud : list) {
             ui_->cbBaud->addItem(tr("%1 b/s").arg(baud), baud);
         }
+        // A settable rate the receiver reports that no list of the module carries goes back
+        // as read under its code, among the rates to choose from.
+        const std::optional<int> read = baud_.asRead();
+        if (read && baudSettable() && !moduleOffersBaud(*read)) {
+            offerReadCode(baud_, ui_->cbBaud, tr("air baud"));
+        }
         // The rate shown before the rebuild stays when the new list has it.
         ui_->cbBaud->setCurrentIndex(ui_->cbBaud->findData(shownBaud));
     }
@@ -585,15 +604,71 @@ void RadioWidget::updateBauds(bool byUser) {
     if (r.radioType() == 5) {
         baud_.allowEdits(false);
     }
-    if (list.size() == 1) {
+    if (list.size() == 1 && (byUser || !baud_.readUnshowable())) {
         // The only rate the protocol and spacing allow: the user's when the user's choice
         // led here, otherwise only shown (the list is locked, and an unread rate stays so).
+        // Never shown over another rate the receiver reports.
         if (byUser) {
             baud_.setEdited(list.front());
         }
         const QSignalBlocker block(ui_->cbBaud);
         ui_->cbBaud->setCurrentIndex(0);
     }
+    if (showsReadItem(ui_->cbBaud)) {
+        markInput(1, ui_->cbBaud);
+    }
+    sayWhyBaudUnshown();
+}
+
+bool RadioWidget::baudSettable() const {
+    const RadioConfig& r = RadioConfig::instance();
+    return r.support(kBaudSupport) == 2 && r.radioType() != 5;
+}
+
+bool RadioWidget::moduleOffersBaud(int baud) const {
+    const RadioConfig& r = RadioConfig::instance();
+    const auto has = [baud](const std::vector<int>& list) {
+        return std::find(list.begin(), list.end(), baud) != list.end();
+    };
+    if (has(r.bauds(0, 0))) {
+        return true;
+    }
+    for (const RadioProtocol& p : r.protocols()) {
+        for (int stepper : r.steppers()) {
+            if (has(r.bauds(p.id, stepper))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void RadioWidget::sayWhyBaudUnshown() {
+    const std::optional<int> read = baud_.asRead();
+    if (!read || !baud_.readUnshowable() || RadioConfig::instance().support(kBaudSupport) == 0) {
+        ui_->lblBaudWhy->clear();
+        ui_->lblBaudWhy->hide();
+        return;
+    }
+    // The box shows none of its items: the line says what the receiver reports, why it is
+    // not among them and what the surveyor can do.
+    QString line;
+    if (!baudSettable()) {
+        line =
+            tr("OTA Baud: the receiver reports %1 b/s, which this radio's list does not "
+               "carry. It is left as the radio has it.");
+    } else if (baud_.editsAllowed()) {
+        line =
+            tr("OTA Baud: the receiver reports %1 b/s, which the protocol and spacing shown "
+               "do not offer. Choose a rate, or another protocol or spacing, to set it.");
+    } else {
+        line =
+            tr("OTA Baud: the receiver reports %1 b/s, which the protocol and spacing shown "
+               "do not offer. It is left as the radio has it unless another protocol or "
+               "spacing is chosen.");
+    }
+    ui_->lblBaudWhy->setText(line.arg(*read));
+    ui_->lblBaudWhy->show();
 }
 
 void RadioWidget::fillPowers() {

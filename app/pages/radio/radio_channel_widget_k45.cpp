@@ -20,6 +20,13 @@ QStringList bandTitles() {
             RadioChannelWidgetK45::tr("Low Frequency( MHz )")};
 }
 
+// The program's own tables are titled so: never to be read as the receiver's.
+QStringList defaultBandTitles() {
+    return {RadioChannelWidgetK45::tr("Default High( MHz )"),
+            RadioChannelWidgetK45::tr("Default Middle( MHz )"),
+            RadioChannelWidgetK45::tr("Default Low( MHz )")};
+}
+
 }  // namespace
 
 RadioChannelWidgetK45::RadioChannelWidgetK45(QWidget* parent)
@@ -28,6 +35,7 @@ RadioChannelWidgetK45::RadioChannelWidgetK45(QWidget* parent)
     setWindowTitle(tr("Radio Channel"));
     createActions();
     ChannelTable::setup(ui_->tableWidget);
+    ui_->lblNote->hide();
 }
 
 RadioChannelWidgetK45::~RadioChannelWidgetK45() {
@@ -45,6 +53,7 @@ void RadioChannelWidgetK45::activate() {
 
 void RadioChannelWidgetK45::onQueryInfo() {
     ui_->tableWidget->clearContents();
+    ui_->lblNote->hide();
     // No answer is listened to: the whole time is waited, then what arrived is shown.
     ask(Query(kQueryMs).untilTimeOut().warn(TimeoutWarning::Never).afterTimeOut([this](bool) {
         showTables();
@@ -53,9 +62,18 @@ void RadioChannelWidgetK45::onQueryInfo() {
 }
 
 void RadioChannelWidgetK45::showTables() {
-    if (!showBandTables() && !showSingleTable()) {
-        showDefaultTables();
+    if (showBandTables() || showSingleTable()) {
+        ui_->lblNote->hide();
+        return;
     }
+    // Nothing of the receiver's to show: said at once, and the program's own tables, if any,
+    // are shown as what they are.
+    ui_->lblNote->setText(
+        showDefaultTables()
+            ? tr("The receiver sent no channel tables. Shown are the program's default channels "
+                 "for this radio, not the receiver's: press Get to ask again.")
+            : tr("The receiver sent no channel tables: press Get to ask again."));
+    ui_->lblNote->show();
 }
 
 bool RadioChannelWidgetK45::showBandTables() {
@@ -94,8 +112,8 @@ bool RadioChannelWidgetK45::showDefaultTables() {
     LogicContext::defaultChannelTables(single, high, middle, low);
     if (!single.empty()) {
         const int rows = static_cast<int>(single.size());
-        ChannelTable::show(ui_->tableWidget, {tr("Frequency( MHz )")}, {std::move(single)}, rows,
-                           0);
+        ChannelTable::show(ui_->tableWidget, {tr("Default Frequency( MHz )")}, {std::move(single)},
+                           rows, 0);
         return true;
     }
     if (high.empty()) {
@@ -103,7 +121,8 @@ bool RadioChannelWidgetK45::showDefaultTables() {
     }
     const std::vector<std::vector<double>> columns{std::move(high), std::move(middle),
                                                    std::move(low)};
-    ChannelTable::show(ui_->tableWidget, bandTitles(), columns, ChannelTable::longest(columns), 0);
+    ChannelTable::show(ui_->tableWidget, defaultBandTitles(), columns,
+                       ChannelTable::longest(columns), 0);
     return true;
 }
 

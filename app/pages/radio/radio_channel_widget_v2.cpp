@@ -152,8 +152,13 @@ void RadioChannelWidget_V2::setupTable() {
         row.code->setObjectName(QStringLiteral("labelUseCode"));
         row.code->setAlignment(Qt::AlignCenter);
         row.code->setAutoFillBackground(true);
+        row.code->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
         row.code->hide();
         grid_->addWidget(row.code, r, 4);
+        // Once the user picked a use, the code as read is a link back to it.
+        connect(row.code, &QLabel::linkActivated, this,
+                [this, ch](const QString&) { returnToReadCode(ch); });
         binder.bind(row.frequency, row.editor).bind(row.receive, row.rx).bind(row.transmit, row.tx);
         // Shown by the row's code label; unread again at every query.
         addField(&row.readCode);
@@ -455,12 +460,12 @@ void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
         box->setCheckState(Qt::PartiallyChecked);
     }
     row.code->setText(tr("Code %1").arg(code));
+    row.code->setAutoFillBackground(true);
     QPalette palette = row.code->palette();
     palette.setBrush(QPalette::All, QPalette::Window, QBrush(kKeptAsReadTint));
     row.code->setPalette(palette);
     row.code->setToolTip(tr("The receiver reports channel use code %1, which no item carries: it "
-                            "goes back as read unless RX or TX is ticked. Clearing both boxes "
-                            "again returns to it.")
+                            "goes back as read unless RX or TX is ticked.")
                              .arg(code));
     row.code->show();
 }
@@ -473,7 +478,6 @@ void RadioChannelWidget_V2::userChangedUse(int channel, bool rxBox, int state) {
     const bool takesOver = row.readCode.showsRead();
     if (takesOver) {
         // The user picks a listed use for this channel: the other half shows off, as it goes.
-        row.code->hide();
         QCheckBox* other = rxBox ? row.tx : row.rx;
         {
             const QSignalBlocker block(other);
@@ -484,27 +488,36 @@ void RadioChannelWidget_V2::userChangedUse(int channel, bool rxBox, int state) {
     }
     (rxBox ? row.receive : row.transmit).setEdited(state == Qt::Checked);
     if (takesOver) {
-        // The use is the user's now; the code as read stays to return to.
+        // The use is the user's now, "neither" too once both boxes are cleared; the code as
+        // read stays beside the boxes as the way back to it.
         row.readCode.setEdited(typeCodeOf(row));
+        offerReadCodeBack(row);
     }
-    // Both boxes cleared on a row that was read with a code no list carries: the way back to
-    // that code, which "neither" would otherwise replace.
-    // After the box's own signal is done: a box set from inside it would be set back.
-    if (row.readCode.asRead() && state == Qt::Unchecked) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, channel] {
-                Row& r = rows_[static_cast<size_t>(channel)];
-                const std::optional<int> read = r.readCode.asRead();
-                if (read && !r.readCode.showsRead() && r.rx->checkState() == Qt::Unchecked &&
-                    r.tx->checkState() == Qt::Unchecked) {
-                    showUnlisted(r, *read);
-                    onRXStateChanged(Qt::Unchecked);
-                    onTXStateChanged(Qt::Unchecked);
-                }
-            },
-            Qt::QueuedConnection);
+}
+
+void RadioChannelWidget_V2::offerReadCodeBack(Row& row) {
+    const std::optional<int> read = row.readCode.asRead();
+    if (!read) {
+        return;
     }
+    row.code->setAutoFillBackground(false);
+    row.code->setText(QStringLiteral("<a href=\"read\">%1</a>").arg(tr("Code %1").arg(*read)));
+    row.code->setToolTip(
+        tr("The receiver reports channel use code %1, which no item carries. Press it to set "
+           "the channel back to it.")
+            .arg(*read));
+}
+
+void RadioChannelWidget_V2::returnToReadCode(int channel) {
+    Row& row = rows_[static_cast<size_t>(channel)];
+    const std::optional<int> read = row.readCode.asRead();
+    // Only a row the user took over, in a table the user may change.
+    if (!read || row.readCode.showsRead() || !row.rx->isEnabled()) {
+        return;
+    }
+    showUnlisted(row, *read);
+    onRXStateChanged(Qt::Unchecked);
+    onTXStateChanged(Qt::Unchecked);
 }
 
 int RadioChannelWidget_V2::typeCodeOf(const Row& row) const {

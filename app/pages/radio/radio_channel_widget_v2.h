@@ -80,7 +80,7 @@ private:
         QCheckBox* tx = nullptr;
         QLabel* code = nullptr;
         // A use code no list carries, as this read brought it: while it stands (not taken
-        // over by a tick) it goes back as read; both boxes cleared again return the row to it.
+        // over by a tick) it goes back as read; its label or a new read returns the row to it.
         Field<int> readCode{FieldMeta().notRequired()};
         // A row the receiver did not report and the user did not touch is left out of a Set;
         // a frequency outside the radio's range goes back as read.
@@ -106,6 +106,9 @@ private:
     void showChannelTypes(const std::vector<int>& codes);
     void showUnlisted(Row& row, int code);
     void userChangedUse(int channel, bool rxBox, int state);
+    // The row's code label, once the user picked a use, leads back to the code as read.
+    void offerReadCodeBack(Row& row);
+    void returnToReadCode(int channel);
     static bool radioStepKnown();
     void onEditorChanged(int channel);
     void snapEditor(int channel);

@@ -66,6 +66,17 @@ void BasePositionListWidget::activate() {
     ui_->tableWidget->setRowCount(0);
     list_.resetUnread(false);
     ui_->lblNotRead->hide();
+    // A list that comes after its wait ended is still the receiver's: shown, and the line
+    // that said it did not come goes. While a wait is out, the wait takes it.
+    disconnect(lateList_);
+    lateList_ = connect(
+        DeviceObserver::instance(), &DeviceObserver::basePosList, this,
+        [this] {
+            if (!isQuerying()) {
+                onPosList();
+            }
+        },
+        Qt::QueuedConnection);
     onQueryList();
 }
 
@@ -93,12 +104,14 @@ void BasePositionListWidget::notSent() {
 
 void BasePositionListWidget::onRemove() {
     const int row = ui_->tableWidget->currentRow();
-    const bool valid = row >= 0 && row < ui_->tableWidget->rowCount();
-    waitForList(kRemoveMs, true, [this, row, valid] {
-        if (!valid) {
-            showWarning(this, tr("Error"), tr("No valid row selected."));
-            return RequestResult::Accepted;
-        }
+    if (row < 0 || row >= ui_->tableWidget->rowCount()) {
+        // Nothing is asked: the wait ends with the rows and the list as read, and nothing is
+        // asked again.
+        holdEditors(kRemoveMs);
+        showWarning(this, tr("Error"), tr("No valid row selected."));
+        return;
+    }
+    waitForList(kRemoveMs, true, [this, row] {
         const std::optional<RequestResult> sent =
             DeviceManager::instance()->removeBasePosition(row);
         if (!sent) {
@@ -148,6 +161,7 @@ void BasePositionListWidget::editorRules(bool on) {
 }
 
 void BasePositionListWidget::deactivate() {
+    disconnect(lateList_);
     stopWaiting();
     setEditorsEnabled(true);
 }

@@ -47,6 +47,8 @@ private:
     void listNotRead();
 
     Ui::BasePositionListWidgetClass* ui_;
+    // The list's answer while the page is shown, also after a wait ended.
+    QMetaObject::Connection lateList_;
     QAction* get_;
     QAction* remove_;
     QAction* clear_;

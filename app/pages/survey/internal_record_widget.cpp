@@ -142,7 +142,8 @@ void InternalRecordWidget::onFileRecordParam() {
     record_.setReported(
         QByteArray(reinterpret_cast<const char*>(&param), static_cast<int>(sizeof param)));
     session_.setReported(double(FileRecordConfig::sessionMinutes(param)));
-    interval_.setReported(int(FileRecordConfig::intervalCode(param)));
+    // A code no item carries is shown by its code and goes back as read.
+    showReportedCode(interval_, ui_->cbInterval, int(FileRecordConfig::intervalCode(param)));
 }
 
 void InternalRecordWidget::onSetInfo() {

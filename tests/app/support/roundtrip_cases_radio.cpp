@@ -431,13 +431,13 @@ const std::vector<RoundTripCase>& RadioCases() {
                             "the call sign typed over the cut one"}};
         r.push_back(nwSign17);
 
-        // The protocol 0 has no name in the shipped file: none shown, none written.
+        // The protocol 0 has no name of the panel's: shown by its code and written back as read.
         RoundTripCase nwProtocol = nwSign;
         nwProtocol.name = "NewRadioProtocolWithoutAnItem";
         nwProtocol.sim = {"radio_module=2",   "datalink_mode=1",   "radio_frequency=420",
                           "radio_protocol=0", "radio_stepper=125", "radio_air_baud=4800",
                           "radio_power=10",   kNoCallSign};
-        nwProtocol.shows = {{"sbFreq", "420.0000"}, {"cbProtocol", ""}};
+        nwProtocol.shows = {{"sbFreq", "420.0000"}, {"cbProtocol", "Code 0"}};
         nwProtocol.edit = [](Driver& d) { typeSpin(d, "sbFreq", "415.05"); };
         nwProtocol.edited = {{"radio_frequency", "415.049988", "the typed frequency"}};
         r.push_back(nwProtocol);
@@ -467,6 +467,18 @@ const std::vector<RoundTripCase>& RadioCases() {
                        "radio_power=7",    kNoCallSign};
         nwPower.shows = {{"sbFreq", "463.0000"}, {"cbPower", "Code 7"}};
         r.push_back(nwPower);
+
+        // ---- New protocol: a protocol and a channel spacing the module's lists lack, shown by
+        // their codes: the untouched Set writes both back as read; a spacing chosen goes out.
+        RoundTripCase nwOdd = nw;
+        nwOdd.name = "NewRadioProtocolAndSpacingNoItemCarries";
+        nwOdd.sim = {"radio_module=1",   "datalink_mode=1",  "radio_frequency=463",
+                     "radio_protocol=9", "radio_stepper=77", "radio_air_baud=4800",
+                     "radio_power=10",   kNoCallSign};
+        nwOdd.shows = {{"sbFreq", "463.0000"}, {"cbProtocol", "Code 9"}, {"cbSpacing", "Code 77"}};
+        nwOdd.edit = [](Driver& d) { d.choose("cbSpacing", 125); };
+        nwOdd.edited = {{"radio_stepper", "125", "the chosen spacing"}};
+        r.push_back(nwOdd);
 
         for (RoundTripCase& c : r) {
             if (c.protocol == Protocol::New && std::string(c.page) == "DataLink") {

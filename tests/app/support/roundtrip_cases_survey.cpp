@@ -720,12 +720,29 @@ void AddSatelliteChannels(std::vector<RoundTripCase>& r) {
     r.push_back(sat);
 }
 
+// An interval code no item carries (0): shown by its code, written back as read by the
+// untouched Set; an interval chosen goes out.
+void AddInternalRecordingKeptCodes(std::vector<RoundTripCase>& r) {
+    RoundTripCase rec;
+    rec.name = "InternalRecordingNewIntervalCodeNoItemCarries";
+    rec.page = "Static";
+    rec.protocol = Protocol::New;
+    rec.sim = {"record_minutes=60", "record_code=0", "elevation_mask=10", "record_auto_open=0"};
+    rec.query = "Send_File_Record_Param";
+    rec.polls = {"Send_File_Record_Status_Query"};
+    rec.shows = {{"leDataLogSession", "60"}, {"cbInterval", "Code 0"}, {"leMask", "10"}};
+    rec.edit = [](Driver& d) { d.choose("cbInterval", 9); };
+    rec.edited = {Change("record_code", "9", "the interval chosen")};
+    r.push_back(rec);
+}
+
 const std::vector<RoundTripCase>& SurveyCases() {
     static const std::vector<RoundTripCase> rows = [] {
         std::vector<RoundTripCase> r;
         AddStatic(r);
         AddStaticPoint(r);
         AddInternalRecording(r);
+        AddInternalRecordingKeptCodes(r);
         AddRtk(r);
         AddBasePosition(r);
         AddOutput(r);

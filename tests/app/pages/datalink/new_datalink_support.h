@@ -116,7 +116,7 @@ inline std::string newRadioConfigText() {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <radioconfig>
     <radios type="array">
-        <size>3</size>
+        <size>4</size>
         <a1>
             <ID>5</ID>
             <name>Full</name>
@@ -154,6 +154,29 @@ inline std::string newRadioConfigText() {
             </protocol>
             <stepper type="array"><size>1</size><a1><value>125</value></a1></stepper>
         </a3>
+        <a4>
+            <ID>2</ID>
+            <name>RatesByProtocol</name>
+            <minfreq>410</minfreq>
+            <maxfreq>430</maxfreq>
+            <protocol type="array"><size>2</size>
+                <a1><ID>1</ID><name>a</name></a1>
+                <a2><ID>2</ID><name>b</name></a2>
+            </protocol>
+            <stepper type="array"><size>2</size><a1><value>125</value></a1><a2><value>250</value></a2></stepper>
+            <baudrate type="group">
+                <applyall>0</applyall>
+                <universal type="array"><size>2</size><a1><value>9600</value></a1><a2><value>19200</value></a2></universal>
+                <particular type="array"><size>3</size>
+                    <a1><protocol>1</protocol><stepper>125</stepper>
+                        <bauds type="array"><size>1</size><a1><value>4800</value></a1></bauds></a1>
+                    <a2><protocol>2</protocol><stepper>125</stepper>
+                        <bauds type="array"><size>2</size><a1><value>2400</value></a1><a2><value>4800</value></a2></bauds></a2>
+                    <a3><protocol>1</protocol><stepper>250</stepper>
+                        <bauds type="array"><size>2</size><a1><value>9600</value></a1><a2><value>19200</value></a2></bauds></a3>
+                </particular>
+            </baudrate>
+        </a4>
     </radios>
 </radioconfig>
 )";

@@ -440,6 +440,136 @@ TEST_F(NewDataLink, SensitivityGoesBackAsTheReceiversCode) {
               std::vector<std::string>{"Send_Radio_Sensitivity(&3)"});
 }
 
+// A protocol or channel spacing the module's list lacks is shown by its code among the items
+// and goes back as read: an untouched Set and one that changes only the frequency write both
+// back, until the user picks another.
+TEST_F(NewDataLink, AProtocolOrSpacingNoItemCarriesGoesBackAsRead) {
+    ASSERT_TRUE(loadRadio(h, 5));
+    page_ = open();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(9);
+    rx.frequency(455.0f);
+    rx.power(10);
+    rx.stepper(77);
+    rx.sensitivity(1);
+    settle(page_);
+    RadioWidget* radio = page_->radioPanel();
+    auto* f = radio->form();
+    EXPECT_EQ(items(f->cbProtocol), (std::vector<std::string>{"ZOR", "TT450s", "3AS", "Code 9"}));
+    EXPECT_EQ(f->cbProtocol->currentText(), "Code 9");
+    EXPECT_TRUE(f->cbProtocol->isEnabled());
+    EXPECT_EQ(f->cbProtocol->itemData(3, Qt::ToolTipRole).toString().toStdString(),
+              "The receiver reports protocol code 9, which no item names: it goes back as read "
+              "unless another is chosen.");
+    EXPECT_EQ(items(f->cbSpacing), (std::vector<std::string>{"12.5 KHz", "25 KHz", "Code 77"}));
+    EXPECT_EQ(f->cbSpacing->currentText(), "Code 77");
+
+    h.prompts.shown.clear();
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
+    EXPECT_EQ(calls("Send_Radio_Protocol"), std::vector<std::string>{"Send_Radio_Protocol(&9)"});
+    EXPECT_EQ(calls("Send_Radio_Stepper"), std::vector<std::string>{"Send_Radio_Stepper(&77)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // Only the frequency changed: the two go back as read beside it.
+    f->sbFreq->setValue(456.0);
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_EQ(calls("Send_Radio_Frequency"),
+              std::vector<std::string>{"Send_Radio_Frequency(&456)"});
+    EXPECT_EQ(calls("Send_Radio_Protocol"), std::vector<std::string>{"Send_Radio_Protocol(&9)"});
+    EXPECT_EQ(calls("Send_Radio_Stepper"), std::vector<std::string>{"Send_Radio_Stepper(&77)"});
+    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+
+    // Another picked: that one goes out.
+    choose(f->cbProtocol, f->cbProtocol->findText("TT450s"));
+    choose(f->cbSpacing, f->cbSpacing->findText("25 KHz"));
+    pickAll(radio);
+    h.clearCalls();
+    action(page_, "Set")->trigger();
+    EXPECT_EQ(calls("Send_Radio_Protocol"), std::vector<std::string>{"Send_Radio_Protocol(&3)"});
+    EXPECT_EQ(calls("Send_Radio_Stepper"), std::vector<std::string>{"Send_Radio_Stepper(&250)"});
+}
+
+// An air baud the box cannot show among the rates of the protocol and spacing read gets one
+// line saying why and what to do; a settable rate no list of the module carries is shown by its
+// code and goes back as read.
+TEST_F(NewDataLink, AnAirBaudTheBoxCannotShowIsSaidOrKeptAsRead) {
+    const struct {
+        int module, protocol;
+        unsigned stepper, baud;
+        const char* shown;  // the box's text
+        const char* line;   // the line under it; empty when none
+        const char* sent;   // the Set's air baud command; empty when it refuses or leaves it
+        const char* refusal;
+    } cases[] = {
+        // 9600 on 12.5 kHz: the module's one rate there is 4800, so the box is locked.
+        {2, 1, 125, 9600, "",
+         "OTA Baud: the receiver reports 9600 b/s, which the protocol and spacing shown do not "
+         "offer. It is left as the radio has it unless another protocol or spacing is chosen.",
+         "", ""},
+        // The same rate where two others are offered: choose one.
+        {2, 2, 125, 9600, "",
+         "OTA Baud: the receiver reports 9600 b/s, which the protocol and spacing shown do not "
+         "offer. Choose a rate, or another protocol or spacing, to set it.",
+         "",
+         "Please enter parameters.\nOTA Baud: the receiver reports 9600, which no item carries. "
+         "Choose one to set it."},
+        // A rate none of the module's lists carries: kept under its code.
+        {2, 1, 250, 7777, "Code 7777", "", "Send_Radio_Air_Baud(&7777)", ""},
+        {2, 1, 250, 19200, "19200 b/s", "", "Send_Radio_Air_Baud(&19200)", ""},
+        // A radio whose rate cannot be set: said, and left as the radio has it.
+        {5, 1, 125, 4321, "",
+         "OTA Baud: the receiver reports 4321 b/s, which this radio's list does not carry. It is "
+         "left as the radio has it.",
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.module) + " " + std::to_string(c.protocol) + " " +
+                     std::to_string(c.stepper) + " " + std::to_string(c.baud));
+        ASSERT_TRUE(loadRadio(h, c.module));
+        page_ = open();
+        rx.mode(1);
+        rx.powerStatus(2);
+        rx.protocol(c.protocol);
+        rx.frequency(420.0f);
+        rx.power(10);
+        rx.stepper(c.stepper);
+        rx.airBaud(c.baud);
+        rx.sensitivity(1);
+        settle(page_);
+        RadioWidget* radio = page_->radioPanel();
+        auto* f = radio->form();
+        EXPECT_EQ(f->cbBaud->currentText().toStdString(), c.shown);
+        EXPECT_EQ(f->lblBaudWhy->isVisibleTo(radio), *c.line != '\0');
+        EXPECT_EQ(f->lblBaudWhy->text().toStdString(), c.line);
+        h.prompts.shown.clear();
+        h.clearCalls();
+        action(page_, "Set")->trigger();
+        if (*c.refusal != '\0') {
+            EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{c.refusal});
+            EXPECT_TRUE(calls("Send_Radio_").empty());
+        } else {
+            EXPECT_TRUE(h.prompts.shown.empty());
+            EXPECT_EQ(calls("Send_Radio_Air_Baud"),
+                      *c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{});
+            ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+        }
+        // Another protocol or spacing whose list holds the rate read: shown, the line gone.
+        if (c.module == 2 && c.baud == 9600) {
+            choose(f->cbSpacing, f->cbSpacing->findText("25 KHz"));
+            choose(f->cbProtocol, f->cbProtocol->findText("ZOR"));
+            EXPECT_EQ(f->cbBaud->currentText(), "9600 b/s");
+            EXPECT_FALSE(f->lblBaudWhy->isVisibleTo(radio));
+        }
+        h.frame()->close();
+        h.deliver();
+    }
+}
+
 // Each item goes out as this visit read it or the user set it. An item that did not answer
 // shows none and is not written: never the capability file's value (module 5's FEC is on by
 // default) nor one an earlier visit read.

@@ -1,6 +1,7 @@
 // The read-only radio channel pages: the channel file's table of an old-protocol radio, and
 // the receiver's (or the file's) tables of a new-protocol radio.
 #include <QAction>
+#include <QLabel>
 
 #include "config_paths.h"
 #include "jsettings.h"
@@ -161,25 +162,47 @@ TEST_F(ReceiverTablePage, ASingleListCountsFromZero) {
     EXPECT_EQ(cell(t, 1, 0), "455.01");
 }
 
-TEST_F(ReceiverTablePage, WithoutReceiverListsTheChannelFilesDefaults) {
+QLabel* noteOf(QWidget* page) {
+    return page->findChild<QLabel*>(QStringLiteral("lblNote"));
+}
+
+// The receiver sent no tables: the page says so at once, and the channel file's defaults are
+// titled as the program's own, never as the receiver's.
+TEST_F(ReceiverTablePage, WithoutReceiverListsTheChannelFilesDefaultsTitledAsSuch) {
     harness->connectAs(1);
     RadioConfig::instance().loadForType(7);
     auto* page = open<RadioChannelWidgetK45>();
+    QLabel* note = noteOf(page);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisibleTo(page));
     ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     QTableWidget* t = tableOf(page);
-    EXPECT_EQ(headers(t), (Strings{"High Frequency( MHz )", "Middle Frequency( MHz )",
-                                   "Low Frequency( MHz )"}));
+    EXPECT_EQ(headers(t),
+              (Strings{"Default High( MHz )", "Default Middle( MHz )", "Default Low( MHz )"}));
     EXPECT_EQ(rowLabels(t).front(), "0");
     EXPECT_EQ(cell(t, 1, 0), "456.05");
     EXPECT_EQ(cell(t, 1, 2), "415.05");
+    EXPECT_TRUE(note->isVisibleTo(page));
+    EXPECT_EQ(note->text(),
+              "The receiver sent no channel tables. Shown are the program's default channels for "
+              "this radio, not the receiver's: press Get to ask again.");
 
-    // Module 3: the middle band alone, by Get.
+    // Module 3: the middle band alone, by Get; the line goes while the receiver is asked.
     RadioConfig::instance().loadForType(3);
     page->getAction()->trigger();
     EXPECT_EQ(itemCount(t), 0);
+    EXPECT_FALSE(note->isVisibleTo(page));
     ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
-    EXPECT_EQ(headers(t), (Strings{"Frequency( MHz )"}));
+    EXPECT_EQ(headers(t), (Strings{"Default Frequency( MHz )"}));
     EXPECT_EQ(cell(t, 9, 0), "450.00");
+    EXPECT_TRUE(note->isVisibleTo(page));
+
+    // The receiver's tables came: shown under their own titles, no line.
+    RadioConfig::instance().setChannelTable(channels(456.0, 10), 0);
+    page->getAction()->trigger();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    EXPECT_EQ(headers(t), (Strings{"High Frequency( MHz )"}));
+    EXPECT_FALSE(note->isVisibleTo(page));
 }
 
 TEST_F(ReceiverTablePage, LeavingMidWaitShowsNoTableAndGivesTheCursorBack) {

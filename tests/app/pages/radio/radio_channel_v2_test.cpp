@@ -487,9 +487,9 @@ TEST_F(ChannelPageV2, AnUnansweredTypeQueryShowsCountsAndLeavesSetOff) {
 
 // A use code no list carries is shown by its code, marked, with both boxes not known; an
 // untouched Set sends it back as read. Ticking a box of its row picks a listed use: the other
-// box shows off, and the two go out as the boxes show them; both cleared again, the row is
-// back to the code as read.
-TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilTickedAndOnceBothAreCleared) {
+// box shows off, and the two go out as the boxes show them, both cleared as "neither". The
+// code's label then leads back to the code as read.
+TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilTickedAndItsLabelLeadsBack) {
     connect(true, 6);
     Varnok::PasswordStore::instance().setLoggedIn(true);
     openPage();
@@ -521,31 +521,30 @@ TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilTickedAndOnceBothAreCl
     EXPECT_TRUE(harness->prompts.shown.empty());
 
     ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isEnabled(); }));
-    // Ticking a box picks a listed use; clearing both boxes again (the last one the user
-    // unticks) returns the row to the code as read.
+    // Ticking a box picks a listed use; clearing both boxes again is "neither", which a row
+    // read with a code no list carries reaches like any other.
     const struct {
         int channel;
         const char* clicks;  // R: the RX box, T: the TX box, in order
         int sent;            // the use that goes out
-        bool asRead;         // the row shows the read code again
-    } picks[] = {{4, "R", 1, false},   {5, "T", 2, false},   {6, "RR", 9, true},
-                 {8, "RTRT", 4, true}, {9, "RTR", 2, false}, {10, "TRT", 1, false}};
+    } picks[] = {{4, "R", 1},    {5, "T", 2},   {6, "RR", 3},
+                 {8, "RTRT", 3}, {9, "RTR", 2}, {10, "TRT", 1}};
     for (const auto& p : picks) {
         SCOPED_TRACE("channel " + std::to_string(p.channel) + " " + p.clicks);
         for (const char* c = p.clicks; *c != '\0'; ++c) {
             (*c == 'R' ? page->rxBox(p.channel) : page->txBox(p.channel))->click();
             ShellHarness::deliver();
         }
-        EXPECT_EQ(page->useCodeLabel(p.channel)->isVisibleTo(page), p.asRead);
-        EXPECT_EQ(page->unlistedUse(p.channel),
-                  p.asRead ? std::optional<int>(p.sent) : std::optional<int>());
-        if (p.asRead) {
-            EXPECT_EQ(page->rxBox(p.channel)->checkState(), Qt::PartiallyChecked);
-            EXPECT_EQ(page->txBox(p.channel)->checkState(), Qt::PartiallyChecked);
-        } else {
-            EXPECT_EQ(page->rxBox(p.channel)->isChecked(), p.sent == 0 || p.sent == 1);
-            EXPECT_EQ(page->txBox(p.channel)->isChecked(), p.sent == 0 || p.sent == 2);
-        }
+        EXPECT_EQ(page->unlistedUse(p.channel), std::nullopt);
+        EXPECT_EQ(page->rxBox(p.channel)->checkState(),
+                  p.sent == 0 || p.sent == 1 ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(page->txBox(p.channel)->checkState(),
+                  p.sent == 0 || p.sent == 2 ? Qt::Checked : Qt::Unchecked);
+        // The code as read stays beside the boxes, as the way back to it.
+        QLabel* label = page->useCodeLabel(p.channel);
+        EXPECT_TRUE(label->isVisibleTo(page));
+        EXPECT_TRUE(label->text().contains("Code " + QString::number(read[p.channel])));
+        EXPECT_TRUE(label->toolTip().contains("back to it"));
     }
     harness->clearCalls();
     page->onSet();
@@ -554,6 +553,18 @@ TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilTickedAndOnceBothAreCl
                                                    std::to_string(p.channel) + ", " +
                                                    std::to_string(p.sent) + ")";
     }
+    EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_Type"), expected);
+
+    // The label leads back: the row shows the code as read again, and it goes back so.
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isEnabled(); }));
+    emit page->useCodeLabel(6)->linkActivated(QStringLiteral("read"));
+    EXPECT_EQ(page->unlistedUse(6), std::optional<int>(9));
+    EXPECT_EQ(page->useCodeLabel(6)->text(), "Code 9");
+    EXPECT_EQ(page->rxBox(6)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(page->txBox(6)->checkState(), Qt::PartiallyChecked);
+    harness->clearCalls();
+    page->onSet();
+    expected[6] = "Set_Radio_Channel_Type(6, 9)";
     EXPECT_EQ(harness->callsStartingWith("Set_Radio_Channel_Type"), expected);
 
     // The All box ticks the row's box too: a pick like any other.

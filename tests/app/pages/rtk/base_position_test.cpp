@@ -452,18 +452,53 @@ TEST_F(BasePositionListTest, RowsShowSignedAnglesAndAnEarlierConnectionsRowsGo) 
     EXPECT_EQ(table->rowCount(), 0);
 }
 
-TEST_F(BasePositionListTest, DeleteWithoutARowWarnsAndAsksAgainAfterTheWait) {
+// Delete without a row asks nothing: its wait ends with the rows and the list as read, Delete
+// and Clear on, and nothing asked again.
+TEST_F(BasePositionListTest, DeleteWithoutARowWarnsAndKeepsTheListRead) {
     harness->connectAs(1);
     Varnok::Widget* page = show("BasePositionList");
-    answerList({{1, 2}});
+    auto* table = child<QTableWidget>(page, "tableWidget");
+    auto* line = page->findChild<QLabel*>("lblNotRead");
+    answerList({{1, 2}, {3, 4}});
+    ASSERT_EQ(table->rowCount(), 2);
     Varnok::setUiScale(0.0);
     harness->clearCalls();
     key(page, "Delete")->trigger();
     EXPECT_EQ(messages(), std::vector<QString>{"No valid row selected."});
     EXPECT_FALSE(key(page, "Get")->isEnabled());
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }));
-    EXPECT_EQ(harness->callsStartingWith("Send_Gnss_Base_Position_list"),
-              Strings{"Send_Gnss_Base_Position_list(null)"});
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }))
+        << "the wait after Delete never ended";
+    ShellHarness::deliver();
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text(), "3:00:00.00000");
+    EXPECT_TRUE(key(page, "Delete")->isEnabled());
+    EXPECT_TRUE(key(page, "Clear")->isEnabled());
+    EXPECT_FALSE(line->isVisibleTo(page));
+    EXPECT_TRUE(harness->callsStartingWith("Send_").empty());
+    EXPECT_FALSE(page->isQuerying());
+}
+
+// A list that comes after its wait ended is shown, and the line that said it did not come goes.
+TEST_F(BasePositionListTest, AListAfterItsWaitIsShownAndTheLineGoes) {
+    harness->connectAs(1);
+    Varnok::Widget* page = show("BasePositionList");
+    auto* table = child<QTableWidget>(page, "tableWidget");
+    auto* line = page->findChild<QLabel*>("lblNotRead");
+    Varnok::setUiScale(0.0);
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }))
+        << "the list query never timed out";
+    ASSERT_TRUE(line->isVisibleTo(page));
+    EXPECT_FALSE(key(page, "Delete")->isEnabled());
+    answerList({{1, 2}, {3, 4}});
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_FALSE(line->isVisibleTo(page));
+    EXPECT_TRUE(key(page, "Delete")->isEnabled());
+    EXPECT_TRUE(key(page, "Clear")->isEnabled());
+
+    // Once the page is left, a list is not its to show.
+    goBack();
+    answerList({{5, 6}});
+    EXPECT_EQ(table->rowCount(), 2);
 }
 
 // A list that never came in its time is not an empty list: the page says so under the table,

@@ -162,6 +162,45 @@ TEST_F(InternalRecordTest, SetNeedsTheReadRecordAndKeepsWhatItDoesNotEdit) {
               0);
 }
 
+// An interval code no item carries is shown by its code, kept, and an untouched Set writes it
+// back; a read of a known code leaves no such item behind.
+TEST_F(InternalRecordTest, AnIntervalCodeNoItemCarriesGoesBackAsRead) {
+    Varnok::setUiScale(1.0);
+    cache().elevMask = 12;
+    cache().fileRecordStatus = 2;
+    openPage();
+    QComboBox* box = child<QComboBox>("cbInterval");
+    const auto read = [&](std::uint16_t code) {
+        setParam(30, code);
+        if (!page->isQuerying()) {
+            press(page, "Get");
+        }
+        for (int event : {39, 40, 41}) {
+            announce(event);
+        }
+        answerMask();
+        ASSERT_FALSE(page->isQuerying());
+    };
+    read(12);
+    EXPECT_EQ(box->currentText(), "10 s");
+    read(0);
+    EXPECT_EQ(box->currentText(), "Code 0");
+    EXPECT_EQ(box->currentData().toInt(), 0);
+    read(13);
+    EXPECT_EQ(box->currentText(), "15 s");
+    EXPECT_EQ(box->findText("Code 0"), -1);
+    EXPECT_EQ(box->count(), 8);
+
+    read(0);
+    prompts.shown.clear();
+    harness->clearCalls();
+    press(page, "Set");
+    EXPECT_TRUE(shownTexts().empty());
+    ASSERT_EQ(calls("Send_File_Record_Param").size(), 1u);
+    EXPECT_EQ(paramWord(40) & 0xFFFFu, 0u);
+    EXPECT_EQ(paramWord(32), 30u);
+}
+
 TEST_F(InternalRecordTest, QueryFillsTheFormFromTheFourAnswers) {
     Varnok::setUiScale(1.0);
     setParam(30, 12);
