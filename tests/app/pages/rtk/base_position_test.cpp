@@ -469,7 +469,7 @@ TEST_F(BasePositionListTest, DeleteWithoutARowWarnsAndKeepsTheListRead) {
     ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }))
         << "the wait after Delete never ended";
     ShellHarness::deliver();
-    EXPECT_EQ(table->rowCount(), 2);
+    ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(1, 0)->text(), "3:00:00.00000");
     EXPECT_TRUE(key(page, "Delete")->isEnabled());
     EXPECT_TRUE(key(page, "Clear")->isEnabled());
