@@ -518,18 +518,19 @@ TEST_F(NewRadioWriteBack, CallSignsAreHeldWholeOrRefusedNeverCut) {
     }
 }
 
-// The shipped file gives module type 2 the protocols 0 and 1, and only 1 has a name: a radio
-// on protocol 0 shows none, and Set leaves the radio's protocol alone instead of writing a
-// protocol of all ones.
-TEST_F(NewRadioWriteBack, AProtocolWithoutAnItemIsNeverWritten) {
+// The shipped file gives module type 2 the protocols 0 and 1, and only 1 has a name of the
+// panel's: a radio on protocol 0 shows it by its code, and Set writes it back exactly as read,
+// never as a protocol of all ones.
+TEST_F(NewRadioWriteBack, AProtocolWithoutANameGoesBackAsRead) {
     DataLinkWidget* page = nullptr;
     auto* f = read(page, {"radio_module=2", "radio_frequency=420", "radio_protocol=0"}, false);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->cbProtocol->currentIndex(), -1);
+    EXPECT_EQ(f->cbProtocol->currentText(), "Code 0");
+    EXPECT_EQ(f->cbProtocol->currentData().toInt(), 0);
     const std::size_t before = sim.requestNames().size();
     set(page);
     const Strings sent = requestsFrom(before);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "Send_Radio_Protocol"), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "Send_Radio_Protocol"), 1);
     EXPECT_EQ(stateOf("radio_protocol"), "0");
     EXPECT_NEAR(std::stod(stateOf("radio_frequency")), 420.0, 1e-4);
 }
