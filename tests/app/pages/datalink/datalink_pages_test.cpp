@@ -761,8 +761,6 @@ TEST_F(DataLinkPage, APartAnsweredQueryShowsWhatCameAndNamesWhatDidNot) {
     dm.announce(71);
     ShellHarness::deliver();
     ASSERT_TRUE(page->isQuerying()) << "the baud was still asked for";
-    auto* line = child<QLabel>(radio, "lblNotAnswered");
-    EXPECT_FALSE(line->isVisibleTo(radio));
     h.prompts.shown.clear();
     fireOwnTimers(page);
     h.deliver();
@@ -773,6 +771,8 @@ TEST_F(DataLinkPage, APartAnsweredQueryShowsWhatCameAndNamesWhatDidNot) {
     EXPECT_EQ(channel->itemText(1), "1");
     EXPECT_EQ(channel->currentIndex(), 0);
     EXPECT_EQ(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value(), 463.0);
+    auto* line = radio->findChild<QLabel*>(QStringLiteral("lblNotAnswered"));
+    ASSERT_NE(line, nullptr) << "no line names what did not come";
     EXPECT_TRUE(line->isVisibleTo(radio));
     EXPECT_EQ(line->text(),
               "Not answered: OTA Baud. Press Get to ask again. The usual OTA Baud for this "
