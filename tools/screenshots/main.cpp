@@ -124,6 +124,10 @@ const Scene kScenes[] = {
      "The old radio panel of a radio that never said its type: the channels as the receiver's "
      "counts, none to pick, and the line that says why and what to do",
      "lblFreqTips"},
+    {"datalink-radio-part-answered",
+     "The old radio panel after its time ran out with the air baud unanswered: what came is "
+     "shown, the channel list included, and one line names the baud with its usual rate",
+     "lblNotAnswered"},
     {"callsign", "The call sign editor"},
     {"datalink-gprs", "The GPRS panel of an old-protocol receiver"},
     {"wireless-config-old", "The wireless page of an old-protocol receiver"},
@@ -967,6 +971,53 @@ bool renderDataLinkUnknownType(ShellHarness& harness, Varnok::FatherWidget* fram
     return ok && saved;
 }
 
+// The old radio panel whose air baud query never answered: the power, the frequency and the
+// receiver's channel table shown, and the line naming the baud.
+bool renderDataLinkPartAnswered(ShellHarness& harness, Varnok::FatherWidget* frame,
+                                const QString& dir) {
+    Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
+    harness.connectAs(5, 0, true, true);
+    Varnok::DeviceManagerTestAccess::setRadioChannelV2(*dm, true);
+    Varnok::setUiScale(1.0);
+    varnok_test::OldReceiver rx(harness);
+    rx.deviceInfo(2);
+    rx.radioInfo((1u << 28) | (1u << 29) | (1u << 30),
+                 (1u << 17) | (1u << 21) | (1u << 24) | (1u << 27), 0xF, 450, 470, 12.5, 10);
+    frame->onCommand(QStringLiteral("DataLink"));
+    rx.mode(5, 463.0125);
+    rx.power(3);
+    Varnok::DeviceCache& cache = Varnok::DeviceManagerTestAccess::cache(*dm);
+    cache.channelFreqs.clear();
+    for (int i = 0; i < 16; ++i) {
+        cache.channelFreqs.push_back(i == 0 ? 0.0 : 36404.0 + 40.0 * i);
+    }
+    dm->announce(71);
+    ShellHarness::deliver();
+    auto* page = qobject_cast<Varnok::DataChain*>(frame->currentPage());
+    if (page) {
+        varnok_test::fireOwnTimers(page);
+        ShellHarness::deliver();
+    }
+    QComboBox* channel =
+        page
+            ? page->radioPanel()->findChild<QComboBox*>(QStringLiteral("comboBox_signalChannel_RX"))
+            : nullptr;
+    auto* line =
+        page ? page->radioPanel()->findChild<QLabel*>(QStringLiteral("lblNotAnswered")) : nullptr;
+    const bool ok = channel != nullptr && channel->count() == 16 && line != nullptr &&
+                    line->isVisible() && line->text().contains(QStringLiteral("OTA Baud"));
+    if (!ok) {
+        std::fprintf(stderr,
+                     "datalink-radio-part-answered: the channels or the line were not shown\n");
+    }
+    const bool saved = save(frameShot(frame), dir, "datalink-radio-part-answered");
+    frame->close();
+    ShellHarness::deliver();
+    Varnok::setUiScale(0.0);
+    harness.disconnect();
+    return ok && saved;
+}
+
 // ---- Recording, satellite channel and NMEA output pages.
 
 void setRecordBytes(Varnok::DeviceCache& c) {
@@ -1478,6 +1529,7 @@ int render(const QString& dir) {
     ok &= renderRadioChannelUnlistedUse(harness, frame, dir);
     ok &= renderRadioChannelUnknownStep(harness, frame, dir);
     ok &= renderDataLinkUnknownType(harness, frame, dir);
+    ok &= renderDataLinkPartAnswered(harness, frame, dir);
     ok &= surveyScenes(harness, frame, dir);
     harness.disconnect();
     ok &= renderRtkPages(harness, frame, dir);

@@ -61,13 +61,21 @@ void DataChain::activate() {
     }
     resetChoice();
     mode_ = -1;
+    radio_->setModeFrequency(std::nullopt);
     // Only listens: the cursor and the editors stay free and no time-out is said.
     ask(modeQuery(0), [] { return DeviceManager::instance()->queryDataLinkMode(); });
 }
 
 Widget::Query DataChain::modeQuery(int timeoutMs) {
+    // One answer brings the frequency, then the mode: the frequency is kept for the panel
+    // and does not end the wait.
     return Query(timeoutMs)
-        .on(&DeviceObserver::radioProtocol, [this] { return onRadioProtocol(); })
+        .on(&DeviceObserver::radioFreqValue,
+            [this](double mhz) {
+                radio_->setModeFrequency(mhz);
+                return false;
+            })
+        .on(&DeviceObserver::radioProtocolValue, [this](int mode) { return onRadioProtocol(mode); })
         .resets({})
         .warn(TimeoutWarning::Never)
         .afterTimeOut([this](bool) { onLinkTimeout(); });
@@ -81,6 +89,7 @@ void DataChain::sendCommand() {
     setWaitCursor(true);
     resetChoice();
     mode_ = -1;
+    radio_->setModeFrequency(std::nullopt);
     setEditorsEnabled(false);
     radio_->setInSetting(false);
     ask(modeQuery(kLinkTypeTimeoutMs), [] {
@@ -97,8 +106,7 @@ void DataChain::sendCommand() {
     });
 }
 
-bool DataChain::onRadioProtocol() {
-    const int mode = DeviceManager::instance()->radioProtocol();
+bool DataChain::onRadioProtocol(int mode) {
     if (mode == -1) {
         return false;
     }

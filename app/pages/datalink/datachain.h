@@ -63,7 +63,7 @@ protected:
 private:
     Query modeQuery(int timeoutMs);
     // The mode's answer: false when it brought none.
-    bool onRadioProtocol();
+    bool onRadioProtocol(int mode);
     void onLinkTimeout();
     void onNetTimeout(bool anyCame);
     void resetChoice();

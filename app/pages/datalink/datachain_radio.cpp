@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -54,6 +55,12 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
       spacing_(FieldMeta(tr("Spacing")).notRequired()),
       frequency_(FieldMeta(tr("Frequency")).notRequired()) {
     ui_->setupUi(this);
+    // Under the range: what a query that ran out of time left unanswered.
+    notAnswered_ = new QLabel(this);
+    notAnswered_->setObjectName(QStringLiteral("lblNotAnswered"));
+    notAnswered_->setWordWrap(true);
+    notAnswered_->hide();
+    ui_->formLayout->insertRow(1, notAnswered_);
     FieldBinder(this)
         .bind(protocol_, ui_->comboBox_protocol_radio)
         .bind(power_, ui_->comboBox_sendPower)
@@ -165,13 +172,15 @@ void DataChain_Radio::showFecUnknown() {
     box->setCheckState(Qt::PartiallyChecked);
 }
 
-void DataChain_Radio::onRadioFec() {
+void DataChain_Radio::onRadioFec(bool on) {
+    answered_ |= kFecAnswer;
     if (editedInQuery(fec_)) {
         return;  // what the user set while the query was out stays
     }
+    // The value signal carries only on or off: the code as sent tells one that is neither.
     const int code = DeviceManager::instance()->radioCodes().fec;
     if (code < 0 || code == 0 || code == 1) {
-        fec_.setReported(DeviceManager::instance()->radioFec() != 0);
+        fec_.setReported(on);
         ui_->checkBox_fec->setText(tr("FEC"));
         ui_->checkBox_fec->setToolTip(QString());
         return;
@@ -190,7 +199,8 @@ void DataChain_Radio::onRadioFec() {
     markInput(1, box);
 }
 
-void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code) {
+void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code, unsigned answer) {
+    answered_ |= answer;
     if (editedInQuery(field)) {
         return;  // what the user picked while the query was out stays
     }
@@ -211,8 +221,6 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     DeviceManager* dm = DeviceManager::instance();
     using Hub = DeviceObserver;
     Query query(timeoutMs);
-    bool asks = false;
-    const auto came = [] {};
     const Radio_Info info = dm->radioInfo();
     fill(ui_->comboBox_protocol_radio, LF::radioProtocols(info.wordA));
     // Items of an earlier read's codes go.
@@ -221,6 +229,10 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     showFecUnknown();
     ui_->lblFreqTips->clear();
     ui_->lblFreqTips->hide();
+    notAnswered_->clear();
+    notAnswered_->hide();
+    asked_ = 0;
+    answered_ = 0;
 
     caps_ = LF::radioCaps(info.wordC);
     ui_->label_sendPower->setVisible(caps_.power);
@@ -256,6 +268,7 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     resetFields(false);
     spacingAnswered_ = false;
     frequencyAnswered_ = false;
+    readSpacing_ = -1;
 
     QComboBox* baud = ui_->comboBox_baudrate;
     fill(baud, LF::radioBauds(dm->deviceInfo()->byte113));
@@ -266,26 +279,26 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     baud_.allowEdits(caps_.baudSettable && baud->count() > 1);
     if (caps_.baudReadable && baud->count() > 1) {
         query.on(&Hub::radioBaudrateValue,
-                 [this](int code) { takeCode(baud_, ui_->comboBox_baudrate, code); });
-        asks = true;
+                 [this](int code) { takeCode(baud_, ui_->comboBox_baudrate, code, kBaudAnswer); });
+        asked_ |= kBaudAnswer;
     }
     if (caps_.sensitivity) {
-        query.on(&Hub::radioSensitiveValue,
-                 [this](int code) { takeCode(sensitivity_, ui_->comboBox_sensitivity, code); });
-        asks = true;
+        query.on(&Hub::radioSensitiveValue, [this](int code) {
+            takeCode(sensitivity_, ui_->comboBox_sensitivity, code, kSensitivityAnswer);
+        });
+        asked_ |= kSensitivityAnswer;
     }
-    const double freq = dm->radioFrequency();
+    const double freq = modeFrequency_.value_or(0);
     // The mode answer's frequency code is counted in the radio's channel step, which a radio
     // with a spacing setting tells only in its spacing answer (20 kHz or 12.5 kHz): until the
     // frequency has been read again after it, none is known and Set refuses.
     if (caps_.spacing) {
-        query.on(&Hub::radioFreqStep, [this] { onRadioFreqStep(); }).on(&Hub::radioFreq, [this] {
-            return onRadioFreq();
-        });
-        asks = true;
+        query.on(&Hub::radioFreqStepValue, [this](int folded) { onRadioFreqStep(folded); })
+            .on(&Hub::radioFreqValue, [this](double mhz) { return onRadioFreq(mhz); });
+        asked_ |= kSpacingAnswer | kFrequencyAnswer;
     }
     freeFreq_ = caps_.spacing ? 0 : freq;
-    if (!caps_.spacing) {
+    if (!caps_.spacing && modeFrequency_) {
         frequency_.setReported(freq);
     }
     {
@@ -297,11 +310,12 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     ui_->lblType->setVisible(typeRow);
     ui_->cbType->setVisible(typeRow);
     if (channelV2_) {
-        query.on(&Hub::channelFreqs, came);
+        query.on(&Hub::channelFreqs, [this] { answered_ |= kChannelsAnswer; });
+        asked_ |= kChannelsAnswer;
         if (dm->hasRadioChannelTypes()) {
-            query.on(&Hub::channelTypes, came);
+            query.on(&Hub::channelTypes, [this] { answered_ |= kChannelUsesAnswer; });
+            asked_ |= kChannelUsesAnswer;
         }
-        asks = true;
     } else {
         const int band = RadioChannelsConfig::bandOfFrequency(freq, info.radioType);
         if (typeRow) {
@@ -318,23 +332,26 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     }
     if (caps_.callsign) {
         query.on(&Hub::radioCallsign, [this] { onRadioCallsign(); });
-        asks = true;
+        asked_ |= kCallsignAnswer;
     }
     if (caps_.fec) {
-        query.on(&Hub::radioFEC, [this] { onRadioFec(); });
-        asks = true;
+        query.on(&Hub::radioFECValue, [this](bool on) { onRadioFec(on); });
+        asked_ |= kFecAnswer;
     }
     if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
-        query.on(&Hub::radioPowerValue,
-                 [this](int code) { takeCode(power_, ui_->comboBox_sendPower, code); });
-        asks = true;
+        query.on(&Hub::radioPowerValue, [this](int code) {
+            takeCode(power_, ui_->comboBox_sendPower, code, kPowerAnswer);
+        });
+        asked_ |= kPowerAnswer;
     }
-    if (!asks) {
+    if (asked_ == 0) {
         return std::nullopt;
     }
-    return std::move(query.whenAll([this] { completeQuery(); }));
+    // What came is shown when the time is up too, and the line names what did not.
+    return std::move(
+        query.whenAll([this] { completeQuery(); }).afterTimeOut([this](bool) { completeQuery(); }));
 }
 
 RequestResult DataChain_Radio::queryInfo() {
@@ -370,11 +387,13 @@ RequestResult DataChain_Radio::queryInfo() {
     return result;
 }
 
-void DataChain_Radio::onRadioFreqStep() {
+void DataChain_Radio::onRadioFreqStep(int folded) {
     const bool first = !spacingAnswered_;
     spacingAnswered_ = true;
+    answered_ |= kSpacingAnswer;
+    readSpacing_ = folded;
     if (!editedInQuery(spacing_)) {
-        showSpacing();
+        showSpacing(folded);
     }
     if (first) {
         // The session now decodes the frequency code with the radio's own step.
@@ -382,8 +401,9 @@ void DataChain_Radio::onRadioFreqStep() {
     }
 }
 
-void DataChain_Radio::showSpacing() {
-    const int folded = DeviceManager::instance()->radioChannelSpace();
+void DataChain_Radio::showSpacing(int folded) {
+    // The value signal carries the spacing folded to a listed one; the code as sent tells one
+    // no list carries.
     const int sent = DeviceManager::instance()->radioCodes().spacing;
     // A code no list carries (20 kHz aside, which has no item) is shown and kept as read.
     const int space = sent > 2 ? sent : folded;
@@ -402,15 +422,16 @@ void DataChain_Radio::showSpacing() {
     }
 }
 
-bool DataChain_Radio::onRadioFreq() {
+bool DataChain_Radio::onRadioFreq(double mhz) {
     // Only the answer to the question asked after the spacing: an earlier one may have been
     // decoded with another step.
     if (!spacingAnswered_ || frequencyAnswered_) {
         return false;
     }
     frequencyAnswered_ = true;
+    answered_ |= kFrequencyAnswer;
     if (!editedInQuery(frequency_)) {
-        freeFreq_ = DeviceManager::instance()->radioFrequency();
+        freeFreq_ = mhz;
         showFrequency(freeFreq_);
     }
     return true;
@@ -434,6 +455,8 @@ void DataChain_Radio::showFrequency(double f) {
 }
 
 void DataChain_Radio::onRadioCallsign() {
+    answered_ |= kCallsignAnswer;
+    // The hub sends no value for the call sign: the record and its length as read.
     callsign_.setReported(*DeviceManager::instance()->radioCallsign(),
                           DeviceManager::instance()->textLengths().callsign);
 }
@@ -448,19 +471,21 @@ QString DataChain_Radio::unknownTypeNote() {
         "are not known and nothing can be set. Press Get to ask again.");
 }
 
-double DataChain_Radio::channelUnit() {
-    DeviceManager* dm = DeviceManager::instance();
-    const Radio_Info info = dm->radioInfo();
-    return LF::channelUnit(LF::radioCaps(info.wordC).spacing, dm->radioChannelSpace(),
-                           info.spacing);
+double DataChain_Radio::channelUnit() const {
+    const Radio_Info info = DeviceManager::instance()->radioInfo();
+    if (caps_.spacing && readSpacing_ < 0) {
+        return 0;  // counted in the spacing the radio did not tell
+    }
+    return LF::channelUnit(caps_.spacing, readSpacing_, info.spacing);
 }
 
 void DataChain_Radio::completeQuery() {
     DeviceManager* dm = DeviceManager::instance();
-    if (channelV2_) {
+    // The lists have no value signal: they are read from the store once their answers came.
+    if (channelV2_ && (answered_ & kChannelsAnswer) != 0) {
         const std::vector<double> numbers = dm->channelFreqs();
-        // The query waited for the uses where the radio reports them.
-        const bool types = dm->hasRadioChannelTypes();
+        // The uses where the radio reports them and they came.
+        const bool types = (answered_ & kChannelUsesAnswer) != 0;
         channelFreqs_.clear();
         ui_->lblFreqTips->clear();
         ui_->lblFreqTips->setVisible(types);
@@ -491,14 +516,72 @@ void DataChain_Radio::completeQuery() {
     if (editedInQuery(frequency_)) {
         // What the user typed or picked meanwhile stays; the channel row follows it.
         onFreqChanged(ui_->doubleSpinBox_currentFrq_RX->value());
-    } else {
-        if (!caps_.spacing) {
-            freeFreq_ = dm->radioFrequency();
-        }
+    } else if (!caps_.spacing ? modeFrequency_.has_value() : frequencyAnswered_) {
+        // Only a frequency read: one not answered stays not known.
+        freeFreq_ = caps_.spacing ? freeFreq_ : *modeFrequency_;
         showFrequency(freeFreq_);
     }
     markReadCodes();
+    showNotAnswered();
     emit gotData();
+}
+
+void DataChain_Radio::showNotAnswered() {
+    const unsigned missing = asked_ & ~answered_;
+    if (missing == 0) {
+        notAnswered_->clear();
+        notAnswered_->hide();
+        return;
+    }
+    struct Named {
+        unsigned answer;
+        QString name;
+    };
+    const Named names[] = {
+        {kBaudAnswer, baud_.meta().label},         {kSensitivityAnswer, sensitivity_.meta().label},
+        {kSpacingAnswer, spacing_.meta().label},   {kFrequencyAnswer, frequency_.meta().label},
+        {kChannelsAnswer, tr("Channels")},         {kChannelUsesAnswer, tr("Channel uses")},
+        {kCallsignAnswer, callsign_.meta().label}, {kFecAnswer, fec_.meta().label},
+        {kPowerAnswer, power_.meta().label}};
+    QStringList which;
+    for (const Named& n : names) {
+        if ((missing & n.answer) != 0) {
+            which << n.name;
+        }
+    }
+    QString text =
+        tr("Not answered: %1. Press Get to ask again.").arg(which.join(QStringLiteral(", ")));
+    // A hint only: the store's usual rate is not the radio's, so none is chosen.
+    if ((missing & kBaudAnswer) != 0 && !editedInQuery(baud_)) {
+        const int usual = usualBaud();
+        const int index = ui_->comboBox_baudrate->findData(usual);
+        if (usual >= 0 && index >= 0) {
+            text += QLatin1Char(' ') + tr("The usual OTA Baud for this spacing and protocol is %1.")
+                                           .arg(ui_->comboBox_baudrate->itemText(index));
+        }
+    }
+    notAnswered_->setText(text);
+    notAnswered_->show();
+}
+
+int DataChain_Radio::usualBaud() {
+    if (caps_.spacing) {
+        return storeBaud();
+    }
+    // A radio without a spacing setting has the one step of its record.
+    const double step = DeviceManager::instance()->radioInfo().spacing;
+    int space = -1;
+    for (const int code : {0, 1, 2}) {
+        if (std::fabs(LF::spacingStep(code) * 1000 - step) < 0.001) {
+            space = code;
+        }
+    }
+    const int protocol = currentValue(ui_->comboBox_protocol_radio, -1);
+    int baud = -1;
+    if (space >= 0 && protocol >= 0) {
+        bauds_.load(space, protocol, baud);
+    }
+    return baud;
 }
 
 int DataChain_Radio::spacingValue() const {
@@ -574,6 +657,13 @@ void DataChain_Radio::on_comboBox_sendPower_currentIndexChanged() {
 void DataChain_Radio::selectProtocol(int mode) {
     QComboBox* box = ui_->comboBox_protocol_radio;
     if (mode > 0) {
+        // Without the radio's record there is no list from its mask: a mode the protocol table
+        // names is shown by its name, not as a code no item carries.
+        const QString name = LF::radioProtocolName(mode);
+        if (!radioKnown() && !name.isEmpty() && box->findData(mode) < 0) {
+            const QSignalBlocker block(box);
+            box->addItem(name, mode);
+        }
         showReportedCode(protocol_, box, mode);
     } else {
         // A network link has no radio protocol: none is chosen for the user.

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "device_manager.h"
@@ -13,6 +14,7 @@
 #include "widget.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace Ui {
@@ -37,8 +39,11 @@ public:
     std::optional<Query> prepareQuery(int timeoutMs);
     // Sends the questions prepareQuery listens for; the first refusal is what the page says.
     RequestResult queryInfo();
-    // Every answer is in: the channel list and the frequency are shown; gotData().
+    // Every answer is in, or the time is up: the channel list (once it came) and the frequency
+    // are shown, a line names each answer that did not come; gotData().
     void completeQuery();
+    // The frequency the data link mode answer brought, as the hub sent it; none before it.
+    void setModeFrequency(std::optional<double> mhz) { modeFrequency_ = mhz; }
     // 1 valid; 0 a missing value (marked, and named in missing); -1 a bad value (message
     // shown).
     int checkInput(QStringList* missing);
@@ -60,8 +65,9 @@ public:
     Ui::DataChain_Radio* form() const { return ui_.get(); }
     double currentStep() const { return step_; }
 
-    // MHz of one count of the radio's channel list; 0 while its type is not known.
-    static double channelUnit();
+    // MHz of one count of the radio's channel list; 0 while its type or the spacing the radio
+    // counts in is not known.
+    double channelUnit() const;
     // The radio said its type: its band and channel step are known.
     static bool radioKnown();
     // Why nothing can be set while the radio's type is not known, and what to do.
@@ -73,9 +79,9 @@ signals:
     void frequencyAsked(RequestResult result);
 
 public slots:
-    void onRadioFreqStep();
+    void onRadioFreqStep(int folded);
     // The spacing answer on its row: a code no item carries is offered and kept as read.
-    void showSpacing();
+    void showSpacing(int folded);
     void onRadioCallsign();
     void onProtocolChanged(int index);
     void onStepAndProChanged();
@@ -94,12 +100,16 @@ private:
     void on_comboBox_sendPower_currentIndexChanged();
     // A code as the radio sent it into its field, with an item of its own when no item
     // carries it (shown as read and marked).
-    void takeCode(Field<int>& field, QComboBox* box, int code);
+    void takeCode(Field<int>& field, QComboBox* box, int code, unsigned answer);
     void markReadCodes();
-    void onRadioFec();
+    void onRadioFec(bool on);
+    // The line naming the answers this query asked for that did not come.
+    void showNotAnswered();
+    // The store's rate for the radio's spacing and the protocol shown; -1 for none.
+    int usualBaud();
     void showFecUnknown();
     // The frequency asked again after the spacing; false for an answer asked before it.
-    bool onRadioFreq();
+    bool onRadioFreq(double mhz);
     void applySpacing(int value);
     void applyChannel();
     void enableFrequencyFor(int channel);
@@ -138,6 +148,24 @@ private:
     // whether it filled its row or found the user's edit there (so not the fields' own state).
     bool spacingAnswered_ = false;
     bool frequencyAnswered_ = false;
+    // The answers this query asks for and those that came, one bit each.
+    enum : unsigned {
+        kBaudAnswer = 1u << 0,
+        kSensitivityAnswer = 1u << 1,
+        kSpacingAnswer = 1u << 2,
+        kFrequencyAnswer = 1u << 3,
+        kChannelsAnswer = 1u << 4,
+        kChannelUsesAnswer = 1u << 5,
+        kCallsignAnswer = 1u << 6,
+        kFecAnswer = 1u << 7,
+        kPowerAnswer = 1u << 8,
+    };
+    unsigned asked_ = 0;
+    unsigned answered_ = 0;
+    // The spacing as the hub sent it (folded to a listed one); -1 until this query's came.
+    int readSpacing_ = -1;
+    std::optional<double> modeFrequency_;
+    QLabel* notAnswered_ = nullptr;
     // Unread until the radio answers; edited once the call sign page hands one back. A call
     // sign sent longer than the record holds is read cut: shown, never written back.
     Field<Radio_Callsign> callsign_{FieldMeta(tr("Call Sign"))

@@ -65,6 +65,15 @@ QList<Choice> radioProtocols(std::uint32_t protocolMask) {
     return itemsOfMask(protocolMask, items, std::size(items), "DataChain_Radio");
 }
 
+QString radioProtocolName(int mode) {
+    for (const Choice& c : radioProtocols(0xFFFFFFFFu)) {
+        if (c.value == mode) {
+            return c.text;
+        }
+    }
+    return QString();
+}
+
 QList<Choice> radioPowers(std::uint32_t powerMask) {
     static const BitItem items[] = {{0, "0.1 w", 2}, {1, "0.5 w", 3}, {2, "1 w", 4}, {3, "2 w", 5}};
     return itemsOfMask(powerMask, items, std::size(items), "DataChain_Radio");

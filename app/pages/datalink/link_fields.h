@@ -42,6 +42,8 @@ struct Choice {
 
 // Air protocols offered by the protocol mask, in the panel's order.
 QList<Choice> radioProtocols(std::uint32_t protocolMask);
+// The protocol table's name for a transmit mode, whatever the mask; empty for a mode it lacks.
+QString radioProtocolName(int mode);
 // Output powers of the power mask, bits 0-3.
 QList<Choice> radioPowers(std::uint32_t powerMask);
 // Air bauds the device record's baud code (byte 113) allows; no item for an unknown code.

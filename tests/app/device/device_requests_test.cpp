@@ -1,8 +1,11 @@
 // Page requests as the session calls they make, by protocol: the golden request table.
 #include <functional>
+#include <set>
+#include <string>
 
 #include "device_test_support.h"
 #include "radio_config.h"
+#include "radio_settings.h"
 
 namespace varnok_test {
 namespace {
@@ -290,6 +293,22 @@ std::vector<Row> commonRows() {
           "Send_NetLink_Data_Source(&{})", "Send_NetLink_Account(&{})",
           "Send_NetLink_Auto_Open(&1)"}},
     };
+}
+
+// Each VALUE row of the old radio settings table gives the manager a query of its own: its
+// row in the table both generations share.
+TEST(GoldenRequestTableRows, EachOldRadioValueRowsQueryHasACommonRow) {
+    std::set<std::string> named;
+    for (const Row& r : commonRows()) {
+        named.insert(r.name);
+    }
+#define OLD_QUERY_ROW(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    "send" #Query,
+    const char* const queries[] = {VARNOK_OLD_RADIO_SETTINGS(VARNOK_RADIO_NONE, OLD_QUERY_ROW)};
+#undef OLD_QUERY_ROW
+    for (const char* q : queries) {
+        EXPECT_EQ(named.count(q), 1u) << q << " has an old radio row and no row in commonRows()";
+    }
 }
 
 TEST_F(GoldenRequestTable, OldProtocol) {

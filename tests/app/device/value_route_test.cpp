@@ -10,6 +10,7 @@
 
 #include "device_test_support.h"
 #include "radio_config.h"
+#include "radio_settings.h"
 
 namespace varnok_test {
 namespace {
@@ -259,6 +260,31 @@ TEST(ValueRouteTable, CoversEveryValueSignalAndBothProtocolsOfTheRadio) {
     for (const char* item :
          {"protocol", "frequency", "power", "air baud", "sensitivity", "step", "FEC"}) {
         EXPECT_EQ(generations[item], (std::set<int>{1, 2})) << item;
+    }
+}
+
+// Each VALUE row of the old radio settings table has its old-protocol case above, on its
+// flag and its value signal: the new protocol's case of the same signal does not stand in.
+TEST(ValueRouteTable, EachOldRadioValueRowHasAnOldProtocolCase) {
+    struct RowSignal {
+        std::uint32_t flag;
+        std::string signal;
+    };
+#define OLD_VALUE_ROW(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    {Flag, #Signal},
+    const RowSignal rows[] = {VARNOK_OLD_RADIO_SETTINGS(VARNOK_RADIO_NONE, OLD_VALUE_ROW)};
+#undef OLD_VALUE_ROW
+    for (const RowSignal& r : rows) {
+        bool found = false;
+        for (const Case& c : kCases) {
+            if (c.deviceType != 2 || c.bit != r.flag) {
+                continue;
+            }
+            for (const std::string& v : words(c.values)) {
+                found = found || v.substr(0, v.find('(')) == r.signal;
+            }
+        }
+        EXPECT_TRUE(found) << r.signal << " has an old radio row and no old-protocol case";
     }
 }
 

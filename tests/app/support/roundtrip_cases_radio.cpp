@@ -329,6 +329,41 @@ const std::vector<RoundTripCase>& RadioCases() {
         oldLost.edited = {};
         r.push_back(oldLost);
 
+        // ---- Old UHF panel, part answered: a type-10 radio with a channel table whose air
+        // baud query never answers. What came is shown, the channel table included, one line
+        // names the baud, and the untouched Set names only the baud; a baud picked goes out.
+        {
+            RoundTripCase noBaud = old;
+            noBaud.name = "OldUhfAirBaudUnansweredChannelsShown";
+            noBaud.sim = {"firmware=8.20",
+                          "radio_type=10",
+                          "transmit_mode=5",
+                          "radio_power=3",
+                          "radio_baud_list=2",
+                          "radio_baud_code=1",
+                          "radio_frequency=463.0125",
+                          "silent_at=121"};
+            noBaud.prepare = [](Driver& d) {
+                readUntilShown("doubleSpinBox_currentFrq_RX", "comboBox_sendPower")(d);
+                auto* channels = qobject_cast<QComboBox*>(d.widget("comboBox_signalChannel_RX"));
+                ASSERT_NE(channels, nullptr);
+                EXPECT_EQ(channels->count(), 16) << "the channel table that came is not shown";
+            };
+            noBaud.shows = {{"doubleSpinBox_currentFrq_RX", "463.0125"},
+                            {"comboBox_signalChannel_RX", "0"},
+                            {"comboBox_sendPower", "0.5 w"},
+                            {"comboBox_baudrate", ""},
+                            {"lblNotAnswered",
+                             "Not answered: OTA Baud. Press Get to ask again. The usual OTA Baud "
+                             "for this spacing and protocol is 4800."}};
+            noBaud.messages = {
+                "Please enter parameters!\nOTA Baud was not read from the receiver: choose one "
+                "to write it."};
+            noBaud.edit = [](Driver& d) { d.choose("comboBox_baudrate", 2); };
+            noBaud.edited = {{"radio_baud_code", "2", "the air baud chosen"}};
+            r.push_back(noBaud);
+        }
+
         // ---- New protocol: "DataLink" with the radio panel.
         RoundTripCase nw;
         nw.name = "NewRadioFreeFrequency";

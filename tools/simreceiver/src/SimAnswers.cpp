@@ -115,6 +115,7 @@ std::vector<Bytes> DeviceInfo(const SimState& s, const std::uint8_t*, std::size_
     }
     PutSurveyBytes(block, s);
     RadioTypeBytes(s.number("radio_type"), &block[59], &block[126]);
+    block[124] = static_cast<std::uint8_t>(s.number("radio_baud_list"));
     std::vector<Bytes> frames;
     for (std::size_t at = 0; at < block.size(); at += kOldChunk) {
         const std::size_t n = std::min(kOldChunk, block.size() - at);

@@ -60,6 +60,8 @@ constexpr Key kKeys[] = {
     {"radio_type", "3", Kind::Int, 3, 10, nullptr},
     {"transmit_mode", "1", Kind::Int, 0, 255, nullptr},
     {"radio_baud_code", "0", Kind::Int, 0, 255, nullptr},
+    // The air bauds the radio offers, as the device block's byte 124 names them (0: 9600 only).
+    {"radio_baud_list", "0", Kind::Int, 0, 255, nullptr},
     {"channel_spacing", "0", Kind::Int, 0, 255, nullptr},
     // Longer than the 14-character field, to play a receiver that sends more; a set takes 14.
     {"callsign", "", Kind::Text, 32, 0, nullptr},

@@ -721,6 +721,122 @@ TEST_F(DataLinkPage, AProtocolNoItemCarriesGoesBackAsRead) {
     EXPECT_EQ(calls("Set_"), (std::vector<std::string>{"Set_Radio_Mdl(1)", "Set_Radio_Frq(455)"}));
 }
 
+// A radio that never said its type has no protocol list from its mask: a mode the protocol
+// table names is shown by its name, not marked; only a mode the table lacks is a code.
+TEST_F(DataLinkPage, AProtocolTheTableNamesIsShownByItsNameWhileTheRadioTypeIsUnknown) {
+    DataChain* page = open();
+    QComboBox* box = child<QComboBox>(page->radioPanel(), "comboBox_protocol_radio");
+    struct Row {
+        int mode;
+        QString text;
+        bool readItem;
+    };
+    const Row rows[] = {{1, "ZOR", false}, {10, "Trimmark3", false}, {99, "Code 99", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        action(page, "Get")->trigger();
+        rx.mode(r.mode, 463.0);
+        ASSERT_EQ(page->shownPanel(), page->radioPanel());
+        EXPECT_EQ(box->currentText(), r.text);
+        EXPECT_EQ(box->currentData().toInt(), r.mode);
+        EXPECT_EQ(Varnok::showsReadItem(box), r.readItem);
+    }
+}
+
+// The time runs out with the air baud unanswered: what came is shown, the channel list
+// included, one line names the baud (with the store's usual rate as a hint, none chosen), and
+// the untouched Set names only the baud.
+TEST_F(DataLinkPage, APartAnsweredQueryShowsWhatCameAndNamesWhatDidNot) {
+    Varnok::DeviceManager& dm = *Varnok::DeviceManager::instance();
+    Varnok::DeviceManagerTestAccess::setRadioChannelV2(dm, true);
+    rx.radioInfo(kProtocols, (1u << 17) | (1u << 21) | (1u << 24) | (1u << 27), 0xF);
+    rx.deviceInfo(2);  // 4800, 9600, 19200
+    DataChain* page = open();
+    rx.mode(5, 463.0);
+    DataChain_Radio* radio = page->radioPanel();
+    ASSERT_EQ(page->shownPanel(), radio);
+    ASSERT_TRUE(page->isQuerying());
+    rx.power(4);
+    Varnok::DeviceManagerTestAccess::cache(dm).channelFreqs = {0.0, 36800.0, 36880.0};
+    dm.announce(71);
+    ShellHarness::deliver();
+    ASSERT_TRUE(page->isQuerying()) << "the baud was still asked for";
+    h.prompts.shown.clear();
+    fireOwnTimers(page);
+    h.deliver();
+    EXPECT_FALSE(page->isQuerying());
+    EXPECT_TRUE(h.prompts.shown.empty()) << "answers came: no box, the line says it";
+    auto* channel = child<QComboBox>(radio, "comboBox_signalChannel_RX");
+    ASSERT_EQ(channel->count(), 3);
+    EXPECT_EQ(channel->itemText(1), "1");
+    EXPECT_EQ(channel->currentIndex(), 0);
+    EXPECT_EQ(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value(), 463.0);
+    auto* line = radio->findChild<QLabel*>(QStringLiteral("lblNotAnswered"));
+    ASSERT_NE(line, nullptr) << "no line names what did not come";
+    EXPECT_TRUE(line->isVisibleTo(radio));
+    EXPECT_EQ(line->text(),
+              "Not answered: OTA Baud. Press Get to ask again. The usual OTA Baud for this "
+              "spacing and protocol is 4800.");
+    EXPECT_EQ(child<QComboBox>(radio, "comboBox_baudrate")->currentIndex(), -1);
+    EXPECT_TRUE(radio->isEnabled());
+    h.clearCalls();
+    action(page, "Set")->trigger();
+    EXPECT_EQ(
+        shownTexts(h.prompts),
+        std::vector<QString>{"Please enter parameters!\n"
+                             "OTA Baud was not read from the receiver: choose one to write it."});
+    EXPECT_TRUE(calls("Set_").empty());
+
+    // Read again with every answer in: the line goes.
+    action(page, "Get")->trigger();
+    rx.mode(5, 463.0);
+    rx.power(4);
+    dm.announce(71);
+    h.script().answer<Radio_Baudrate()>("Get_Radio_Baudrate",
+                                        [] { return static_cast<Radio_Baudrate>(1); });
+    rx.fire(0x8000u);
+    ASSERT_TRUE(h.waitFor([&] { return !page->isQuerying(); }));
+    EXPECT_FALSE(line->isVisibleTo(radio));
+    EXPECT_EQ(child<QComboBox>(radio, "comboBox_baudrate")->currentText(), "4800");
+}
+
+// The panel takes the values the hub sends on its value signals, not what the store holds:
+// here the store holds other values than the ones sent.
+TEST_F(DataLinkPage, RadioPanelShowsTheValuesTheHubSends) {
+    rx.radioInfo(kProtocols, (1u << 16) | (1u << 22) | (1u << 24), 0, 403.0, 473.0, 12.5, 8);
+    Varnok::DeviceObserver* hub = Varnok::DeviceObserver::instance();
+    Varnok::DeviceCache& cache =
+        Varnok::DeviceManagerTestAccess::cache(*Varnok::DeviceManager::instance());
+    DataChain* page = open();
+    cache.transmitMode = -1;
+    cache.radioFrequency = 0;
+    emit hub->radioFreq();
+    emit hub->radioFreqValue(463.0);
+    emit hub->radioProtocol();
+    emit hub->radioProtocolValue(1);
+    h.deliver();
+    DataChain_Radio* radio = page->radioPanel();
+    ASSERT_EQ(page->shownPanel(), radio);
+    EXPECT_EQ(child<QComboBox>(radio, "comboBox_protocol_radio")->currentText(), "ZOR");
+    ASSERT_TRUE(page->isQuerying());
+    // 20 kHz sent, 12.5 kHz held: the channel stays on 0, its step 0.02 MHz.
+    cache.channelSpace = 0;
+    emit hub->radioFreqStep();
+    emit hub->radioFreqStepValue(1);
+    h.deliver();
+    emit hub->radioFreq();
+    emit hub->radioFreqValue(463.02);
+    emit hub->radioFEC();
+    emit hub->radioFECValue(true);
+    h.deliver();
+    ASSERT_TRUE(h.waitFor([&] { return !page->isQuerying(); }));
+    auto* f = child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX");
+    EXPECT_EQ(f->value(), 463.02);
+    EXPECT_DOUBLE_EQ(f->singleStep(), 0.02);
+    EXPECT_FALSE(child<QComboBox>(radio, "comboBox_signalChannel_RX")->isEnabled());
+    EXPECT_EQ(child<QCheckBox>(radio, "checkBox_fec")->checkState(), Qt::Checked);
+}
+
 TEST_F(DataLinkPage, CallSignThroughTheFrame) {
     rx.radioInfo(kProtocols, (1u << 23) | (1u << 24), 0);
     DataChain* page = open();

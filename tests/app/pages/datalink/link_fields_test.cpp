@@ -6,7 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include <map>
+#include <string>
+
 #include "link_fields.h"
+#include "radio_settings.h"
 
 using namespace Varnok::LinkFields;
 
@@ -41,6 +45,11 @@ TEST(LinkFieldsRadio, ProtocolListFollowsTheMaskInPanelOrder) {
     EXPECT_EQ(values(radioProtocols(mask)), (QList<int>{1, 6, 5, 10}));
     EXPECT_EQ(values(radioProtocols(0xFFFFFFFFu)), (QList<int>{1, 6, 5, 8, 9, 10}));
     EXPECT_TRUE(radioProtocols(0x00FFFFFFu).isEmpty());
+    // The table's names whatever the mask: none for a mode it lacks.
+    EXPECT_EQ(radioProtocolName(1), "ZOR");
+    EXPECT_EQ(radioProtocolName(8), "3AS");
+    EXPECT_TRUE(radioProtocolName(0).isEmpty());
+    EXPECT_TRUE(radioProtocolName(99).isEmpty());
     EXPECT_EQ(values(radioPowers(0xF)), (QList<int>{2, 3, 4, 5}));
     EXPECT_EQ(texts(radioPowers(0x5)), (QStringList{"0.1 w", "1 w"}));
 }
@@ -68,6 +77,41 @@ TEST(LinkFieldsRadio, CapabilityBits) {
                 all.callsign && all.frequency && all.power);
     EXPECT_TRUE(radioCaps(1u << 27).power);
     EXPECT_TRUE(radioCaps(1u << 23).callsign);
+}
+
+// The panel shows each Set's row under the bit the device layer sends it by (its row of the
+// old radio settings table): a row the panel does not map here fails, as does a row whose bit
+// turns on another member or none.
+TEST(LinkFieldsRadio, EachSetRowsBitIsThePanelsBitForIt) {
+    const std::map<std::string, bool RadioCaps::*> panel = {
+        {"power", &RadioCaps::power},
+        {"baud", &RadioCaps::baudSettable},
+        {"sensitivity", &RadioCaps::sensitivity},
+        {"space", &RadioCaps::spacing},
+        {"mhz", &RadioCaps::frequency},
+        {"fec", &RadioCaps::fec},
+        {"callsign", &RadioCaps::callsign}};
+    struct RowBit {
+        const char* member;
+        int bit;
+    };
+#define PANEL_SET(Op, Bit, member, M) {#member, Bit},
+#define PANEL_VALUE(Op, Bit, member, M, Query, Get, W, Flag, Event, cached, C, Signal) \
+    {#member, Bit},
+    const RowBit rows[] = {VARNOK_OLD_RADIO_SETTINGS(PANEL_SET, PANEL_VALUE)};
+#undef PANEL_SET
+#undef PANEL_VALUE
+    EXPECT_EQ(std::size(rows), panel.size()) << "a member here has no row";
+    for (const RowBit& r : rows) {
+        const auto shown = panel.find(r.member);
+        ASSERT_NE(shown, panel.end()) << r.member << " has a Set row and no panel flag here";
+        const RadioCaps only = radioCaps(1u << r.bit);
+        for (const auto& [member, flag] : panel) {
+            EXPECT_EQ(only.*flag, member == r.member)
+                << "bit " << r.bit << " of the " << r.member << " row and the panel's " << member;
+        }
+        EXPECT_FALSE(radioCaps(~(1u << r.bit)).*shown->second) << r.member;
+    }
 }
 
 TEST(LinkFieldsRadio, ChannelUnitOverSpacingFlagCodeAndStep) {
