@@ -44,6 +44,22 @@ struct EmGnss_Receiver::ThreadShared {
     std::unique_ptr<Em_Gnss> facade;
 };
 
+struct EmGnss_Receiver::StartGate {
+    void open() {
+        std::lock_guard<std::mutex> guard(mutex);
+        opened = true;
+        cv.notify_all();
+    }
+    void pass() {
+        std::unique_lock<std::mutex> guard(mutex);
+        cv.wait(guard, [this] { return opened; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool opened = false;
+};
+
 namespace {
 
 // The session whose thread is running here, so that a session refuses to join itself.
@@ -51,14 +67,20 @@ thread_local const EmGnss_Receiver* tlSession = nullptr;
 
 std::atomic<int> failThreadCountdown{0};
 
-std::thread startThread(unsigned long (*entry)(void*), EmGnss_Receiver* session) {
+template <class Gate>
+std::thread startThread(unsigned long (*entry)(void*), EmGnss_Receiver* session,
+                        const std::shared_ptr<Gate>& gate) {
     int n = failThreadCountdown.load();
     while (n > 0 && !failThreadCountdown.compare_exchange_weak(n, n - 1)) {
     }
     if (n == 1) {
         throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
     }
-    return std::thread([entry, session] { entry(session); });
+    // A callback may delete the session: none runs before the opener has let go of it.
+    return std::thread([entry, session, gate] {
+        gate->pass();
+        entry(session);
+    });
 }
 
 constexpr unsigned int kRawChunk = 512;
@@ -184,12 +206,22 @@ bool EmGnss_Receiver::openWith(Param param, int type) {
     if (onOwnThread()) {
         return false;  // never block on a close that is waiting for this thread
     }
-    std::lock_guard<std::mutex> guard(lifecycleMutex_);
-    if (!prepareForOpen()) {
-        return false;
+    bool opened = false;
+    std::shared_ptr<StartGate> gate;
+    {
+        std::lock_guard<std::mutex> guard(lifecycleMutex_);
+        if (!prepareForOpen()) {
+            return false;
+        }
+        Set_PortPar(param);
+        opened = openPort(type);
+        gate = std::move(startGate_);
     }
-    Set_PortPar(param);
-    return openPort(type);
+    // Last: once the threads pass, a callback may delete the session.
+    if (gate != nullptr) {
+        gate->open();
+    }
+    return opened;
 }
 
 bool EmGnss_Receiver::Port_Open(PARAM_COM param) {
@@ -309,13 +341,15 @@ void EmGnss_Receiver::setFacade(Em_Gnss* gnss) {
 
 bool EmGnss_Receiver::Port_StarThrd() {
     ResetAllEvent();
+    startGate_ = std::make_shared<StartGate>();
     try {
-        parseThread_ = startThread(&EmGnss_Receiver::ThreadPrcData, this);
-        readThread_ = startThread(&EmGnss_Receiver::ThreadRdData, this);
-        writeThread_ = startThread(&EmGnss_Receiver::ThreadWrtData, this);
+        parseThread_ = startThread(&EmGnss_Receiver::ThreadPrcData, this, startGate_);
+        readThread_ = startThread(&EmGnss_Receiver::ThreadRdData, this, startGate_);
+        writeThread_ = startThread(&EmGnss_Receiver::ThreadWrtData, this, startGate_);
     } catch (const std::system_error& e) {
         BVCore::Logger::log(sessionLogger(), 2, "session thread could not start: %s", e.what());
         signalExit();
+        startGate_->open();  // they see the exit event and end without a callback
         for (std::thread* t : {&parseThread_, &readThread_, &writeThread_}) {
             if (t->joinable()) {
                 t->join();
@@ -400,6 +434,9 @@ void EmGnss_Receiver::closeFromOwnThread() {
     shared_->facade.reset(gnss_);
     setFacade(nullptr);
     shared_->orphaned = true;
+    // This thread belongs to no session now: a session its callback makes next, perhaps in the
+    // same block, opens, closes and waits as on any other thread.
+    tlSession = nullptr;
 }
 
 bool EmGnss_Receiver::IsPortOpen() {

@@ -1,10 +1,20 @@
 // Opening, closing and the session's states, driven by replay files, a pseudo-terminal and a
 // loopback TCP receiver.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <memory>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "SessionTestHooks.h"
@@ -189,14 +199,163 @@ void deleteOnLinkLost(void*) {
     deleteDoomed();
 }
 
-enum class Line { Replay, Tcp, Pty };
+// A receiver on loopback TCP that acts the moment it accepts a connection: it streams records
+// until the other side goes, or closes the connection. The first connection and the later ones
+// may be treated differently. (A reset so early may reach the connect before it is through and
+// fail the open instead.)
+class AtOncePeer {
+public:
+    enum Act { Stream, Close };
+
+    AtOncePeer(Act first, Act later) : first_(first), later_(later) {
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(a);
+        if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+            ::listen(listenFd_, 4) != 0 ||
+            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            return;
+        }
+        param_.address = htonl(INADDR_LOOPBACK);
+        param_.port = ntohs(a.sin_port);
+        for (unsigned i = 1; i <= 64; ++i) {
+            records_ += scriptedRecord(i);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~AtOncePeer() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (listenFd_ >= 0) {
+            ::close(listenFd_);
+        }
+    }
+    AtOncePeer(const AtOncePeer&) = delete;
+    AtOncePeer& operator=(const AtOncePeer&) = delete;
+
+    bool ok() const { return thread_.joinable(); }
+    Brevan2011::BVComm::PARAM_SOCK param() const { return param_; }
+
+private:
+    void run() {
+        for (int served = 0; !stop_;) {
+            pollfd p{listenFd_, POLLIN, 0};
+            if (::poll(&p, 1, 5) <= 0) {
+                continue;
+            }
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            if ((served++ == 0 ? first_ : later_) == Stream) {
+                stream(fd);
+            }
+            ::close(fd);
+        }
+    }
+    void stream(int fd) {
+        for (std::size_t at = 0; !stop_;) {
+            const ssize_t n =
+                ::send(fd, records_.data() + at, records_.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                at = (at + static_cast<std::size_t>(n)) % records_.size();
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 5);
+            } else {
+                return;  // the other side went
+            }
+        }
+    }
+
+    const Act first_;
+    const Act later_;
+    int listenFd_ = -1;
+    Brevan2011::BVComm::PARAM_SOCK param_;
+    std::string records_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The receiver's end of a pseudo-terminal acting the moment the port opens: it streams records
+// (those written before the open are flushed by it, the next ones arrive at once), or hangs up
+// as soon as the port's open flushes the line, which the master sees in packet mode.
+class PtyAtOnce {
+public:
+    PtyAtOnce(PtyPair& pty, bool hangUp) : pty_(pty) {
+        for (unsigned i = 1; i <= 64; ++i) {
+            records_ += scriptedRecord(i);
+        }
+        int one = 1;
+        if (hangUp && ::ioctl(pty.master(), TIOCPKT, &one) != 0) {
+            return;
+        }
+        thread_ = std::thread([this, hangUp] { hangUp ? watch() : stream(); });
+    }
+    ~PtyAtOnce() { stop(); }
+    PtyAtOnce(const PtyAtOnce&) = delete;
+    PtyAtOnce& operator=(const PtyAtOnce&) = delete;
+
+    bool ok() const { return thread_.joinable(); }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    void stream() {
+        for (std::size_t at = 0; !stop_;) {
+            const ssize_t n = ::write(pty_.master(), records_.data() + at, records_.size() - at);
+            if (n > 0) {
+                at = (at + static_cast<std::size_t>(n)) % records_.size();
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd p{pty_.master(), POLLOUT, 0};
+                ::poll(&p, 1, 1);
+            } else {
+                return;
+            }
+        }
+    }
+    void watch() {
+        while (!stop_) {
+            pollfd p{pty_.master(), POLLIN | POLLPRI, 0};
+            if (::poll(&p, 1, 5) <= 0) {
+                continue;
+            }
+            unsigned char packet[256];
+            const ssize_t n = ::read(pty_.master(), packet, sizeof(packet));
+            if (n > 0 && packet[0] != TIOCPKT_DATA) {
+                pty_.closeMaster();  // a status packet: the open flushed the line
+                return;
+            }
+        }
+    }
+
+    PtyPair& pty_;
+    std::string records_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+enum class Line { Replay, Tcp, Pty, TcpAtOnce, PtyAtOnce };
+
+// Deletion faults show only now and then under ThreadSanitizer: each table runs this often in
+// one test, so a fault seen one run in four fails the test nearly always.
+constexpr int kDeletionRounds = 16;
 
 }  // namespace
 
 // Deleted on its own parse thread (data callback), write thread (status callback of a reset) or
-// read thread (link lost), over a replay file, loopback TCP and a pseudo-terminal: the other
-// threads end, the one inside the callback unwinds without touching the freed session, and none
-// is left behind.
+// read thread (link lost), over a replay file, loopback TCP and a pseudo-terminal, with the
+// deletion armed before the open: the other threads end, the one inside the callback unwinds
+// without touching the freed session, and none is left behind. A peer that streams or hangs up
+// the moment the port opens brings the callback while the open may still be starting threads.
 TEST_F(SessionTest, ASessionDeletedInItsOwnCallbackEndsAllItsThreads) {
     static const BVParse::_CALLBACKS_RECEIVER onData = {&deleteOnData, nullptr};
     static const BVParse::_CALLBACKS_RECEIVER onStatus = {nullptr, &deleteOnStatus};
@@ -206,6 +365,7 @@ TEST_F(SessionTest, ASessionDeletedInItsOwnCallbackEndsAllItsThreads) {
         In in;
         Line line;
     } cases[] = {
+        // The replay's first bytes come with its first pause done (half a second): one round.
         {"data callback, replay", In::Data, Line::Replay},
         {"status callback, replay", In::Status, Line::Replay},
         {"data callback, TCP", In::Data, Line::Tcp},
@@ -214,73 +374,216 @@ TEST_F(SessionTest, ASessionDeletedInItsOwnCallbackEndsAllItsThreads) {
         {"data callback, pty", In::Data, Line::Pty},
         {"status callback, pty", In::Status, Line::Pty},
         {"link lost, pty", In::LinkLost, Line::Pty},
+        {"data callback, TCP peer streaming at once", In::Data, Line::TcpAtOnce},
+        {"link lost, TCP peer closing at once", In::LinkLost, Line::TcpAtOnce},
+        {"data callback, pty streaming at once", In::Data, Line::PtyAtOnce},
+        {"link lost, pty hung up at once", In::LinkLost, Line::PtyAtOnce},
     };
     std::string records;
     for (int i = 0; i < 500; ++i) {
         records += scriptedRecord(1);  // a replay read every 500 ms brings more
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeFile(replay_, records);
-        FakeTcpPeer peer;
-        PtyPair pty;
-        ASSERT_TRUE(peer.ok());
-        ASSERT_TRUE(pty.ok());
-        const int baseline = baselineThreadCount();
-        doomedGone = false;
-        auto* s = new EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL);
-        s->RegisterCbs_Receiver(c.in == In::Data     ? &onData
-                                : c.in == In::Status ? &onStatus
-                                                     : nullptr,
-                                nullptr);
-        if (c.in == In::LinkLost) {
-            s->RegisterCb_LinkLost(&deleteOnLinkLost, nullptr);
+    for (int round = 0; round < kDeletionRounds; ++round) {
+        for (const Case& c : cases) {
+            if (round != 0 && c.in == In::Data && c.line == Line::Replay) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << c.what << ", round " << round);
+            writeFile(replay_, records);
+            FakeTcpPeer peer;
+            PtyPair pty;
+            ASSERT_TRUE(peer.ok());
+            ASSERT_TRUE(pty.ok());
+            const AtOncePeer::Act act = c.in == In::Data ? AtOncePeer::Stream : AtOncePeer::Close;
+            AtOncePeer atOnce(act, act);
+            ASSERT_TRUE(atOnce.ok());
+            std::unique_ptr<PtyAtOnce> ptyAtOnce;
+            if (c.line == Line::PtyAtOnce) {
+                ptyAtOnce = std::make_unique<PtyAtOnce>(pty, c.in == In::LinkLost);
+                ASSERT_TRUE(ptyAtOnce->ok());
+            }
+            Brevan2011::BVComm::SetComPortPath(21, pty.slavePath());
+            Brevan2011::BVComm::PARAM_COM com;
+            com.port = 21;
+            const int baseline = baselineThreadCount();
+            doomedGone = false;
+            auto* s = new EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL);
+            s->RegisterCbs_Receiver(c.in == In::Data     ? &onData
+                                    : c.in == In::Status ? &onStatus
+                                                         : nullptr,
+                                    nullptr);
+            if (c.in == In::LinkLost) {
+                s->RegisterCb_LinkLost(&deleteOnLinkLost, nullptr);
+            }
+            doomed = s;  // armed before the open: a callback may delete it from the first byte
+            switch (c.line) {
+                case Line::Replay:
+                    ASSERT_TRUE(s->Port_Open(replay_.c_str()));
+                    break;
+                case Line::Tcp:
+                    ASSERT_TRUE(s->Port_Open(peer.param()));
+                    break;
+                case Line::TcpAtOnce:
+                    ASSERT_TRUE(s->Port_Open(atOnce.param()));
+                    break;
+                case Line::Pty:
+                case Line::PtyAtOnce:
+                    ASSERT_TRUE(s->Port_Open(com));
+                    break;
+            }
+            // From here on s may be gone, except where only the test's own action triggers the
+            // callback.
+            switch (c.in) {
+                case In::Data:
+                    if (c.line == Line::Tcp) {
+                        ASSERT_TRUE(peer.waitConnected(5000));
+                        ASSERT_TRUE(peer.send(scriptedRecord(1) + scriptedRecord(2)));
+                    } else if (c.line == Line::Pty) {
+                        pty.writeMaster(scriptedRecord(1) + scriptedRecord(2));
+                    }
+                    break;
+                case In::Status:
+                    if (c.line == Line::Tcp) {
+                        ASSERT_TRUE(peer.waitConnected(5000));
+                    }
+                    s->ReSetGnsMd(BVParse::MAINBD_NOVATEL);
+                    break;
+                case In::LinkLost:
+                    if (c.line == Line::Tcp) {
+                        ASSERT_TRUE(peer.waitConnected(5000));
+                        peer.closeConnection();
+                    } else if (c.line == Line::Pty) {
+                        pty.closeMaster();
+                    }
+                    break;
+            }
+            const auto until = std::chrono::steady_clock::now() + 10s;
+            while (!doomedGone.load() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(2ms);
+            }
+            ASSERT_TRUE(doomedGone.load()) << "the callback never came";
+            if (ptyAtOnce) {
+                ptyAtOnce->stop();
+            }
+            // At most the baseline: a runtime helper counted then may have ended since.
+            while (processThreadCount() > baseline && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(2ms);
+            }
+            ASSERT_LE(processThreadCount(), baseline) << "a thread of the deleted session is left";
         }
-        switch (c.line) {
-            case Line::Replay:
-                ASSERT_TRUE(s->Port_Open(replay_.c_str()));
-                break;
-            case Line::Tcp:
+    }
+}
+
+namespace {
+
+// A callback that drops its session and opens a new one in its place, as an owner that
+// reconnects does.
+struct Replacement {
+    std::atomic<EmGnss_Receiver*> fresh{nullptr};
+    // Makes the new session in the old one's block, as an allocator may.
+    bool sameBlock = false;
+    Brevan2011::BVComm::PARAM_SOCK to;
+    // What the new session's calls answered inside the callback: Port_Open, Wait_Room,
+    // Wait_Written, Port_Close, Port_ReOpen (bit set: true); -1 until then.
+    std::atomic<int> answers{-1};
+    // Callbacks of the new session.
+    std::atomic<int> freshCalls{0};
+};
+Replacement replacement;
+
+void replaceDoomed();
+
+void replaceOnData(BVParse::Msg_Type, std::uint32_t, const void*) {
+    replaceDoomed();
+}
+
+void replaceOnLinkLost(void*) {
+    replaceDoomed();
+}
+
+const BVParse::_CALLBACKS_RECEIVER replaceCallbacks = {&replaceOnData, nullptr};
+
+void replaceDoomed() {
+    EmGnss_Receiver* old = doomed.exchange(nullptr);
+    if (old == nullptr) {
+        ++replacement.freshCalls;
+        return;
+    }
+    EmGnss_Receiver* s = nullptr;
+    if (replacement.sameBlock) {
+        old->~EmGnss_Receiver();
+        s = new (old) EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL);
+    } else {
+        delete old;
+        s = new EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL);
+    }
+    s->RegisterCbs_Receiver(&replaceCallbacks, nullptr);
+    s->RegisterCb_LinkLost(&replaceOnLinkLost, nullptr);
+    replacement.fresh = s;
+    int answers = 0;
+    answers |= s->Port_Open(replacement.to) ? 1 : 0;
+    answers |= s->Wait_Room(1, 5000) ? 2 : 0;
+    answers |= s->Wait_Written(5000) ? 4 : 0;
+    answers |= s->Port_Close() ? 8 : 0;
+    answers |= s->Port_ReOpen(replacement.to) ? 16 : 0;
+    replacement.answers = answers;
+}
+
+}  // namespace
+
+// Deleted in its data or link-lost callback, with a new session made and opened there: the
+// thread belongs to no session any more, so the new one (in the old one's block or not) opens,
+// waits, closes and reopens as on any other thread, and runs its own callbacks.
+TEST_F(SessionTest, ASessionDeletedInItsCallbackCanBeReplacedThere) {
+    struct Case {
+        const char* what;
+        bool onData;
+    } cases[] = {
+        {"data callback, TCP peer streaming at once", true},
+        {"link lost, TCP peer closing the first connection at once", false},
+    };
+    for (int round = 0; round < kDeletionRounds; ++round) {
+        for (const Case& c : cases) {
+            for (bool sameBlock : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << (sameBlock ? ", same block" : "") << ", round " << round);
+                AtOncePeer peer(c.onData ? AtOncePeer::Stream : AtOncePeer::Close,
+                                AtOncePeer::Stream);
+                ASSERT_TRUE(peer.ok());
+                const int baseline = baselineThreadCount();
+                replacement.fresh = nullptr;
+                replacement.sameBlock = sameBlock;
+                replacement.to = peer.param();
+                replacement.answers = -1;
+                replacement.freshCalls = 0;
+                auto* s = new EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL);
+                if (c.onData) {
+                    s->RegisterCbs_Receiver(&replaceCallbacks, nullptr);
+                } else {
+                    s->RegisterCb_LinkLost(&replaceOnLinkLost, nullptr);
+                }
+                doomed = s;
                 ASSERT_TRUE(s->Port_Open(peer.param()));
-                ASSERT_TRUE(peer.waitConnected(5000));
-                break;
-            case Line::Pty: {
-                Brevan2011::BVComm::SetComPortPath(21, pty.slavePath());
-                Brevan2011::BVComm::PARAM_COM p;
-                p.port = 21;
-                ASSERT_TRUE(s->Port_Open(p));
-                break;
+                const auto until = std::chrono::steady_clock::now() + 10s;
+                // A new session that did not open runs no callback: its answers are enough then.
+                while ((replacement.answers.load() < 0 ||
+                        (replacement.answers.load() == 31 && replacement.freshCalls.load() == 0)) &&
+                       std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(2ms);
+                }
+                EmGnss_Receiver* fresh = replacement.fresh.exchange(nullptr);
+                ASSERT_NE(fresh, nullptr) << "the callback never came";
+                const int answers = replacement.answers.load();
+                const int freshCalls = replacement.freshCalls.load();
+                delete fresh;
+                ASSERT_EQ(answers, 31) << "bits: open 1, room 2, written 4, close 8, reopen 16";
+                ASSERT_GT(freshCalls, 0) << "the new session ran no callback";
+                while (processThreadCount() > baseline &&
+                       std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(2ms);
+                }
+                ASSERT_LE(processThreadCount(), baseline) << "a session thread is left";
             }
         }
-        doomed = s;  // armed once the open is done: the owner deletes only an opened session
-        switch (c.in) {
-            case In::Data:
-                if (c.line == Line::Tcp) {
-                    ASSERT_TRUE(peer.send(scriptedRecord(1) + scriptedRecord(2)));
-                } else if (c.line == Line::Pty) {
-                    pty.writeMaster(scriptedRecord(1) + scriptedRecord(2));
-                }
-                break;
-            case In::Status:
-                s->ReSetGnsMd(BVParse::MAINBD_NOVATEL);
-                break;
-            case In::LinkLost:
-                if (c.line == Line::Tcp) {
-                    peer.closeConnection();
-                } else {
-                    pty.closeMaster();
-                }
-                break;
-        }
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (!doomedGone.load() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(2ms);
-        }
-        ASSERT_TRUE(doomedGone.load()) << "the callback never came";
-        // At most the baseline: a runtime helper counted then may have ended since.
-        while (processThreadCount() > baseline && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(2ms);
-        }
-        EXPECT_LE(processThreadCount(), baseline) << "a thread of the deleted session is left";
     }
 }

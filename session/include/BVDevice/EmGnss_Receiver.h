@@ -148,7 +148,9 @@ public:
     EmGnss_Receiver(GNSS_MANUFACTURER maker, MAINBD_OEM_TYPE boardType);
     // Closes the session first (threads stopped, port freed, facade deleted). Deleted inside
     // one of its own callbacks, it ends and joins its other threads; the calling thread ends on
-    // its own once the callback returns, and the facade goes with it.
+    // its own once the callback returns, and the facade goes with it. No callback runs before
+    // the call that opened the session (Port_Open, Port_ReOpen) has returned, so a callback may
+    // delete it from the first byte, and may then make and open a new session on that thread.
     ~EmGnss_Receiver();
     EmGnss_Receiver(const EmGnss_Receiver&) = delete;
     EmGnss_Receiver& operator=(const EmGnss_Receiver&) = delete;
@@ -323,6 +325,8 @@ private:
     // What a thread still uses after a callback returns: a session deleted from inside its
     // own callback is freed while that thread unwinds, so the lock and the facade live here.
     struct ThreadShared;
+    // Holds an open's new threads back until the opener is done with the session.
+    struct StartGate;
 
     static unsigned long ThreadRdData(void* session);
     static unsigned long ThreadPrcData(void* session);
@@ -456,6 +460,8 @@ private:
     std::thread parseThread_;
     std::thread readThread_;
     std::thread writeThread_;
+    // The gate of the threads Port_StarThrd started; the opener takes it and opens it last.
+    std::shared_ptr<StartGate> startGate_;
     const _CALLBACKS_RECEIVER* callbacks_ = nullptr;
     // Set only while closed: the read thread reads them without a lock.
     LinkLostCallback linkLost_ = nullptr;
