@@ -52,16 +52,24 @@ Em_OemProtocol::Em_OemProtocol() : Em_GnssProtocol(1) {
 }
 
 void Em_OemProtocol::Clear_Message() {
-    // Only what a reader wrote can be non-zero.
-    std::memset(m_message, 0, static_cast<size_t>(m_used));
-    m_used = 0;
+    // Only what a reader wrote can be non-zero; after a whole step that is nothing.
+    if (m_used > 0) {
+        std::memset(m_message, 0, static_cast<size_t>(m_used));
+        m_used = 0;
+    }
 }
 
 int Em_OemProtocol::Look(int n) {
-    const int k = Ring()->Peek_Up_To(m_message, std::min(n, kMessageSize));
+    n = std::min(n, kMessageSize);
+    // Only this thread consumes, so the bytes already copied are still the ring's next ones.
+    if (n <= m_seen) {
+        return n;
+    }
+    const int k = Ring()->Peek_Up_To(m_message, n);
     if (k <= 0) {
         return 0;
     }
+    m_seen = std::max(m_seen, k);
     m_used = std::max(m_used, k);
     return k;
 }

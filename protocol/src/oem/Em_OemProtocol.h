@@ -57,7 +57,7 @@ private:
     static constexpr int kFirstLook = 128;
 
     unsigned char m_message[kMessageSize];
-    int m_seen = 0;  // bytes the step's first look copied
+    int m_seen = 0;  // bytes at the cursor the step has copied into the message buffer
     int m_used = 0;  // bytes of the message buffer written since it was last cleared
     int m_take = 1;  // bytes the step consumes unless the message is incomplete
 };
