@@ -172,7 +172,7 @@ int Em_OemProtocol::Read_Nmea() {
         case Nmea_Span::No_End:
             return kBadMessage;
         default:
-            return Hand_To_Board(span.length, true);
+            return Hand_To_Board(span.length, Handed::Sentence);
     }
 }
 
@@ -190,7 +190,7 @@ int Em_OemProtocol::Read_Framed(int head, int (*total)(const unsigned char*),
         // A frame longer than the message buffer can never complete.
         return n >= kMessageSize ? kBadMessage : kIncomplete;
     }
-    return Hand_To_Board(len);
+    return Hand_To_Board(len, Handed::Frame);
 }
 
 int Em_OemProtocol::Read_Novatel() {
@@ -219,15 +219,17 @@ int Em_OemProtocol::Read_Hemisphere_Reply() {
     return len == 0 ? kIncomplete : Hand_To_Board(len);
 }
 
-int Em_OemProtocol::Hand_To_Board(int n, bool sentence) {
+int Em_OemProtocol::Hand_To_Board(int n, Handed what) {
     m_take = n;
     Em_OemBoard* board = Board();
     if (board == nullptr) {
         return kRefused;
     }
     int parsed = 0;
-    if (sentence) {
+    if (what == Handed::Sentence) {
         parsed = board->Parse_Sentence(m_message, n);
+    } else if (what == Handed::Frame) {
+        parsed = board->Parse_Frame(m_message, n);
     } else {
         board->Add_Data(m_message, n);
         parsed = board->Parse();
