@@ -119,6 +119,29 @@ int Em_OemScanBoard::Parse() {
     return r;
 }
 
+int Em_OemScanBoard::Parse_Frame(const unsigned char* frame, int length) {
+    const OEM_INPUT_BUFFER* in = Input();
+    Em_OemData* data = Data();
+    // A scan of an empty input with this frame added would meet only the frame, find it whole
+    // and hand it to its decoder.
+    if (in != nullptr && data != nullptr && in->Read == 0 && in->Fill == 0 && !m_pendingDecoded &&
+        frame != nullptr && length >= 3 && length <= OEM_INPUT_BUFFER::kSize) {
+        const int decoded = Decode_Checked(frame, length);
+        if (decoded >= 0) {
+            if (decoded == 0) {
+                data->Update_Mask = 0;
+            }
+            return decoded;
+        }
+    }
+    Add_Data(frame, length);
+    return Parse();
+}
+
+int Em_OemScanBoard::Decode_Checked(const unsigned char*, int) {
+    return -1;
+}
+
 bool Decode_Nmea(Em_OemData& data, const unsigned char* p, int len) {
     if (len < 6) {
         return false;

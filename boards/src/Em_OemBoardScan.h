@@ -50,10 +50,16 @@ public:
     // One pass of Scan() plus what decoding on overflow left pending: 1 when any message was
     // decoded since the last call, the OR of their bits in the data parser's update mask.
     int Parse() final;
+    // With nothing buffered or pending, decodes the frame as Scan would once it had framed it
+    // (Decode_Checked), without checking it again; otherwise as Add_Data then Parse.
+    int Parse_Frame(const unsigned char* frame, int length) final;
 
 protected:
     // Decodes every complete message in the input; 1 when any was, its bits in the update mask.
     virtual int Scan() = 0;
+    // What Scan's step does with a whole, checked frame at its start: 1 decoded, 0 taken
+    // undecoded, -1 when this board has no direct way for it. The data parser is not null.
+    virtual int Decode_Checked(const unsigned char* frame, int length);
 
 private:
     bool m_pendingDecoded = false;

@@ -28,5 +28,12 @@ int Em_OemHemisphere::Scan() {
     });
 }
 
+int Em_OemHemisphere::Decode_Checked(const unsigned char* p, int n) {
+    if (p[0] == '$' && p[1] == 'B' && p[2] == 'I') {
+        return Hemisphere_Data()->Parse_Message(p, Le_U16(p + 4), n) ? 1 : 0;
+    }
+    return -1;
+}
+
 }  // namespace BVParse
 }  // namespace Brevan2011

@@ -23,6 +23,8 @@ protected:
     // front; bad blocks and bytes that start nothing are skipped up to the next '$'. Leaves the
     // OR of the decoded messages' update bits; 1 when any was decoded.
     int Scan() override;
+    // "$BIN" blocks.
+    int Decode_Checked(const unsigned char* frame, int length) override;
 };
 
 }  // namespace BVParse

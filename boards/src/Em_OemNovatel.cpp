@@ -54,5 +54,15 @@ int Em_OemNovatel::Scan() {
                       });
 }
 
+int Em_OemNovatel::Decode_Checked(const unsigned char* p, int n) {
+    if (p[0] == 0xAA) {
+        return Data()->Parse_Message(p, Novatel::U16(p + 4), n) != 0 ? 1 : 0;
+    }
+    if (Is_Rtcm3_Lead(p)) {
+        return Decode_Rtcm3(*Data(), p, n) ? 1 : 0;
+    }
+    return -1;
+}
+
 }  // namespace BVParse
 }  // namespace Brevan2011

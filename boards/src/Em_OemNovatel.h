@@ -27,6 +27,8 @@ protected:
     // the input buffer and keeps an incomplete one at the front. Bytes that start no message
     // (a bad CRC or sum among them) are skipped up to the next possible lead byte.
     int Scan() override;
+    // Binary logs and RTCM 3 frames.
+    int Decode_Checked(const unsigned char* frame, int length) override;
 };
 
 // The scan step of a NovAtel binary log at p: a whole log with a good CRC goes to the data

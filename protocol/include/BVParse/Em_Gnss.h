@@ -545,9 +545,9 @@ private:
     bool m_parseLeft = false;
     // Steps a parse pass may take beyond the bytes the ring held as it began.
     static constexpr unsigned kPassStepsBeyond = 256;
-    // One parse step; with the ring full and no progress, the first byte goes and it steps
-    // again.
-    int Step_Or_Resync();
+    // After a step that returned 0 on a ring that was full before it (`consumed` then): when
+    // the step took nothing, the first byte goes and it steps again.
+    int Resync_Full_Ring(unsigned long long consumed);
     Em_GnssProtocol* m_protocol = nullptr;
     Em_DataCallback m_dataCallback = nullptr;
     Em_StatusCallback m_statusCallback = nullptr;

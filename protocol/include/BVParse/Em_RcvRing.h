@@ -69,6 +69,14 @@ public:
     int Unconsumed() const;
     // Bytes ever consumed (skipped, committed or cleared): a parse pass measures itself by it.
     unsigned long long Consumed() const;
+    // Full, Unconsumed and Consumed read together, under one lock: what a parse pass checks
+    // before each step.
+    struct Counts {
+        bool full;
+        int unconsumed;
+        unsigned long long consumed;
+    };
+    Counts Read_Counts() const;
     int Cursor() const;
     int Mark() const;
     int Capacity() const { return static_cast<int>(m_data.size()); }

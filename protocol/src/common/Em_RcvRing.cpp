@@ -210,6 +210,11 @@ unsigned long long Em_RcvRing::Consumed() const {
     return m_consumed;
 }
 
+Em_RcvRing::Counts Em_RcvRing::Read_Counts() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return {m_fill - m_mark >= Capacity(), m_fill - m_mark, m_consumed};
+}
+
 int Em_RcvRing::Fill() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_fill;

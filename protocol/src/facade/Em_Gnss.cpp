@@ -187,27 +187,24 @@ unsigned Em_Gnss::RcvData(const unsigned char* bytes, unsigned length) {
     return taken;
 }
 
-int Em_Gnss::Step_Or_Resync() {
+int Em_Gnss::Resync_Full_Ring(unsigned long long consumed) {
     for (;;) {
-        if (m_protocol == nullptr) {
-            return 0;
-        }
-        // "Full" is taken before the step: the read thread appends meanwhile, and a ring that
-        // filled while the step looked at a message not yet whole still holds that message.
         // A full ring takes no byte, so one that was full and lost nothing to the step holds
         // no whole message.
-        const Em_RcvRing* ring = m_protocol->Ring();
-        const bool wasFull = ring->Full();
-        const unsigned long long consumed = ring->Consumed();
+        Em_RcvRing* ring = m_protocol->Ring();
+        if (ring->Consumed() != consumed) {
+            return 0;
+        }
+        // Such a ring would stop the stream for good: give up its first byte, as a failed
+        // frame check does, and look again. Nothing is reported for the byte.
+        ring->Skip(1);
+        m_ringResyncs.fetch_add(1);
+        const Em_RcvRing::Counts counts = ring->Read_Counts();
         const int stepped = m_protocol->Parse_Step();
-        if (stepped != 0 || !wasFull || m_protocol->Ring()->Consumed() != consumed) {
+        if (stepped != 0 || !counts.full) {
             return stepped;
         }
-        // A full ring that holds no whole message would stop the stream for good: give up
-        // its first byte, as a failed frame check does, and look again. Nothing is reported
-        // for the byte.
-        m_protocol->Ring()->Skip(1);
-        m_ringResyncs.fetch_add(1);
+        consumed = counts.consumed;
     }
 }
 
@@ -219,13 +216,20 @@ void Em_Gnss::ParseData() {
     // One pass parses at most what the ring held when it began: a stream that comes in
     // faster than it is parsed would otherwise keep the caller's lock taken for good. Steps
     // that consume nothing, or bytes that came into a ring empty at the start, are bounded by
-    // a count of steps instead.
+    // a count of steps instead. The ring's counts are read once before each step, under one
+    // lock: they serve both this bound and the step's check for a full ring.
     Em_GnssProtocol* protocol = m_protocol;
-    const unsigned long long start = protocol->Ring()->Consumed();
-    const unsigned long long budget =
-        static_cast<unsigned long long>(protocol->Ring()->Unconsumed());
+    const auto step = [this](const Em_RcvRing::Counts& before) {
+        const int stepped = m_protocol->Parse_Step();
+        // "Full" is read before the step: the read thread appends meanwhile, and a ring that
+        // filled while the step looked at a message not yet whole still holds that message.
+        return stepped != 0 || !before.full ? stepped : Resync_Full_Ring(before.consumed);
+    };
+    Em_RcvRing::Counts counts = protocol->Ring()->Read_Counts();
+    const unsigned long long start = counts.consumed;
+    const unsigned long long budget = static_cast<unsigned long long>(counts.unconsumed);
     const unsigned long long maxSteps = budget + kPassStepsBeyond;
-    if (Step_Or_Resync() == 0) {
+    if (step(counts) == 0) {
         return;
     }
     for (unsigned long long steps = 1;; ++steps) {
@@ -244,13 +248,13 @@ void Em_Gnss::ParseData() {
         // Once the bytes held at the start are consumed, what came since is the next pass's.
         // Messages the protocol object still holds from those bytes are reported first, so
         // none waits for the next byte to come.
-        const Em_RcvRing* ring = protocol->Ring();
-        const bool spent = budget != 0 && ring->Consumed() - start >= budget;
-        if (steps >= maxSteps || (spent && ring->Unconsumed() > 0)) {
+        counts = protocol->Ring()->Read_Counts();
+        const bool spent = budget != 0 && counts.consumed - start >= budget;
+        if (steps >= maxSteps || (spent && counts.unconsumed > 0)) {
             m_parseLeft = true;
             return;
         }
-        if (Step_Or_Resync() == 0) {
+        if (step(counts) == 0) {
             return;
         }
     }

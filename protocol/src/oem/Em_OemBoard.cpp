@@ -88,6 +88,11 @@ int Em_OemBoard::Parse_Sentence(const unsigned char* sentence, int length) {
     return Parse();
 }
 
+int Em_OemBoard::Parse_Frame(const unsigned char* frame, int length) {
+    Add_Data(frame, length);
+    return Parse();
+}
+
 int Em_OemBoard::Read_Input(unsigned char* dest, int n) const {
     if (dest == nullptr || n <= 0 || !m_input || m_input->Read < 0 ||
         n > m_input->Fill - m_input->Read) {

@@ -59,6 +59,10 @@ public:
     // One whole NMEA sentence that the caller has already framed and checked, parsed as
     // Add_Data then Parse would; a driver may override it to skip its own sentence scan.
     virtual int Parse_Sentence(const unsigned char* sentence, int length);
+    // One whole binary frame that the caller has cut and checked with the framer of its format
+    // (Em_FrameSpans.h), parsed as Add_Data then Parse would; a driver may override it to skip
+    // checking the frame again.
+    virtual int Parse_Frame(const unsigned char* frame, int length);
     // Copies n bytes from the read index when they are there, without advancing; 1 on success.
     int Read_Input(unsigned char* dest, int n) const;
     // Empties the input buffer: data, read index and fill count.

@@ -52,16 +52,24 @@ Em_OemProtocol::Em_OemProtocol() : Em_GnssProtocol(1) {
 }
 
 void Em_OemProtocol::Clear_Message() {
-    // Only what a reader wrote can be non-zero.
-    std::memset(m_message, 0, static_cast<size_t>(m_used));
-    m_used = 0;
+    // Only what a reader wrote can be non-zero; after a whole step that is nothing.
+    if (m_used > 0) {
+        std::memset(m_message, 0, static_cast<size_t>(m_used));
+        m_used = 0;
+    }
 }
 
 int Em_OemProtocol::Look(int n) {
-    const int k = Ring()->Peek_Up_To(m_message, std::min(n, kMessageSize));
+    n = std::min(n, kMessageSize);
+    // Only this thread consumes, so the bytes already copied are still the ring's next ones.
+    if (n <= m_seen) {
+        return n;
+    }
+    const int k = Ring()->Peek_Up_To(m_message, n);
     if (k <= 0) {
         return 0;
     }
+    m_seen = std::max(m_seen, k);
     m_used = std::max(m_used, k);
     return k;
 }
@@ -164,7 +172,7 @@ int Em_OemProtocol::Read_Nmea() {
         case Nmea_Span::No_End:
             return kBadMessage;
         default:
-            return Hand_To_Board(span.length, true);
+            return Hand_To_Board(span.length, Handed::Sentence);
     }
 }
 
@@ -182,7 +190,7 @@ int Em_OemProtocol::Read_Framed(int head, int (*total)(const unsigned char*),
         // A frame longer than the message buffer can never complete.
         return n >= kMessageSize ? kBadMessage : kIncomplete;
     }
-    return Hand_To_Board(len);
+    return Hand_To_Board(len, Handed::Frame);
 }
 
 int Em_OemProtocol::Read_Novatel() {
@@ -211,15 +219,17 @@ int Em_OemProtocol::Read_Hemisphere_Reply() {
     return len == 0 ? kIncomplete : Hand_To_Board(len);
 }
 
-int Em_OemProtocol::Hand_To_Board(int n, bool sentence) {
+int Em_OemProtocol::Hand_To_Board(int n, Handed what) {
     m_take = n;
     Em_OemBoard* board = Board();
     if (board == nullptr) {
         return kRefused;
     }
     int parsed = 0;
-    if (sentence) {
+    if (what == Handed::Sentence) {
         parsed = board->Parse_Sentence(m_message, n);
+    } else if (what == Handed::Frame) {
+        parsed = board->Parse_Frame(m_message, n);
     } else {
         board->Add_Data(m_message, n);
         parsed = board->Parse();

@@ -46,10 +46,12 @@ private:
     // A NovAtel log; one longer than the message buffer is checked in the ring instead.
     int Read_Novatel();
     int Read_Hemisphere_Reply();
+    // What the first n bytes of the message buffer hold: an NMEA sentence or a binary frame
+    // this object has framed and checked, or other bytes.
+    enum class Handed { Bytes, Sentence, Frame };
     // Hands the first n bytes of the message buffer to the board and runs its Parse; the n
-    // bytes are consumed whether the board takes them or not. A `sentence` is an NMEA
-    // sentence this object has framed and checked.
-    int Hand_To_Board(int n, bool sentence = false);
+    // bytes are consumed whether the board takes them or not.
+    int Hand_To_Board(int n, Handed what = Handed::Bytes);
     void Clear_Message();
     // Peeks up to n bytes at the cursor into the message buffer; the count peeked.
     int Look(int n);
@@ -57,7 +59,7 @@ private:
     static constexpr int kFirstLook = 128;
 
     unsigned char m_message[kMessageSize];
-    int m_seen = 0;  // bytes the step's first look copied
+    int m_seen = 0;  // bytes at the cursor the step has copied into the message buffer
     int m_used = 0;  // bytes of the message buffer written since it was last cleared
     int m_take = 1;  // bytes the step consumes unless the message is incomplete
 };
