@@ -418,4 +418,36 @@ TEST(OldBoardCommands, FourArgumentNmeaRateTable) {
     EXPECT_EQ(Decode(cmds[1]).payload, Hex("00 00 01 01 FF 00 00 00 00 00 00 00 00 00 00"));
 }
 
+// The rates of the last RC reply that no entry of the board's list can carry (R10 and R11 on a
+// board with nine entries) go back in the RD as read; the list's own entries, ticked or not,
+// and the board's log commands are as without a reply.
+TEST(OldBoardCommands, RdKeepsTheRcRatesTheBoardsListHasNoEntryFor) {
+    // RC: port, flag, two bytes, output, then the eleven rates; bytes 14 and 15 are 12 and 4.
+    const Bytes rc = {250, 1, 0, 0, 2, 4, 3, 0, 0, 0, 6, 0, 0, 0, 12, 4};
+    struct Row {
+        int type;
+        std::uint8_t r10, r11;  // in the RD sent
+    };
+    // Types 3 and 5 list nine entries; type 2's list carries R10 and R11 (here unticked).
+    const std::vector<Row> rows = {{3, 12, 4}, {5, 12, 4}, {2, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        Board_Rig rig(row.type);
+        rig.proto.Receiver().Decode_RC(rc.data(), rc.size(), rig.proto.Board_Type());
+        // The page sends the ticked entries of the list as read: GGA 4, RMC 3, GLL 6.
+        Cmd_List cmds;
+        rig.proto.Set_Velta_NMEA(cmds, List({{0x1, 4}, {0x40, 3}, {0x2, 6}}), 2, true);
+        ASSERT_GE(cmds.size(), 2u);
+        EXPECT_EQ(Decode(cmds[1]).letters, "RD");
+        EXPECT_EQ(Decode(cmds[1]).payload,
+                  Bytes({1, 0, 0x23, 2, 4, 3, 0, 0, 0, 6, 0, 0, 0, row.r11, row.r10}));
+    }
+    // No RC read: nothing to keep.
+    Board_Rig fresh(3);
+    Cmd_List cmds;
+    fresh.proto.Set_Velta_NMEA(cmds, List({{0x1, 4}}), 2, true);
+    ASSERT_GE(cmds.size(), 2u);
+    EXPECT_EQ(Decode(cmds[1]).payload, Bytes({1, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace

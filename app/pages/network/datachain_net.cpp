@@ -424,6 +424,9 @@ void DataChain_Net::onSourceListTextChanged(const QString&) {
 }
 
 void DataChain_Net::onClearSource() {
+    if (fillingFromAnswer_) {
+        return;
+    }
     ui_->comboBox_sourceList->clear();
     ui_->comboBox_sourceList->setEditText(QString());
     // A new address or port drops the source the receiver named: nothing of it is shown now.
@@ -462,6 +465,8 @@ void DataChain_Net::onWirelessParameters() {
     if (!editedInQuery(protocol_)) {
         protocol_.setReported(f.protocol);
     }
+    // The receiver's own address keeps the source a user set or the login answer showed.
+    fillingFromAnswer_ = true;
     if (!editedInQuery(address_)) {
         ui_->lineEdit_address->setText(f.address);
         address_.setReported(f.address);
@@ -470,6 +475,7 @@ void DataChain_Net::onWirelessParameters() {
         ui_->lineEdit_port->setText(QString::number(f.port));
         port_.setReported(static_cast<int>(f.port));
     }
+    fillingFromAnswer_ = false;
     if (!editedInQuery(baseId_)) {
         showReported(baseId_, ui_->lineEdit_BaseID, f.baseId,
                      DeviceManager::instance()->textLengths().baseId, LF::kBaseIdBytes);

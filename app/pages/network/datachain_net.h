@@ -160,6 +160,8 @@ private:
     // Source-table fetch.
     SourceFetch* fetch_ = nullptr;
     bool sourceRequested_ = false;
+    // Set while an answer fills the address and port: a fill is no user's new address.
+    bool fillingFromAnswer_ = false;
     QList<QString> fetched_;
 };
 

@@ -275,6 +275,7 @@ Em_OldReport Em_OldReceiver::Decode_RC(const std::uint8_t* p, std::size_t n,
     nmeaConfig.value = m[4];
     nmeaConfig.count = static_cast<std::int32_t>(nmeaConfig.messages.size());
     nmeaRateCodes.assign(nmeaConfig.messages.size(), 0);
+    nmeaRateBytes.assign(m + 5, m + 16);
     for (std::size_t i = 0; i < nmeaConfig.messages.size(); ++i) {
         const std::uint8_t code = m[5 + i];
         nmeaRateCodes[i] = code;

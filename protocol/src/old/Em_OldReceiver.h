@@ -109,6 +109,9 @@ public:
     NMEAConfigList nmeaConfig;
     // The RC reply's rate codes as the receiver sent them, one per entry of nmeaConfig's list.
     std::vector<std::int32_t> nmeaRateCodes;
+    // All eleven rate bytes of the last RC reply as sent (empty before one): a rate the
+    // board's list has no entry for goes back in the RD as read.
+    std::vector<std::uint8_t> nmeaRateBytes;
     char antennaType[21] = {};
     std::uint8_t staticStatus = 0;
 

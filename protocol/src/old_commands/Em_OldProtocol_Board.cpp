@@ -275,6 +275,19 @@ void Em_OldProtocol::Set_Velta_NMEA(Cmd_List& cmds, const std::vector<_set_nmea>
     const int type = Board_Type();
     uint32_t mask = 0;
     unsigned r[11] = {};
+    // A rate byte no entry of this board's list can carry is the receiver's: it goes back as
+    // the last RC reply had it.
+    const std::vector<std::uint8_t>& read = Receiver().nmeaRateBytes;
+    for (std::size_t k = 0; k < read.size() && k < 11; ++k) {
+        const bool listed =
+            std::any_of(std::begin(kRateTable), std::end(kRateTable), [&](const RateBit& m) {
+                return m.rate == static_cast<int>(k) &&
+                       (m.types[0] == 0 || type == m.types[0] || type == m.types[1]);
+            });
+        if (!listed) {
+            r[k] = read[k];
+        }
+    }
     for (const _set_nmea& entry : list) {
         const uint32_t bits = static_cast<uint32_t>(entry.Nmea_Id);
         for (const RateBit& m : kRateTable) {

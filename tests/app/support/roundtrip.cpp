@@ -1,6 +1,7 @@
 #include "roundtrip.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +45,8 @@ namespace roundtrip {
 namespace {
 
 constexpr int kWaitMs = 30000;
+// What a page says when the session's queue refuses its request.
+const QString kBusy = QStringLiteral("The receiver is busy, try again.");
 constexpr int kSimCom = 44;
 
 // ---- Qt's warnings about connections made by name.
@@ -348,7 +352,7 @@ const std::vector<Rows>& allRows() {
 const std::vector<std::string>& volatileKeys() {
     // Counters of a running log-on or dial: queries move them; the link's end a case sets.
     static const std::vector<std::string> keys = {"logon_count", "dial_left", "dial_target",
-                                                  "close_at"};
+                                                  "close_at", "hold"};
     return keys;
 }
 
@@ -435,6 +439,59 @@ bool Driver::pressKey(const char* text) const {
     });
     EXPECT_TRUE(back) << text << " did not come back";
     return back;
+}
+
+void Driver::triggerKey(const char* text) const {
+    for (QAction* a : page_->actions()) {
+        if (a->text() == QString::fromLatin1(text)) {
+            ASSERT_TRUE(a->isEnabled()) << text << " is disabled";
+            a->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no key " << text;
+}
+
+void Driver::whileAnswersHeld(const std::vector<std::string>& requests,
+                              const std::function<void()>& ask, const std::function<void()>& type) {
+    std::string names;
+    for (const std::string& r : requests) {
+        names += (names.empty() ? "" : ",") + r;
+    }
+    std::string error;
+    ASSERT_TRUE(sim_->configure("hold=" + names, &error)) << error;
+    const std::size_t from = sim_->requestNames().size();
+    ask();
+    for (const std::string& r : requests) {
+        const bool sent = waitFor([&] {
+            const std::vector<std::string> n = sim_->requestNames();
+            return std::find(n.begin() + static_cast<long>(std::min(from, n.size())), n.end(), r) !=
+                   n.end();
+        });
+        if (!sent) {
+            ADD_FAILURE() << "the page did not ask " << r;
+            break;
+        }
+    }
+    if (!::testing::Test::HasFatalFailure()) {
+        type();
+    }
+    ASSERT_TRUE(sim_->configure("hold=", &error)) << error;
+}
+
+void Driver::endQueryNow(Varnok::Widget* w) const {
+    Varnok::Widget* target = w != nullptr ? w : page_;
+    ASSERT_TRUE(target->isQuerying()) << "no query is out";
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(target);
+    for (const auto& t : timers) {
+        if (!target->isQuerying()) {
+            break;
+        }
+        QTimerEvent e(t.timerId);
+        QCoreApplication::sendEvent(target, &e);
+    }
+    ShellHarness::deliver();
+    ASSERT_FALSE(target->isQuerying()) << "the query's time-out did not end it";
 }
 
 bool Driver::waitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -653,15 +710,24 @@ void RoundTrip::run() {
     // The page, its query run to its end.
     const std::size_t askedBefore = t.names().size();
     Varnok::Widget* page = nullptr;
-    if (c.open) {
-        page = c.open(*t.driver);
+    const auto open = [&] {
+        if (c.open) {
+            page = c.open(*t.driver);
+        } else {
+            t.frame->onCommand(QString::fromLatin1(c.page));
+            ShellHarness::deliver();
+            page = t.frame->currentPage();
+        }
+        ASSERT_NE(page, nullptr);
+        t.driver->setPage(page);
+    };
+    if (c.whileHeld) {
+        // The user types while the page's query is out; the held answers come after.
+        t.driver->whileAnswersHeld(c.held, open, [&] { c.whileHeld(*t.driver); });
     } else {
-        t.frame->onCommand(QString::fromLatin1(c.page));
-        ShellHarness::deliver();
-        page = t.frame->currentPage();
+        open();
     }
-    ASSERT_NE(page, nullptr);
-    t.driver->setPage(page);
+    ASSERT_FALSE(HasFatalFailure());
     if (c.query != nullptr) {
         ASSERT_TRUE(Driver::waitFor([&] {
             const std::vector<std::string> n = t.names();
@@ -904,13 +970,21 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
         << (t.driver->page()->holdsWaitCursor() ? "wait cursor" : "")
         << (t.driver->page()->isQuerying() ? " querying" : "")
         << (t.key(c.press) && !t.key(c.press)->isEnabled() ? " key disabled" : "");
+    // Told in the words that name it: the busy text, or the case's own words for it.
+    const QString refusal = c.refusal.isEmpty() ? kBusy : c.refusal;
     std::vector<std::string> said;
     bool told = false;
+    bool others = false;
     for (const auto& m : t.prompts.shown) {
         said.push_back(m.text.toStdString());
-        told = told || std::find(messages.begin(), messages.end(), m.text) == messages.end();
+        told = told || m.text == refusal;
+        others = others || (m.text != refusal &&
+                            std::find(messages.begin(), messages.end(), m.text) == messages.end());
     }
-    EXPECT_TRUE(told) << "the refusal was not told; shown: " << ::testing::PrintToString(said);
+    EXPECT_FALSE(others) << "besides the refusal, only the press's own messages; shown: "
+                         << ::testing::PrintToString(said);
+    EXPECT_TRUE(told) << "the refusal was not told as \"" << refusal.toStdString()
+                      << "\"; shown: " << ::testing::PrintToString(said);
     unsqueeze.s->room = -1;
     std::size_t sentAfter = 0;
     ASSERT_TRUE(t.idle(c.press)) << c.press << " did not come back";

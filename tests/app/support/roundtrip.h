@@ -19,7 +19,8 @@
 //      queue refuses it (room for nothing), and again with room for all but one of the
 //      operations the press made in all its requests (a Set is one request: a split one
 //      sends its first part, which fills the room, and the second is refused): the page must
-//      say so, be out of any wait at once, and nothing may reach the receiver
+//      say so in the words that name it (the busy text, or the case's refusal), be out of any
+//      wait at once, and nothing may reach the receiver
 //      (tests/app/support/squeezed_session.h squeezes the landed session's queue);
 //   7. one field is edited and the key pressed again: exactly the case's edited items change,
 //      and every item written carries the value read or the one typed.
@@ -45,10 +46,15 @@
 //             buttons the prompts answer, in order;
 //   covers    the other pages the case drives through this one ("CallSign");
 //   prepare   what runs once the page is idle (tick a box and press "Get", wait for a state);
+//   held, whileHeld  a late answer over typed text: the answers to the requests named in held
+//             wait while whileHeld types into the page, its opening query still out (or timed
+//             out), then come; the typed values are the untouched press's expected writes
+//             (Driver::whileAnswersHeld does the same for a query a prepare hook starts);
 //   shows     object name and text a field must show then (a combo's current text, a check
 //             box's "checked" or "unchecked");
 //   expected  the writes the untouched press must make (key, value or sameAs, why in words);
 //   messages  the texts the untouched press must show (a refusal);
+//   refusal   the words a press the session's queue refuses must show, when not the busy text;
 //   edit      edits one field (use typeText, choose, click so the page sees a user's edit);
 //   edited    what that edit and the press must change, nothing else;
 //   ignore    simulator keys that change by themselves for this page (counters);
@@ -125,6 +131,9 @@ struct RoundTripCase {
     std::vector<Shown> shows;
     std::vector<Change> expected;
     std::vector<QString> messages;
+    // What the page says when the session's queue refuses the press, where it is not the busy
+    // text "The receiver is busy, try again.".
+    QString refusal;
     Hook edit;
     std::vector<Change> edited;
     std::vector<QMessageBox::StandardButton> editAnswers;
@@ -135,6 +144,9 @@ struct RoundTripCase {
     std::vector<std::string> ignore;
     // Requests the page sends by itself on a timer (status polls): not counted as the press's.
     std::vector<std::string> polls;
+    // Requests whose answers wait while whileHeld runs, the page's opening query out.
+    std::vector<std::string> held;
+    Hook whileHeld;
     // Runs after the page is idle, before the shown fields are checked and the untouched
     // press (e.g. a box the page needs ticked and read, or a wait for a later state); null
     // when nothing is to be done.
@@ -165,6 +177,15 @@ public:
     // Presses the page's soft key and waits until the page is idle with the key enabled again
     // (e.g. "Get" in a prepare hook); false when it is missing, disabled or never comes back.
     bool pressKey(const char* text) const;
+    // Presses the soft key and returns at once, the page still in what the key began.
+    void triggerKey(const char* text) const;
+    // The answers to these requests are held; ask() sends them; once each has reached the
+    // simulator type() runs, while their answers are still out; then they come.
+    void whileAnswersHeld(const std::vector<std::string>& requests,
+                          const std::function<void()>& ask, const std::function<void()>& type);
+    // The query time-out of the page (or of w, a tab of it) runs out now, as the event loop
+    // would deliver it.
+    void endQueryNow(Varnok::Widget* w = nullptr) const;
     // Runs the event loop until done() holds (bounded); false when it did not.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000);
 

@@ -16,6 +16,7 @@
 #include "father_widget.h"
 #include "roundtrip.h"
 #include "shell_harness.h"
+#include "widget.h"
 #include "wireless_config_widget.h"
 
 namespace varnok_test {
@@ -107,6 +108,26 @@ const std::vector<RoundTripCase>& NetworkCases() {
         apn.edited = {Change("apn", "apn.example", "the edited APN")};
         r.push_back(apn);
 
+        // The APN typed while the Get's answer is out: the answer fills the rest, the APN
+        // typed goes out.
+        RoundTripCase apnLate = apn;
+        apnLate.name = "ApnOldTypedWhileTheQueryIsOut";
+        apnLate.held = {"Send_Gprs_Info"};
+        apnLate.whileHeld = [](Driver& d) { d.typeText("lineEdit_APN", "apn.typed"); };
+        apnLate.prepare = [](Driver& d) {
+            EXPECT_TRUE(Driver::waitFor([&d] {
+                auto* dial = d.page()->findChild<QLineEdit*>("lineEdit_serverNum");
+                return dial != nullptr && dial->text() == "*99#";
+            })) << "the answer did not fill the page";
+        };
+        apnLate.shows = {{"lineEdit_APN", "apn.typed"},
+                         {"lineEdit_serverNum", "*99#"},
+                         {"lineEdit_psw", "secret"}};
+        apnLate.expected = {Change("apn", "apn.typed", "the APN typed while the query was out")};
+        apnLate.edit = nullptr;
+        apnLate.edited.clear();
+        r.push_back(apnLate);
+
         // Texts one over their editors (dial number 14, user 32, password 16, together over
         // 48) show whole and go back exactly as read while only the APN is edited.
         RoundTripCase apnLong = apn;
@@ -159,6 +180,46 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprs.editMessages = {"Logged On!"};
         gprs.prepare = WaitForShown(gprs.shows);
         r.push_back(gprs);
+
+        // Late answers over typed text: the source, then the address, typed while the panel's
+        // query is out. The parameters answer's address does not empty the source typed, the
+        // login answer does not replace it, and the Set logs on with what was typed.
+        {
+            RoundTripCase source = gprs;
+            source.name = "NetworkOldSourceTypedWhileTheQueryIsOut";
+            source.held = {"Send_Gprs_Info", "Send_Cors_Info_Auto"};
+            source.whileHeld = [](Driver& d) {
+                auto* box = d.page()->findChild<QComboBox*>("comboBox_sourceList");
+                ASSERT_NE(box, nullptr);
+                ASSERT_TRUE(box->lineEdit()->isEnabled()) << "the source is not editable";
+                box->lineEdit()->setFocus();
+                box->lineEdit()->selectAll();
+                QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+                QTest::keyClicks(box->lineEdit(), "MP9");
+            };
+            source.shows = {{"lineEdit_address", "10.0.0.7"},
+                            {"comboBox_sourceList", "MP9"},
+                            {"lineEdit_guestName", "rover1"}};
+            source.prepare = WaitForShown(source.shows);
+            source.expected = {
+                Change("gprs_status", "4", "a Set logs on and waits for it"),
+                Change("cors_source", "MP9", "the source typed while the query was out")};
+            source.edit = nullptr;
+            source.edited.clear();
+            r.push_back(source);
+
+            RoundTripCase address = source;
+            address.name = "NetworkOldAddressTypedWhileTheQueryIsOut";
+            address.whileHeld = [](Driver& d) { d.typeText("lineEdit_address", "10.0.0.9"); };
+            address.shows = {{"lineEdit_address", "10.0.0.9"},
+                             {"lineEdit_port", "2101"},
+                             {"lineEdit_guestName", "rover1"}};
+            address.prepare = WaitForShown(address.shows);
+            address.expected = {
+                Change("gprs_status", "4", "a Set logs on and waits for it"),
+                Change("gprs_address", "10.0.0.9", "the address typed while the query was out")};
+            r.push_back(address);
+        }
 
         // An old receiver whose modem offers the source table (version 3.69 on) forwards it in
         // 't' pieces: the page fetches it through the receiver, not from the caster, shows its
@@ -569,6 +630,19 @@ const std::vector<RoundTripCase>& NetworkCases() {
             {"leAddress", "192.168.1.20"}, {"cbSource", "MP1"}, {"cbAutoLogin", "partly checked"}};
         r.push_back(netPartial);
 
+        // The account record never answers: an untouched Set leaves it; the user name typed
+        // alone would send the password unread, so the Set is refused naming the password.
+        RoundTripCase netAccount = net;
+        netAccount.name = "NetworkNewAccountUnreadUserTyped";
+        netAccount.sim.push_back("drop=Send_NetLink_Account");
+        netAccount.shows = {{"leAddress", "192.168.1.20"}, {"cbSource", "MP1"}, {"leUserName", ""}};
+        netAccount.edit = [](Driver& d) { d.typeText("leUserName", "rover2"); };
+        netAccount.edited.clear();
+        netAccount.editMessages = {
+            "Password was not read from the receiver: nothing was sent. Press Get, or enter it "
+            "to set it."};
+        r.push_back(netAccount);
+
         // ---- Wireless window of new receivers: the Wi-Fi tab.
 
         RoundTripCase wifi;
@@ -661,6 +735,41 @@ const std::vector<RoundTripCase>& NetworkCases() {
         wifiPartial.editMessages = {
             "Parameters invalid!\nSSID was not read from the receiver: press Get to read it."};
         r.push_back(wifiPartial);
+
+        // The tab's editors stay off while its query is out: the access point's answer comes
+        // after the query timed out, when the password was typed. The late answer fills the
+        // SSID, still unread, and leaves the password typed, which goes out.
+        RoundTripCase wifiLate = wifi;
+        wifiLate.name = "WifiNewPasswordTypedAfterTheQueryTimedOut";
+        wifiLate.held = {"Send_WIFI_Param_AP"};
+        wifiLate.whileHeld = [](Driver& d) {
+            auto* tab = d.page()->findChild<Varnok::Widget*>("WIFIConfigWidgetClass");
+            ASSERT_NE(tab, nullptr);
+            ASSERT_TRUE(Driver::waitFor([&] {
+                const std::vector<std::string> n = d.sim().requestNames();
+                return std::find(n.begin(), n.end(), "Send_WIFI_Auto_Open") != n.end();
+            })) << "the tab did not ask for its switches";
+            d.endQueryNow(tab);
+            // The editors come back once the other answers of the tab are in.
+            QWidget* password = d.widget("WIFIConfigWidgetClass/lePsw");
+            ASSERT_NE(password, nullptr);
+            ASSERT_TRUE(Driver::waitFor([password] { return password->isEnabled(); }))
+                << "the password editor stayed off after the query timed out";
+            d.typeText("WIFIConfigWidgetClass/lePsw", "typed-pw9");
+        };
+        wifiLate.shows = {{"leSSID", "FIELD-AP"}, {"WIFIConfigWidgetClass/lePsw", "typed-pw9"}};
+        wifiLate.prepare = [](Driver& d) {
+            EXPECT_TRUE(Driver::waitFor([&d] {
+                auto* ssid = d.page()->findChild<QLineEdit*>("leSSID");
+                return ssid != nullptr && ssid->text() == "FIELD-AP";
+            })) << "the late answer did not fill the SSID";
+        };
+        wifiLate.expected = {Change("wifi_ap_raw",
+                                    Hex("FIELD-AP", 20) + "0002" + Hex("typed-pw9", 20),
+                                    "the password typed before the late answer")};
+        wifiLate.edit = nullptr;
+        wifiLate.edited.clear();
+        r.push_back(wifiLate);
 
         // The share switches never answer: both boxes are shown as not known (not off), and a
         // Set leaves them as the receiver has them.

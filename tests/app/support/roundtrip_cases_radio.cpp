@@ -679,6 +679,28 @@ const std::vector<RoundTripCase>& RadioCases() {
                            "channel 1 typed, one 25 kHz channel up"}};
         r.push_back(table25);
 
+        // The radio's type never answers: no step to count the table in, so it shows the
+        // receiver's counts, cannot be set, and nothing is written.
+        RoundTripCase tableNoType = table;
+        tableNoType.name = "OldChannelTableRadioTypeUnanswered";
+        tableNoType.sim = {"firmware=8.20", "channel_spacing=0",
+                           "channel_types=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
+                           "drop=Send_Gprs_Version"};
+        tableNoType.press = nullptr;
+        tableNoType.prepare = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(page->frequencyEditor(1)->text().startsWith(QStringLiteral("Count")))
+                << page->frequencyEditor(1)->text().toStdString();
+            for (QAction* a : page->actions()) {
+                EXPECT_FALSE(a->text() == QStringLiteral("Set") && a->isEnabled())
+                    << "Set is offered for a table it cannot write";
+            }
+        };
+        tableNoType.edit = nullptr;
+        tableNoType.edited = {};
+        r.push_back(tableNoType);
+
         // The first kind of channel page (firmware before 8.11) shows the channels and writes
         // nothing.
         RoundTripCase tableV1;

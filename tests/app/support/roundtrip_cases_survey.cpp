@@ -9,8 +9,11 @@
 
 #include "app_config.h"
 #include "config_paths.h"
+#include "device_manager.h"
+#include "device_observer.h"
 #include "father_widget.h"
 #include "jsettings.h"
+#include "shell_harness.h"
 #include "widget.h"
 
 namespace varnok_test {
@@ -153,6 +156,54 @@ void AddStaticPoint(std::vector<RoundTripCase>& r) {
     name.shows = {{"lineEdit_Point", QString::fromStdString(name32)},
                   {"lineEdit_antenna_height", "0.0000"}};
     r.push_back(name);
+
+    // Late answers over typed text: the point name, then the height, typed while the point's
+    // answer is out. The answer fills the rest; the typed value goes out.
+    struct Typed {
+        const char* name;
+        const char* field;
+        const char* text;
+        Change change;
+    };
+    const Typed typed[] = {
+        {"StaticOldPointNameTypedWhileItsQueryIsOut", "lineEdit_Point", "TYPED",
+         Change("point_name", "TYPED", "the name typed while the point's answer was out")},
+        // 2.5 as a float is 0x40200000.
+        {"StaticOldPointHeightTypedWhileItsQueryIsOut", "lineEdit_antenna_height", "2.5",
+         Change("point_height_bits", "1075838976",
+                "the height typed while the point's answer was out")},
+    };
+    for (const Typed& t : typed) {
+        RoundTripCase late = p;
+        late.name = t.name;
+        const char* field = t.field;
+        const QString text = QString::fromLatin1(t.text);
+        late.prepare = [field, text](Driver& d) {
+            // The page listens for the point all through its visit, its editors on: the point
+            // asked for, its answer held while the user types, then let come.
+            d.click("checkBox_advance");
+            int came = 0;
+            const QMetaObject::Connection counted =
+                QObject::connect(Varnok::DeviceObserver::instance(),
+                                 &Varnok::DeviceObserver::staticPointInfo, [&came] { ++came; });
+            d.whileAnswersHeld(
+                {"Send_Static_Point"},
+                [] {
+                    ASSERT_EQ(Varnok::DeviceManager::instance()->queryStaticPoint(),
+                              Varnok::RequestResult::Accepted);
+                },
+                [&d, field, text] { d.typeText(field, text); });
+            EXPECT_TRUE(Driver::waitFor([&came] { return came > 0; }))
+                << "the point's answer did not come";
+            QObject::disconnect(counted);
+            ShellHarness::deliver();
+        };
+        late.shows = {{field, text}, {"comboBox_survey_to", "Slant"}};
+        late.expected = {t.change};
+        late.edit = nullptr;
+        late.edited = {};
+        r.push_back(late);
+    }
 }
 
 void AddInternalRecording(std::vector<RoundTripCase>& r) {
@@ -542,6 +593,14 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     old.editMessages = {"Output selected data after reboot?"};
     old.editMessagesOverSerial = {"Output selected data after reboot?", kBaudChanged};
     r.push_back(old);
+
+    // Board type 3 lists nine sentences: the last two rates the receiver reports (12 and 4)
+    // belong to no entry of its list and go back as read.
+    RoundTripCase nine = old;
+    nine.name = "NmeaOutputOldBoardListingNineSentences";
+    nine.sim = {"firmware=8.20", "board=3",     "nmea_port=250",
+                "nmea_output=2", "nmea_keep=1", "nmea_rates=4,3,0,0,0,6,0,0,0,12,4"};
+    r.push_back(nine);
 
     // Firmware before x.20 has no configuration query: no port rate is shown, as none is read,
     // so the untouched Accept writes none and says so; a chosen one goes out. No sentence is

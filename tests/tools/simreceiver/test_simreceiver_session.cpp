@@ -419,6 +419,24 @@ TEST(SimReceiverSession, DroppedAndLateAnswersByRequestName) {
     EXPECT_TRUE(Reports::instance().waitFor(4, kBattery, kWaitMs));
 }
 
+// A held answer waits, whatever comes after it, until the setting no longer names it.
+TEST(SimReceiverSession, HeldAnswersComeOnceReleased) {
+    SimSession link("protocol=new hold=Send_System_Hardware_Info_Query", BV::MAINBD_NEWPROTOCOL);
+    ASSERT_TRUE(link.openTcp());
+    link.session().Send_System_Hardware_Info_Query();
+    link.session().Send_System_Firmware_Info_Query();
+    ASSERT_TRUE(Reports::instance().waitFor(4, kFirmware, kWaitMs));
+    ASSERT_TRUE(link.sim().configure("hold="));
+    ASSERT_TRUE(Reports::instance().waitFor(4, kHardware, kWaitMs));
+    std::vector<std::uint32_t> order;
+    for (const Reported& r : Reports::instance().all()) {
+        if (r.category == 4) {
+            order.push_back(r.flags & (kHardware | kFirmware));
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{kFirmware, kHardware}));
+}
+
 TEST(SimReceiverSession, BrokenAnswersLeaveTheSessionWorking) {
     struct Case {
         const char* script;

@@ -57,6 +57,13 @@ struct LinkState {
     bool muted = false;  // stopped mid-answer or past close_after
     std::size_t sent = 0;
     std::deque<Pending> out;
+    // Answers "hold" keeps back, by request name, in the order they were made.
+    struct Held {
+        std::string name;
+        std::vector<Bytes> frames;
+        bool chunked = false;
+    };
+    std::vector<Held> held;
 
     void reset() {
         reader = WireReader();
@@ -64,6 +71,7 @@ struct LinkState {
         muted = false;
         sent = 0;
         out.clear();
+        held.clear();
     }
 };
 
@@ -152,6 +160,7 @@ struct SimReceiver::Impl {
     void heard(LinkState& link, const std::uint8_t* data, std::size_t n);
     void answer(LinkState& link, const Answer& a);
     void queue(LinkState& link, std::vector<Bytes> frames, bool newProtocol, long lateMs = 0);
+    void releaseHeld(LinkState& link);
     void flush(LinkState& link);
     bool writeAll(LinkState& link, const std::uint8_t* p, std::size_t n);
     void dropTcp(bool byReceiver);
@@ -292,6 +301,7 @@ void SimReceiver::Impl::serve() {
                     queue(*link, std::move(epoch), newProtocol);
                 }
             }
+            releaseHeld(*link);
             flush(*link);
         }
     }
@@ -398,9 +408,29 @@ void SimReceiver::Impl::answer(LinkState& link, const Answer& a) {
         if (state.dropsAnswerTo(a.name)) {
             return;
         }
+        if (state.holdsAnswerTo(a.name)) {
+            link.held.push_back({a.name, a.frames, a.chunked});
+            return;
+        }
         lateMs = state.lateMsFor(a.name);
     }
     queue(link, a.frames, a.chunked, lateMs);
+}
+
+void SimReceiver::Impl::releaseHeld(LinkState& link) {
+    for (auto it = link.held.begin(); it != link.held.end();) {
+        bool still = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            still = state.holdsAnswerTo(it->name);
+        }
+        if (still) {
+            ++it;
+            continue;
+        }
+        queue(link, std::move(it->frames), it->chunked);
+        it = link.held.erase(it);
+    }
 }
 
 void SimReceiver::Impl::queue(LinkState& link, std::vector<Bytes> frames, bool newProtocol,

@@ -38,6 +38,9 @@ constexpr Key kKeys[] = {
     // and never answers them; "late" ("name:ms" pairs) sends their answers that much later.
     {"drop", "", Kind::Text, 1000, 0, nullptr},
     {"late", "", Kind::Text, 1000, 0, nullptr},
+    // "hold" (names separated by commas) keeps their answers back until it no longer names
+    // them, so a test decides when an answer comes.
+    {"hold", "", Kind::Text, 1000, 0, nullptr},
     {"serial", "SIM001", Kind::Text, 24, 0, nullptr},
     {"model", "", Kind::Text, 24, 0, nullptr},
     {"firmware", "", Kind::Text, 50, 0, nullptr},
@@ -381,6 +384,15 @@ const std::string& SimState::text(const std::string& key) const {
 
 bool SimState::dropsAnswerTo(const std::string& request) const {
     for (const std::string& name : Entries(text("drop"))) {
+        if (name == request) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimState::holdsAnswerTo(const std::string& request) const {
+    for (const std::string& name : Entries(text("hold"))) {
         if (name == request) {
             return true;
         }

@@ -675,6 +675,45 @@ TEST_F(GprsPanel, ALateAnswerKeepsWhatWasTypedWhileTheQueryWasOut) {
     page->onSetTimeout();
 }
 
+// A source typed while the query is out is the user's: the parameters answer filling the
+// address and port does not empty it, the login answer does not replace it, and the Set logs
+// on to it.
+TEST_F(GprsPanel, ASourceTypedWhileTheQueryIsOutSurvivesItsAnswers) {
+    cors_info c{};
+    std::memcpy(c.mountPoint, "MP0", 3);
+    std::memcpy(c.userName, "u", 1);
+    std::memcpy(c.password, "p", 1);
+    page->activate();
+    rx.mode(0, 0);
+    ASSERT_TRUE(net->isQuerying());
+    source("TYPED");
+    // The receiver's link moved since the first visit: the answer changes address and port.
+    WirelessInfo w = roverNtrip();
+    const unsigned char moved[] = {10, 0, 0, 8};
+    std::memcpy(&w.server.address, moved, 4);
+    w.port = 2102;
+    rx.wireless(w);
+    rx.cors(c);
+    rx.loginMode(1);
+    h.deliver();
+    ASSERT_FALSE(net->isQuerying());
+    EXPECT_EQ(combo("comboBox_sourceList")->currentText(), "TYPED");
+    EXPECT_EQ(edit("lineEdit_address")->text(), "10.0.0.8");
+    EXPECT_EQ(edit("lineEdit_port")->text(), "2102");
+
+    cors_info sentLogin{};
+    h.script().answer<void(const cors_info&, unsigned int)>(
+        "Set_Cors_Info_Auto", [&](const cors_info& r, unsigned int) { sentLogin = r; });
+    h.prompts.shown.clear();
+    set();
+    h.deliver();
+    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
+    EXPECT_STREQ(sentLogin.mountPoint, "TYPED");
+    EXPECT_STREQ(sentLogin.password, "p");
+    net->stopLogonWait();
+    page->onSetTimeout();
+}
+
 // "<New>" chosen while the settings query of an opened page is out empties the link and the
 // login texts as the user's edit: the late answer fills none of them, the link no more than the
 // texts, though the editors show what they showed when the query went out.
