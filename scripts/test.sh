@@ -21,7 +21,7 @@ echo "== Connects compile-checked"
 bash scripts/check-connects.sh app
 
 echo "== Includes follow the layering"
-# No folder includes a header of a folder above it (protocol, boards <- ports <- session <- app).
+# No folder includes a header of a folder above it (protocol <- boards <- ports <- session <- app).
 python3 scripts/check-layering.py
 
 jobs=$(nproc)
