@@ -463,8 +463,9 @@ backtrace=$(cd "$work" && env -i PATH="$PATH" HOME="$gdb_home" XDG_RUNTIME_DIR="
     gdb -batch -nx -ex 'break main' -ex run -ex delete \
     -ex 'break -source PortPaths.cpp -function Brevan2011::BVComm::SetLogDirectory' -ex continue \
     -ex bt --args varnok 2>&1)
-if ! grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at [^ ]*PortPaths\.cpp:[0-9]+$' <<<"$backtrace" ||
-    ! grep -qE '^#[0-9]+ .* at [^ ]*app/shell/application\.cpp:[0-9]+$' <<<"$backtrace"; then
+# The files are named by their path in the source tree, not by the build machine's.
+if ! grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at ports/src/PortPaths\.cpp:[0-9]+$' <<<"$backtrace" ||
+    ! grep -qE '^#[0-9]+ .* at app/shell/application\.cpp:[0-9]+$' <<<"$backtrace"; then
     fail "gdb gives no readable backtrace of the installed varnok:
 $backtrace"
 fi
