@@ -142,18 +142,15 @@ void bringToFront(QWidget* window) {
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
-    // --help and --version print and end here: no display, no running copy asked.
+    // --help and --version print and end here, and so does an option neither the program nor
+    // the toolkit takes: no display needed, no running copy asked.
     if (const int answered = Varnok::CommandLine::answerEarly(argc, argv, stdout); answered >= 0) {
         return answered;
     }
-    Varnok::Application app(argc, argv);
-    // The toolkit has taken its own options (-platform, -style, ...) out of the arguments by
-    // now: what is left and not the program's is a mistake, said before a running copy is asked.
-    if (const int refused =
-            Varnok::CommandLine::refuseUnknown(QCoreApplication::arguments(), stderr);
-        refused >= 0) {
+    if (const int refused = Varnok::CommandLine::refuseUnknown(argc, argv, stderr); refused >= 0) {
         return refused;
     }
+    Varnok::Application app(argc, argv);
 
     Varnok::SingleInstance guard(QCoreApplication::applicationFilePath());
     const Varnok::SingleInstance::Result held = guard.acquire();

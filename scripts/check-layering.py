@@ -1,22 +1,27 @@
 #!/usr/bin/env python3
 """Fails when a source includes a header of a folder above it in the layering:
-protocol/ and boards/ <- ports/ <- session/ <- app/settings/ <- app/device/ <- app/shell/
-<- app/pages/ (files directly in app/ sit on top). An include is matched to the repository
-file whose path ends with it, the includer's own folder first.
-Usage: scripts/check-layering.py"""
+protocol/ <- boards/ <- ports/ <- session/ <- app/settings/ <- app/device/ <- app/shell/
+<- app/pages/ (files directly in app/ sit on top), as docs/developing.md draws it. An include
+is matched to the repository file whose path ends with it, the includer's own folder first.
+Usage: scripts/check-layering.py [tree]   (default: this repository)"""
 import os
 import re
 import sys
 from collections import defaultdict
 
+# Lowest first. The board drivers build on the protocol library's board-driver base; the
+# protocol objects reach a board only through that base and the board registry.
 LAYERS = [
-    ("protocol", 0), ("boards", 0), ("ports", 1), ("session", 2), ("app/settings", 3),
-    ("app/device", 4), ("app/shell", 5), ("app/pages", 6), ("app", 7),
+    ("protocol", 0), ("boards", 1), ("ports", 2), ("session", 3), ("app/settings", 4),
+    ("app/device", 5), ("app/shell", 6), ("app/pages", 7), ("app", 8),
 ]
 SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".def", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
-root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+if len(sys.argv) > 1:
+    root = sys.argv[1]
+else:
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 os.chdir(root)
 
 

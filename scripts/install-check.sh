@@ -4,7 +4,8 @@
 #  1. cmake --install into a staging folder: the files a user gets and none of the test tools,
 #     versioned libraries in the multiarch library folder, no RPATH, no settings probe, the
 #     desktop entry and the AppStream metainfo valid, one version in the program, its manual
-#     page and its metainfo, the lower-case varnok command and manual page linked to Varnok's,
+#     page and its metainfo, one release date in the changelogs and the metainfo, which provides
+#     both commands, the lower-case varnok command and manual page linked to Varnok's,
 #     the user's README (not the developers') and the upstream changelog, and every link in the
 #     installed README and guide leading to an installed file;
 #  2. the staged Varnok under xvfb-run with a fresh HOME: --version and --help answer without a
@@ -135,10 +136,22 @@ zcat "$stage/share/man/man1/Varnok.1.gz" | grep -q "^\.TH VARNOK 1 \".*\" \"Varn
     fail "the manual page's footer does not name Varnok $version"
 grep -q "<release version=\"$version\"" "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml" ||
     fail "the metainfo's release is not $version"
+# One release date: the upstream changelog's, the Debian changelog's and the metainfo's.
+upstream_date=$(sed -n "s/^$version (\([0-9-]*\))\$/\1/p" docs/changelog)
+debian_date=$(date -u -d "$(sed -n 's/^ -- .*  \([A-Z][a-z][a-z], \)/\1/p' cmake/debian/changelog.Debian.in | head -n 1)" +%F)
+metainfo_date=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" \
+    "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml")
+[ -n "$upstream_date" ] && [ "$upstream_date" = "$debian_date" ] && [ "$upstream_date" = "$metainfo_date" ] ||
+    fail "$version is dated '$upstream_date' in docs/changelog, '$debian_date' in changelog.Debian, '$metainfo_date' in the metainfo"
+# The metainfo provides every command the package installs.
+for command in "$stage"/bin/*; do
+    grep -q "<binary>${command##*/}</binary>" "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml" ||
+        fail "the metainfo does not provide the command ${command##*/}"
+done
 [ "$(PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --modversion BVDevice)" = \
     "$(sed -n 's/^set(VARNOK_LIBRARIES_VERSION \([0-9.]*\))/\1/p' cmake/VarnokInstall.cmake)" ] ||
     fail "BVDevice.pc does not carry the libraries' own version"
-step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe, desktop entry, metainfo, one version ($version), varnok links, README, changelog, no dangling doc link"
+step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe, desktop entry, metainfo, one version ($version) and release date, varnok links, README, changelog, no dangling doc link"
 
 # ---- 2. The staged program with a fresh HOME
 # --help and --version answer before any display is asked for (none is given here).
@@ -450,8 +463,9 @@ backtrace=$(cd "$work" && env -i PATH="$PATH" HOME="$gdb_home" XDG_RUNTIME_DIR="
     gdb -batch -nx -ex 'break main' -ex run -ex delete \
     -ex 'break -source PortPaths.cpp -function Brevan2011::BVComm::SetLogDirectory' -ex continue \
     -ex bt --args varnok 2>&1)
-if ! grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at [^ ]*PortPaths\.cpp:[0-9]+$' <<<"$backtrace" ||
-    ! grep -qE '^#[0-9]+ .* at [^ ]*app/shell/application\.cpp:[0-9]+$' <<<"$backtrace"; then
+# The files are named by their path in the source tree, not by the build machine's.
+if ! grep -qE '^#0 +(0x[0-9a-f]+ in )?Brevan2011::BVComm::SetLogDirectory ?\(.*\) at ports/src/PortPaths\.cpp:[0-9]+$' <<<"$backtrace" ||
+    ! grep -qE '^#[0-9]+ .* at app/shell/application\.cpp:[0-9]+$' <<<"$backtrace"; then
     fail "gdb gives no readable backtrace of the installed varnok:
 $backtrace"
 fi

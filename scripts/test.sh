@@ -2,7 +2,7 @@
 # Installs what is missing, checks formatting, then builds and runs every test:
 # all tests under AddressSanitizer + UBSan, the screenshots with their subject check, the
 # release build with its Debian packages, the checks of the installed program and lintian, the
-# same packages built again in another folder, the
+# same packages built again from a copy of the checkout at another path, the
 # concurrency tests under ThreadSanitizer, and the fuzz targets for a bounded time over the
 # seed inputs.
 set -euo pipefail
@@ -21,7 +21,7 @@ echo "== Connects compile-checked"
 bash scripts/check-connects.sh app
 
 echo "== Includes follow the layering"
-# No folder includes a header of a folder above it (protocol, boards <- ports <- session <- app).
+# No folder includes a header of a folder above it (protocol <- boards <- ports <- session <- app).
 python3 scripts/check-layering.py
 
 jobs=$(nproc)
@@ -58,7 +58,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target package -j "$jobs"
 bash scripts/install-check.sh build/release
 bash scripts/lintian.sh build/release
-# The same packages from a second build folder (the program and libraries only).
+# The same packages from a copy of the checkout at another path (the program and libraries only).
 bash scripts/reproducible-check.sh build/release build/release-again
 done_with release-again
 done_with release

@@ -8,13 +8,39 @@
 
 namespace Varnok {
 
-int CommandLine::answerEarly(int argc, char** argv, std::FILE* out) {
-    QCoreApplication::setApplicationName(QStringLiteral("Varnok"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
+namespace {
+
+// The toolkit's documented options (QGuiApplication's, QApplication's and X11's), in their
+// one-dash form, and whether the next word is the option's value. The toolkit reads each also
+// with two dashes.
+struct ToolkitOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"-platform", true},     {"-platformpluginpath", true}, {"-platformtheme", true},
+    {"-plugin", true},       {"-qwindowgeometry", true},    {"-qwindowicon", true},
+    {"-qwindowtitle", true}, {"-reverse", false},           {"-session", true},
+    {"-display", true},      {"-geometry", true},           {"-style", true},
+    {"-stylesheet", true},   {"-widgetcount", false},       {"-qmljsdebugger", true},
+};
+// The ones also written with their value after "=".
+constexpr const char* kToolkitValueOptions[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+QStringList argumentList(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
+    return arguments;
+}
+
+}  // namespace
+
+int CommandLine::answerEarly(int argc, char** argv, std::FILE* out) {
+    QCoreApplication::setApplicationName(QStringLiteral("Varnok"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
+    const QStringList arguments = argumentList(argc, argv);
     QCommandLineParser parser;
     // "-platform xcb" is Qt's option, not -p -l -a ...; "-reverse" must not read as -v.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -55,15 +81,32 @@ QString CommandLine::unknownOption(const QStringList& arguments) {
         if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
             continue;
         }
-        if (a != QLatin1String("--channel0-editor")) {
+        if (a == QLatin1String("--channel0-editor")) {
+            continue;
+        }
+        const QString single = a.startsWith(QLatin1String("--")) ? a.mid(1) : a;
+        bool known = false;
+        for (const ToolkitOption& option : kToolkitOptions) {
+            if (single == QLatin1String(option.name)) {
+                known = true;
+                if (option.takesValue) {
+                    ++i;
+                }
+                break;
+            }
+        }
+        for (const char* prefix : kToolkitValueOptions) {
+            known = known || single.startsWith(QLatin1String(prefix));
+        }
+        if (!known) {
             return a;
         }
     }
     return {};
 }
 
-int CommandLine::refuseUnknown(const QStringList& arguments, std::FILE* err) {
-    const QString option = unknownOption(arguments);
+int CommandLine::refuseUnknown(int argc, char** argv, std::FILE* err) {
+    const QString option = unknownOption(argumentList(argc, argv));
     if (option.isEmpty()) {
         return -1;
     }

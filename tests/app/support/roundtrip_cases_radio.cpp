@@ -527,9 +527,12 @@ const std::vector<RoundTripCase>& RadioCases() {
         table.page = "RadioChannel";
         table.protocol = Protocol::Old;
         table.deviceType = 2;
-        // The default radio (type 3) cannot transmit: its channels are receive only.
+        // The default radio (type 3) cannot transmit: its channels are receive only. Channel 0
+        // at 0 MHz, outside the band, stays as read.
         table.sim = {"firmware=8.20", "channel_spacing=0",
-                     "channel_types=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1"};
+                     "channel_types=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
+                     "channel_counts=0,36404,36444,36484,36524,36564,36604,36644,36684,36724,"
+                     "36764,36804,36844,36884,36924,36964"};
         table.open = openChannelTableLoggedIn;
         table.query = "Query_Radio_ChannelList_Freq";
         table.edit = [](Driver& d) {

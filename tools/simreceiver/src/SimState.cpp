@@ -94,7 +94,9 @@ constexpr Key kKeys[] = {
     {"cors_user", "", Kind::Text, 63, 0, nullptr},
     {"cors_password", "", Kind::Text, 31, 0, nullptr},
     {"silent_at", "", Kind::Text, 200, 0, nullptr},
-    {"radio_frequency", "438.125", Kind::Real, 0, 1e4, nullptr},
+    // Inside the band of the default radios (old type 3 and new module 1, 450-470 MHz), on
+    // their 12.5 kHz grid, and neither edge.
+    {"radio_frequency", "463.125", Kind::Real, 0, 1e4, nullptr},
     {"radio_power", "10", Kind::Int, 0, kIntMax, nullptr},
     {"radio_stepper", "125", Kind::Int, 0, kIntMax, nullptr},
     {"radio_air_baud", "9600", Kind::Int, 0, kIntMax, nullptr},
@@ -127,9 +129,10 @@ constexpr Key kKeys[] = {
     {"position_ms", "200", Kind::Int, 0, 60000, nullptr},
     // Radio channel tables: the old protocol's sixteen channels (counts of the channel step),
     // their use (0-3) and the spacing code; the new protocol's ten-channel list and its three
-    // band lists ("a,b/c/d,e"), in MHz.
+    // band lists ("a,b/c/d,e"), in MHz. The default channels lie in the default radio's band.
     {"channel_counts",
-     "0,36404,36444,36484,36524,36564,36604,36644,36684,36724,36764,36804,36844,36884,36924,36964",
+     "36364,36404,36444,36484,36524,36564,36604,36644,36684,36724,36764,36804,36844,36884,36924,"
+     "36964",
      Kind::Text, 200, 0, nullptr},
     {"channel_types", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0", Kind::Text, 100, 0, nullptr},
     {"radio_channels", "", Kind::Text, 200, 0, nullptr},

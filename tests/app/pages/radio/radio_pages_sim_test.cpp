@@ -93,7 +93,10 @@ protected:
 };
 
 TEST_F(RadioPagesOnTheSimulator, ChannelTableWithLoginReadEditOneChannelAndSet) {
-    start({"protocol=old", "firmware=8.20", "baud=115200"});
+    // Channel 0 at 0 MHz, outside the band, the others 455.05 MHz up in 0.5 MHz steps.
+    start({"protocol=old", "firmware=8.20", "baud=115200",
+           "channel_counts=0,36404,36444,36484,36524,36564,36604,36644,36684,36724,36764,36804,"
+           "36844,36884,36924,36964"});
     connectOldOverPty();
     auto* page = open<RadioChannelWidget_V2>();
     ASSERT_NE(page, nullptr);
