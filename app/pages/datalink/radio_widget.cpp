@@ -527,9 +527,10 @@ void RadioWidget::fillProtocols() {
             ui_->cbProtocol->addItem(name, p.id);
         }
     }
-    // Beside a list to choose from (a module without protocols keeps its box empty), so the
-    // one the list lacks counts among the choices.
-    if (RadioConfig::instance().support(kProtocolSupport) != 0 && ui_->cbProtocol->count() > 0) {
+    // Beside the module's list (a module without protocols keeps its box empty), so the one
+    // the panel cannot name counts among the choices even where it names none of the list.
+    if (RadioConfig::instance().support(kProtocolSupport) != 0 &&
+        !RadioConfig::instance().protocols().empty()) {
         offerReadCode(protocol_, ui_->cbProtocol, tr("protocol"));
     }
     ui_->cbProtocol->setCurrentIndex(-1);
@@ -590,10 +591,10 @@ void RadioWidget::updateBauds(bool byUser) {
         for (int baud : list) {
             ui_->cbBaud->addItem(tr("%1 b/s").arg(baud), baud);
         }
-        // A settable rate the receiver reports that no list of the module carries goes back
-        // as read under its code, among the rates to choose from.
+        // A settable rate the receiver reports that the rates shown lack goes back as read
+        // under its code, among the rates to choose from, until the user picks another.
         const std::optional<int> read = baud_.asRead();
-        if (read && baudSettable() && !moduleOffersBaud(*read)) {
+        if (read && baudSettable() && ui_->cbBaud->findData(*read) < 0) {
             offerReadCode(baud_, ui_->cbBaud, tr("air baud"));
         }
         // The rate shown before the rebuild stays when the new list has it.
@@ -604,10 +605,10 @@ void RadioWidget::updateBauds(bool byUser) {
     if (r.radioType() == 5) {
         baud_.allowEdits(false);
     }
-    if (list.size() == 1 && (byUser || !baud_.readUnshowable())) {
+    if (list.size() == 1 && (byUser || !baud_.asRead())) {
         // The only rate the protocol and spacing allow: the user's when the user's choice
-        // led here, otherwise only shown (the list is locked, and an unread rate stays so).
-        // Never shown over another rate the receiver reports.
+        // led here, otherwise only shown (an unread rate stays so). Never shown over another
+        // rate the receiver reports.
         if (byUser) {
             baud_.setEdited(list.front());
         }
@@ -625,49 +626,19 @@ bool RadioWidget::baudSettable() const {
     return r.support(kBaudSupport) == 2 && r.radioType() != 5;
 }
 
-bool RadioWidget::moduleOffersBaud(int baud) const {
-    const RadioConfig& r = RadioConfig::instance();
-    const auto has = [baud](const std::vector<int>& list) {
-        return std::find(list.begin(), list.end(), baud) != list.end();
-    };
-    if (has(r.bauds(0, 0))) {
-        return true;
-    }
-    for (const RadioProtocol& p : r.protocols()) {
-        for (int stepper : r.steppers()) {
-            if (has(r.bauds(p.id, stepper))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void RadioWidget::sayWhyBaudUnshown() {
+    // A settable rate the box lacks is offered as read, so only one that cannot be set is
+    // left unshown: the line says what the receiver reports and that it stays so.
     const std::optional<int> read = baud_.asRead();
-    if (!read || !baud_.readUnshowable() || RadioConfig::instance().support(kBaudSupport) == 0) {
+    if (!read || !baud_.readUnshowable() || baudSettable() ||
+        RadioConfig::instance().support(kBaudSupport) == 0) {
         ui_->lblBaudWhy->clear();
         ui_->lblBaudWhy->hide();
         return;
     }
-    // The box shows none of its items: the line says what the receiver reports, why it is
-    // not among them and what the surveyor can do.
-    QString line;
-    if (!baudSettable()) {
-        line =
-            tr("OTA Baud: the receiver reports %1 b/s, which this radio's list does not "
-               "carry. It is left as the radio has it.");
-    } else if (baud_.editsAllowed()) {
-        line =
-            tr("OTA Baud: the receiver reports %1 b/s, which the protocol and spacing shown "
-               "do not offer. Choose a rate, or another protocol or spacing, to set it.");
-    } else {
-        line =
-            tr("OTA Baud: the receiver reports %1 b/s, which the protocol and spacing shown "
-               "do not offer. It is left as the radio has it unless another protocol or "
-               "spacing is chosen.");
-    }
-    ui_->lblBaudWhy->setText(line.arg(*read));
+    ui_->lblBaudWhy->setText(tr("OTA Baud: the receiver reports %1 b/s, which this radio's list "
+                                "does not carry. It is left as the radio has it.")
+                                 .arg(*read));
     ui_->lblBaudWhy->show();
 }
 

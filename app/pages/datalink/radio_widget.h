@@ -115,9 +115,7 @@ private:
     void updateBauds(bool byUser);
     // The rate can be written: the module offers a choice and is not of type 5.
     bool baudSettable() const;
-    // Any of the module's rate lists carries the rate.
-    bool moduleOffersBaud(int baud) const;
-    // A rate read that the box cannot show: one line under it, or none.
+    // A rate read that cannot be set and the box cannot show: one line under it, or none.
     void sayWhyBaudUnshown();
     // A code no item names gets an item of its own, which carries it.
     void offerReadCode(const Field<int>& field, QComboBox* box, const QString& what);

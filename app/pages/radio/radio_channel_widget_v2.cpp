@@ -152,6 +152,8 @@ void RadioChannelWidget_V2::setupTable() {
         row.code->setObjectName(QStringLiteral("labelUseCode"));
         row.code->setAlignment(Qt::AlignCenter);
         row.code->setAutoFillBackground(true);
+        // Rich text always: the code becomes a link once the user picked another use.
+        row.code->setTextFormat(Qt::RichText);
         row.code->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                           Qt::LinksAccessibleByKeyboard);
         row.code->hide();

@@ -109,6 +109,8 @@ void InternalRecordWidget::deactivate() {
 
 void InternalRecordWidget::onQueryInfo() {
     ui_->lblStatus->clear();
+    // A code the last read reported is no item of this read's: gone until its answer offers it.
+    dropReadItems(ui_->cbInterval);
     // The status answer stays joined from construction; here it only counts for the query.
     ask(Query(kQueryMs)
             .clearShown()

@@ -116,7 +116,7 @@ inline std::string newRadioConfigText() {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <radioconfig>
     <radios type="array">
-        <size>4</size>
+        <size>5</size>
         <a1>
             <ID>5</ID>
             <name>Full</name>
@@ -177,6 +177,14 @@ inline std::string newRadioConfigText() {
                 </particular>
             </baudrate>
         </a4>
+        <a5>
+            <ID>6</ID>
+            <name>Unnamed</name>
+            <minfreq>450</minfreq>
+            <maxfreq>470</maxfreq>
+            <protocol type="array"><size>1</size><a1><ID>0</ID><name>z</name></a1></protocol>
+            <stepper type="array"><size>1</size><a1><value>125</value></a1></stepper>
+        </a5>
     </radios>
 </radioconfig>
 )";

@@ -442,36 +442,62 @@ TEST_F(NewDataLink, SensitivityGoesBackAsTheReceiversCode) {
 
 // A protocol or channel spacing the module's list lacks is shown by its code among the items
 // and goes back as read: an untouched Set and one that changes only the frequency write both
-// back, until the user picks another.
+// back, until the user picks another. A module whose list names no protocol the panel knows
+// shows the one read the same way, never an empty box.
 TEST_F(NewDataLink, AProtocolOrSpacingNoItemCarriesGoesBackAsRead) {
-    ASSERT_TRUE(loadRadio(h, 5));
-    page_ = open();
-    rx.mode(1);
-    rx.powerStatus(2);
-    rx.protocol(9);
-    rx.frequency(455.0f);
-    rx.power(10);
-    rx.stepper(77);
-    rx.sensitivity(1);
-    settle(page_);
-    RadioWidget* radio = page_->radioPanel();
-    auto* f = radio->form();
-    EXPECT_EQ(items(f->cbProtocol), (std::vector<std::string>{"ZOR", "TT450s", "3AS", "Code 9"}));
-    EXPECT_EQ(f->cbProtocol->currentText(), "Code 9");
-    EXPECT_TRUE(f->cbProtocol->isEnabled());
-    EXPECT_EQ(f->cbProtocol->itemData(3, Qt::ToolTipRole).toString().toStdString(),
-              "The receiver reports protocol code 9, which no item names: it goes back as read "
-              "unless another is chosen.");
-    EXPECT_EQ(items(f->cbSpacing), (std::vector<std::string>{"12.5 KHz", "25 KHz", "Code 77"}));
-    EXPECT_EQ(f->cbSpacing->currentText(), "Code 77");
+    const struct {
+        int module, protocol;
+        unsigned stepper;
+        std::vector<std::string> protocols, spacings;
+        bool settable;  // a list of one item is the radio's own: shown, never written
+    } cases[] = {
+        {6, 0, 125, {"Code 0"}, {"12.5 KHz"}, false},
+        {5, 9, 77, {"ZOR", "TT450s", "3AS", "Code 9"}, {"12.5 KHz", "25 KHz", "Code 77"}, true},
+    };
+    RadioWidget* radio = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        if (page_ != nullptr) {
+            h.frame()->close();
+            h.deliver();
+        }
+        ASSERT_TRUE(loadRadio(h, c.module));
+        page_ = open();
+        rx.mode(1);
+        rx.powerStatus(2);
+        rx.protocol(c.protocol);
+        rx.frequency(455.0f);
+        rx.power(10);
+        rx.stepper(c.stepper);
+        rx.sensitivity(1);
+        settle(page_);
+        radio = page_->radioPanel();
+        auto* f = radio->form();
+        EXPECT_EQ(items(f->cbProtocol), c.protocols);
+        EXPECT_EQ(f->cbProtocol->currentText().toStdString(), "Code " + std::to_string(c.protocol));
+        EXPECT_EQ(f->cbProtocol->isEnabled(), c.settable);
+        EXPECT_EQ(f->cbProtocol->itemData(f->cbProtocol->currentIndex(), Qt::ToolTipRole)
+                      .toString()
+                      .toStdString(),
+                  "The receiver reports protocol code " + std::to_string(c.protocol) +
+                      ", which no item names: it goes back as read unless another is chosen.");
+        EXPECT_EQ(items(f->cbSpacing), c.spacings);
 
-    h.prompts.shown.clear();
-    h.clearCalls();
-    action(page_, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
-    EXPECT_EQ(calls("Send_Radio_Protocol"), std::vector<std::string>{"Send_Radio_Protocol(&9)"});
-    EXPECT_EQ(calls("Send_Radio_Stepper"), std::vector<std::string>{"Send_Radio_Stepper(&77)"});
-    ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+        h.prompts.shown.clear();
+        h.clearCalls();
+        action(page_, "Set")->trigger();
+        EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
+        EXPECT_EQ(calls("Send_Radio_Frequency"),
+                  std::vector<std::string>{"Send_Radio_Frequency(&455)"});
+        const auto sent = [&c](const std::string& op, unsigned code) {
+            return c.settable ? std::vector<std::string>{op + "(&" + std::to_string(code) + ")"}
+                              : std::vector<std::string>{};
+        };
+        EXPECT_EQ(calls("Send_Radio_Protocol"), sent("Send_Radio_Protocol", c.protocol));
+        EXPECT_EQ(calls("Send_Radio_Stepper"), sent("Send_Radio_Stepper", c.stepper));
+        ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+    }
+    auto* f = radio->form();
 
     // Only the frequency changed: the two go back as read beside it.
     f->sbFreq->setValue(456.0);
@@ -494,9 +520,9 @@ TEST_F(NewDataLink, AProtocolOrSpacingNoItemCarriesGoesBackAsRead) {
     EXPECT_EQ(calls("Send_Radio_Stepper"), std::vector<std::string>{"Send_Radio_Stepper(&250)"});
 }
 
-// An air baud the box cannot show among the rates of the protocol and spacing read gets one
-// line saying why and what to do; a settable rate no list of the module carries is shown by its
-// code and goes back as read.
+// A settable air baud the rates of the protocol and spacing read lack is shown by its code and
+// goes back as read until the user picks another; one that cannot be set gets one line saying
+// it is left as the radio has it.
 TEST_F(NewDataLink, AnAirBaudTheBoxCannotShowIsSaidOrKeptAsRead) {
     const struct {
         int module, protocol;
@@ -506,19 +532,11 @@ TEST_F(NewDataLink, AnAirBaudTheBoxCannotShowIsSaidOrKeptAsRead) {
         const char* sent;   // the Set's air baud command; empty when it refuses or leaves it
         const char* refusal;
     } cases[] = {
-        // 9600 on 12.5 kHz: the module's one rate there is 4800, so the box is locked.
-        {2, 1, 125, 9600, "",
-         "OTA Baud: the receiver reports 9600 b/s, which the protocol and spacing shown do not "
-         "offer. It is left as the radio has it unless another protocol or spacing is chosen.",
-         "", ""},
-        // The same rate where two others are offered: choose one.
-        {2, 2, 125, 9600, "",
-         "OTA Baud: the receiver reports 9600 b/s, which the protocol and spacing shown do not "
-         "offer. Choose a rate, or another protocol or spacing, to set it.",
-         "",
-         "Please enter parameters.\nOTA Baud: the receiver reports 9600, which no item carries. "
-         "Choose one to set it."},
-        // A rate none of the module's lists carries: kept under its code.
+        // 9600 on 12.5 kHz, a settable rate the list there lacks (4800 alone, or 2400 and
+        // 4800): kept under its code beside the list and written back as read.
+        {2, 1, 125, 9600, "Code 9600", "", "Send_Radio_Air_Baud(&9600)", ""},
+        {2, 2, 125, 9600, "Code 9600", "", "Send_Radio_Air_Baud(&9600)", ""},
+        // A rate none of the module's lists carries: the same.
         {2, 1, 250, 7777, "Code 7777", "", "Send_Radio_Air_Baud(&7777)", ""},
         {2, 1, 250, 19200, "19200 b/s", "", "Send_Radio_Air_Baud(&19200)", ""},
         // A radio whose rate cannot be set: said, and left as the radio has it.
@@ -558,7 +576,23 @@ TEST_F(NewDataLink, AnAirBaudTheBoxCannotShowIsSaidOrKeptAsRead) {
                       *c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{});
             ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
         }
-        // Another protocol or spacing whose list holds the rate read: shown, the line gone.
+        // A rate of the list picked goes out; the code picked again goes back as read.
+        if (std::string(c.shown) == "Code 9600") {
+            EXPECT_TRUE(f->cbBaud->isEnabled());
+            for (const char* pick : {"4800 b/s", "Code 9600"}) {
+                SCOPED_TRACE(pick);
+                choose(f->cbBaud, f->cbBaud->findText(pick));
+                h.clearCalls();
+                action(page_, "Set")->trigger();
+                EXPECT_TRUE(h.prompts.shown.empty());
+                EXPECT_EQ(
+                    calls("Send_Radio_Air_Baud"),
+                    std::vector<std::string>{"Send_Radio_Air_Baud(&" +
+                                             std::string(*pick == '4' ? "4800" : "9600") + ")"});
+                ASSERT_TRUE(fireTick(radio, RadioWidget::kSetMs));
+            }
+        }
+        // Another protocol or spacing whose list holds the rate read: shown by its rate.
         if (c.module == 2 && c.baud == 9600) {
             choose(f->cbSpacing, f->cbSpacing->findText("25 KHz"));
             choose(f->cbProtocol, f->cbProtocol->findText("ZOR"));

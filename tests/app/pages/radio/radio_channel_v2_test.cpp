@@ -557,7 +557,14 @@ TEST_F(ChannelPageV2, AnUnlistedUseCodeGoesBackAsReadUntilTickedAndItsLabelLeads
 
     // The label leads back: the row shows the code as read again, and it goes back so.
     ASSERT_TRUE(ShellHarness::waitFor([&] { return page->isEnabled(); }));
-    emit page->useCodeLabel(6)->linkActivated(QStringLiteral("read"));
+    // A link the user can press: its text is taken as rich text and links take the mouse and
+    // the keyboard, or the signal below would never come from a click.
+    QLabel* back = page->useCodeLabel(6);
+    EXPECT_TRUE(back->text().contains("<a href="));
+    EXPECT_EQ(back->textFormat(), Qt::RichText);
+    EXPECT_TRUE(back->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
+    EXPECT_TRUE(back->textInteractionFlags().testFlag(Qt::LinksAccessibleByKeyboard));
+    emit back->linkActivated(QStringLiteral("read"));
     EXPECT_EQ(page->unlistedUse(6), std::optional<int>(9));
     EXPECT_EQ(page->useCodeLabel(6)->text(), "Code 9");
     EXPECT_EQ(page->rxBox(6)->checkState(), Qt::PartiallyChecked);

@@ -186,6 +186,11 @@ TEST_F(InternalRecordTest, AnIntervalCodeNoItemCarriesGoesBackAsRead) {
     read(0);
     EXPECT_EQ(box->currentText(), "Code 0");
     EXPECT_EQ(box->currentData().toInt(), 0);
+    // A new read drops it at once, before any answer: the receiver may no longer report it.
+    press(page, "Get");
+    ASSERT_TRUE(page->isQuerying());
+    EXPECT_EQ(box->findText("Code 0"), -1);
+    EXPECT_EQ(box->currentIndex(), -1);
     read(13);
     EXPECT_EQ(box->currentText(), "15 s");
     EXPECT_EQ(box->findText("Code 0"), -1);
