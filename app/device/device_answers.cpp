@@ -52,6 +52,8 @@ const AnswerRow kSystemRows[] = {
          Response r = takeBytes<Response>(in);
          A::cache(m).responseStatus = r.status;
          A::cache(m).responseCommandId = r.commandId;
+         // Before the announcement: a page that hears it finds its Set's sets matched.
+         m.noteResponse(r.commandId, static_cast<int>(r.status));
          return true;
      },
      E::DeviceResponse,

@@ -142,6 +142,55 @@ TEST(SimReceiverSession, SettingsAreAcknowledgedAndReadBack) {
     EXPECT_EQ(response.numbers["response_status"], 1);
 }
 
+// A refused set keeps nothing and is answered with the scripted status under its frame's
+// command id; from the request silent_from names on, requests are logged but neither acted on
+// nor answered, until silent_from is set again.
+TEST(SimReceiverSession, RefusedSetsAndASilenceFromARequestOn) {
+    SimSession link("protocol=new wifi_share=1 wifi_share_auto=1 refuse=Send_WIFI_Share",
+                    BV::MAINBD_NEWPROTOCOL);
+    ASSERT_TRUE(link.openTcp());
+    const unsigned char off = 0;
+    link.session().Send_WIFI_Share(&off);
+    Reported refused;
+    ASSERT_TRUE(Reports::instance().waitFor(4, kResponse, kWaitMs, &refused));
+    EXPECT_EQ(refused.numbers["response_id"], 0x0A09);
+    EXPECT_EQ(refused.numbers["response_status"], 0);
+    EXPECT_EQ(link.sim().value("wifi_share"), "1");
+    // Every set, with another status.
+    ASSERT_TRUE(link.sim().configure("refuse=all refuse_status=3"));
+    Reports::instance().reset(&link.session());
+    link.session().Send_WIFI_Share_Auto(&off);
+    Reported refusedAll;
+    ASSERT_TRUE(Reports::instance().waitFor(4, kResponse, kWaitMs, &refusedAll));
+    Reports::instance().reset(&link.session());
+    link.session().Send_WIFI_Share_Auto(nullptr);
+    Reported share;
+    ASSERT_TRUE(Reports::instance().waitFor(5, 0x1000, kWaitMs, &share));
+    EXPECT_EQ(share.numbers["wifi_share_auto"], 1) << "a refused set was kept";
+    EXPECT_EQ(refusedAll.numbers["response_status"], 3);
+    EXPECT_EQ(link.sim().value("wifi_share_auto"), "1");
+
+    ASSERT_TRUE(link.sim().configure("refuse= silent_from=Send_WIFI_Share_Auto"));
+    link.sim().clearRequests();
+    Reports::instance().reset(&link.session());
+    link.session().Send_WIFI_Share(&off);
+    ASSERT_TRUE(Reports::instance().waitFor(4, kResponse, kWaitMs));
+    link.session().Send_WIFI_Share_Auto(&off);
+    link.session().Send_WIFI_Share(nullptr);
+    ASSERT_TRUE(link.sim().waitForRequests(3, kWaitMs));
+    EXPECT_EQ(link.sim().value("wifi_share"), "0");
+    EXPECT_EQ(link.sim().value("wifi_share_auto"), "1") << "a set after the silence was kept";
+    // Heard again: the next answer comes, and none of the silent ones before it.
+    ASSERT_TRUE(link.sim().configure("silent_from="));
+    link.session().Send_WIFI_Share_Auto(nullptr);
+    ASSERT_TRUE(Reports::instance().waitFor(5, 0x1000, kWaitMs));
+    EXPECT_EQ(Reports::instance().count(4, kResponse), 1u);
+    EXPECT_EQ(Reports::instance().count(5, 0x800), 0u) << "a silent query was answered";
+    EXPECT_EQ(link.sim().requestNames(),
+              (std::vector<std::string>{"Send_WIFI_Share", "Send_WIFI_Share_Auto",
+                                        "Send_WIFI_Share", "Send_WIFI_Share_Auto"}));
+}
+
 // The device query of the old protocol, over each kind of link.
 TEST(SimReceiverSession, OldProtocolDeviceQueryAnswersDeviceInformation) {
     enum class Via { Tcp, Serial, Bluetooth };

@@ -38,6 +38,12 @@ constexpr Key kKeys[] = {
     // and never answers them; "late" ("name:ms" pairs) sends their answers that much later.
     {"drop", "", Kind::Text, 1000, 0, nullptr},
     {"late", "", Kind::Text, 1000, 0, nullptr},
+    // Sets refused: "refuse" names the new-protocol requests (or "all") whose response status
+    // is refuse_status and which change nothing; from the request named by "silent_from" on,
+    // requests are logged but neither acted on nor answered.
+    {"refuse", "", Kind::Text, 1000, 0, nullptr},
+    {"refuse_status", "0", Kind::Int, 0, kU16Max, nullptr},
+    {"silent_from", "", Kind::Text, 100, 0, nullptr},
     {"serial", "SIM001", Kind::Text, 24, 0, nullptr},
     {"model", "", Kind::Text, 24, 0, nullptr},
     {"firmware", "", Kind::Text, 50, 0, nullptr},
@@ -380,6 +386,15 @@ const std::string& SimState::text(const std::string& key) const {
 bool SimState::dropsAnswerTo(const std::string& request) const {
     for (const std::string& name : Entries(text("drop"))) {
         if (name == request) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimState::refusesSet(const std::string& request) const {
+    for (const std::string& name : Entries(text("refuse"))) {
+        if (name == "all" || name == request) {
             return true;
         }
     }

@@ -32,6 +32,8 @@ public:
     // ("drop"), and the extra delay of its answers in ms ("late").
     bool dropsAnswerTo(const std::string& request) const;
     long lateMsFor(const std::string& request) const;
+    // A new-protocol set of that name is refused ("refuse").
+    bool refusesSet(const std::string& request) const;
 
     // While a request is answered: every key it sets, with the value, in order (a write that
     // leaves the value as it was included).
