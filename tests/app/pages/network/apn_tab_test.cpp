@@ -64,14 +64,15 @@ protected:
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
-    // The receiver's answer to a set: its response status with the command id of its frame.
+    // The receiver's answer to a set: its response status with the command id of its frame,
+    // in the category of the modem group's replies.
     void answerSetStatus(std::uint32_t id, int status) {
         harness->script().answer<void(QX_RESPONSE_STATUS_ENUM&, unsigned int&)>(
             "Get_Cmd_Setting_Response", [id, status](QX_RESPONSE_STATUS_ENUM& s, unsigned int& i) {
                 s = static_cast<QX_RESPONSE_STATUS_ENUM>(status);
                 i = id;
             });
-        harness->fireFromThread(4, 0x80000000u);
+        harness->fireFromThread(5, 0x80000000u);
         ShellHarness::deliver();
     }
     // The line under a power box left not known, which says why the editors are off.

@@ -479,14 +479,15 @@ TEST_F(RtkParamsTest, SerialPortWarningsAfterTheSet) {
     }
 }
 
-// The receiver's answer to a set: its response status with the command id of the set's frame.
+// The receiver's answer to a set: its response status with the command id of the set's frame,
+// in the category of the GNSS group's replies.
 void answerSetStatus(ShellHarness& h, std::uint32_t id, int status) {
     h.script().answer<void(QX_RESPONSE_STATUS_ENUM&, unsigned int&)>(
         "Get_Cmd_Setting_Response", [id, status](QX_RESPONSE_STATUS_ENUM& s, unsigned int& i) {
             s = static_cast<QX_RESPONSE_STATUS_ENUM>(status);
             i = id;
         });
-    h.fireFromThread(4, 0x80000000u);
+    h.fireFromThread(3, 0x80000000u);
     ShellHarness::deliver();
 }
 
