@@ -47,10 +47,10 @@ RoundTripCase refused(const std::string& base, std::vector<QString> told) {
 const std::vector<RoundTripCase>& RefusedCases() {
     static const std::vector<RoundTripCase> rows = [] {
         std::vector<RoundTripCase> r;
-        r.push_back(refused(
-            "RtkNew", {"The receiver refused the RTK settings (serial port output, radio output, "
-                       "baud rate, base position, elevation mask, PDOP mask): nothing was "
-                       "changed."}));
+        r.push_back(refused("RtkNew", {"The receiver refused the RTK settings (serial port "
+                                       "output, radio output, network output, baud rate, base "
+                                       "position, elevation mask, PDOP mask): nothing was "
+                                       "changed."}));
         r.push_back(refused("InternalRecordingNew",
                             {"The receiver refused the recording settings (auto open, recording "
                              "parameters, elevation mask): nothing was changed."}));
@@ -59,12 +59,17 @@ const std::vector<RoundTripCase>& RefusedCases() {
                              "cable output, baud rate): nothing was changed."}));
         r.push_back(refused("NewRadioFreeFrequency",
                             {"The receiver refused the radio settings (data link mode, auto power "
-                             "on, protocol, frequency): nothing was changed."}));
+                             "on, protocol, spacing, power, frequency, OTA baud, sensitivity, "
+                             "FEC): nothing was changed."}));
         r.push_back(refused("WifiNew", {"The receiver refused the Wi-Fi settings (auto power on, "
-                                        "access point): nothing was changed."}));
+                                        "access point, internet access, auto share): nothing "
+                                        "was changed."}));
+        // The question comes first, where the modem tab asks it.
         r.push_back(refused("ModemNew",
-                            {"The receiver refused the modem settings (auto power on, auto dial, "
-                             "network mode, dial settings): nothing was changed."}));
+                            {"Dial on now ?",
+                             "The receiver refused the modem settings (communication mode, auto "
+                             "power on, auto dial, network mode, dial settings): nothing was "
+                             "changed."}));
         return r;
     }();
     return rows;
