@@ -12,6 +12,10 @@
 
 namespace Varnok {
 
+// The response status a set is answered with. It comes in the category of the set's group, so
+// every category of the new protocol's replies has this row first.
+AnswerRow responseStatusRow();
+
 template <class T>
 void putBytes(CopiedBytes& out, const T& value) {
     static_assert(std::is_trivially_copyable<T>::value, "copied records are plain bytes");

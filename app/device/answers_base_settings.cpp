@@ -65,6 +65,7 @@ bool applyIoList(DeviceManager& m, const CopiedBytes& in) {
 }
 
 const AnswerRow kRows[] = {
+    responseStatusRow(),
     resultRow<int, &ReceiverSession::Get_Gnss_ElevMask, InCache<&DeviceCache::elevMask>,
               &Hub::elevMaskValue>(NEW_GNSS_FLAG_ELEV_MASK, E::ElevMask),
     recordRow<QX_GNSS_DIFF_TYPE_ENUM, &ReceiverSession::Get_Gnss_Diff_Type,

@@ -121,6 +121,7 @@ bool applyChannelTables(DeviceManager&, const CopiedBytes& in) {
         Flag, E::Event),
 
 const AnswerRow kRows[] = {
+    responseStatusRow(),
     {NEW_LINK_FLAG_RADIO_MODULE_TYPE,
      copyRecord<QX_RADIO_MODULE_TYPE_ENUM, &ReceiverSession::Get_Radio_Module_Type>,
      applyModuleType, E::RadioType, afterModuleType},

@@ -30,6 +30,29 @@ bool applyPosition(DeviceManager& m, const CopiedBytes& in) {
     return SystemRecord::solutionQuality(A::cache(m).position) > 0;
 }
 
+AnswerRow responseStatusRow() {
+    return {NEW_SYS_FLAG_RESPONSE,
+            [](ReceiverSession& s, CopiedBytes& out) {
+                Response r{};
+                s.Get_Cmd_Setting_Response(r.status, r.commandId);
+                putBytes(out, r);
+            },
+            [](DeviceManager& m, const CopiedBytes& in) {
+                Response r = takeBytes<Response>(in);
+                A::cache(m).responseStatus = r.status;
+                A::cache(m).responseCommandId = r.commandId;
+                // Before the announcement: a page that hears it finds its Set's sets matched.
+                m.noteResponse(r.commandId, static_cast<int>(r.status));
+                return true;
+            },
+            E::DeviceResponse,
+            [](DeviceManager& m) {
+                if (A::cache(m).responseCommandId == 0x303 && A::cache(m).responseStatus == 1) {
+                    m.announce(HubEvent::DeviceClosed);
+                }
+            }};
+}
+
 namespace {
 
 // Category 1, position.
@@ -42,24 +65,7 @@ const AnswerRow kPositionRows[] = {
 
 // Category 4, system.
 const AnswerRow kSystemRows[] = {
-    {NEW_SYS_FLAG_RESPONSE,
-     [](ReceiverSession& s, CopiedBytes& out) {
-         Response r{};
-         s.Get_Cmd_Setting_Response(r.status, r.commandId);
-         putBytes(out, r);
-     },
-     [](DeviceManager& m, const CopiedBytes& in) {
-         Response r = takeBytes<Response>(in);
-         A::cache(m).responseStatus = r.status;
-         A::cache(m).responseCommandId = r.commandId;
-         return true;
-     },
-     E::DeviceResponse,
-     [](DeviceManager& m) {
-         if (A::cache(m).responseCommandId == 0x303 && A::cache(m).responseStatus == 1) {
-             m.announce(HubEvent::DeviceClosed);
-         }
-     }},
+    responseStatusRow(),
     {NEW_SYS_FLAG_BATTERY, copyResult<int, &ReceiverSession::Get_Battery_Grd>,
      store<int, &DeviceCache::batteryGrade>, E::BatteryLife, nullptr},
     {NEW_SYS_FLAG_FIRMWARE_INFO,
@@ -95,6 +101,7 @@ const AnswerRow kSystemRows[] = {
 
 // Category 5, wireless: tested in this order.
 const AnswerRow kWirelessRows[] = {
+    responseStatusRow(),
     {NEW_WLS_FLAG_WIFI_MODE, copyRecord<QX_WIFI_MODE_ENUM, &ReceiverSession::Get_WIFI_Mode>,
      store<QX_WIFI_MODE_ENUM, &DeviceCache::wifiMode>, E::WifiMode, nullptr},
     {NEW_WLS_FLAG_WIFI_AP, copyRecord<QX_WIFI_PARA_AP_STRUCT, &ReceiverSession::Get_WIFI_Param_AP>,

@@ -216,6 +216,9 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     boardType_ = 0;
     newFirmwareFlag_ = false;
     wifiShareAnswered_ = false;
+    // Whether this receiver answers sets is learnt anew.
+    setStatuses_.reset();
+    lastSet_ = 0;
     basePositions_.resetAnswered();
     sourceList_.reset();
     ioLists_.clear();

@@ -85,8 +85,24 @@ public:
     // A request or answer failed: logs the text, keeps it translated for the pages and
     // announces requestFailed. text is marked with QT_TR_NOOP; its %1, if any, takes arg.
     void reportFailure(const char* text, const QString& arg = QString()) override;
+    void expectStatus(const ExpectedStatus& set) override;
     // The message of the last failure announced.
     QString lastFailure() const { return lastFailure_; }
+
+    // ---- Response statuses of the new protocol's Sets.
+    // The Set of the last request the session took, when its sets wait for response statuses
+    // (0: none do, as on the old protocol); its outcome until forgotten.
+    unsigned lastSetTicket() const { return lastSet_; }
+    SetConfirmations::Outcome setOutcome(unsigned ticket) const {
+        return setStatuses_.outcome(ticket);
+    }
+    void forgetSet(unsigned ticket) { setStatuses_.forget(ticket); }
+    // The receiver has answered a set with its status in this connection.
+    bool answersSets() const { return setStatuses_.answersSets(); }
+    // A response status as it came (the answer row calls it before it is announced).
+    void noteResponse(std::uint32_t commandId, int status) {
+        setStatuses_.response(commandId, status);
+    }
 
     // ---- Predicates.
     // The one question of the protocol generation; requests ask their builder instead.

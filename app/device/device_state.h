@@ -22,6 +22,7 @@
 #include "io_config_lists.h"
 #include "receiver_session.h"
 #include "request_builder.h"
+#include "set_confirmations.h"
 #include "source_list_collector.h"
 #include "static_files.h"
 
@@ -93,6 +94,13 @@ struct DeviceManagerState {
     std::string staticAntennaType_;
 
     IoConfigLists ioLists_;
+
+    // The response statuses the new protocol's Sets wait for; the sets of the request being
+    // built (outermost only) and the ticket of the last request taken (0: none to confirm).
+    SetConfirmations setStatuses_;
+    std::vector<ExpectedStatus> expected_;
+    int requestDepth_ = 0;
+    unsigned lastSet_ = 0;
 };
 
 }  // namespace Varnok

@@ -12,6 +12,7 @@
 #include "device_type.h"
 #include "receiver_session.h"
 #include "request_result.h"
+#include "set_confirmations.h"
 
 namespace Varnok {
 
@@ -37,6 +38,8 @@ public:
     virtual void forgetIoLists(int ioId) = 0;
     // Tells the page a request that was not sent; text as DeviceManager::reportFailure.
     virtual void reportFailure(const char* text, const QString& arg = QString()) = 0;
+    // Inside a request's calls: the set just made waits for the receiver's response status.
+    virtual void expectStatus(const ExpectedStatus& set) = 0;
 
 protected:
     ~RequestDesk() = default;
@@ -93,8 +96,9 @@ public:
     // The board's own position rate comes back from the cached device record.
     virtual void stopPositionOutput(ReceiverSession& s, const DeviceCache& cache) const = 0;
     // The sentences' rates to the outputs the selector names.
-    virtual void setNmeaRates(ReceiverSession& s, const std::vector<NmeaOutputEntry>& list,
-                              bool keep, int selector) const = 0;
+    virtual void setNmeaRates(RequestDesk& d, ReceiverSession& s,
+                              const std::vector<NmeaOutputEntry>& list, bool keep,
+                              int selector) const = 0;
     // False, with the page told, when the rates would reach no output.
     virtual bool nmeaRatesHaveOutput(RequestDesk& d, const std::vector<NmeaOutputEntry>& list,
                                      int selector) const = 0;

@@ -103,8 +103,8 @@ public:
         }
         s.Set_Gnss_PosFrq(rate);
     }
-    void setNmeaRates(ReceiverSession& s, const std::vector<NmeaOutputEntry>& list, bool keep,
-                      int selector) const override {
+    void setNmeaRates(RequestDesk&, ReceiverSession& s, const std::vector<NmeaOutputEntry>& list,
+                      bool keep, int selector) const override {
         std::vector<_set_nmea> rates;
         rates.reserve(list.size());
         for (const NmeaOutputEntry& e : list) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QStringList>
 #include <QTimer>
@@ -22,6 +23,7 @@ Widget::Widget(QWidget* parent) : QWidget(parent) {
 }
 
 Widget::~Widget() {
+    QObject::disconnect(setWatch_.statuses);
     cutAnswers();
     setWaitCursor(false);
 }
@@ -270,6 +272,7 @@ void Widget::markInput(int state, QWidget* editor) {
 }
 
 void Widget::leave() {
+    endSetWatch();
     stopWaiting();
     const QList<int> ids = ticks_.keys();
     for (int id : ids) {
@@ -318,6 +321,7 @@ bool Widget::isTicking(int id) const {
 }
 
 void Widget::stopWaiting() {
+    endSetWatch();
     const bool giveBack = queryTimer_ > 0 || holdTimer_ > 0;
     endWaits();
     if (giveBack) {
@@ -338,6 +342,86 @@ void Widget::holdEditors(int ms) {
     setWaitCursor(true);
     setEditorsEnabled(false);
     holdTimer_ = startTimer(uiMs(ms));
+}
+
+bool Widget::confirmSet(const QString& what, int ms, std::function<void(bool taken)> done) {
+    endSetWatch();
+    DeviceManager* dm = DeviceManager::existingInstance();
+    const unsigned ticket = dm ? dm->lastSetTicket() : 0;
+    if (ticket == 0) {
+        return false;
+    }
+    setWatch_.ticket = ticket;
+    setWatch_.what = what;
+    setWatch_.done = std::move(done);
+    setWatch_.statuses = connect(
+        DeviceObserver::instance(), &DeviceObserver::deviceResponse, this,
+        [this] { checkSetWatch(false); }, Qt::QueuedConnection);
+    setWatch_.tick = after(ms, [this] {
+        setWatch_.tick = 0;
+        checkSetWatch(true);
+    });
+    // Statuses may be in already.
+    checkSetWatch(false);
+    return true;
+}
+
+void Widget::checkSetWatch(bool timedOut) {
+    if (setWatch_.ticket == 0) {
+        return;
+    }
+    DeviceManager* dm = DeviceManager::existingInstance();
+    if (!dm) {
+        endSetWatch();
+        return;
+    }
+    const SetConfirmations::Outcome o = dm->setOutcome(setWatch_.ticket);
+    if (!o.complete() && !timedOut) {
+        return;
+    }
+    QString text;
+    if (!o.refused.empty()) {
+        QStringList items;
+        for (const char* item : o.refused) {
+            const QString name =
+                item ? QCoreApplication::translate("SetConfirmations", item) : QString();
+            if (!name.isEmpty() && !items.contains(name)) {
+                items << name;
+            }
+        }
+        const QString named = items.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" (%1)").arg(items.join(QStringLiteral(", ")));
+        text = o.allRefused() ? tr("The receiver refused the %1%2: nothing was changed.")
+                                    .arg(setWatch_.what, named)
+                              : tr("The receiver refused the %1%2: press Get to see what it has.")
+                                    .arg(setWatch_.what, named);
+    } else if (!o.complete() && dm->answersSets()) {
+        text = tr("The receiver did not confirm the %1: press Get to see what it has.")
+                   .arg(setWatch_.what);
+    }
+    const std::function<void(bool)> done = std::move(setWatch_.done);
+    endSetWatch();
+    if (!text.isEmpty()) {
+        showWarning(this, tr("Warning"), text);
+    }
+    if (done) {
+        done(text.isEmpty());
+    }
+}
+
+void Widget::endSetWatch() {
+    if (setWatch_.ticket == 0) {
+        return;
+    }
+    QObject::disconnect(setWatch_.statuses);
+    if (setWatch_.tick != 0) {
+        stopTicking(setWatch_.tick);
+    }
+    if (DeviceManager* dm = DeviceManager::existingInstance()) {
+        dm->forgetSet(setWatch_.ticket);
+    }
+    setWatch_ = SetWatch{};
 }
 
 void Widget::beginQuery(Query query) {

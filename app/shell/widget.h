@@ -251,6 +251,15 @@ protected:
     bool editedInQuery(const FieldBase& field) const { return field.editedSince(queryBegan_); }
     // A Set is not read back: editors off and the wait cursor for ms, then back.
     void holdEditors(int ms);
+    // After a Set the session took whose sets wait for the receiver's response statuses (the
+    // new protocol): waits for them for ms, the page's set time, and says once that the
+    // receiver refused the Set, naming what it refused where known, or, from a receiver known
+    // to answer sets, that it did not confirm it. A receiver that has never answered a set is
+    // not blamed for its silence. what names the Set ("RTK settings"). done, when given, runs
+    // once at the end: true unless a set was refused or a status known to come did not.
+    // False when the Set has nothing to confirm; done does not run then.
+    bool confirmSet(const QString& what, int ms, std::function<void(bool taken)> done = {});
+    bool confirmingSet() const { return setWatch_.ticket != 0; }
     // The page's other timers (a status poll, a pause before a read-back), on the timer scale.
     // Each stops when the page is left. The id is for stopTicking; ids are never 0.
     int every(int periodMs, std::function<void()> tick, Lasting lasting = Lasting::UntilLeft);
@@ -284,6 +293,16 @@ private:
     // has already said something since (its own word on the request that failed).
     void onRequestFailed(const QString& message);
     bool isPageShown() const;
+    // The Set being confirmed, if any: checked at each status and at its time.
+    void checkSetWatch(bool timedOut);
+    void endSetWatch();
+    struct SetWatch {
+        unsigned ticket = 0;
+        QString what;
+        int tick = 0;
+        QMetaObject::Connection statuses;
+        std::function<void(bool)> done;
+    };
 
     ValueHash values_;
     bool waitCursor_ = false;
@@ -302,6 +321,7 @@ private:
     QHash<int, QTimer*> lastingTicks_;
     bool pollRefused_ = false;
     int lastTick_ = 0;
+    SetWatch setWatch_;
 };
 
 template <class... Args, class F>

@@ -923,6 +923,7 @@ std::optional<RequestResult> RadioWidget::applySettings() {
         setTick_ = 0;
         end();
     });
+    confirmSet(tr("radio settings"), kSetMs);
     return result;
 }
 

@@ -551,8 +551,8 @@ void APNConfigWidget::setInfo() {
     ui_->lblStatus->clear();
     beginOperation();
     const bool dial = answer == QMessageBox::Yes;
-    if (!sendSettings(dial ? std::optional<ModemDial>(ModemDial{direction_ == 1, csd})
-                           : std::nullopt)) {
+    const ModemDial order{direction_ == 1, csd};
+    if (!sendSettings(std::nullopt)) {
         endOperation();
         return;
     }
@@ -564,11 +564,17 @@ void APNConfigWidget::setInfo() {
         dialling_ = true;
         stopTicking(dialPoll_);
         stopTicking(dialTimeout_);
-        dialPoll_ = every(kDialPollMs, [this] {
-            DeviceManager* dm = DeviceManager::instance();
-            tellPoll(isCsdMode() ? dm->queryCsdStatus() : dm->queryModemDialStatus());
-        });
-        dialTimeout_ = after(kDialTimeoutMs, [this] { dialTimedOut(); });
+        dialPoll_ = dialTimeout_ = 0;
+        // The dial waits for the receiver to take the settings: never with refused ones.
+        if (!confirmSet(tr("modem settings"), kSetTimeoutMs, [this, order](bool taken) {
+                if (taken) {
+                    startDial(order);
+                } else {
+                    endDial();
+                }
+            })) {
+            startDial(order);
+        }
     } else {
         if (isTicking(setTimer_)) {
             endOperation();
@@ -578,7 +584,25 @@ void APNConfigWidget::setInfo() {
             setTimer_ = 0;
             endOperation();
         });
+        confirmSet(tr("modem settings"), kSetTimeoutMs);
     }
+}
+
+void APNConfigWidget::startDial(ModemDial order) {
+    if (!dialling_) {
+        return;
+    }
+    ModemWrite items;
+    items.dial = order;
+    if (!request([&] { return DeviceManager::instance()->setModemSettings(items); })) {
+        endDial();
+        return;
+    }
+    dialPoll_ = every(kDialPollMs, [this] {
+        DeviceManager* dm = DeviceManager::instance();
+        tellPoll(isCsdMode() ? dm->queryCsdStatus() : dm->queryModemDialStatus());
+    });
+    dialTimeout_ = after(kDialTimeoutMs, [this] { dialTimedOut(); });
 }
 
 void APNConfigWidget::dialTimedOut() {

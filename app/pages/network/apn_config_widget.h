@@ -91,8 +91,10 @@ private:
     void useStatusSource(bool csd);
     bool checkInput();
     int currentDirection() const;
-    // The Set and, when asked, the dial that follows it: one request; false when refused.
+    // The Set and, when given, the dial with it: one request; false when refused.
     bool sendSettings(std::optional<ModemDial> dial);
+    // The dial that follows a Set the receiver took, with its status poll and time-out.
+    void startDial(ModemDial order);
     void endDial();
     void beginOperation();
     void endOperation();

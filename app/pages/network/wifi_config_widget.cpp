@@ -463,6 +463,7 @@ void WIFIConfigWidget::setInfo() {
     }
     stopTicking(setPause_);
     setPause_ = after(kSetTimeoutMs, [this] { endOperation(); });
+    confirmSet(tr("Wi-Fi settings"), kSetTimeoutMs);
 }
 
 }  // namespace Varnok

@@ -494,6 +494,7 @@ void Output::onAccept() {
                            "continue using it."));
         }
     });
+    confirmSet(tr("NMEA output settings"), kSetMs);
 }
 
 std::optional<Refusal> Output::methodRefusal() {

@@ -317,6 +317,7 @@ void RTKParamsWidget::onSetInfo() {
         setEditorsEnabled(true);
         warnAfterSet(outputs, chosenBaud, baudRate);
     });
+    confirmSet(tr("RTK settings"), kSetMs);
 }
 
 void RTKParamsWidget::onQueryPos() {

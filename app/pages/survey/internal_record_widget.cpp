@@ -209,7 +209,9 @@ void InternalRecordWidget::onSetInfo() {
                                                                     *autoOpen);
         })) {
         stopTicking(setHold_);
+        return;
     }
+    confirmSet(tr("recording settings"), kSetMs);
 }
 
 void InternalRecordWidget::onStartSample() {

@@ -726,6 +726,12 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     silent.name = "NmeaOutputNewPortUnanswered";
     silent.sim = {"data_rates=12:9", "com_baud=6", "drop=Send_Com_Baudrate"};
     silent.query = "Send_Gnss_Data_Configlist_Query";
+    // Nor is a rate chosen confirmed, by a receiver that confirms the rates' sets.
+    const QString unconfirmed =
+        "The receiver did not confirm the NMEA output settings: press Get "
+        "to see what it has.";
+    silent.editMessages = {unconfirmed};
+    silent.editMessagesOverSerial = {kBaudChanged, unconfirmed};
     r.push_back(silent);
 
     // The sentence list never answers: the rows and the output box are not known, and the page

@@ -142,6 +142,53 @@ TEST(SimReceiverSession, SettingsAreAcknowledgedAndReadBack) {
     EXPECT_EQ(response.numbers["response_status"], 1);
 }
 
+// A refused set keeps nothing and is answered with the scripted status under its frame's
+// command id; from the request silent_from names on, requests are logged but neither acted on
+// nor answered, until silent_from is set again.
+TEST(SimReceiverSession, RefusedSetsAndASilenceFromARequestOn) {
+    SimSession link("protocol=new record_auto_open=0 refuse=Send_File_Record_Auto_Open",
+                    BV::MAINBD_NEWPROTOCOL);
+    ASSERT_TRUE(link.openTcp());
+    const auto io = static_cast<BV::QX_FILE_RECORD_IO_ID_ENUM>(1);
+    const unsigned char on = 1;
+    link.session().Send_File_Record_Auto_Open(&on, io);
+    Reported refused;
+    ASSERT_TRUE(Reports::instance().waitFor(4, kResponse, kWaitMs, &refused));
+    EXPECT_EQ(refused.numbers["response_id"], 0x0B05);
+    EXPECT_EQ(refused.numbers["response_status"], 0);
+    EXPECT_EQ(link.sim().value("record_auto_open"), "0") << "a refused set was kept";
+    // Every set, with another status.
+    ASSERT_TRUE(link.sim().configure("refuse=all refuse_status=3"));
+    Reports::instance().reset(&link.session());
+    link.session().Send_File_Record_Auto_Open(&on, io);
+    ASSERT_TRUE(Reports::instance().waitFor(4, kResponse, kWaitMs, &refused));
+    EXPECT_EQ(refused.numbers["response_status"], 3);
+    EXPECT_EQ(link.sim().value("record_auto_open"), "0") << "a refused set was kept";
+
+    ASSERT_TRUE(link.sim().configure("refuse= silent_from=Send_Battery"));
+    link.sim().clearRequests();
+    Reports::instance().reset(&link.session());
+    link.session().Send_File_Record_Auto_Open(&on, io);
+    Reported taken;
+    ASSERT_TRUE(Reports::instance().waitFor(4, kResponse, kWaitMs, &taken));
+    EXPECT_EQ(taken.numbers["response_status"], 1);
+    EXPECT_EQ(link.sim().value("record_auto_open"), "1");
+    const unsigned char off = 0;
+    link.session().Send_Battery();
+    link.session().Send_File_Record_Auto_Open(&off, io);
+    ASSERT_TRUE(link.sim().waitForRequests(3, kWaitMs));
+    EXPECT_EQ(link.sim().value("record_auto_open"), "1") << "a set after the silence was kept";
+    // Heard again: the next answer comes, and none of the silent ones before it.
+    ASSERT_TRUE(link.sim().configure("silent_from="));
+    link.session().Send_Battery();
+    ASSERT_TRUE(Reports::instance().waitFor(4, kBattery, kWaitMs));
+    EXPECT_EQ(Reports::instance().count(4, kResponse), 1u) << "a silent set was answered";
+    EXPECT_EQ(Reports::instance().count(4, kBattery), 1u) << "a silent query was answered";
+    EXPECT_EQ(link.sim().requestNames(),
+              (std::vector<std::string>{"Send_File_Record_Auto_Open", "Send_Battery",
+                                        "Send_File_Record_Auto_Open", "Send_Battery"}));
+}
+
 // The device query of the old protocol, over each kind of link.
 TEST(SimReceiverSession, OldProtocolDeviceQueryAnswersDeviceInformation) {
     enum class Via { Tcp, Serial, Bluetooth };

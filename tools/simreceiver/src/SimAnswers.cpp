@@ -475,7 +475,8 @@ std::string Angle(double degrees, int degreeDigits) {
 
 }  // namespace
 
-Answer AnswerNew(const NewRequest& request, SimState& state) {
+// The answer of a receiver that takes every set.
+static Answer AnswerTaken(const NewRequest& request, SimState& state) {
     Answer a;
     a.chunked = true;
     const bool query = IsQuery(request.operation);
@@ -539,7 +540,25 @@ Answer AnswerNew(const NewRequest& request, SimState& state) {
     } else if (ack) {
         a.frames.push_back(NewWire::MakeFrame(request.operation, {{kResponseTag, U16(kResponseOk)}},
                                               request.commandId));
+        a.acknowledged = true;
     }
+    return a;
+}
+
+Answer AnswerNew(const NewRequest& request, SimState& state) {
+    if (state.text("refuse").empty()) {
+        return AnswerTaken(request, state);
+    }
+    const SimState before = state;
+    Answer a = AnswerTaken(request, state);
+    if (!a.acknowledged || !state.refusesSet(a.name)) {
+        return a;
+    }
+    // A refused set changes nothing; only its status says so.
+    state = before;
+    const auto status = static_cast<std::uint16_t>(state.number("refuse_status"));
+    a.frames = {
+        NewWire::MakeFrame(request.operation, {{kResponseTag, U16(status)}}, request.commandId)};
     return a;
 }
 

@@ -35,6 +35,8 @@ struct Answer {
     bool chunked = false;  // new-protocol frames travel in "$$" chunks
     // Old protocol's position output: +1 switched on, -1 switched off, 0 unchanged.
     int stream = 0;
+    // A new-protocol set answered with a response status.
+    bool acknowledged = false;
 };
 
 // Answers a new-protocol request. Settings it carries are stored in the state, so a later

@@ -137,6 +137,7 @@ struct SimReceiver::Impl {
     std::size_t bytesSent = 0;
     std::size_t bytesIgnored = 0;
     bool linksReset = false;  // settings changed: links forget their mutes and counts
+    bool silenced = false;    // the request named by silent_from came: nothing more is done
 
     int listenFd = -1;
     int ptyMaster = -1;
@@ -369,15 +370,36 @@ void SimReceiver::Impl::heard(LinkState& link, const std::uint8_t* data, std::si
     while (link.reader.next(&message)) {
         Answer a;
         bool closing = false;
+        bool silent = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            state.recordWrites();
-            a = message.isNew ? AnswerNew(message.request, state)
-                              : AnswerOld(message.letters[0], message.letters[1],
-                                          message.payload.data(), message.payload.size(), state);
-            log.push_back({a.name, a.detail, link.kind, state.takeWrites()});
-            changed.notify_all();
-            closing = !a.name.empty() && a.name == state.text("close_at");
+            const auto answerOn = [&message](SimState& s) {
+                return message.isNew ? AnswerNew(message.request, s)
+                                     : AnswerOld(message.letters[0], message.letters[1],
+                                                 message.payload.data(), message.payload.size(), s);
+            };
+            const std::string& from = state.text("silent_from");
+            if (silenced || !from.empty()) {
+                // Named on a copy: a silent receiver neither acts on a request nor answers it.
+                SimState scratch = state;
+                const Answer probe = answerOn(scratch);
+                silenced = silenced || probe.name == from;
+                if (silenced) {
+                    log.push_back({probe.name, probe.detail, link.kind, {}});
+                    changed.notify_all();
+                    silent = true;
+                }
+            }
+            if (!silent) {
+                state.recordWrites();
+                a = answerOn(state);
+                log.push_back({a.name, a.detail, link.kind, state.takeWrites()});
+                changed.notify_all();
+                closing = !a.name.empty() && a.name == state.text("close_at");
+            }
+        }
+        if (silent) {
+            continue;
         }
         if (closing) {
             // The link goes down once the request is taken, before its answer.
@@ -575,6 +597,9 @@ bool SimReceiver::set(const std::string& key, const std::string& value, std::str
         return false;
     }
     impl_->linksReset = true;
+    if (key == "silent_from") {
+        impl_->silenced = false;  // silent again only from the request it names now
+    }
     return true;
 }
 

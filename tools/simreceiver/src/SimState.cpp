@@ -41,6 +41,12 @@ constexpr Key kKeys[] = {
     // "hold" (names separated by commas) keeps their answers back until it no longer names
     // them, so a test decides when an answer comes.
     {"hold", "", Kind::Text, 1000, 0, nullptr},
+    // Sets refused: "refuse" names the new-protocol requests (or "all") whose response status
+    // is refuse_status and which change nothing; from the request named by "silent_from" on,
+    // requests are logged but neither acted on nor answered.
+    {"refuse", "", Kind::Text, 1000, 0, nullptr},
+    {"refuse_status", "0", Kind::Int, 0, kU16Max, nullptr},
+    {"silent_from", "", Kind::Text, 100, 0, nullptr},
     {"serial", "SIM001", Kind::Text, 24, 0, nullptr},
     {"model", "", Kind::Text, 24, 0, nullptr},
     {"firmware", "", Kind::Text, 50, 0, nullptr},
@@ -397,6 +403,15 @@ bool SimState::dropsAnswerTo(const std::string& request) const {
 bool SimState::holdsAnswerTo(const std::string& request) const {
     for (const std::string& name : Entries(text("hold"))) {
         if (name == request) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimState::refusesSet(const std::string& request) const {
+    for (const std::string& name : Entries(text("refuse"))) {
+        if (name == "all" || name == request) {
             return true;
         }
     }

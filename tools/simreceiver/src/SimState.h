@@ -34,6 +34,8 @@ public:
     long lateMsFor(const std::string& request) const;
     // True while "hold" names the request: its answers wait until it no longer does.
     bool holdsAnswerTo(const std::string& request) const;
+    // A new-protocol set of that name is refused ("refuse").
+    bool refusesSet(const std::string& request) const;
 
     // While a request is answered: every key it sets, with the value, in order (a write that
     // leaves the value as it was included).

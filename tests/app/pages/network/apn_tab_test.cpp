@@ -64,6 +64,17 @@ protected:
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
+    // The receiver's answer to a set: its response status with the command id of its frame,
+    // in the category of the modem group's replies.
+    void answerSetStatus(std::uint32_t id, int status) {
+        harness->script().answer<void(QX_RESPONSE_STATUS_ENUM&, unsigned int&)>(
+            "Get_Cmd_Setting_Response", [id, status](QX_RESPONSE_STATUS_ENUM& s, unsigned int& i) {
+                s = static_cast<QX_RESPONSE_STATUS_ENUM>(status);
+                i = id;
+            });
+        harness->fireFromThread(5, 0x80000000u);
+        ShellHarness::deliver();
+    }
     // The line under a power box left not known, which says why the editors are off.
     static constexpr const char* kPowerUnknown =
         "Modem Status: not known, so its settings cannot be set. Press Get to read it, or "
@@ -196,10 +207,19 @@ TEST_F(ApnTabTest, DialOffAskedWhenDialledEndsOnStatusTwo) {
     ASSERT_EQ(yes.shown.size(), 1u);
     EXPECT_EQ(yes.shown[0].title, "Modem");
     EXPECT_EQ(yes.shown[0].text, "Dial off now");
-    EXPECT_EQ(calls(), (std::vector<std::string>{
-                           "Send_Modem_Auto_Power_On(&1)", "Send_Modem_Auto_Dial(&0)",
-                           "Send_Modem_Band_Mode(&3)", "Send_Modem_Dial_Param(&{})",
-                           "Send_Modem_Dial(false)", "Send_Modem_Dial_Status_Query()"}));
+    // The dial waits for the receiver to take the settings.
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"Send_Modem_Auto_Power_On(&1)", "Send_Modem_Auto_Dial(&0)",
+                                        "Send_Modem_Band_Mode(&3)", "Send_Modem_Dial_Param(&{})"}));
+    EXPECT_TRUE(apn()->dialling());
+    for (std::uint32_t id : {0x140Au, 0x1409u, 0x140Du, 0x1403u}) {
+        answerSetStatus(id, 1);
+    }
+    EXPECT_EQ(
+        harness->callsStartingWith("Send_"),
+        (std::vector<std::string>{"Send_Modem_Auto_Power_On(&1)", "Send_Modem_Auto_Dial(&0)",
+                                  "Send_Modem_Band_Mode(&3)", "Send_Modem_Dial_Param(&{})",
+                                  "Send_Modem_Dial(false)", "Send_Modem_Dial_Status_Query()"}));
     EXPECT_TRUE(apn()->dialling());
     EXPECT_EQ(busy.size(), 1);
     cache().modemDialStatus.status = 4;
@@ -233,6 +253,93 @@ TEST_F(ApnTabTest, DialOffWithoutTheStatusTimesOut) {
     EXPECT_EQ(yes.shown[1].text, "Dial off timeout.");
     EXPECT_GE(count("Send_Modem_Dial_Status_Query()"), 2);
     EXPECT_FALSE(window()->holdsWaitCursor());
+}
+
+// The dial the Set's question offered goes out only once the receiver took the settings: a
+// refused set, or a status that a receiver known to answer never sends, is told once and ends
+// the dial's wait with no dial sent; a receiver that never answers a set dials at the set's time.
+TEST_F(ApnTabTest, TheDialWaitsForTheSettingsAndNeverFollowsRefusedOnes) {
+    openModemTab();
+    answerPacketQuery(3, 2);
+    struct YesPrompts : RecordingPrompts {
+        QMessageBox::StandardButton message(QWidget* p, Kind k, const QString& t, const QString& x,
+                                            QMessageBox::StandardButtons b) override {
+            RecordingPrompts::message(p, k, t, x, b);
+            return k == Question ? QMessageBox::Yes : QMessageBox::Ok;
+        }
+    } yes;
+    Varnok::Prompts::setInstance(&yes);
+    const auto runOutTicks = [this] {
+        for (QTimer* t :
+             apn()->findChildren<QTimer*>(QString::fromLatin1(Varnok::Widget::kTickName))) {
+            if (t->isActive()) {
+                t->start(0);
+            }
+        }
+    };
+    const std::vector<std::uint32_t> ids = {0x140A, 0x1409, 0x140D, 0x1403};
+    const struct {
+        const char* name;
+        std::vector<int> statuses;  // fewer than the sets leave the rest unanswered
+        bool runOut;                // the set's time passes
+        QString told;
+        bool dials;
+    } cases[] = {
+        {"a receiver that never answered a set", {}, true, QString(), true},
+        {"one set refused",
+         {1, 1, 0, 1},
+         false,
+         "The receiver refused the modem settings (network mode): press Get to see what it has.",
+         false},
+        {"every set refused",
+         {0, 0, 0, 0},
+         false,
+         "The receiver refused the modem settings (auto power on, auto dial, network mode, dial "
+         "settings): nothing was changed.",
+         false},
+        {"a receiver known to answer leaves one unanswered",
+         {1, 1, 1},
+         true,
+         "The receiver did not confirm the modem settings: press Get to see what it has.",
+         false},
+        {"every set taken", {1, 1, 1, 1}, false, QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy busy(apn(), &Varnok::APNConfigWidget::busy);
+        yes.shown.clear();
+        harness->clearCalls();
+        apn()->setInfo();
+        ASSERT_TRUE(apn()->dialling());
+        for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+            answerSetStatus(ids[i], c.statuses[i]);
+        }
+        if (c.runOut) {
+            runOutTicks();
+            ShellHarness::deliver();
+        }
+        EXPECT_EQ(count("Send_Modem_Dial(true)"), c.dials ? 1 : 0);
+        std::vector<QString> shown;
+        for (std::size_t i = 1; i < yes.shown.size(); ++i) {
+            shown.push_back(yes.shown[i].text);
+        }
+        EXPECT_EQ(shown, c.told.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.told});
+        EXPECT_EQ(apn()->dialling(), c.dials);
+        if (c.dials) {
+            cache().modemDialStatus.status = 4;
+            answer(52);
+            cache().modemDialStatus.status = 1;
+            answer(52);  // dialled: the wait ends
+        }
+        ASSERT_FALSE(apn()->dialling());
+        ASSERT_EQ(busy.size(), 2);
+        EXPECT_FALSE(busy[1][0].toBool());
+        EXPECT_FALSE(window()->holdsWaitCursor());
+        // Off again, so that the next Set offers to dial on.
+        cache().modemDialStatus.status = 2;
+        answer(52);
+    }
+    Varnok::Prompts::setInstance(&harness->prompts);
 }
 
 TEST_F(ApnTabTest, NoSendsEverythingAndHoldsTheKeysForItsPause) {
@@ -455,7 +562,7 @@ TEST_F(ApnTabTest, LeavingMidDialClearsIt) {
     Varnok::Prompts::setInstance(&harness->prompts);
 }
 
-// The Set and the dial that follows it are one request: a full queue refuses them whole, so
+// The Set is one request, and its dial waits for it: a full queue refuses the Set whole, so
 // nothing reaches the wire, and the tab says so once and gives the keys back.
 TEST_F(ApnTabTest, ASetRefusedByAFullQueueSendsNothingAndSaysSoOnce) {
     openModemTab();

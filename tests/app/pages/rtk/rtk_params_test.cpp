@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QComboBox>
 #include <QToolButton>
@@ -473,6 +474,96 @@ TEST_F(RtkParamsTest, SerialPortWarningsAfterTheSet) {
             EXPECT_TRUE(messages().empty()) << c.kind << " " << c.baud;
         }
         Varnok::setUiScale(1.0);
+        goBack();
+        harness->disconnect();
+    }
+}
+
+// The receiver's answer to a set: its response status with the command id of the set's frame,
+// in the category of the GNSS group's replies.
+void answerSetStatus(ShellHarness& h, std::uint32_t id, int status) {
+    h.script().answer<void(QX_RESPONSE_STATUS_ENUM&, unsigned int&)>(
+        "Get_Cmd_Setting_Response", [id, status](QX_RESPONSE_STATUS_ENUM& s, unsigned int& i) {
+            s = static_cast<QX_RESPONSE_STATUS_ENUM>(status);
+            i = id;
+        });
+    h.fireFromThread(3, 0x80000000u);
+    ShellHarness::deliver();
+}
+
+// The page's timers (the set's hold, the wait for its statuses) run out now.
+void runOutTicks(QObject* page) {
+    for (QTimer* t : page->findChildren<QTimer*>(QString::fromLatin1(Varnok::Widget::kTickName))) {
+        if (t->isActive()) {
+            t->start(0);
+        }
+    }
+}
+
+// A Set the receiver refuses, in part or whole, or never confirms, is told once when its
+// statuses are in or at the set's time; a receiver that has never answered a set is not blamed
+// for its silence. The editors come back as after any Set.
+TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
+    // The sets of the default case in the order they go out, with their frames' command ids:
+    // serial output (0), radio output off, network output (0), baud rate, base position,
+    // elevation mask, PDOP mask.
+    const std::vector<std::uint32_t> ids = {0, 0x0454, 0, 0x0103, 0x0452, 0x0451, 0x0450};
+    const QString getHint = QStringLiteral(": press Get to see what it has.");
+    const struct {
+        const char* name;
+        bool answeredBefore;
+        std::vector<int> statuses;  // one per set, in order; fewer leave the rest unanswered
+        QString told;
+    } cases[] = {
+        {"all taken", false, {1, 1, 1, 1, 1, 1, 1}, QString()},
+        {"one refused",
+         false,
+         {1, 1, 1, 1, 1, 0, 1},
+         "The receiver refused the RTK settings (elevation mask)" + getHint},
+        {"a set sent without an id refused, matched by order",
+         false,
+         {1, 1, 2, 1, 1, 1, 1},
+         "The receiver refused the RTK settings (network output)" + getHint},
+        {"every set refused",
+         false,
+         {0, 0, 0, 0, 0, 0, 0},
+         "The receiver refused the RTK settings (serial port output, radio output, network "
+         "output, baud rate, base position, elevation mask, PDOP mask): nothing was changed."},
+        {"part answered",
+         false,
+         {1, 1, 1},
+         "The receiver did not confirm the RTK settings" + getHint},
+        {"none answered by a receiver known to answer",
+         true,
+         {},
+         "The receiver did not confirm the RTK settings" + getHint},
+        {"none answered by a receiver that never answers a set", false, {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Varnok::Widget* page = open(Settings{});
+        ASSERT_TRUE(key(page, "Set")->isEnabled());
+        if (c.answeredBefore) {
+            answerSetStatus(*harness, 0x0A07, 1);  // a status no Set of this page waits for
+        }
+        harness->prompts.shown.clear();
+        Varnok::setUiScale(1.0);
+        key(page, "Set")->trigger();
+        ShellHarness::deliver();
+        EXPECT_FALSE(key(page, "Set")->isEnabled());
+        for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+            answerSetStatus(*harness, ids[i], c.statuses[i]);
+        }
+        runOutTicks(page);
+        ASSERT_TRUE(ShellHarness::waitFor([&] {
+            return key(page, "Set")->isEnabled() && !page->holdsWaitCursor();
+        })) << "the editors did not come back";
+        ShellHarness::deliver();
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(messages().empty()) << messages().front().toStdString();
+        } else {
+            EXPECT_EQ(messages(), std::vector<QString>{c.told});
+        }
         goBack();
         harness->disconnect();
     }
