@@ -447,10 +447,10 @@ void RadioWidget::showRadioValues() {
     for (FieldBase* f : std::initializer_list<FieldBase*>{&baud_, &fec_, &autoPower_}) {
         f->reshow();
     }
-    // A code no list carries is shown as read, marked.
+    // A code no list carries is shown as read, marked as kept.
     for (QComboBox* box : {ui_->cbSen, ui_->cbPower}) {
         if (showsReadItem(box)) {
-            markInput(1, box);
+            markInput(0, box);
         }
     }
     // A box whose answer did not come is neither on nor off.
