@@ -1,14 +1,17 @@
 #include "field.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -43,9 +46,42 @@ bool FieldBase::outsideLimits(double value) const {
 }
 
 void FieldBase::mark(bool wrong) const {
-    if (editor_) {
-        LogicContext::setWidgetBrush(wrong ? 1 : 0, editor_);
+    if (!editor_) {
+        return;
     }
+    if (wrong) {
+        markWidget(editor_, Mark::Refused);
+    } else if (keptAsRead()) {
+        markWidget(editor_, Mark::KeptAsRead, keptTip());
+    } else {
+        markWidget(editor_, Mark::Plain);
+    }
+}
+
+bool FieldBase::keptAsRead() const {
+    if (provenance_ == Provenance::Unread) {
+        return false;
+    }
+    if (kind_ == EditorKind::ComboBox && editor_ &&
+        showsReadItem(static_cast<const QComboBox*>(editor_.data()))) {
+        return true;
+    }
+    return (provenance_ == Provenance::ReadCut || provenance_ == Provenance::ReadUnshowable) &&
+           meta_.whenUnshowable == WhenUnshowable::KeepAsRead;
+}
+
+QString FieldBase::keptTip() const {
+    if (kind_ == EditorKind::ComboBox && editor_) {
+        const auto* box = static_cast<const QComboBox*>(editor_.data());
+        const QString tip = box->currentData(Qt::ToolTipRole).toString();
+        if (!tip.isEmpty()) {
+            return tip;
+        }
+    }
+    return text("Field",
+                "%1: the receiver reports a value this box cannot show whole. It goes "
+                "back as read unless you change it.")
+        .arg(meta_.label);
 }
 
 bool FieldBase::wouldRefuseAsRead() const {
@@ -448,6 +484,72 @@ constexpr int kReadItemRole = Qt::UserRole + 1;
 
 }  // namespace
 
+namespace {
+
+constexpr char kMarkProperty[] = "varnokMark";
+constexpr char kOwnTipProperty[] = "varnokOwnToolTip";
+
+// A soft tint, not the red of what stops a Set: nothing is wrong with the value.
+QPalette keptPalette(const QWidget* widget) {
+    QPalette palette = QApplication::palette(widget->metaObject()->className());
+    const QColor tint(255, 236, 179);
+    // A label shows its Window; an editor its Base or, a combo box under some styles, Button.
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) {
+        palette.setBrush(QPalette::Active, role, tint);
+        palette.setBrush(QPalette::Inactive, role, tint);
+        palette.setBrush(QPalette::Disabled, role, tint.lighter(104));
+    }
+    return palette;
+}
+
+}  // namespace
+
+void markWidget(QWidget* widget, Mark mark, const QString& tip) {
+    if (widget == nullptr) {
+        return;
+    }
+    const QVariant own = widget->property(kOwnTipProperty);
+    if (mark == Mark::KeptAsRead) {
+        if (!own.isValid()) {
+            widget->setProperty(kOwnTipProperty, widget->toolTip());
+        }
+        widget->setPalette(keptPalette(widget));
+        if (qobject_cast<QLabel*>(widget) != nullptr) {
+            widget->setAutoFillBackground(true);
+        }
+        widget->setToolTip(
+            tip.isEmpty() ? text("Field", "The receiver reports this value: it goes back as read.")
+                          : tip);
+    } else {
+        LogicContext::setWidgetBrush(mark == Mark::Refused ? 1 : 0, widget);
+        if (own.isValid()) {
+            widget->setToolTip(own.toString());
+            widget->setProperty(kOwnTipProperty, QVariant());
+        }
+    }
+    widget->setProperty(kMarkProperty, static_cast<int>(mark));
+}
+
+QString notReadPressGet(const QString& name, const QWidget* editor) {
+    const auto* box = qobject_cast<const QComboBox*>(editor);
+    const char* line =
+        box != nullptr && !box->isEditable()
+            ? "%1 was not read from the receiver: press Get to read it, or choose one to set it."
+        : qobject_cast<const QCheckBox*>(editor) != nullptr
+            ? "%1 was not read from the receiver: press Get to read it, or check or clear it to "
+              "set it."
+            : "%1 was not read from the receiver: press Get to read it, or enter it to set it.";
+    return text("Field", line).arg(name);
+}
+
+Mark markOf(const QWidget* widget) {
+    if (widget == nullptr) {
+        return Mark::Plain;
+    }
+    const QVariant m = widget->property(kMarkProperty);
+    return m.isValid() ? static_cast<Mark>(m.toInt()) : Mark::Plain;
+}
+
 void offerReadItem(QComboBox* box, int code, const QString& text, const QString& tip) {
     if (box->findData(code) >= 0) {
         return;
@@ -489,7 +591,7 @@ void offerReportedCode(QComboBox* box, int code, const QString& shown) {
 void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& shown) {
     offerReportedCode(box, code, shown);
     field.setReported(code);
-    field.mark(showsReadItem(box));
+    field.mark(false);
 }
 
 void FieldBinder::enlist(FieldBase& field) {

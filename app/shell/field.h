@@ -124,8 +124,12 @@ public:
     // A refusal of that kind for this field, for a page's own check of it (a frequency of 0,
     // a password too short): the kind's line and the field's name with the cause.
     Refusal because(Refusal::Kind kind) const;
-    // Marks the editor red (true) or gives it its normal colours.
+    // Marks the editor as stopping a Set (true), or shows it as what it holds (false): kept as
+    // read, or plain.
     void mark(bool wrong) const;
+    // Shows what the receiver reported in a form that goes back as read (a code no item
+    // carries, a value the editor cannot show whole, kept as read): what the calm mark says.
+    bool keptAsRead() const;
     // A new query: nothing read yet. clearEditor also empties what the editor shows.
     void resetUnread(bool clearEditor);
     // Shows the value the field holds again, after its editor's items were rebuilt: a read
@@ -175,6 +179,7 @@ private:
     // The field's name with its range, or with the reported value the range leaves out.
     QString rangeText() const;
     bool wouldRefuseAsRead() const;
+    QString keptTip() const;
 
     FieldMeta meta_;
     Provenance provenance_ = Provenance::Unread;
@@ -284,6 +289,24 @@ protected:
         }
     }
 };
+
+// How an editor, or a label standing for a value, shows what it holds. Pages say which; the
+// look is the shell's alone.
+enum class Mark {
+    Plain,       // read, edited or not read: the style's own look
+    KeptAsRead,  // goes back as the receiver reported it: a calm tint, and a tip saying so
+    Refused,     // stops a Set until the user changes it: red
+};
+// Gives widget the mark's look. A kept value's tip says why (a general one when tip is empty);
+// another mark gives the widget its own tip back.
+void markWidget(QWidget* widget, Mark mark, const QString& tip = QString());
+// The mark markWidget last gave widget; Plain when none.
+Mark markOf(const QWidget* widget);
+
+// The line for a value a Set needs that was neither read nor set, on a page whose Get reads
+// it: "<name> was not read from the receiver: press Get to read it, or ..." with what the
+// editor takes (choose, check, enter). Never "empty": nothing is known of it.
+QString notReadPressGet(const QString& name, const QWidget* editor);
 
 // A code the receiver reported that no item of a combo box carries: an item for it, with the
 // text it was reported as ("Code N" where it has none) and a tip saying so, so the box shows it

@@ -268,7 +268,21 @@ void Widget::setWaitCursor(bool on) {
 }
 
 void Widget::markInput(int state, QWidget* editor) {
-    LogicContext::setWidgetBrush(state, editor);
+    if (state == 2) {
+        LogicContext::setWidgetBrush(state, editor);
+        return;
+    }
+    // Unmarked, an editor bound to a field shows what the field holds: a value kept as read
+    // keeps its calm mark.
+    if (state != 1) {
+        for (const FieldBase* f : fields_) {
+            if (f->editor() == editor && editor != nullptr) {
+                f->mark(false);
+                return;
+            }
+        }
+    }
+    markWidget(editor, state == 1 ? Mark::Refused : Mark::Plain);
 }
 
 void Widget::leave() {

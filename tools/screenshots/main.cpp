@@ -101,6 +101,8 @@ struct Scene {
     const char* says = nullptr;
     // The widget is off, and its mark reads as one the user cannot fix now (hatched).
     bool off = false;
+    // The widget holds a value that goes back as read: the shell's calm mark, not the red.
+    bool kept = false;
 };
 
 const Scene kScenes[] = {
@@ -141,6 +143,10 @@ const Scene kScenes[] = {
      "Wi-Fi power unknown: the SSID marked but off, hatched, with the line saying why", "leSSID",
      true, nullptr, nullptr, true},
     {"wireless-wifi", "Wi-Fi as the receiver reported it"},
+    {"wireless-wifi-power-unreported",
+     "Wi-Fi answered but its power not reported: the editors off, the line saying why and what "
+     "to do",
+     "lblWhy"},
     {"wireless-modem-unknown",
      "The modem's power not known: the box partly checked, the line saying why and what helps",
      "lblStatus"},
@@ -159,14 +165,16 @@ const Scene kScenes[] = {
      "saying so",
      "lblNote"},
     {"radio-channel-v2", "The sixteen-channel table after login, its answers in"},
-    {"radio-channel-unlisted-use", "Channel uses no list carries, each shown by its code, marked",
-     "labelUseCode"},
+    {"radio-channel-unlisted-use",
+     "Channel uses no list carries, each shown by its code, marked as kept as read", "labelUseCode",
+     false, nullptr, nullptr, false, true},
     {"radio-channel-unknown-step",
      "The radio's type not known: the channels as counts, Set off, a line saying why",
      "labelStepNote"},
     {"static-antenna", "Static recording with the antenna settings"},
-    {"static-antenna-unlisted", "An antenna no list carries, shown by its code and marked",
-     "comboBox_antenna_type", true},
+    {"static-antenna-unlisted",
+     "An antenna no list carries, shown by its code and marked as kept as read",
+     "comboBox_antenna_type", false, nullptr, nullptr, false, true},
     {"satellite-channels", "The satellite channels"},
     {"nmea-output-not-reported",
      "NMEA output of old firmware that cannot report it: every sentence partly checked, a line "
@@ -180,8 +188,9 @@ const Scene kScenes[] = {
     {"info-old-protocol", "Receiver information, old protocol"},
     {"rtk-old-protocol", "RTK parameters, old protocol"},
     {"rtk-old-protocol-distance", "RTK parameters of older firmware, old protocol"},
-    {"rtk-old-protocol-unlisted", "A port and a rate no item carries, each shown as read, marked",
-     "comboBox_sendPort", true},
+    {"rtk-old-protocol-unlisted",
+     "A port and a rate no item carries, each shown as read and marked as kept as read",
+     "comboBox_sendPort", false, nullptr, nullptr, false, true},
     {"info-new-protocol", "Receiver information, new protocol"},
     {"rtk-new-protocol-manual-base", "RTK parameters of a manual base, new protocol"},
     {"base-position-distance", "The base position by distance"},
@@ -189,8 +198,9 @@ const Scene kScenes[] = {
     {"base-position-list", "The stored base positions"},
     {"refusal-line-edit", "An emptied line edit is refused, the line edit marked", "leElevMask",
      true, "QMessageBox"},
-    {"rtk-new-mode-unlisted", "A start mode no item carries, shown by its code and marked",
-     "cbMode", true},
+    {"rtk-new-mode-unlisted",
+     "A start mode no item carries, shown by its code and marked as kept as read", "cbMode", false,
+     nullptr, nullptr, false, true},
     {"refusal-check-box", "An output whose format was not read is refused, its box marked",
      "cbNetwork", true, "QMessageBox"},
     {"get-source-method", "How to fetch the source table", nullptr, false,
@@ -201,10 +211,14 @@ const Scene kScenes[] = {
     {"message-box-in-frame",
      "A refusal's message box as the program places it: inside the frame, the field marked",
      "cbProtocol", true, "QMessageBox", "Protocol"},
-    {"datalink-new-radio-code", "A sensitivity no item names, shown by its code"},
+    {"datalink-new-radio-code",
+     "A sensitivity no item names, shown by its code and marked as kept as read", "cbSen", false,
+     nullptr, nullptr, false, true},
     {"datalink-new-radio-odd-protocol",
      "A protocol and a channel spacing no list carries, each shown by its code, kept as read",
-     "cbProtocol"},
+     "cbProtocol", false, nullptr, nullptr, false, true},
+    {"kept-as-read-pages",
+     "Kept as read looks the same on the radio, RTK and Static pages: a calm tint, not the red"},
     {"datalink-new-ntrip", "The network panel as an NTRIP client"},
     {"connect-port", "Connecting over a serial port", "comboBox_port"},
     {"connect-zor-bt", "Connecting over the receiver's Bluetooth", "listWidget"},
@@ -273,6 +287,7 @@ QJsonObject observeWidget(QWidget* root, const QString& name, QPoint offset) {
     const QRect r = whole.translated(offset);
     o[QStringLiteral("rect")] = QJsonArray{r.x(), r.y(), r.width(), r.height()};
     o[QStringLiteral("marked")] = marked(found);
+    o[QStringLiteral("kept")] = Varnok::markOf(found) == Varnok::Mark::KeptAsRead;
     o[QStringLiteral("enabled")] = found->isEnabled();
     o[QStringLiteral("hatched")] =
         found->palette().brush(QPalette::Disabled, QPalette::Base).style() == Qt::BDiagPattern;
@@ -342,6 +357,57 @@ bool save(const Shot& shot, const QString& dir, const char* name) {
 Shot frameShot(QWidget* frame) {
     ShellHarness::deliver();
     return Shot{frame->grab(), frame, nullptr, QRect()};
+}
+
+// Strips of pictures around a field kept as read, one per page, put side by side in one
+// picture at the end.
+struct KeptStrip {
+    QString page;
+    QPixmap strip;
+};
+std::vector<KeptStrip> g_keptStrips;
+constexpr int kStripHeight = 196;
+constexpr int kStripCaption = 16;
+
+void keepStrip(QWidget* frame, const char* widget, const QString& page) {
+    ShellHarness::deliver();
+    QWidget* found = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>(QLatin1String(widget))) {
+        if (w->isVisibleTo(frame)) {
+            found = w;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        std::fprintf(stderr, "kept-as-read-pages: no %s on the %s page\n", widget,
+                     qPrintable(page));
+        return;
+    }
+    const QPixmap whole = frame->grab();
+    const int middle = found->mapTo(frame, QPoint(0, found->height() / 2)).y();
+    const int top = qBound(0, middle - kStripHeight / 2, whole.height() - kStripHeight);
+    g_keptStrips.push_back({page, whole.copy(0, top, whole.width(), kStripHeight)});
+}
+
+bool saveKeptStrips(const QString& dir) {
+    if (g_keptStrips.size() != 3) {
+        std::fprintf(stderr, "kept-as-read-pages: %d strips, not 3\n",
+                     static_cast<int>(g_keptStrips.size()));
+        return false;
+    }
+    QPixmap picture(kWidth, kHeight);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    int y = 0;
+    for (const KeptStrip& k : g_keptStrips) {
+        p.fillRect(QRect(0, y, kWidth, kStripCaption), QColor(60, 60, 60));
+        p.setPen(Qt::white);
+        p.drawText(QRect(6, y, kWidth - 12, kStripCaption), Qt::AlignVCenter, k.page);
+        p.drawPixmap(0, y + kStripCaption, k.strip);
+        y += kStripCaption + kStripHeight;
+    }
+    p.end();
+    return save(Shot{picture, nullptr, nullptr, QRect()}, dir, "kept-as-read-pages");
 }
 
 // The frame's picture darkened, with the dialog's drawn over it at `at`.
@@ -534,6 +600,20 @@ bool wirelessScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QS
         ShellHarness::deliver();
     }
     ok &= save(frameShot(frame), dir, "wireless-wifi");
+    // Asked again: the access point answers but the power status says neither on nor off.
+    c.wifiStatus = 0;
+    window->wifiTab()->queryInfo();
+    for (int code : {47, 46, 45, 48}) {
+        dm->announce(code);
+        ShellHarness::deliver();
+    }
+    ok &= save(frameShot(frame), dir, "wireless-wifi-power-unreported");
+    c.wifiStatus = 2;
+    window->wifiTab()->queryInfo();
+    for (int code : {47, 46, 45, 48}) {
+        dm->announce(code);
+        ShellHarness::deliver();
+    }
 
     c.modemPowerStatus = 2;
     c.modemAutoPower = true;
@@ -740,6 +820,7 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     page->onQueryInfo();
     answerRadio(4, 5);
     ok &= save(frameShot(frame), dir, "datalink-new-radio-code");
+    keepStrip(frame, "cbSen", QStringLiteral("UHF radio: a sensitivity no item names"));
 
     // A protocol and a spacing the module's lists lack: shown by their codes, kept as read.
     page->onQueryInfo();
@@ -1072,6 +1153,7 @@ bool surveyScenes(ShellHarness& harness, Varnok::FatherWidget* frame, const QStr
     announce(5);
     announce(39);
     ok &= save(frameShot(frame), dir, "static-antenna-unlisted");
+    keepStrip(frame, "comboBox_antenna_type", QStringLiteral("Static: an antenna no list carries"));
 
     cache.satelliteChannels[0] = true;
     cache.satelliteChannels[2] = true;
@@ -1255,6 +1337,7 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
     answer(2, 0x80000000u);
     frame->onCommand(QStringLiteral("RTK"));
     ok &= save(frameShot(frame), dir, "rtk-old-protocol-unlisted");
+    keepStrip(frame, "comboBox_sendPort", QStringLiteral("RTK: a port and a rate no item carries"));
     h.disconnect();
 
     h.connectAs(1);
@@ -1535,6 +1618,7 @@ int render(const QString& dir) {
     ok &= renderRtkPages(harness, frame, dir);
     ok &= renderSourceFetch(harness, frame, dir);
     ok &= renderNewDataLinkPages(harness, frame, dir);
+    ok &= saveKeptStrips(dir);
     // Last: the connection scenes make a frame of their own, which deletes this one.
     ok &= renderConnectPages(harness, dir);
     QFile seen(dir + QStringLiteral("/subjects.json"));
@@ -1586,6 +1670,10 @@ QStringList subjectFaults(const Scene& scene, const QImage& image, const QJsonOb
                                                                 .toVariant()
                                                                 .toStringList()
                                                                 .join(QLatin1Char(' ')));
+        } else if (scene.kept && (!w.value(QStringLiteral("kept")).toBool() ||
+                                  redPixels(image, r) >= kMarkPixels)) {
+            faults << QStringLiteral("%1 is not marked as kept as read, or shows red")
+                          .arg(QLatin1String(scene.widget));
         } else if (scene.off && w.value(QStringLiteral("enabled")).toBool()) {
             faults << QStringLiteral("%1 is not off").arg(QLatin1String(scene.widget));
         } else if (scene.off && !w.value(QStringLiteral("hatched")).toBool()) {

@@ -223,8 +223,9 @@ int DataChain::checkInput() {
     const int index = ui_->cbDataChain->currentIndex();
     results << (index >= 0 ? 1 : 0);
     if (index < 0) {
+        // Only the query fills it, and no choice empties it: not read.
         markInput(1, ui_->cbDataChain);
-        missing << tr("Work Mode: nothing is chosen.");
+        missing << notReadPressGet(tr("Work Mode"), ui_->cbDataChain);
     } else {
         const int value = ui_->cbDataChain->currentData().toInt();
         results << (value != 0 && index >= 1 ? radio_->checkInput(&missing)

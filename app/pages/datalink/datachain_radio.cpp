@@ -193,10 +193,10 @@ void DataChain_Radio::onRadioFec(bool on) {
     box->setTristate(true);
     box->setCheckState(Qt::PartiallyChecked);
     box->setText(tr("FEC: Code %1").arg(code));
-    box->setToolTip(tr("The radio reports FEC code %1, which is neither on nor off: it stays as "
-                       "the radio has it unless the box is set.")
-                        .arg(code));
-    markInput(1, box);
+    markWidget(box, Mark::KeptAsRead,
+               tr("The radio reports FEC code %1, which is neither on nor off: it stays as the "
+                  "radio has it unless the box is set.")
+                   .arg(code));
 }
 
 void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code, unsigned answer) {
@@ -212,7 +212,7 @@ void DataChain_Radio::markReadCodes() {
          {ui_->comboBox_protocol_radio, ui_->comboBox_sendPower, ui_->comboBox_baudrate,
           ui_->comboBox_sensitivity, ui_->comboBox_freqstep}) {
         if (showsReadItem(box)) {
-            markInput(1, box);
+            markWidget(box, Mark::KeptAsRead, box->currentData(Qt::ToolTipRole).toString());
         }
     }
 }

@@ -51,6 +51,7 @@ void DataLinkWidget::onQueryInfo() {
     setWaitCursor(true);
     setEditorsEnabled(false);
     ui_->cbWorkMode->setCurrentIndex(-1);
+    modeRead_ = false;
     net_->clearEditors();
     radio_->clearValues();
     // The mode is applied once the query has ended and given the editors back, so a panel it
@@ -66,6 +67,7 @@ void DataLinkWidget::onQueryInfo() {
 
 void DataLinkWidget::onDataLinkType() {
     const int mode = DeviceManager::instance()->dataLinkMode();
+    modeRead_ = true;
     if (mode == 1 || mode == 3) {
         ui_->cbWorkMode->setCurrentIndex(ui_->cbWorkMode->findData(mode));
         return;
@@ -124,7 +126,8 @@ void DataLinkWidget::onSetInfo() {
     setFocus(Qt::OtherFocusReason);
     if (ui_->cbWorkMode->currentIndex() < 0) {
         markInput(1, ui_->cbWorkMode);
-        tellMissing({tr("Work Mode: nothing is chosen.")});
+        tellMissing({modeRead_ ? tr("Work Mode: nothing is chosen.")
+                               : notReadPressGet(tr("Work Mode"), ui_->cbWorkMode)});
         return;
     }
     if (modeIndex_ == 0) {

@@ -71,6 +71,7 @@ private:
     WirelessWidget* net_ = nullptr;
     Widget* shown_ = nullptr;
     int modeIndex_ = -1;
+    bool modeRead_ = false;  // the last query's mode answer came
     bool radioPower_ = false;
     bool inSetting_ = false;
 };

@@ -451,11 +451,11 @@ void RadioWidget::showRadioValues() {
     for (FieldBase* f : std::initializer_list<FieldBase*>{&baud_, &fec_, &autoPower_}) {
         f->reshow();
     }
-    // A code no list carries is shown as read, marked.
+    // A code no list carries is shown as read, marked as kept.
     for (QComboBox* box :
          {ui_->cbSen, ui_->cbPower, ui_->cbProtocol, ui_->cbSpacing, ui_->cbBaud}) {
         if (showsReadItem(box)) {
-            markInput(1, box);
+            markInput(0, box);
         }
     }
     // A box whose answer did not come is neither on nor off.
@@ -616,7 +616,7 @@ void RadioWidget::updateBauds(bool byUser) {
         ui_->cbBaud->setCurrentIndex(0);
     }
     if (showsReadItem(ui_->cbBaud)) {
-        markInput(1, ui_->cbBaud);
+        markInput(0, ui_->cbBaud);
     }
     sayWhyBaudUnshown();
 }

@@ -231,6 +231,7 @@ void APNConfigWidget::showPower(bool on) {
     ui_->cbPowerOn->setTristate(false);
     // From unknown this is a change of state, which the editors and the window follow.
     ui_->cbPowerOn->setChecked(on);
+    showCommModeNote();
 }
 
 bool APNConfigWidget::powerShownOn() const {
@@ -358,8 +359,10 @@ bool APNConfigWidget::commModeKnown() const {
 }
 
 void APNConfigWidget::showCommModeNote() {
-    // While a query is out the mode may still come.
-    const bool show = !ui_->cbCommMode->isHidden() && !commModeKnown() && !isQuerying();
+    // While a query is out the mode may still come. With the power not known the box is off:
+    // the power line alone says what to do.
+    const bool show =
+        !ui_->cbCommMode->isHidden() && !commModeKnown() && !isQuerying() && powerKnown();
     if (show && commMode_.unread()) {
         ui_->lblCommModeNote->setText(
             tr("Communication Mode not known, so neither mode's settings are shown. Press Get "

@@ -213,6 +213,7 @@ void DataChain_Net::listenToLinkStatus(bool on) {
 
 RequestResult DataChain_Net::queryInfo() {
     info_.resetUnread(false);
+    loginRead_ = false;
     updateFieldStates(0, 1);
     fillServerList();
     ui_->comboBox_server->setCurrentIndex(-1);
@@ -483,6 +484,7 @@ void DataChain_Net::onWirelessParameters() {
 }
 
 void DataChain_Net::onCorsInfo() {
+    loginRead_ = true;
     const LF::CorsFields f = LF::readCorsInfo(DeviceManager::instance()->corsInfo());
     const Text_Lengths lengths = DeviceManager::instance()->textLengths();
     // A text the user set while the query was out stays.
@@ -524,19 +526,29 @@ int DataChain_Net::checkRequired(QStringList* why) {
     if (ui_->checkBox_save->isChecked() && (name.isEmpty() || name == tr(kNewServer))) {
         mark(ui_->comboBox_server, tr("Server: a name is needed to save it."));
     }
+    // A value of a record that did not come is not known, not empty: the line says so and
+    // names the Get that reads it.
+    const bool infoUnread = info_.unread();
+    const auto either = [](bool notRead, const QString& name, const QWidget* editor,
+                           const QString& line) {
+        return notRead ? notReadPressGet(name, editor) : line;
+    };
     const int mode = currentWorkMode();
     const int protocol = currentProtocol();
     if (mode < 0) {
-        mark(ui_->comboBox_WorkMode, tr("Mode: nothing is chosen."));
+        mark(ui_->comboBox_WorkMode, either(infoUnread, tr("Mode"), ui_->comboBox_WorkMode,
+                                            tr("Mode: nothing is chosen.")));
     }
     if (protocol < 0) {
-        mark(ui_->comboBox_protocol, tr("Protocol: nothing is chosen."));
+        mark(ui_->comboBox_protocol, either(infoUnread, tr("Protocol"), ui_->comboBox_protocol,
+                                            tr("Protocol: nothing is chosen.")));
     }
     // An address the record cannot carry counts as missing: a dotted number, or a host name
     // of printable ASCII that fits its field.
     const QString address = ui_->lineEdit_address->text();
     if (address.isEmpty()) {
-        mark(ui_->lineEdit_address, tr("Address is empty."));
+        mark(ui_->lineEdit_address,
+             either(infoUnread, tr("Address"), ui_->lineEdit_address, tr("Address is empty.")));
     } else if (!addressAccepted()) {
         // Whether the receiver takes a host name is in its parameters record.
         mark(ui_->lineEdit_address,
@@ -547,16 +559,19 @@ int DataChain_Net::checkRequired(QStringList* why) {
                  : tr("Address: not an IP address."));
     }
     if (LF::portValue(ui_->lineEdit_port->text()) == 0) {
-        mark(ui_->lineEdit_port, tr("Port: 1 to 65535."));
+        mark(ui_->lineEdit_port, either(infoUnread && ui_->lineEdit_port->text().isEmpty(),
+                                        tr("Port"), ui_->lineEdit_port, tr("Port: 1 to 65535.")));
     }
     const QString source = ui_->comboBox_sourceList->currentText();
     if (pending_ != 2 && protocol == LF::NtripClient && source.isEmpty()) {
-        mark(ui_->comboBox_sourceList, tr("Source is empty."));
+        mark(ui_->comboBox_sourceList,
+             either(!loginRead_, tr("Source"), ui_->comboBox_sourceList, tr("Source is empty.")));
         markInput(1, ui_->comboBox_sourceList->lineEdit());
     }
     const QString baseId = ui_->lineEdit_BaseID->text();
     if (pending_ != 2 && mode == LF::Rover && NetServer::usesBaseId(protocol) && baseId.isEmpty()) {
-        mark(ui_->lineEdit_BaseID, tr("BaseID is empty."));
+        mark(ui_->lineEdit_BaseID,
+             either(infoUnread, tr("BaseID"), ui_->lineEdit_BaseID, tr("BaseID is empty.")));
     }
     // Text outside Latin-1 has no bytes in the records.
     const struct {

@@ -157,6 +157,7 @@ private:
     Field<int> port_{FieldMeta(tr("Port")).keepAsRead().notRequired()};
     // The parameters record as this visit read it; unread until it answers.
     Field<WirelessInfo> info_{FieldMeta(tr("Network parameters")).notRequired()};
+    bool loginRead_ = false;  // the NTRIP login record came in the last query
     // Source-table fetch.
     SourceFetch* fetch_ = nullptr;
     bool sourceRequested_ = false;

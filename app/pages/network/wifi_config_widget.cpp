@@ -141,6 +141,7 @@ void WIFIConfigWidget::clearForm() {
     share_.resetUnread(true);
     autoShare_.resetUnread(true);
     unknownMarked_ = false;
+    queryEnded_ = false;
     sayWhyOff();
 }
 
@@ -168,9 +169,20 @@ void WIFIConfigWidget::sayWhyOff() {
             }
         }
     }
-    if (off.isEmpty()) {
+    // Once asked, a power the receiver did not report keeps every editor off: the line says
+    // why, as on the modem tab, not only when a value went unread too.
+    const bool powerUnknown = queryEnded_ && !powerKnown() && !powering_;
+    if (off.isEmpty() && !powerUnknown) {
         ui_->lblWhy->clear();
         ui_->lblWhy->hide();
+        return;
+    }
+    if (off.isEmpty()) {
+        ui_->lblWhy->setText(
+            tr("The Wi-Fi power is not known, so its settings cannot be set: "
+               "press Get to read it, or check Power On to switch the Wi-Fi "
+               "on."));
+        ui_->lblWhy->show();
         return;
     }
     const QString names = off.join(QStringLiteral(", "));
@@ -199,8 +211,13 @@ void WIFIConfigWidget::queryInfo() {
             .resets({&ssid_, &pswType_, &password_, &autoOpen_})
             .on(&DeviceObserver::wifiParams, [this] { onWifiParams(); })
             .into(&DeviceObserver::wifiAutoPower, autoOpen_)
-            .whenAll([this] { endOperation(); })
+            .whenAll([this] {
+                queryEnded_ = true;
+                endOperation();
+                sayWhyOff();
+            })
             .afterTimeOut([this](bool) {
+                queryEnded_ = true;
                 markUnknown();
                 endOperation();
             }),
@@ -375,6 +392,7 @@ void WIFIConfigWidget::onPowerOn(bool on) {
     }
     powering_ = true;
     requestedPower_ = on ? 1 : 0;
+    sayWhyOff();
     // One poll and one time-out, however often the box is clicked.
     stopTicking(powerPoll_);
     stopTicking(powerTimer_);

@@ -102,6 +102,7 @@ private:
     bool visiting_ = false;
     // The query's time ran out with values unknown: they are marked.
     bool unknownMarked_ = false;
+    bool queryEnded_ = false;  // the last query ended: what it left unknown is said
     bool modemDialled_ = false;
     int requestedPower_ = -1;
     int lastStatus_ = 0;

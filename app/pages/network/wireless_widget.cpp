@@ -386,6 +386,31 @@ void WirelessWidget::onServerAccount() {
 
 // ---- Set.
 
+QString WirelessWidget::emptyLine(Needed what) const {
+    // A value of a record that did not come is not known, not empty: the line says so and
+    // names the Get that reads it.
+    const bool sourceUnread = source_.unread() && baseId_.unread();
+    switch (what) {
+        case Protocol:
+            return serverType_.unread() ? notReadPressGet(tr("Protocol"), ui_->cbProtocol)
+                                        : tr("Protocol: nothing is chosen.");
+        case Address:
+            return address_.unread() ? notReadPressGet(tr("Address"), ui_->leAddress)
+                                     : tr("Address is empty.");
+        case Port:
+            return port_.unread() && ui_->lePort->text().isEmpty()
+                       ? notReadPressGet(tr("Port"), ui_->lePort)
+                       : tr("Port: 1 to 65535.");
+        case Source:
+            return sourceUnread ? notReadPressGet(tr("Source"), ui_->cbSource)
+                                : tr("Source is empty.");
+        case BaseId:
+            return sourceUnread ? notReadPressGet(tr("BaseID"), ui_->leBaseID)
+                                : tr("BaseID is empty.");
+    }
+    return QString();
+}
+
 bool WirelessWidget::checkInput() {
     QStringList missing;
     const auto fail = [this, &missing](QWidget* w, const QString& line) {
@@ -395,20 +420,20 @@ bool WirelessWidget::checkInput() {
     const int type = currentType();
     const LF::ServerTypeFields f = LF::serverTypeFields(type);
     if (!f.valid) {
-        fail(ui_->cbProtocol, tr("Protocol: nothing is chosen."));
+        fail(ui_->cbProtocol, emptyLine(Protocol));
     }
     if (!LogicContext::isValidIpAddress(ui_->leAddress->text())) {
-        fail(ui_->leAddress, ui_->leAddress->text().isEmpty() ? tr("Address is empty.")
+        fail(ui_->leAddress, ui_->leAddress->text().isEmpty() ? emptyLine(Address)
                                                               : tr("Address: not an IP address."));
     }
     if (LF::portValue(ui_->lePort->text()) == 0) {
-        fail(ui_->lePort, tr("Port: 1 to 65535."));
+        fail(ui_->lePort, emptyLine(Port));
     }
     if (f.sourceList && ui_->cbSource->currentText().isEmpty()) {
-        fail(ui_->cbSource, tr("Source is empty."));
+        fail(ui_->cbSource, emptyLine(Source));
     }
     if (f.baseId && ui_->leBaseID->text().isEmpty()) {
-        fail(ui_->leBaseID, tr("BaseID is empty."));
+        fail(ui_->leBaseID, emptyLine(BaseId));
     }
     if (missing.isEmpty()) {
         return true;
@@ -574,10 +599,9 @@ bool WirelessWidget::checkLinkFields() {
             missing << line;
         }
     };
-    need(LF::serverTypeFields(currentType()).valid, ui_->cbProtocol,
-         tr("Protocol: nothing is chosen."));
-    need(!ui_->leAddress->text().trimmed().isEmpty(), ui_->leAddress, tr("Address is empty."));
-    need(LF::portValue(ui_->lePort->text()) != 0, ui_->lePort, tr("Port: 1 to 65535."));
+    need(LF::serverTypeFields(currentType()).valid, ui_->cbProtocol, emptyLine(Protocol));
+    need(!ui_->leAddress->text().trimmed().isEmpty(), ui_->leAddress, emptyLine(Address));
+    need(LF::portValue(ui_->lePort->text()) != 0, ui_->lePort, emptyLine(Port));
     if (missing.isEmpty()) {
         return true;
     }

@@ -88,6 +88,9 @@ private:
     void addSourceItem(const QString& name, bool select);
     int currentType() const;
     // Marks and names every field a Set lacks, and says so; true when none.
+    enum Needed { Protocol, Address, Port, Source, BaseId };
+    // What a Set says of a needed value it lacks: not read, or empty.
+    QString emptyLine(Needed what) const;
     bool checkInput();
     bool checkLengths();
     NetServer serverFromEditors() const;

@@ -28,6 +28,26 @@ bool comCodeRoundTrips(int code) {
     return code == 3 || code == 5 || code == 6 || code == 8 || code == 9;
 }
 
+// A rate shown by its code goes back as read, or, where the board would log it at another
+// rate, stops the Accept until one is chosen: the row's look says which.
+bool showsReadRate(const QComboBox* combo) {
+    return combo->currentIndex() >= 0 && combo->currentData(kReadItemRole).toBool();
+}
+
+bool rateStopsAccept(const QComboBox* combo) {
+    return showsReadRate(combo) &&
+           DeviceManager::instance()->nmeaRateRefused(combo->currentData().toInt());
+}
+
+void markRate(QComboBox* combo) {
+    if (!showsReadRate(combo)) {
+        markWidget(combo, Mark::Plain);
+        return;
+    }
+    markWidget(combo, rateStopsAccept(combo) ? Mark::Refused : Mark::KeptAsRead,
+               combo->currentData(Qt::ToolTipRole).toString());
+}
+
 }  // namespace
 
 Output::Output(QWidget* parent) : Widget(parent), ui_(std::make_unique<Ui::Output>()) {
@@ -192,8 +212,7 @@ void Output::buildRows() {
         connect(box, &QCheckBox::stateChanged, combo,
                 [combo](int state) { combo->setEnabled(state == Qt::Checked); });
         connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
-        connect(combo, &QComboBox::currentIndexChanged, this,
-                [this, combo] { markInput(0, combo); });
+        connect(combo, &QComboBox::currentIndexChanged, this, [combo] { markRate(combo); });
         ui_->formLayout->addRow(row.box, row.rate);
         rows_.push_back(row);
     }
@@ -313,6 +332,7 @@ void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int
         row.rate->setItemData(index, tip.arg(code), Qt::ToolTipRole);
     }
     row.rate->setCurrentIndex(index);
+    markRate(row.rate);
     row.box->setTristate(false);
     row.box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     row.rate->setEnabled(on);
@@ -408,6 +428,17 @@ std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(QStringList* mi
                     markInput(1, row.rate);
                     missing->append(tr("%1: no rate is chosen.").arg(row.box->text()));
                 }
+            } else if (!newProtocol && rateStopsAccept(row.rate)) {
+                // Said before the reboot question: the board would log it at another rate.
+                markRate(row.rate);
+                if (unread) {
+                    unread->append(tr("%1: the receiver reports rate code %2, which no item "
+                                      "carries and the board may log at another rate: choose "
+                                      "a rate for it. Nothing was sent.")
+                                       .arg(row.box->text())
+                                       .arg(row.rate->currentData().toInt()));
+                }
+                entry.rate = row.rate->currentData().toInt();
             } else if (newProtocol && row.rate->itemData(index, kReadItemRole).toBool()) {
                 entry.frequencyCode = row.rate->currentData().toInt();
             } else {

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -69,15 +68,6 @@ private:
 };
 
 namespace {
-
-// A soft tint, not the red of an invalid entry: nothing is wrong with the value.
-const QColor kKeptAsReadTint(255, 236, 179);
-
-void markKeptAsRead(QWidget* editor) {
-    QPalette palette = editor->palette();
-    palette.setBrush(QPalette::All, QPalette::Base, QBrush(kKeptAsReadTint));
-    editor->setPalette(palette);
-}
 
 constexpr double kDefaultLower = 450.0;
 constexpr double kDefaultUpper = 470.0;
@@ -408,8 +398,10 @@ void RadioChannelWidget_V2::showFrequencies(const std::vector<double>& counts) {
         if (row.frequency.readUnshowable()) {
             // Shown as read and marked; it goes back unchanged unless the user edits it.
             row.editor->showText(QString::number(mhz, 'f', 4));
-            markKeptAsRead(row.editor);
-            row.editor->setToolTip(tr("Outside the radio's range: kept as read"));
+            row.frequency.mark(false);
+            row.editor->setToolTip(
+                tr("Outside the radio's range: it goes back as read unless "
+                   "you change it."));
         } else {
             row.editor->showValue(mhz);
         }
@@ -462,10 +454,7 @@ void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
         box->setCheckState(Qt::PartiallyChecked);
     }
     row.code->setText(tr("Code %1").arg(code));
-    row.code->setAutoFillBackground(true);
-    QPalette palette = row.code->palette();
-    palette.setBrush(QPalette::All, QPalette::Window, QBrush(kKeptAsReadTint));
-    row.code->setPalette(palette);
+    markWidget(row.code, Mark::KeptAsRead);
     row.code->setToolTip(tr("The receiver reports channel use code %1, which no item carries: it "
                             "goes back as read unless RX or TX is ticked.")
                              .arg(code));

@@ -100,7 +100,7 @@ void AngleEdits::setVisible(bool on) const {
 
 void AngleEdits::mark(int state) const {
     for (QLineEdit* e : {degrees, minutes, seconds}) {
-        LogicContext::setWidgetBrush(state, e);
+        markWidget(e, state == 1 ? Mark::Refused : Mark::Plain);
     }
 }
 
@@ -117,11 +117,11 @@ bool AngleEdits::negative() const {
 bool AngleEdits::markOutOfRange(double limit) const {
     bool outside = false;
     if (minutes->text().toInt() >= 60) {
-        LogicContext::setWidgetBrush(1, minutes);
+        markWidget(minutes, Mark::Refused);
         outside = true;
     }
     if (seconds->text().toDouble() >= 60.0) {
-        LogicContext::setWidgetBrush(1, seconds);
+        markWidget(seconds, Mark::Refused);
         outside = true;
     }
     if (magnitude() > limit) {

@@ -174,7 +174,7 @@ void RTK::showCode(Field<int>& field, QComboBox* box, int value,
                      "another is chosen.")
                       .arg(shown));
     field.setReported(value);
-    field.mark(showsReadItem(box));
+    field.mark(false);
 }
 
 void RTK::on_comboBox_startWay_currentIndexChanged(int index) {

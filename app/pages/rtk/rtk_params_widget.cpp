@@ -144,7 +144,7 @@ void RTKParamsWidget::onBasePos() {
     showReportedCode(mode_, ui_->cbMode, static_cast<int>(set.mode));
     // The report changed the mode without a signal: its rows follow here.
     on_cbMode_currentIndexChanged(ui_->cbMode->currentIndex());
-    mode_.mark(showsReadItem(ui_->cbMode));
+    mode_.mark(false);
 }
 
 // Each IO's own list: three lists may arrive before this runs.

@@ -264,7 +264,7 @@ void Static::onDeviceInfo() {
                           .arg(what)
                           .arg(value));
         f.setReported(value);
-        f.mark(showsReadItem(box));
+        f.mark(false);
     };
     takeCode(mode_, ui_->comboBox_record_method, R::byteAt(d, R::DataLogMode), tr("data log"));
     takeCode(session_, ui_->comboBox_record_period, R::byteAt(d, R::SessionLength),
@@ -330,7 +330,7 @@ void Static::showReportedAntenna(const StaticPointSettings& point) {
                          "as read unless another is chosen.")
                           .arg(reported));
         antenna_.setReported(point.antennaType);
-        antenna_.mark(true);
+        antenna_.mark(false);
     }
 }
 

@@ -1,6 +1,7 @@
 // A receiver field through reads, cut and unshowable values, programmatic changes, user edits
 // and a new query: what it would write and what a Set stops on.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -190,12 +191,14 @@ TEST_F(FieldTest, CodeTheComboCannotShow) {
         if (keep) {
             EXPECT_FALSE(rate.refusal());
             EXPECT_FALSE(markedRed(box));
+            EXPECT_EQ(Varnok::markOf(box), Varnok::Mark::KeptAsRead);
         } else {
             ASSERT_TRUE(rate.refusal());
             EXPECT_EQ(rate.refusal()->text,
                       "Output Freq.: the receiver reports 7 Hz, which no item carries. Choose "
                       "one to set it.");
             EXPECT_TRUE(markedRed(box));
+            EXPECT_EQ(Varnok::markOf(box), Varnok::Mark::Refused);
         }
 
         box->setCurrentIndex(1);  // programmatic
@@ -208,6 +211,7 @@ TEST_F(FieldTest, CodeTheComboCannotShow) {
         EXPECT_EQ(rate.toWrite(), 5);
         EXPECT_FALSE(rate.refusal());
         EXPECT_FALSE(markedRed(box));
+        EXPECT_EQ(Varnok::markOf(box), Varnok::Mark::Plain);
 
         rate.setReported(1);
         EXPECT_EQ(box->currentIndex(), 0);
@@ -215,13 +219,16 @@ TEST_F(FieldTest, CodeTheComboCannotShow) {
     }
 }
 
-// A code no item carries is shown as "Code N" (or the text given), marked, and written back
-// until the user picks an item; the next read drops it, and a box that showed it shows none.
+// A code no item carries is shown as "Code N" (or the text given), marked as kept (a calm
+// look, not the red of what stops a Set, with a tip saying it goes back as read), and written
+// back until the user picks an item; the next read drops it, and a box that showed it shows
+// none. The page's own unmarking leaves the kept mark; its own tip comes back after.
 TEST_F(FieldTest, AReportedCodeNoItemCarriesIsShownMarkedAndKept) {
     Field<int> mode{FieldMeta(QStringLiteral("Mode"))
                         .choice(1, QStringLiteral("Base"))
                         .choice(2, QStringLiteral("Rover"))};
     auto* box = new QComboBox(page.get());
+    box->setToolTip(QStringLiteral("The receiver's mode"));
     FieldBinder(page.get()).bind(mode, box);
     struct Case {
         int code;
@@ -235,7 +242,15 @@ TEST_F(FieldTest, AReportedCodeNoItemCarriesIsShownMarkedAndKept) {
         EXPECT_EQ(box->count(), 3) << "one read item, the earlier read's dropped";
         EXPECT_EQ(box->currentText(), c.expected);
         EXPECT_TRUE(showsReadItem(box));
-        EXPECT_TRUE(markedRed(box));
+        EXPECT_FALSE(markedRed(box)) << "nothing stops a Set";
+        EXPECT_EQ(Varnok::markOf(box), Varnok::Mark::KeptAsRead);
+        EXPECT_NE(box->palette().color(QPalette::Base),
+                  QApplication::palette(box).color(QPalette::Base))
+            << "kept as read has a look of its own";
+        EXPECT_TRUE(box->toolTip().contains("goes back as read")) << box->toolTip().toStdString();
+        EXPECT_TRUE(box->toolTip().contains(c.expected));
+        page->markInput(0, box);
+        EXPECT_EQ(Varnok::markOf(box), Varnok::Mark::KeptAsRead) << "a page's unmarking";
         EXPECT_FALSE(mode.refusal());
         EXPECT_EQ(mode.toWrite(), c.code);
     }
@@ -244,6 +259,8 @@ TEST_F(FieldTest, AReportedCodeNoItemCarriesIsShownMarkedAndKept) {
     emit box->activated(rover);
     EXPECT_EQ(mode.toWrite(), 2);
     EXPECT_FALSE(markedRed(box));
+    EXPECT_EQ(Varnok::markOf(box), Varnok::Mark::Plain);
+    EXPECT_EQ(box->toolTip(), "The receiver's mode");
 
     showReportedCode(mode, box, 1);
     EXPECT_EQ(box->count(), 2);
@@ -363,6 +380,7 @@ TEST_F(FieldTest, DoubleSpinBoxKeepsWhatItCannotShow) {
     EXPECT_EQ(freq.toWrite(), 0.0);
     EXPECT_FALSE(freq.refusal());
     EXPECT_FALSE(markedRed(spin));
+    EXPECT_EQ(Varnok::markOf(spin), Varnok::Mark::KeptAsRead);
 
     freq.setReported(455.0125);
     EXPECT_EQ(freq.provenance(), Provenance::Read);

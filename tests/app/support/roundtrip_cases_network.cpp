@@ -70,6 +70,15 @@ std::string DialRecord(const std::string& number, const std::string& user,
 
 // The old receivers' network panel fills as its answers come, with no wait of its own: the
 // case waits for the fields it shows.
+// The old GPRS panel's untouched Set with its network record unread: each value not known,
+// never "empty" or "nothing is chosen", and the page's Get named.
+const char* const kNetworkRecordNotRead =
+    "Please enter parameters!\nMode was not read from the receiver: press Get to read it, or "
+    "choose one to set it.\nProtocol was not read from the receiver: press Get to read it, or "
+    "choose one to set it.\nAddress was not read from the receiver: press Get to read it, or "
+    "enter it to set it.\nPort was not read from the receiver: press Get to read it, or enter "
+    "it to set it.";
+
 roundtrip::Hook WaitForShown(std::vector<roundtrip::Shown> shown) {
     return [shown](Driver& d) {
         const bool filled = Driver::waitFor([&] {
@@ -448,7 +457,9 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprsPartial.query = "Send_Gprs_Info";
         gprsPartial.shows = {{"lineEdit_address", "10.0.0.7"}, {"comboBox_sourceList", ""}};
         gprsPartial.expected.clear();
-        gprsPartial.messages = {"Please enter parameters!\nSource is empty."};
+        gprsPartial.messages = {
+            "Please enter parameters!\nSource was not read from the receiver: press Get to read "
+            "it, or enter it to set it."};
         gprsPartial.edit = nullptr;
         gprsPartial.edited.clear();
         gprsPartial.prepare = WaitForShown(gprsPartial.shows);
@@ -496,9 +507,7 @@ const std::vector<RoundTripCase>& NetworkCases() {
             ShellHarness::deliver();
         };
         typed.expected.clear();
-        typed.messages = {
-            "Please enter parameters!\nMode: nothing is chosen.\nProtocol: nothing is "
-            "chosen.\nAddress is empty.\nPort: 1 to 65535."};
+        typed.messages = {kNetworkRecordNotRead};
         typed.edit = [](Driver& d) {
             d.choose("comboBox_WorkMode", 0);
             d.choose("comboBox_protocol", 0);
@@ -512,6 +521,17 @@ const std::vector<RoundTripCase>& NetworkCases() {
                         Change("gprs_status", "4", "a Set logs on and waits for it")};
         typed.editMessages = {"Logged On!"};
         r.push_back(typed);
+
+        // Only the network record never answers: its values are not known, not empty; the
+        // login record came, and nothing goes out.
+        RoundTripCase infoSilent = typed;
+        infoSilent.name = "NetworkOldNetworkRecordUnanswered";
+        infoSilent.sim.back() = "drop=Send_Gprs_Info";
+        infoSilent.shows = {{"lineEdit_address", ""}, {"lineEdit_guestName", "rover1"}};
+        infoSilent.edit = nullptr;
+        infoSilent.edited.clear();
+        infoSilent.editMessages.clear();
+        r.push_back(infoSilent);
 
         // ---- Network panel of the new protocol's data link page.
 
@@ -642,6 +662,44 @@ const std::vector<RoundTripCase>& NetworkCases() {
             "Password was not read from the receiver: nothing was sent. Press Get, or enter it "
             "to set it."};
         r.push_back(netAccount);
+
+        // One record of the panel's query never answers: what it carries is not known, not
+        // empty. An untouched Set names it with the page's Get, and nothing goes out.
+        const struct {
+            const char* name;
+            const char* drop;
+            roundtrip::Shown shown;
+            const char* message;
+        } silent[] = {
+            {"NetworkNewServerTypeUnanswered",
+             "drop=Send_NetLink_Server_Type",
+             {"leAddress", "192.168.1.20"},
+             "Please enter parameters.\nProtocol was not read from the receiver: press Get to "
+             "read it, or choose one to set it."},
+            {"NetworkNewAddressUnanswered",
+             "drop=Send_NetLink_Address",
+             {"leUserName", "rover1"},
+             "Please enter parameters.\nAddress was not read from the receiver: press Get to "
+             "read it, or enter it to set it.\nPort was not read from the receiver: press Get to "
+             "read it, or enter it to set it."},
+            {"NetworkNewDataSourceUnanswered",
+             "drop=Send_NetLink_Data_Source",
+             {"leAddress", "192.168.1.20"},
+             "Please enter parameters.\nSource was not read from the receiver: press Get to "
+             "read it, or enter it to set it."},
+        };
+        for (const auto& c : silent) {
+            RoundTripCase row = net;
+            row.name = c.name;
+            row.sim.push_back(c.drop);
+            row.shows = {c.shown};
+            row.prepare = WaitForShown(row.shows);
+            row.messages = {c.message};
+            row.edit = nullptr;
+            row.edited.clear();
+            row.editMessages.clear();
+            r.push_back(row);
+        }
 
         // ---- Wireless window of new receivers: the Wi-Fi tab.
 

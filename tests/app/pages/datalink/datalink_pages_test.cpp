@@ -679,10 +679,13 @@ TEST_F(DataLinkPage, RadioChecks) {
     rx.radioInfo(kProtocols, 1u << 24, 0);
     DataChain* page = open();
     DataChain_Radio* radio = page->radioPanel();
-    // Nothing chosen yet.
+    // Not read yet.
+    h.clearCalls();
     action(page, "Set")->trigger();
-    EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{"Please enter parameters!\n"
-                                                          "Work Mode: nothing is chosen."});
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{"Please enter parameters!\nWork Mode was not read from the "
+                                   "receiver: press Get to read it, or choose one to set it."});
+    EXPECT_TRUE(calls("Set_").empty());
     h.prompts.shown.clear();
     rx.mode(99, 455.0);  // no item for it: shown as read
     EXPECT_EQ(child<QComboBox>(radio, "comboBox_protocol_radio")->currentText(), "Code 99");

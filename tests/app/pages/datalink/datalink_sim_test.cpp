@@ -275,7 +275,9 @@ TEST_P(DataLinkOnTheSimulator, RadioCodesNoListCarriesGoBackAsRead) {
     EXPECT_EQ(fec->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(fec->text(), "FEC: Code 7");
     for (QWidget* w : std::initializer_list<QWidget*>{power, sensitivity, spacing, fec}) {
-        EXPECT_EQ(w->palette().color(QPalette::Base), Qt::red) << w->objectName().toStdString();
+        // Each goes back as read: the calm mark, never the red of what stops a Set.
+        EXPECT_EQ(Varnok::markOf(w), Varnok::Mark::KeptAsRead) << w->objectName().toStdString();
+        EXPECT_NE(w->palette().color(QPalette::Base), Qt::red) << w->objectName().toStdString();
     }
     EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value(), 463.0);
 
@@ -634,7 +636,8 @@ TEST_P(DataLinkOnTheSimulator, AFailedModeReadHidesTheEarlierPanel) {
     EXPECT_FALSE(page->anyTimerRunning());
     h->prompts.shown.clear();
     trigger(page, "Set");
-    EXPECT_EQ(promptTexts(), Strings{"Please enter parameters!\nWork Mode: nothing is chosen."});
+    EXPECT_EQ(promptTexts(), Strings{"Please enter parameters!\nWork Mode was not read from the "
+                                     "receiver: press Get to read it, or choose one to set it."});
     ASSERT_TRUE(sim.configure("mode=normal", &error)) << error;
     trigger(page, "Get");
     ASSERT_TRUE(waitForMessages("Send_Radio_Power", 2));

@@ -541,11 +541,15 @@ TEST_F(NewRadioWriteBack, AFailedOrForeignModeReadHidesThePanelAndStopsItsPoll) 
     struct Case {
         const char* setting;
         QString message;
+        QString refusal;  // of the Set after it: a mode read but not edited here, or none read
     };
+    const QString chosen = "Please enter parameters.\nWork Mode: nothing is chosen.";
     const Case cases[] = {
-        {"datalink_mode=2", "Current datalink type is GSM."},
-        {"datalink_mode=4", "Current datalink type is External Radio or PDA Network."},
-        {"mode=silent", "Failed to get data link type!"}};
+        {"datalink_mode=2", "Current datalink type is GSM.", chosen},
+        {"datalink_mode=4", "Current datalink type is External Radio or PDA Network.", chosen},
+        {"mode=silent", "Failed to get data link type!",
+         "Please enter parameters.\nWork Mode was not read from the receiver: press Get to read "
+         "it, or choose one to set it."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         DataLinkWidget* page = nullptr;
@@ -567,8 +571,7 @@ TEST_F(NewRadioWriteBack, AFailedOrForeignModeReadHidesThePanelAndStopsItsPoll) 
         // still be on its way; only what comes after counts.
         const std::size_t before = settled();
         page->setAction()->trigger();
-        EXPECT_EQ(shownTexts(h.prompts),
-                  std::vector<QString>{"Please enter parameters.\nWork Mode: nothing is chosen."});
+        EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{c.refusal});
         // A poll that ran on would ask once a period: two periods go by.
         ShellHarness::waitFor([] { return false; },
                               std::chrono::milliseconds(2 * Varnok::RadioWidget::kPollMs));

@@ -182,8 +182,10 @@ TEST_F(NewDataLink, NoModeAnswerWarnsThenSetWithoutAModeIsRefused) {
     h.clearCalls();
     ASSERT_TRUE(action(page, "Set")->isEnabled());
     action(page, "Set")->trigger();
+    // Never read: not "nothing is chosen", and the Get that reads it is named.
     ASSERT_EQ(shownTexts(h.prompts),
-              std::vector<QString>{"Please enter parameters.\nWork Mode: nothing is chosen."});
+              std::vector<QString>{"Please enter parameters.\nWork Mode was not read from the "
+                                   "receiver: press Get to read it, or choose one to set it."});
     EXPECT_EQ(h.prompts.shown[0].title, "Error");
     EXPECT_TRUE(calls("Send_").empty());
 }

@@ -694,6 +694,23 @@ TEST_F(ApnTabTest, ALatePowerStatusFillsTheUnknownBox) {
     }
 }
 
+// Neither the power nor the communication mode answered: one line, the power's, since the
+// mode's box is off with the power not known. A power read late brings the mode's line.
+TEST_F(ApnTabTest, WithPowerAndModeUnknownOnlyThePowerLineShows) {
+    openModemTab(true);
+    Varnok::setUiScale(0.01);
+    endQueryNow();
+    ASSERT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(f()->cbCommMode->isEnabled());
+    EXPECT_EQ(f()->lblStatus->text(), kPowerUnknown);
+    EXPECT_TRUE(f()->lblCommModeNote->isHidden()) << f()->lblCommModeNote->text().toStdString();
+    cache().modemPowerStatus = 2;
+    answer(50);
+    EXPECT_TRUE(f()->cbCommMode->isEnabled());
+    EXPECT_FALSE(f()->lblCommModeNote->isHidden()) << "the mode's own line, now it can be chosen";
+    Varnok::setUiScale(1.0);
+}
+
 // An unknown box sends nothing by itself; the user's click switches the modem on, and a switch
 // the queue refuses leaves the box unknown again.
 TEST_F(ApnTabTest, AClickOnTheUnknownPowerBoxSwitchesOn) {

@@ -62,6 +62,27 @@ TEST_F(WifiTabTest, ShowingTheWindowQueriesWifiAndCompletesOnTheTwoAnswers) {
     EXPECT_TRUE(f()->cbPowerOn->isChecked());
 }
 
+// The access point came but the power status did not say on or off: every editor and Set
+// stay off, and the line says why and what to do, as on the modem tab; a click on the box
+// switches it and the line goes.
+TEST_F(WifiTabTest, APowerNotReportedIsSaidWithWhatToDo) {
+    connect();
+    open();
+    answerQuery("FIELD-AP", 2, "12345678", /*status=*/0);
+    EXPECT_FALSE(wifi()->isQuerying());
+    EXPECT_EQ(f()->cbPowerOn->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(f()->leSSID->text(), "FIELD-AP");
+    EXPECT_FALSE(f()->lePsw->isEnabled());
+    EXPECT_FALSE(setKey()->isEnabled());
+    EXPECT_TRUE(f()->lblWhy->isVisibleTo(wifi()));
+    EXPECT_EQ(f()->lblWhy->text(),
+              "The Wi-Fi power is not known, so its settings cannot be set: press Get to read it, "
+              "or check Power On to switch the Wi-Fi on.");
+    f()->cbPowerOn->click();
+    EXPECT_EQ(count("Send_WIFI_Open(true)"), 1);
+    EXPECT_FALSE(f()->lblWhy->isVisibleTo(wifi()));
+}
+
 TEST_F(WifiTabTest, PasswordMustBeEightToNineteenPrintableCharacters) {
     connect();
     open();

@@ -255,9 +255,10 @@ TEST_F(OutputTest, OldProtocolReadsBaudOutputAndKeepsRatesTheBoardListLacks) {
 }
 
 // The old list carries a rate code no item has as 3 ("1 Hz"): the page shows the code the
-// receiver sent, marked. The old command hands the same rates to the board's log, which has
-// no interval for such a code and would log at 1 s: an Accept that leaves it is refused naming
-// every such sentence, and goes out once each has a rate chosen.
+// receiver sent. The old command hands the same rates to the board's log, which has no
+// interval for such a code and would log at 1 s: each such row is marked as what stops the
+// Accept, and an Accept that leaves it is refused naming every such sentence before the
+// reboot question is asked; it goes out once each has a rate chosen.
 TEST_F(OutputTest, OldRateCodesNoItemCarriesAreNeverWrittenToTheBoard) {
     connect(0, 2, false, false, /*outputQuery=*/true);
     cache().nmeaConfigs.port = 3;
@@ -270,31 +271,59 @@ TEST_F(OutputTest, OldRateCodesNoItemCarriesAreNeverWrittenToTheBoard) {
     EXPECT_EQ(rateOf("GPGLL")->currentText(), "Code 9");
     EXPECT_EQ(rateOf("GPRMC")->currentText(), "1 Hz");
     EXPECT_FALSE(row("GPGSV")->isChecked());
+    for (const char* name : {"GPGGA", "GPGLL"}) {
+        EXPECT_EQ(Varnok::markOf(rateOf(name)), Varnok::Mark::Refused) << name;
+    }
+    EXPECT_EQ(Varnok::markOf(rateOf("GPRMC")), Varnok::Mark::Plain);
     QComboBox* baud = combo("comboBox_baudrate");
     baud->setCurrentIndex(baud->findData(115200));
     emit baud->activated(baud->currentIndex());
     prompts.answers = {QMessageBox::No};
     press(page, "Accept");
-    ASSERT_TRUE(ShellHarness::waitFor([&] { return prompts.shown.size() >= 2; }))
-        << "no refusal after the reboot question";
+    ShellHarness::deliver();
+    ASSERT_EQ(prompts.shown.size(), 1u) << "the refusal alone, no reboot question before it";
     EXPECT_TRUE(oldWrites.empty());
     EXPECT_TRUE(calls("Set_Com_Baudrate").empty());
     const QString said = prompts.shown.back().text;
-    EXPECT_TRUE(said.contains("GPGGA (code 7)")) << said.toStdString();
-    EXPECT_TRUE(said.contains("GPGLL (code 9)")) << said.toStdString();
+    EXPECT_TRUE(said.contains("GPGGA: the receiver reports rate code 7")) << said.toStdString();
+    EXPECT_TRUE(said.contains("GPGLL: the receiver reports rate code 9")) << said.toStdString();
     EXPECT_TRUE(said.contains("Nothing was sent")) << said.toStdString();
+    prompts.shown.clear();
 
     // Each given a rate: the whole Set goes out.
     for (const char* name : {"GPGGA", "GPGLL"}) {
         QComboBox* rate = rateOf(name);
         rate->setCurrentIndex(rate->findData(4));
         emit rate->activated(rate->currentIndex());
+        EXPECT_EQ(Varnok::markOf(rate), Varnok::Mark::Plain) << name;
     }
     prompts.answers = {QMessageBox::No};
     press(page, "Accept");
     ASSERT_EQ(oldWrites.size(), 1u);
     EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 4}, {256, 3}, {2, 4}}));
     EXPECT_EQ(calls("Set_Com_Baudrate"), std::vector<std::string>{"Set_Com_Baudrate(4)"});
+}
+
+// On a board with an interval for it, a rate no item carries goes back as read: its row has
+// the calm mark with the tip saying so, never the red, and the Accept asks the reboot question
+// and writes it as read.
+TEST_F(OutputTest, OldRateCodesTheBoardKeepsAreMarkedAsKept) {
+    connect(0, 3, false, false, /*outputQuery=*/true);
+    cache().nmeaConfigs.port = 3;
+    cache().nmeaConfigs.value = 2;
+    cache().nmeaConfigs.messages = {{1, 3}};
+    cache().nmeaRateCodes = {7};
+    openAndAnswer(72);
+    QComboBox* gga = rateOf("GPGGA");
+    ASSERT_EQ(gga->currentText(), "Code 7");
+    EXPECT_EQ(Varnok::markOf(gga), Varnok::Mark::KeptAsRead);
+    EXPECT_NE(gga->palette().color(QPalette::Base), Qt::red);
+    EXPECT_TRUE(gga->toolTip().contains("goes back as read")) << gga->toolTip().toStdString();
+    prompts.answers = {QMessageBox::No};
+    press(page, "Accept");
+    ASSERT_EQ(oldWrites.size(), 1u);
+    EXPECT_EQ(oldWrites[0].pairs, (Pairs{{1, 7}}));
+    EXPECT_EQ(prompts.shown.back().text, "Output selected data after reboot?");
 }
 
 // The old command carries the output method: one never read is not written as "Both".

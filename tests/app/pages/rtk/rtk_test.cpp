@@ -169,17 +169,19 @@ TEST_F(RtkTest, ACodeNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
         reread(image);
         QComboBox* b = box(page, c.box);
         EXPECT_EQ(b->currentText(), c.shown);
-        EXPECT_EQ(b->palette().color(QPalette::Base), Qt::red) << "marked as read, unlisted";
+        EXPECT_EQ(Varnok::markOf(b), Varnok::Mark::KeptAsRead) << "marked as read, unlisted";
+        EXPECT_NE(b->palette().color(QPalette::Base), Qt::red) << "nothing stops the Set";
+        EXPECT_TRUE(b->toolTip().contains("goes back as read")) << b->toolTip().toStdString();
         EXPECT_TRUE(b->currentData(Qt::ToolTipRole).toString().contains("no item carries"));
         EXPECT_EQ(set(c.command), c.asRead) << "untouched";
         ASSERT_TRUE(userChoose(b, b->currentData().toInt()));
         EXPECT_EQ(set(c.command), c.asRead) << "picked again";
         ASSERT_TRUE(userChoose(b, c.picked));
-        EXPECT_NE(b->palette().color(QPalette::Base), Qt::red);
+        EXPECT_EQ(Varnok::markOf(b), Varnok::Mark::Plain);
         EXPECT_EQ(set(c.command), c.pickedCalls) << "another picked";
         reread(DeviceImage{});
         EXPECT_EQ(b->findText(c.shown), -1) << "a listed code read next";
-        EXPECT_NE(b->palette().color(QPalette::Base), Qt::red);
+        EXPECT_EQ(Varnok::markOf(b), Varnok::Mark::Plain);
     }
 }
 

@@ -36,6 +36,9 @@ protected:
     QComboBox* combo(const char* name) const { return child<QComboBox>(name); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
     static bool isRed(QWidget* w) { return w->palette().color(QPalette::Base) == Qt::red; }
+    static bool isKept(QWidget* w) {
+        return Varnok::markOf(w) == Varnok::Mark::KeptAsRead && !isRed(w);
+    }
     static void setDeviceBytes(int mode, int session, int interval, int mask, int memory) {
         auto* d = reinterpret_cast<unsigned char*>(&cache().deviceInfo);
         d[76] = static_cast<unsigned char>(mode);
@@ -110,8 +113,8 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndCodesNoItemCarriesAsRead) {
         EXPECT_EQ(edit("leMask")->text(), QString::number(c.mask));
     }
     // Codes no item carries go back exactly as read, each marked, and no refusal names them.
-    EXPECT_TRUE(isRed(combo("comboBox_record_method")));
-    EXPECT_TRUE(isRed(combo("comboBox_record_period")));
+    EXPECT_TRUE(isKept(combo("comboBox_record_method")));
+    EXPECT_TRUE(isKept(combo("comboBox_record_period")));
     prompts.shown.clear();
     harness->clearCalls();
     press(page, "Set");
@@ -121,7 +124,7 @@ TEST_F(StaticTest, ShowsTheDeviceRecordAndCodesNoItemCarriesAsRead) {
                                         "Set_DevcInfo_RrdFrq(121)"}));
     // Another item picked writes its code and takes the mark away.
     choose(combo("comboBox_record_method"), "Manual");
-    EXPECT_FALSE(isRed(combo("comboBox_record_method")));
+    EXPECT_FALSE(isKept(combo("comboBox_record_method")));
     ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }))
         << "waited for Set to come back after the first";
     harness->clearCalls();
@@ -178,13 +181,13 @@ TEST_F(StaticTest, AnIntervalNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
         setDeviceBytes(1, 128, c.interval, 10, 0);
         announce(4);
         EXPECT_EQ(gap->currentText(), c.shown);
-        EXPECT_TRUE(isRed(gap)) << "marked as one no list carries";
+        EXPECT_TRUE(isKept(gap)) << "marked as one no list carries";
         EXPECT_TRUE(gap->currentData(Qt::ToolTipRole).toString().contains("no item carries"));
         setDeviceBytes(1, 128, 5, 10, 0);
         announce(4);
         EXPECT_EQ(gap->currentText(), "5 s");
         EXPECT_EQ(gap->findText(c.shown), -1) << "a listed interval read next";
-        EXPECT_FALSE(isRed(gap));
+        EXPECT_FALSE(isKept(gap));
 
         setDeviceBytes(1, 128, c.interval, 10, 0);
         announce(4);
@@ -193,7 +196,7 @@ TEST_F(StaticTest, AnIntervalNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
         choose(gap, c.shown);
         set(asRead.c_str());
         choose(gap, "30 s");
-        EXPECT_FALSE(isRed(gap));
+        EXPECT_FALSE(isKept(gap));
         set("Set_DevcInfo_RrdFrq(30)");
         frame->backAction()->trigger();
         harness->disconnect();
@@ -458,7 +461,7 @@ TEST_F(StaticTest, AnAntennaNoItemCarriesIsShownMarkedAndGoesBackAsRead) {
         read(c.code, 77);
         QComboBox* box = combo("comboBox_antenna_type");
         EXPECT_EQ(box->currentText(), c.shown);
-        EXPECT_TRUE(isRed(box)) << "marked as one no list carries";
+        EXPECT_TRUE(isKept(box)) << "marked as one no list carries";
         EXPECT_TRUE(box->currentData(Qt::ToolTipRole).toString().contains("no item carries"));
         const std::vector<std::string> asRead{std::string("Set_Static_AntType(\"") + c.code +
                                               "\")"};
