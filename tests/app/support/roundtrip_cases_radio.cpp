@@ -329,6 +329,30 @@ const std::vector<RoundTripCase>& RadioCases() {
         oldLost.edited = {};
         r.push_back(oldLost);
 
+        // A frequency typed while the panel's query is out: the spacing, the frequency read
+        // again after it and the rest answer later, and the typed frequency goes out.
+        RoundTripCase oldLate = old;
+        oldLate.name = "OldRadioFrequencyTypedWhileTheQueryIsOut";
+        oldLate.held = {"Send_Radio_ChannelSpace", "Send_Radio_Power"};
+        oldLate.whileHeld = [](Driver& d) {
+            ASSERT_TRUE(d.widget("doubleSpinBox_currentFrq_RX")->isEnabled())
+                << "the frequency cannot be typed during the query";
+            typeSpin(d, "doubleSpinBox_currentFrq_RX", "465.5");
+        };
+        oldLate.prepare = [](Driver& d) {
+            auto* power = qobject_cast<QComboBox*>(d.widget("comboBox_sendPower"));
+            ASSERT_NE(power, nullptr);
+            EXPECT_TRUE(Driver::waitFor([power] { return power->currentIndex() >= 0; }))
+                << "the power's answer did not come";
+        };
+        oldLate.shows = {{"doubleSpinBox_currentFrq_RX", "465.5000"},
+                         {"comboBox_sendPower", "0.5 w"}};
+        oldLate.expected = {
+            Change("radio_frequency", "465.5000", "the frequency typed while the query was out")};
+        oldLate.edit = nullptr;
+        oldLate.edited = {};
+        r.push_back(oldLate);
+
         // ---- Old UHF panel, part answered: a type-10 radio with a channel table whose air
         // baud query never answers. What came is shown, the channel table included, one line
         // names the baud, and the untouched Set names only the baud; a baud picked goes out.
