@@ -8,6 +8,7 @@
 
 #include "device_test_support.h"
 #include "radio_config.h"
+#include "radio_settings.h"
 
 namespace varnok_test {
 namespace {
@@ -292,6 +293,32 @@ std::string capabilityFile(int item, int state) {
            group(6, "FEC") + group(7, "COS") + "</a1></radios></radioconfig>";
 }
 
+// The capability table: per item of the capability file, the call a Set sends for it when
+// the item is choosable (2); nothing goes out when it is fixed (1).
+struct CapabilityCase {
+    int item;
+    bool set;          // the page gives a value (else -1, all ones or no call sign)
+    std::string call;  // sent at capability 2; nothing at 1
+    bool beforeFrequency;
+};
+
+const CapabilityCase kCapabilityCases[] = {
+    {1, true, "Send_Radio_Protocol(&2)", true},
+    {1, false, "Send_Radio_Protocol(&2)", true},  // the protocol has no "unset" value
+    {2, true, "Send_Radio_Power(&20)", true},
+    {2, false, "", true},
+    {3, true, "Send_Radio_Stepper(&250)", true},
+    {3, false, "", true},
+    {4, true, "Send_Radio_Air_Baud(&19200)", false},
+    {4, false, "", false},
+    {5, true, "Send_Radio_Sensitivity(&3)", false},
+    {5, false, "", false},
+    {6, true, "Send_Radio_FEC(&1)", false},
+    {6, false, "Send_Radio_FEC(&0)", false},  // off is a value
+    {7, true, "Send_Radio_Callsign(&{})", false},
+    {7, false, "", false},
+};
+
 TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -308,28 +335,7 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
     const QX_RADIO_CALLSIGN_STRUCT callsign{};
     const std::string head[] = {"Send_DataLink_Mode(&1)", "Send_Radio_Auto_Power_On(&0)"};
     const std::string frequency = "Send_Radio_Frequency(&438.125)";
-    const struct {
-        int item;
-        bool set;          // the page gives a value (else -1, all ones or no call sign)
-        std::string call;  // sent at capability 2; nothing at 1
-        bool beforeFrequency;
-    } cases[] = {
-        {1, true, "Send_Radio_Protocol(&2)", true},
-        {1, false, "Send_Radio_Protocol(&2)", true},  // the protocol has no "unset" value
-        {2, true, "Send_Radio_Power(&20)", true},
-        {2, false, "", true},
-        {3, true, "Send_Radio_Stepper(&250)", true},
-        {3, false, "", true},
-        {4, true, "Send_Radio_Air_Baud(&19200)", false},
-        {4, false, "", false},
-        {5, true, "Send_Radio_Sensitivity(&3)", false},
-        {5, false, "", false},
-        {6, true, "Send_Radio_FEC(&1)", false},
-        {6, false, "Send_Radio_FEC(&0)", false},  // off is a value
-        {7, true, "Send_Radio_Callsign(&{})", false},
-        {7, false, "", false},
-    };
-    for (const auto& c : cases) {
+    for (const CapabilityCase& c : kCapabilityCases) {
         for (int state : {1, 2}) {
             loadCapabilities(c.item, state);
             fake.script->clear();
@@ -392,6 +398,35 @@ TEST_F(RadioRequests, RadioLinkSettingsSendAnItemOnlyWhereItIsChoosableAndSet) {
     }
     // Leave every item fixed for the tests that follow.
     loadCapabilities(0, 1);
+}
+
+// Each Sent row of the new radio settings table guarded by a capability has its case in the
+// capability table, on that capability, sending the row's request.
+TEST(CapabilityTable, EachGuardedNewRadioRowHasACase) {
+    constexpr int kOwnSet = 0;  // no capability: the Set sends the item by code of its own
+    struct Guarded {
+        std::string request;
+        int capability;
+    };
+#define GUARD_Own kOwnSet
+#define GUARD_Sent(member, M, capability) capability
+#define GUARDED_ROW(Op, Get, Read, W, Flag, Event, Setter, getter, Signal, T, Set) \
+    {"Send_" #Op "(&", GUARD_##Set},
+    const Guarded rows[] = {VARNOK_RADIO_SETTINGS(VARNOK_RADIO_NONE, GUARDED_ROW)};
+#undef GUARDED_ROW
+#undef GUARD_Sent
+#undef GUARD_Own
+    for (const Guarded& r : rows) {
+        if (r.capability == kOwnSet || r.capability == Varnok::kAnyRadio) {
+            continue;
+        }
+        bool found = false;
+        for (const CapabilityCase& c : kCapabilityCases) {
+            found = found || (c.item == r.capability && c.set && c.call.rfind(r.request, 0) == 0);
+        }
+        EXPECT_TRUE(found) << r.request << " is guarded by capability " << r.capability
+                           << " and has no case in the capability table";
+    }
 }
 
 TEST_F(RadioRequests, OldRadioSettingsGoOutPerCapabilityBit) {

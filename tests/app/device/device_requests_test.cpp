@@ -1,4 +1,5 @@
 // Page requests as the session calls they make, by protocol: the golden request table.
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -311,6 +312,29 @@ TEST(GoldenRequestTableRows, EachOldRadioValueRowsQueryHasACommonRow) {
     }
 }
 
+// The new protocol's radio settings query, every row of the table in its order.
+Row newRadioSettingsRow() {
+    return {"queryRadioSettings",
+            [](DeviceManager& m) { taken(m.queryRadioSettings()); },
+            {"Send_Radio_Power_Status_Query()", "Send_Radio_Protocol(null)",
+             "Send_Radio_Frequency(null)", "Send_Radio_Auto_Power_On(null)",
+             "Send_Radio_Power(null)", "Send_Radio_Air_Baud(null)", "Send_Radio_Sensitivity(null)",
+             "Send_Radio_Stepper(null)", "Send_Radio_Callsign(null)", "Send_Radio_FEC(null)"}};
+}
+
+// Each VALUE row of the new radio settings table has its query in the golden row of
+// queryRadioSettings.
+TEST(GoldenRequestTableRows, EachNewRadioValueRowsQueryIsInTheRadioSettingsRow) {
+    const Strings calls = newRadioSettingsRow().calls;
+#define NEW_QUERY_ROW(Op, ...) "Send_" #Op "(null)",
+    const char* const queries[] = {VARNOK_RADIO_SETTINGS(VARNOK_RADIO_NONE, NEW_QUERY_ROW)};
+#undef NEW_QUERY_ROW
+    for (const char* q : queries) {
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), q), 1)
+            << q << " has a new radio row and is not in the queryRadioSettings row";
+    }
+}
+
 TEST_F(GoldenRequestTable, OldProtocol) {
     std::vector<Row> rows = commonRows();
     const std::vector<Row> own = {
@@ -488,12 +512,7 @@ TEST_F(GoldenRequestTable, NewProtocol) {
          {"Send_Modem_Dial_Status_Query()", "Send_NetLink_Server_Type(null)",
           "Send_NetLink_Address(null)", "Send_NetLink_Data_Source(null)",
           "Send_NetLink_Account(null)", "Send_NetLink_Auto_Open(null)"}},
-        {"queryRadioSettings",
-         [](DeviceManager& m) { taken(m.queryRadioSettings()); },
-         {"Send_Radio_Power_Status_Query()", "Send_Radio_Protocol(null)",
-          "Send_Radio_Frequency(null)", "Send_Radio_Auto_Power_On(null)", "Send_Radio_Power(null)",
-          "Send_Radio_Air_Baud(null)", "Send_Radio_Sensitivity(null)", "Send_Radio_Stepper(null)",
-          "Send_Radio_Callsign(null)", "Send_Radio_FEC(null)"}},
+        newRadioSettingsRow(),
         {"setFileRecordSettings",
          [](DeviceManager& m) {
              taken(m.setFileRecordSettings(1, 3600, 5, 15, true));

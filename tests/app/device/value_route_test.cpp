@@ -68,7 +68,7 @@ struct Stores {
     std::function<double(const DeviceManager&)> cache;
 };
 
-const Stores& storesOf(const std::string& item) {
+const std::map<std::string, Stores>& storeTable() {
     static const std::map<std::string, Stores> stores = {
         {"protocol",
          {[] { return radio().protocol(); }, [](auto& m) { return m.radioProtocol(); }}},
@@ -90,7 +90,11 @@ const Stores& storesOf(const std::string& item) {
         {"data link mode", {nullptr, [](auto& m) { return m.dataLinkMode(); }}},
         {"base difference", {nullptr, [](auto& m) { return m.basePosDifference(); }}},
     };
-    return stores.at(item);
+    return stores;
+}
+
+const Stores& storesOf(const std::string& item) {
+    return storeTable().at(item);
 }
 
 struct Case {
@@ -285,6 +289,37 @@ TEST(ValueRouteTable, EachOldRadioValueRowHasAnOldProtocolCase) {
             }
         }
         EXPECT_TRUE(found) << r.signal << " has an old radio row and no old-protocol case";
+    }
+}
+
+// Each VALUE row of the new radio settings table has its new-protocol case above, on its flag
+// and its value signal, and the case's item a RadioConfig reader in storeTable(): the row's
+// answer keeps the value there.
+TEST(ValueRouteTable, EachNewRadioValueRowHasANewProtocolCaseReadFromRadioConfig) {
+    struct RowSignal {
+        std::uint32_t flag;
+        std::string signal;
+    };
+#define NEW_VALUE_ROW(Op, Get, Read, W, Flag, Event, Setter, getter, Signal, T, Set) \
+    {Flag, #Signal},
+    const RowSignal rows[] = {VARNOK_RADIO_SETTINGS(VARNOK_RADIO_NONE, NEW_VALUE_ROW)};
+#undef NEW_VALUE_ROW
+    for (const RowSignal& r : rows) {
+        const Case* found = nullptr;
+        for (const Case& c : kCases) {
+            for (const std::string& v : words(c.values)) {
+                if (c.deviceType == 1 && c.bit == r.flag && v.substr(0, v.find('(')) == r.signal) {
+                    found = &c;
+                }
+            }
+        }
+        if (found == nullptr) {
+            ADD_FAILURE() << r.signal << " has a new radio row and no new-protocol case";
+            continue;
+        }
+        const auto store = storeTable().find(found->item);
+        EXPECT_TRUE(store != storeTable().end() && store->second.radioConfig)
+            << found->item << " has no RadioConfig reader in storeTable()";
     }
 }
 
