@@ -219,6 +219,7 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     // Whether this receiver answers sets is learnt anew.
     setStatuses_.reset();
     lastSet_ = 0;
+    unclaimedSet_ = 0;
     basePositions_.resetAnswered();
     sourceList_.reset();
     ioLists_.clear();

@@ -93,10 +93,21 @@ public:
     // The Set of the last request the session took, when its sets wait for response statuses
     // (0: none do, as on the old protocol); its outcome until forgotten.
     unsigned lastSetTicket() const { return lastSet_; }
+    // A page watches that Set: the next request does not drop its sets.
+    void claimSet(unsigned ticket) {
+        if (ticket == unclaimedSet_) {
+            unclaimedSet_ = 0;
+        }
+    }
     SetConfirmations::Outcome setOutcome(unsigned ticket) const {
         return setStatuses_.outcome(ticket);
     }
-    void forgetSet(unsigned ticket) { setStatuses_.forget(ticket); }
+    // The page gives the Set up: its sets still waiting take their late statuses for one
+    // more set time, told to no one.
+    void forgetSet(unsigned ticket, int setMs) {
+        setStatuses_.abandon(ticket,
+                             SetConfirmations::Clock::now() + std::chrono::milliseconds(setMs));
+    }
     // The receiver has answered a set with its status in this connection.
     bool answersSets() const { return setStatuses_.answersSets(); }
     // A response status as it came (the answer row calls it before it is announced).

@@ -39,6 +39,10 @@ RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>
     if (outer) {
         expected_.clear();
         lastSet_ = 0;
+        if (unclaimedSet_ != 0) {
+            setStatuses_.forget(unclaimedSet_);
+            unclaimedSet_ = 0;
+        }
     }
     ++requestDepth_;
     const ReceiverSession::BatchResult batch = s->Send_Batch([&] { calls(s); });
@@ -60,6 +64,7 @@ RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>
     if (outer) {
         if (result == RequestResult::Accepted && !expected_.empty()) {
             lastSet_ = setStatuses_.begin(expected_);
+            unclaimedSet_ = lastSet_;
         }
         expected_.clear();
     }

@@ -101,6 +101,8 @@ struct DeviceManagerState {
     std::vector<ExpectedStatus> expected_;
     int requestDepth_ = 0;
     unsigned lastSet_ = 0;
+    // The last Set no page watches yet: dropped at the next request.
+    unsigned unclaimedSet_ = 0;
 };
 
 }  // namespace Varnok

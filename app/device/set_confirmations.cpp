@@ -3,6 +3,7 @@
 namespace Varnok {
 
 unsigned SetConfirmations::begin(const std::vector<ExpectedStatus>& sets) {
+    dropExpired(Clock::now());
     if (++lastTicket_ == 0) {
         lastTicket_ = 1;
     }
@@ -16,20 +17,46 @@ unsigned SetConfirmations::begin(const std::vector<ExpectedStatus>& sets) {
 }
 
 void SetConfirmations::response(std::uint32_t commandId, int status) {
-    answered_ = true;
-    for (Entry& e : entries_) {
-        if (!e.answered && e.set.commandId == commandId) {
-            e.answered = true;
-            e.status = status;
+    dropExpired(Clock::now());
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (!it->answered && it->set.commandId == commandId) {
+            // Only a settings set shows that the receiver answers sets.
+            answered_ = true;
+            if (it->abandoned) {
+                entries_.erase(it);
+            } else {
+                it->answered = true;
+                it->status = status;
+            }
             return;
         }
+    }
+}
+
+void SetConfirmations::abandon(unsigned ticket, Clock::time_point until) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->ticket != ticket) {
+            ++it;
+        } else if (it->answered) {
+            it = entries_.erase(it);
+        } else {
+            it->abandoned = true;
+            it->until = until;
+            ++it;
+        }
+    }
+}
+
+void SetConfirmations::dropExpired(Clock::time_point now) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        it = it->abandoned && it->until <= now ? entries_.erase(it) : it + 1;
     }
 }
 
 SetConfirmations::Outcome SetConfirmations::outcome(unsigned ticket) const {
     Outcome o;
     for (const Entry& e : entries_) {
-        if (e.ticket != ticket) {
+        if (e.ticket != ticket || e.abandoned) {
             continue;
         }
         ++o.sent;
@@ -38,6 +65,8 @@ SetConfirmations::Outcome SetConfirmations::outcome(unsigned ticket) const {
             if (e.status != kAccepted) {
                 o.refused.push_back(e.set.item);
             }
+        } else {
+            o.unanswered.push_back(e.set.item);
         }
     }
     return o;

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <cstring>
+
 #include "device_manager.h"
 #include "field.h"
 #include "device_observer.h"
@@ -358,14 +361,22 @@ void Widget::holdEditors(int ms) {
     holdTimer_ = startTimer(uiMs(ms));
 }
 
-bool Widget::confirmSet(const QString& what, int ms, std::function<void(bool taken)> done) {
+bool Widget::SetResult::took(const ExpectedStatus& set) const {
+    return std::none_of(untaken.begin(), untaken.end(), [&](const char* item) {
+        return item && set.item && std::strcmp(item, set.item) == 0;
+    });
+}
+
+bool Widget::confirmSet(const QString& what, int ms, std::function<void(const SetResult&)> done) {
     endSetWatch();
     DeviceManager* dm = DeviceManager::existingInstance();
     const unsigned ticket = dm ? dm->lastSetTicket() : 0;
     if (ticket == 0) {
         return false;
     }
+    dm->claimSet(ticket);
     setWatch_.ticket = ticket;
+    setWatch_.ms = uiMs(ms);
     setWatch_.what = what;
     setWatch_.done = std::move(done);
     setWatch_.statuses = connect(
@@ -414,13 +425,19 @@ void Widget::checkSetWatch(bool timedOut) {
         text = tr("The receiver did not confirm the %1: press Get to see what it has.")
                    .arg(setWatch_.what);
     }
-    const std::function<void(bool)> done = std::move(setWatch_.done);
+    SetResult result;
+    result.taken = text.isEmpty();
+    result.untaken = o.refused;
+    if (dm->answersSets()) {
+        result.untaken.insert(result.untaken.end(), o.unanswered.begin(), o.unanswered.end());
+    }
+    const std::function<void(const SetResult&)> done = std::move(setWatch_.done);
     endSetWatch();
     if (!text.isEmpty()) {
         showWarning(this, tr("Warning"), text);
     }
     if (done) {
-        done(text.isEmpty());
+        done(result);
     }
 }
 
@@ -433,7 +450,7 @@ void Widget::endSetWatch() {
         stopTicking(setWatch_.tick);
     }
     if (DeviceManager* dm = DeviceManager::existingInstance()) {
-        dm->forgetSet(setWatch_.ticket);
+        dm->forgetSet(setWatch_.ticket, setWatch_.ms);
     }
     setWatch_ = SetWatch{};
 }

@@ -28,6 +28,7 @@ namespace Varnok {
 
 class FieldBase;
 struct Refusal;
+struct ExpectedStatus;
 
 using ValueHash = QHash<QString, QVariant>;
 
@@ -256,9 +257,16 @@ protected:
     // receiver refused the Set, naming what it refused where known, or, from a receiver known
     // to answer sets, that it did not confirm it. A receiver that has never answered a set is
     // not blamed for its silence. what names the Set ("RTK settings"). done, when given, runs
-    // once at the end: true unless a set was refused or a status known to come did not.
-    // False when the Set has nothing to confirm; done does not run then.
-    bool confirmSet(const QString& what, int ms, std::function<void(bool taken)> done = {});
+    // once at the end with what became of the Set. False when the Set has nothing to confirm;
+    // done does not run then.
+    struct SetResult {
+        // Nothing refused and no status known to come missing.
+        bool taken = true;
+        // What the sets refused, or not confirmed by a receiver known to answer, set.
+        std::vector<const char*> untaken;
+        bool took(const ExpectedStatus& set) const;
+    };
+    bool confirmSet(const QString& what, int ms, std::function<void(const SetResult&)> done = {});
     bool confirmingSet() const { return setWatch_.ticket != 0; }
     // The page's other timers (a status poll, a pause before a read-back), on the timer scale.
     // Each stops when the page is left. The id is for stopTicking; ids are never 0.
@@ -298,10 +306,11 @@ private:
     void endSetWatch();
     struct SetWatch {
         unsigned ticket = 0;
+        int ms = 0;  // the set time, scaled
         QString what;
         int tick = 0;
         QMetaObject::Connection statuses;
-        std::function<void(bool)> done;
+        std::function<void(const SetResult&)> done;
     };
 
     ValueHash values_;

@@ -569,8 +569,8 @@ void APNConfigWidget::setInfo() {
         stopTicking(dialTimeout_);
         dialPoll_ = dialTimeout_ = 0;
         // The dial waits for the receiver to take the settings: never with refused ones.
-        if (!confirmSet(tr("modem settings"), kSetTimeoutMs, [this, order](bool taken) {
-                if (taken) {
+        if (!confirmSet(tr("modem settings"), kSetTimeoutMs, [this, order](const SetResult& r) {
+                if (r.taken) {
                     startDial(order);
                 } else {
                     endDial();

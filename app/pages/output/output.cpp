@@ -12,6 +12,7 @@
 #include "device_observer.h"
 #include "prompts.h"
 #include "record_view.h"
+#include "set_status_items.h"
 #include "ui_output.h"
 
 namespace Varnok {
@@ -515,17 +516,25 @@ void Output::onAccept() {
     const int changedBaud = baud && baud != baud_.asRead() ? *baud : 0;
     setWaitCursor(true);
     setEditorsEnabled(false);
-    after(kSetMs, [this, changedBaud] {
-        onSetTimeout();
+    // The port is only said changed once the receiver took it, or when it never answers sets.
+    const auto warnBaud = [this, changedBaud](const SetResult* result) {
         DeviceManager* manager = DeviceManager::instance();
         if (manager->isSerialConnection() && changedBaud != 0 &&
-            changedBaud != manager->baudRate()) {
+            changedBaud != manager->baudRate() && (!result || result->took(SetStatus::kComBaud))) {
             showWarning(this, tr("Warning"),
                         tr("Serial port's baud rate has been changed, reconnect if you want to "
                            "continue using it."));
         }
+    };
+    // Watched first, so that what the Set's time brings is said before the editors are back.
+    const bool watched = confirmSet(tr("NMEA output settings"), kSetMs,
+                                    [warnBaud](const SetResult& r) { warnBaud(&r); });
+    after(kSetMs, [this, watched, warnBaud] {
+        if (!watched) {
+            warnBaud(nullptr);
+        }
+        onSetTimeout();
     });
-    confirmSet(tr("NMEA output settings"), kSetMs);
 }
 
 std::optional<Refusal> Output::methodRefusal() {
@@ -562,6 +571,7 @@ void Output::onStop() {
     }
     setWaitCursor(true);
     setEditorsEnabled(false);
+    confirmSet(tr("NMEA output settings"), kStopMs);
     after(kStopMs, [this] { onSetTimeout(); });
 }
 

@@ -10,6 +10,7 @@
 #include "logic_context.h"
 #include "prompts.h"
 #include "record_view.h"
+#include "set_status_items.h"
 #include "ui_rtk_params_widget.h"
 
 namespace Varnok {
@@ -312,12 +313,19 @@ void RTKParamsWidget::onSetInfo() {
     }
     setWaitCursor(true);
     setEditorsEnabled(false);
-    after(kSetMs, [this, outputs, chosenBaud, baudRate] {
+    // The port is only said changed once the receiver took it, or when it never answers sets.
+    // Watched first, so that what the Set's time brings is said before the editors are back.
+    const bool watched = confirmSet(tr("RTK settings"), kSetMs,
+                                    [this, outputs, chosenBaud, baudRate](const SetResult& r) {
+                                        warnAfterSet(outputs, chosenBaud, baudRate, &r);
+                                    });
+    after(kSetMs, [this, watched, outputs, chosenBaud, baudRate] {
+        if (!watched) {
+            warnAfterSet(outputs, chosenBaud, baudRate, nullptr);
+        }
         setWaitCursor(false);
         setEditorsEnabled(true);
-        warnAfterSet(outputs, chosenBaud, baudRate);
     });
-    confirmSet(tr("RTK settings"), kSetMs);
 }
 
 void RTKParamsWidget::onQueryPos() {
@@ -335,17 +343,22 @@ void RTKParamsWidget::onAutoBaseMore() {
     emit command(more_->data().toString());
 }
 
-void RTKParamsWidget::warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate) {
+void RTKParamsWidget::warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate,
+                                   const SetResult* result) {
     DeviceManager* dm = DeviceManager::instance();
     if (!dm->isSerialConnection()) {
         return;
     }
     const auto serial = outputs.find(kSerialIo);
     if (serial != outputs.end() && !serial->second) {
+        if (result && !result->took(SetStatus::kSerialOutputOff)) {
+            return;
+        }
         showWarning(this, tr("Warning"),
                     tr("Serial port's output has been stopped, reconnect if you want to "
                        "continue using it."));
-    } else if (baud > 0 && baudRate != dm->baudRate()) {
+    } else if (baud > 0 && baudRate != dm->baudRate() &&
+               (!result || result->took(SetStatus::kComBaud))) {
         // Whether or not IO 1's list answered: a new rate for the port went out.
         showWarning(this, tr("Warning"),
                     tr("Serial port's baud rate has been changed, reconnect if you want to "

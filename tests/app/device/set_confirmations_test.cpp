@@ -2,6 +2,7 @@
 // the sets sent without one, and never taken from another Set's or an unasked command's.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,46 @@ TEST(SetConfirmations, TwoSetsAndAConnectionAnew) {
     EXPECT_EQ(s.outcome(second).sent, 0u);
     // A Set with nothing to wait for is complete at once.
     EXPECT_TRUE(s.outcome(s.begin({})).complete());
+}
+
+// A Set given up keeps its sets waiting for one more set time, told to no one: its late
+// statuses are its own, not the next Set's. Past that time, or once answered, they are gone.
+TEST(SetConfirmations, ASetGivenUpTakesItsOwnLateStatuses) {
+    const std::vector<ExpectedStatus> radio = {{0x0703, "frequency"}, {0, "mode"}};
+    const auto later = SetConfirmations::Clock::now() + std::chrono::hours(1);
+    const auto past = SetConfirmations::Clock::now() - std::chrono::milliseconds(1);
+    SetConfirmations s;
+    const unsigned a = s.begin(radio);
+    s.abandon(a, later);
+    EXPECT_EQ(s.outcome(a).sent, 0u);
+    const unsigned b = s.begin(radio);
+    s.response(0x0703, 0);
+    s.response(0, 0);
+    EXPECT_EQ(s.outcome(b).answered, 0u);
+    s.response(0x0703, 1);
+    s.response(0, 1);
+    EXPECT_TRUE(s.outcome(b).complete());
+    EXPECT_TRUE(s.outcome(b).refused.empty());
+    // Answered ones go at once; the rest once their time is past.
+    s.abandon(b, later);
+    const unsigned c = s.begin(radio);
+    s.abandon(c, past);
+    const unsigned d = s.begin(radio);
+    s.response(0x0703, 0);
+    EXPECT_EQ(names(s.outcome(d).refused), std::vector<std::string>{"frequency"});
+}
+
+// Only a status a set waits for shows that the receiver answers sets: a power switch's or a
+// dial's does not.
+TEST(SetConfirmations, OnlyAWaitedStatusShowsTheReceiverAnswersSets) {
+    SetConfirmations s;
+    const unsigned t = s.begin({{0x0451, "elevation"}});
+    s.response(0x0A06, 1);
+    s.response(0, 1);
+    EXPECT_FALSE(s.answersSets());
+    EXPECT_EQ(s.outcome(t).answered, 0u);
+    s.response(0x0451, 1);
+    EXPECT_TRUE(s.answersSets());
 }
 
 }  // namespace

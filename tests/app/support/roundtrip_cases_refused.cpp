@@ -9,7 +9,8 @@
 namespace varnok_test {
 namespace {
 
-using roundtrip::Link;
+using roundtrip::Driver;
+using roundtrip::Hook;
 using roundtrip::RoundTripCase;
 
 const std::vector<RoundTripCase>& RefusedCases();
@@ -32,7 +33,6 @@ const RoundTripCase& rowNamed(const std::string& name) {
 RoundTripCase refused(const std::string& base, std::vector<QString> told) {
     RoundTripCase c = rowNamed(base);
     c.name = base + "SetRefused";
-    c.links = {Link::Tcp};
     c.sim.push_back("refuse=all");
     c.expected.clear();
     c.messages = std::move(told);
@@ -44,19 +44,29 @@ RoundTripCase refused(const std::string& base, std::vector<QString> told) {
     return c;
 }
 
+// A new port rate refused with the rest: over a serial link the page must not say the port's
+// rate changed.
+RoundTripCase baudRefused(RoundTripCase c, Hook chooseBaud) {
+    c.edit = std::move(chooseBaud);
+    c.editMessages = c.messages;
+    return c;
+}
+
 const std::vector<RoundTripCase>& RefusedCases() {
     static const std::vector<RoundTripCase> rows = [] {
         std::vector<RoundTripCase> r;
-        r.push_back(refused("RtkNew", {"The receiver refused the RTK settings (serial port "
-                                       "output, radio output, network output, baud rate, base "
-                                       "position, elevation mask, PDOP mask): nothing was "
-                                       "changed."}));
+        r.push_back(baudRefused(
+            refused("RtkNew", {"The receiver refused the RTK settings (serial port output, radio "
+                               "output, network output, baud rate, base position, elevation "
+                               "mask, PDOP mask): nothing was changed."}),
+            [](Driver& d) { d.choose("cbBaud", 5); }));
         r.push_back(refused("InternalRecordingNew",
                             {"The receiver refused the recording settings (auto open, recording "
                              "parameters, elevation mask): nothing was changed."}));
-        r.push_back(refused("NmeaOutputNew",
-                            {"The receiver refused the NMEA output settings (Bluetooth output, "
-                             "cable output, baud rate): nothing was changed."}));
+        r.push_back(baudRefused(
+            refused("NmeaOutputNew", {"The receiver refused the NMEA output settings (Bluetooth "
+                                      "output, cable output, baud rate): nothing was changed."}),
+            [](Driver& d) { d.choose("comboBox_baudrate", 115200); }));
         r.push_back(refused("NewRadioFreeFrequency",
                             {"The receiver refused the radio settings (data link mode, auto power "
                              "on, protocol, spacing, power, frequency, OTA baud, sensitivity, "

@@ -730,8 +730,9 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     const QString unconfirmed =
         "The receiver did not confirm the NMEA output settings: press Get "
         "to see what it has.";
+    // Nor is the port then said changed: the receiver may not have taken the rate.
     silent.editMessages = {unconfirmed};
-    silent.editMessagesOverSerial = {kBaudChanged, unconfirmed};
+    silent.editMessagesOverSerial.clear();
     r.push_back(silent);
 
     // The sentence list never answers: the rows and the output box are not known, and the page

@@ -338,6 +338,10 @@ TEST_F(ApnTabTest, TheDialWaitsForTheSettingsAndNeverFollowsRefusedOnes) {
         // Off again, so that the next Set offers to dial on.
         cache().modemDialStatus.status = 2;
         answer(52);
+        // A Set given up takes its own late statuses: they never reach the next Set.
+        for (std::size_t i = c.statuses.size(); c.runOut && i < ids.size(); ++i) {
+            answerSetStatus(ids[i], 0);
+        }
     }
     Varnok::Prompts::setInstance(&harness->prompts);
 }

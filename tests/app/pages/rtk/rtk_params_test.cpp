@@ -509,11 +509,26 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
     // elevation mask, PDOP mask.
     const std::vector<std::uint32_t> ids = {0, 0x0454, 0, 0x0103, 0x0452, 0x0451, 0x0450};
     const QString getHint = QStringLiteral(": press Get to see what it has.");
+    // Presses Set and answers each of its sets with status, then waits for the page to be idle.
+    const auto setAnswered = [&](Varnok::Widget* page, int status) {
+        key(page, "Set")->trigger();
+        ShellHarness::deliver();
+        for (std::uint32_t id : ids) {
+            answerSetStatus(*harness, id, status);
+        }
+        runOutTicks(page);
+        ASSERT_TRUE(ShellHarness::waitFor([&] {
+            return key(page, "Set")->isEnabled() && !page->holdsWaitCursor();
+        })) << "the editors did not come back after the first Set";
+        ShellHarness::deliver();
+    };
     const struct {
         const char* name;
         bool answeredBefore;
         std::vector<int> statuses;  // one per set, in order; fewer leave the rest unanswered
         QString told;
+        // A status no set waits for comes during the Set (a power switch's).
+        bool powerSwitch = false;
     } cases[] = {
         {"all taken", false, {1, 1, 1, 1, 1, 1, 1}, QString()},
         {"one refused",
@@ -538,19 +553,23 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
          {},
          "The receiver did not confirm the RTK settings" + getHint},
         {"none answered by a receiver that never answers a set", false, {}, QString()},
+        {"only a power switch answered during the Set", false, {}, QString(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Varnok::Widget* page = open(Settings{});
         ASSERT_TRUE(key(page, "Set")->isEnabled());
+        Varnok::setUiScale(1.0);
         if (c.answeredBefore) {
-            answerSetStatus(*harness, 0x0A07, 1);  // a status no Set of this page waits for
+            setAnswered(page, 1);
         }
         harness->prompts.shown.clear();
-        Varnok::setUiScale(1.0);
         key(page, "Set")->trigger();
         ShellHarness::deliver();
         EXPECT_FALSE(key(page, "Set")->isEnabled());
+        if (c.powerSwitch) {
+            answerSetStatus(*harness, 0x0A01, 1);
+        }
         for (std::size_t i = 0; i < c.statuses.size(); ++i) {
             answerSetStatus(*harness, ids[i], c.statuses[i]);
         }
@@ -567,6 +586,50 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
         goBack();
         harness->disconnect();
     }
+}
+
+// A Set given up at its time keeps its sets waiting: their late statuses are its own, and the
+// next Set is judged by its own statuses alone.
+TEST_F(RtkParamsTest, LateStatusesOfASetGivenUpDoNotLandOnTheNext) {
+    const std::vector<std::uint32_t> ids = {0, 0x0454, 0, 0x0103, 0x0452, 0x0451, 0x0450};
+    Varnok::Widget* page = open(Settings{});
+    // The given-up Set's sets wait one more set time: long past this test's steps.
+    Varnok::setUiScale(60.0);
+    const auto press = [&] {
+        harness->prompts.shown.clear();
+        key(page, "Set")->trigger();
+        ShellHarness::deliver();
+    };
+    const auto idle = [&] {
+        runOutTicks(page);
+        ASSERT_TRUE(ShellHarness::waitFor([&] {
+            return key(page, "Set")->isEnabled() && !page->holdsWaitCursor();
+        })) << "the editors did not come back";
+        ShellHarness::deliver();
+    };
+    // A first Set answered: the receiver is known to answer sets.
+    press();
+    for (std::uint32_t id : ids) {
+        answerSetStatus(*harness, id, 1);
+    }
+    idle();
+    EXPECT_TRUE(messages().empty());
+    // Set A: nothing in its time.
+    press();
+    idle();
+    EXPECT_EQ(messages(), std::vector<QString>{"The receiver did not confirm the RTK settings: "
+                                               "press Get to see what it has."});
+    // Set B, then A's late refusals and B's own statuses.
+    press();
+    for (std::uint32_t id : ids) {
+        answerSetStatus(*harness, id, 0);
+    }
+    for (std::uint32_t id : ids) {
+        answerSetStatus(*harness, id, 1);
+    }
+    idle();
+    EXPECT_TRUE(messages().empty()) << messages().front().toStdString();
+    Varnok::setUiScale(1.0);
 }
 
 TEST_F(RtkParamsTest, MoreShowsOnlyForAutoBaseWithAListAnswer) {
