@@ -654,11 +654,13 @@ void AddOutput(std::vector<RoundTripCase>& r) {
                "nmea_keep=1",
                "nmea_rates=7,3,0,0,0,9,0,0,0,0,0",
                "board_logs=GPGGA:0.50,GPGLL:5.00,GPGSV:1.00"};
+    // The refusal comes before the reboot question, each row named with what to do.
     const QString oddRefusal =
-        "NMEA output not set: the receiver reports a rate no item carries for GPGGA (code 7), "
-        "GPGLL (code 9), which its NovAtel board would log at 1 s. Choose a rate for each. Nothing "
-        "was sent.";
-    odd.messages = {"Output selected data after reboot?", oddRefusal};
+        "GPGGALONG: the receiver reports rate code 7, which no item carries and the board may log "
+        "at another rate: choose a rate for it. Nothing was sent.\nGPGLL: the receiver reports "
+        "rate code 9, which no item carries and the board may log at another rate: choose a rate "
+        "for it. Nothing was sent.";
+    odd.messages = {oddRefusal};
     odd.edit = [](Driver& d) {
         auto* layout = d.page()->findChild<QFormLayout*>(QStringLiteral("formLayout"));
         ASSERT_NE(layout, nullptr);
