@@ -911,14 +911,16 @@ TEST_F(NewPanelFetch, EveryCorpusTableCutAnywhereFillsTheList) {
 
 TEST_F(NewPanelFetch, SocketFailuresKeepTheListAndGiveTheEditorsBack) {
     f->cbSource->addItem("KEPT");
-    // Missing fields: marked, no dialog.
+    // Missing fields of a record never read: named as not read, no dialog.
     f->leAddress->clear();
     f->lePort->clear();
     f->tbGetSource->click();
     EXPECT_EQ(prompts(h.prompts),
-              (std::vector<Prompt>{{Prompts::Critical, "Error",
-                                    "Please enter parameters.\nAddress is empty.\nPort: 1 to "
-                                    "65535."}}));
+              (std::vector<Prompt>{
+                  {Prompts::Critical, "Error",
+                   "Please enter parameters.\nAddress was not read from the receiver: press Get to "
+                   "read it, or enter it to set it.\nPort was not read from the receiver: press "
+                   "Get to read it, or enter it to set it."}}));
     EXPECT_TRUE(h.prompts.dialogsRun.empty());
     // Cancelled dialog: nothing happens.
     f->leAddress->setText("127.0.0.1");
