@@ -38,6 +38,7 @@ RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>
     const bool outer = requestDepth_ == 0;
     if (outer) {
         expected_.clear();
+        unbuilt_.clear();
         lastSet_ = 0;
         if (unclaimedSet_ != 0) {
             setStatuses_.forget(unclaimedSet_);
@@ -62,17 +63,24 @@ RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>
             break;
     }
     if (outer) {
-        if (result == RequestResult::Accepted && !expected_.empty()) {
-            lastSet_ = setStatuses_.begin(expected_);
+        if (result == RequestResult::Accepted && (!expected_.empty() || !unbuilt_.empty())) {
+            lastSet_ = setStatuses_.begin(expected_, unbuilt_);
             unclaimedSet_ = lastSet_;
         }
         expected_.clear();
+        unbuilt_.clear();
     }
     return result;
 }
 
 void DeviceManager::expectStatus(const ExpectedStatus& set) {
-    if (requestDepth_ > 0) {
+    if (requestDepth_ == 0) {
+        return;
+    }
+    // A set whose operation built nothing never reached the wire: no status will come for it.
+    if (receiver_ && receiver_->Last_Built() == 0) {
+        unbuilt_.push_back(set);
+    } else {
         expected_.push_back(set);
     }
 }

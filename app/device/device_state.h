@@ -99,6 +99,8 @@ struct DeviceManagerState {
     // built (outermost only) and the ticket of the last request taken (0: none to confirm).
     SetConfirmations setStatuses_;
     std::vector<ExpectedStatus> expected_;
+    // Sets of the request being made whose operation built no command.
+    std::vector<ExpectedStatus> unbuilt_;
     int requestDepth_ = 0;
     unsigned lastSet_ = 0;
     // The last Set no page watches yet: dropped at the next request.

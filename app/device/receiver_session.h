@@ -36,6 +36,9 @@ public:
         calls();
         return BatchResult::Queued;
     }
+    // The commands the last operation made inside a batch built (0: it built nothing, so no
+    // answer will come for it); -1 when the session cannot tell.
+    virtual int Last_Built() { return -1; }
     virtual bool Port_Open(PARAM_COM param) = 0;
     virtual bool Port_Open(PARAM_BT param) = 0;
     virtual bool Port_Open(PARAM_SOCK param) = 0;
@@ -82,24 +85,34 @@ public:
     BatchResult Send_Batch(const std::function<void()>& calls) override {
         return receiver_.Send_Batch(calls);
     }
+    int Last_Built() override { return lastBuilt_; }
     bool Port_Open(PARAM_COM param) override { return receiver_.Port_Open(param); }
     bool Port_Open(PARAM_BT param) override { return receiver_.Port_Open(param); }
     bool Port_Open(PARAM_SOCK param) override { return receiver_.Port_Open(param); }
     bool IsPortOpen() override { return receiver_.IsPortOpen(); }
     bool Port_Close() override { return receiver_.Port_Close(); }
     void ReSetGnsMd(MAINBD_OEM_TYPE boardType) override { receiver_.ReSetGnsMd(boardType); }
-    void Set_Gnss_ElevMask(unsigned int mask) override { receiver_.Set_Gnss_ElevMask(mask); }
+    void Set_Gnss_ElevMask(unsigned int mask) override {
+        const Counted counted(*this);
+        receiver_.Set_Gnss_ElevMask(mask);
+    }
     void Set_Com_Baudrate(QX_COM_BAUD_ENUM rate, QX_COM_PORT_ENUM port) override {
+        const Counted counted(*this);
         receiver_.Set_Com_Baudrate(rate, port);
     }
-    void Set_Com_Baudrate(Com_Baudrate rate) override { receiver_.Set_Com_Baudrate(rate); }
+    void Set_Com_Baudrate(Com_Baudrate rate) override {
+        const Counted counted(*this);
+        receiver_.Set_Com_Baudrate(rate);
+    }
 
 #define VARNOK_OP(result, name, params, args, builder, builderArgs) \
     result name params override {                                   \
+        const Counted counted(*this);                               \
         return receiver_.name args;                                 \
     }
 #define VARNOK_OPX(result, name, params, args) \
     result name params override {              \
+        const Counted counted(*this);          \
         return receiver_.name args;            \
     }
 #include "BVDevice/EmGnss_ReceiverOps.def"
@@ -114,7 +127,18 @@ public:
 #undef VARNOK_GET
 
 private:
+    // Counts what one operation adds to the batch running (outside a batch: 0).
+    struct Counted {
+        explicit Counted(ReceiverSessionAdapter& a)
+            : a_(a), before_(a.receiver_.Batch_Commands()) {}
+        ~Counted() { a_.lastBuilt_ = static_cast<int>(a_.receiver_.Batch_Commands() - before_); }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+        ReceiverSessionAdapter& a_;
+        std::size_t before_;
+    };
     Brevan2011::BVDevice::EmGnss_Receiver receiver_;
+    int lastBuilt_ = -1;
 };
 
 }  // namespace Varnok

@@ -2,13 +2,17 @@
 
 namespace Varnok {
 
-unsigned SetConfirmations::begin(const std::vector<ExpectedStatus>& sets) {
+unsigned SetConfirmations::begin(const std::vector<ExpectedStatus>& sets,
+                                 const std::vector<ExpectedStatus>& unbuilt) {
     dropExpired(Clock::now());
     if (++lastTicket_ == 0) {
         lastTicket_ = 1;
     }
     for (const ExpectedStatus& s : sets) {
-        entries_.push_back({lastTicket_, s, false, 0});
+        entries_.push_back({lastTicket_, s, false, true, 0});
+    }
+    for (const ExpectedStatus& s : unbuilt) {
+        entries_.push_back({lastTicket_, s, true, false, 0});
     }
     while (entries_.size() > kMaxWaiting) {
         entries_.pop_front();
@@ -57,6 +61,10 @@ SetConfirmations::Outcome SetConfirmations::outcome(unsigned ticket) const {
     Outcome o;
     for (const Entry& e : entries_) {
         if (e.ticket != ticket || e.abandoned) {
+            continue;
+        }
+        if (!e.built) {
+            o.unbuilt.push_back(e.set.item);
             continue;
         }
         ++o.sent;

@@ -34,13 +34,17 @@ public:
         std::vector<const char*> refused;
         // What the sets not answered set, in the order they went out.
         std::vector<const char*> unanswered;
+        // What the sets whose operation built no command set: nothing went out for them, so
+        // no status is waited for.
+        std::vector<const char*> unbuilt;
         bool complete() const { return answered == sent; }
         bool allRefused() const { return sent != 0 && refused.size() == sent; }
     };
 
     // A Set the session took, its sets in the order they went out; its ticket (never 0).
     using Clock = std::chrono::steady_clock;
-    unsigned begin(const std::vector<ExpectedStatus>& sets);
+    unsigned begin(const std::vector<ExpectedStatus>& sets,
+                   const std::vector<ExpectedStatus>& unbuilt = {});
     void response(std::uint32_t commandId, int status);
     Outcome outcome(unsigned ticket) const;
     // The Set is given up: its sets still waiting take their own late statuses until answered
@@ -58,6 +62,8 @@ private:
         unsigned ticket = 0;
         ExpectedStatus set;
         bool answered = false;
+        // False for a set that built no command: answered from the start, never matched.
+        bool built = true;
         int status = 0;
         bool abandoned = false;
         Clock::time_point until{};

@@ -404,23 +404,28 @@ void Widget::checkSetWatch(bool timedOut) {
     if (!o.complete() && !timedOut) {
         return;
     }
-    QString text;
-    if (!o.refused.empty()) {
+    // " (item, item)" for the sets named, each once; empty when none is known.
+    const auto named = [](const std::vector<const char*>& sets) {
         QStringList items;
-        for (const char* item : o.refused) {
+        for (const char* item : sets) {
             const QString name =
                 item ? QCoreApplication::translate("SetConfirmations", item) : QString();
             if (!name.isEmpty() && !items.contains(name)) {
                 items << name;
             }
         }
-        const QString named = items.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral(" (%1)").arg(items.join(QStringLiteral(", ")));
+        return items.isEmpty() ? QString()
+                               : QStringLiteral(" (%1)").arg(items.join(QStringLiteral(", ")));
+    };
+    QString text;
+    if (!o.refused.empty()) {
         text = o.allRefused() ? tr("The receiver refused the %1%2: nothing was changed.")
-                                    .arg(setWatch_.what, named)
+                                    .arg(setWatch_.what, named(o.refused))
                               : tr("The receiver refused the %1%2: press Get to see what it has.")
-                                    .arg(setWatch_.what, named);
+                                    .arg(setWatch_.what, named(o.refused));
+    } else if (!o.unbuilt.empty()) {
+        text = tr("Part of the %1%2 could not be sent: press Get to see what the receiver has.")
+                   .arg(setWatch_.what, named(o.unbuilt));
     } else if (!o.complete() && dm->answersSets()) {
         text = tr("The receiver did not confirm the %1: press Get to see what it has.")
                    .arg(setWatch_.what);
@@ -428,6 +433,7 @@ void Widget::checkSetWatch(bool timedOut) {
     SetResult result;
     result.taken = text.isEmpty();
     result.untaken = o.refused;
+    result.untaken.insert(result.untaken.end(), o.unbuilt.begin(), o.unbuilt.end());
     if (dm->answersSets()) {
         result.untaken.insert(result.untaken.end(), o.unanswered.begin(), o.unanswered.end());
     }

@@ -920,6 +920,11 @@ unsigned long EmGnss_Receiver::pendingBoundMs() const {
     return pendingPausesMs() + 1000;
 }
 
+std::size_t EmGnss_Receiver::Batch_Commands() {
+    DataGuard lock(dataLock_);
+    return batch_ != nullptr ? batch_->size() : 0;
+}
+
 std::uint64_t EmGnss_Receiver::Refused_Requests() const {
     return refusedTotal_.load(std::memory_order_acquire);
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -225,6 +226,9 @@ public:
     // Refused_Requests. A batch inside a batch joins it (and says Queued). Not for Send_QxMdl,
     // whose wait needs its command queued at once.
     BatchResult Send_Batch(const std::function<void()>& calls);
+    // The commands the batch running on this thread has built so far (0 outside a batch), so
+    // a caller can tell an operation that built nothing from one that did.
+    std::size_t Batch_Commands();
 
     // ---- Command operations: each builds its commands in the facade under dataLock and
     // queues them whole (or not at all, when the queue cannot take them), then wakes the

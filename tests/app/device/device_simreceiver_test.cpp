@@ -300,6 +300,36 @@ TEST_F(SimulatedReceiver, NewProtocolPositionOutputIsOneRateItemWithoutAPort) {
     EXPECT_TRUE(dm->closePort());
 }
 
+// A set whose operation built no command (a record item cannot carry a rate) never reached the
+// wire, so its Set waits for no status for it and names it as not sent.
+TEST_F(SimulatedReceiver, ASetWhoseOperationBuiltNothingWaitsForNoStatus) {
+    startSim({"protocol=new"});
+    dm->setDeviceType(1);
+    ASSERT_TRUE(dm->connectDevice(2, 0, 9600, loopback()));
+    ASSERT_TRUE(waitForStatus(4));
+    using Access = Varnok::DeviceManagerTestAccess;
+    int builtForRecord = -2;
+    int builtForRate = -2;
+    const Varnok::RequestResult result = Access::request(*dm, [&](Varnok::ReceiverSession* s) {
+        s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{0x0452, 1}},
+                               static_cast<QX_GNSS_IO_ID_ENUM>(1));
+        builtForRecord = s->Last_Built();
+        Access::expectStatus(*dm, {0, "record"});
+        s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{0x0410, 9}},
+                               static_cast<QX_GNSS_IO_ID_ENUM>(1));
+        builtForRate = s->Last_Built();
+        Access::expectStatus(*dm, {0, "rate"});
+    });
+    EXPECT_EQ(result, Varnok::RequestResult::Accepted);
+    EXPECT_EQ(builtForRecord, 0);
+    EXPECT_GT(builtForRate, 0);
+    const Varnok::SetConfirmations::Outcome o = dm->setOutcome(dm->lastSetTicket());
+    EXPECT_EQ(o.sent, 1u) << "only the rate went out, so only its status is waited for";
+    ASSERT_EQ(o.unbuilt.size(), 1u);
+    EXPECT_STREQ(o.unbuilt.front(), "record");
+    EXPECT_TRUE(dm->closePort());
+}
+
 TEST_F(SimulatedReceiver, OldProtocolStaticFilesAreListedAndDownloaded) {
     // Two files: 2020-09-15 05:26:24 (1 h 30 min) and 16 s later; 130 bytes each, so a
     // download comes in pieces of 55, 55 and 20.

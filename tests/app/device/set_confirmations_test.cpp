@@ -64,6 +64,27 @@ TEST(SetConfirmations, StatusesFindTheirSets) {
     }
 }
 
+// A set that built no command is not waited for and no status is ever matched to it; it is
+// named as not sent.
+TEST(SetConfirmations, ASetThatBuiltNothingIsNamedAndNeverMatched) {
+    SetConfirmations s;
+    const unsigned ticket = s.begin({{0x0451, "elevation"}}, {{0x0452, "base"}, {0, "network"}});
+    SetConfirmations::Outcome o = s.outcome(ticket);
+    EXPECT_EQ(o.sent, 1u);
+    EXPECT_EQ(names(o.unbuilt), (std::vector<std::string>{"base", "network"}));
+    s.response(0x0452, 0);
+    s.response(0, 0);
+    EXPECT_FALSE(s.answersSets()) << "a status for a set never sent counted as an answer";
+    s.response(0x0451, 1);
+    o = s.outcome(ticket);
+    EXPECT_TRUE(o.complete());
+    EXPECT_TRUE(o.refused.empty());
+    EXPECT_FALSE(o.allRefused());
+    // Given up, nothing of it is kept.
+    s.abandon(ticket, SetConfirmations::Clock::now());
+    EXPECT_TRUE(s.outcome(ticket).unbuilt.empty());
+}
+
 TEST(SetConfirmations, TwoSetsAndAConnectionAnew) {
     SetConfirmations s;
     const unsigned first = s.begin({{0x0703, "frequency"}});

@@ -116,6 +116,7 @@ public:
             ended();
         });
     }
+    int Last_Built() override { return inner_->Last_Built(); }
     bool Port_Open(PARAM_COM param) override { return inner_->Port_Open(param); }
     bool Port_Open(PARAM_BT param) override { return inner_->Port_Open(param); }
     bool Port_Open(PARAM_SOCK param) override { return inner_->Port_Open(param); }

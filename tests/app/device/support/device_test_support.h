@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
     static void setWorkingStatusExtension(DeviceManager& m, bool on) { m.flags_.g = on; }
     static void setBoardType(DeviceManager& m, int board) { m.boardType_ = board; }
     static void connectTimeOut(DeviceManager& m) { m.onTryToConnectTimeOut(); }
+    // A request as a request builder makes it, and the status its last set waits for.
+    static RequestResult request(DeviceManager& m,
+                                 const std::function<void(ReceiverSession*)>& calls) {
+        return m.request(calls);
+    }
+    static void expectStatus(DeviceManager& m, const ExpectedStatus& set) { m.expectStatus(set); }
     static void setStaticStatusQuery(DeviceManager& m, bool on) { m.flags_.i = on; }
     static void setOutputExtensions(DeviceManager& m, bool on) { m.flags_.h = on; }
     // An IO's data configuration list, as its answer would keep it.

@@ -67,12 +67,29 @@ public:
         return std::static_pointer_cast<std::function<Sig>>(it->second);
     }
 
+    // The operation of that name builds no command from now on (an item the protocol cannot
+    // carry): it is not recorded and adds nothing to its batch.
+    void buildsNothing(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unbuildable_.push_back(name);
+    }
+    bool canBuild(const std::string& name) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& n : unbuildable_) {
+            if (n == name) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // A full session queue: every request is refused whole, nothing of it recorded.
     std::atomic<bool> queueFull{false};
     std::atomic<std::uint64_t> refused{0};
 
 private:
     mutable std::mutex mutex_;
+    std::vector<std::string> unbuildable_;
     std::vector<std::string> lines_;
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> answers_;
 };
@@ -215,6 +232,7 @@ public:
         }
         return BatchResult::Queued;
     }
+    int Last_Built() override { return lastBuilt_; }
     bool Port_Close() override {
         script_->record("Port_Close()");
         open_ = false;
@@ -225,18 +243,21 @@ public:
     }
     void Set_Gnss_ElevMask(unsigned int mask) override {
         ++built_;
+        lastBuilt_ = 1;
         if (!dropping_) {
             script_->record("Set_Gnss_ElevMask(" + fakeArg(mask) + ")");
         }
     }
     void Set_Com_Baudrate(QX_COM_BAUD_ENUM rate, QX_COM_PORT_ENUM port) override {
         ++built_;
+        lastBuilt_ = 1;
         if (!dropping_) {
             script_->record("Set_Com_Baudrate(" + fakeArgs(rate, port) + ")");
         }
     }
     void Set_Com_Baudrate(Com_Baudrate rate) override {
         ++built_;
+        lastBuilt_ = 1;
         if (!dropping_) {
             script_->record("Set_Com_Baudrate(" + fakeArg(rate) + ")");
         }
@@ -244,7 +265,13 @@ public:
 
 #define VARNOK_FAKE_ROW(result, name, params, args, builds)  \
     result name params override {                            \
-        built_ += (builds);                                  \
+        if ((builds) != 0) {                                 \
+            lastBuilt_ = script_->canBuild(#name) ? 1 : 0;   \
+            built_ += lastBuilt_;                            \
+            if (lastBuilt_ == 0) {                           \
+                return fakeDefault<result>();                \
+            }                                                \
+        }                                                    \
         if (dropping_) {                                     \
             return fakeDefault<result>();                    \
         }                                                    \
@@ -286,6 +313,8 @@ private:
     bool dropping_ = false;
     // Operations the batch running made.
     unsigned built_ = 0;
+    // Commands the last operation built.
+    int lastBuilt_ = -1;
 };
 
 // A factory for DeviceManager that makes FakeSessions over one script and keeps the latest.

@@ -529,6 +529,8 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
         QString told;
         // A status no set waits for comes during the Set (a power switch's).
         bool powerSwitch = false;
+        // The base position's operation builds no command, so no status can come for it.
+        bool baseUnbuilt = false;
     } cases[] = {
         {"all taken", false, {1, 1, 1, 1, 1, 1, 1}, QString()},
         {"one refused",
@@ -554,6 +556,13 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
          "The receiver did not confirm the RTK settings" + getHint},
         {"none answered by a receiver that never answers a set", false, {}, QString()},
         {"only a power switch answered during the Set", false, {}, QString(), true},
+        {"the base position never went out, the rest taken",
+         true,
+         {1, 1, 1, 1, 1, 1, 1},
+         "Part of the RTK settings (base position) could not be sent: press Get to see what the "
+         "receiver has.",
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,6 +572,9 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
         if (c.answeredBefore) {
             setAnswered(page, 1);
         }
+        if (c.baseUnbuilt) {
+            harness->script().buildsNothing("Send_Gnss_Base_Position");
+        }
         harness->prompts.shown.clear();
         key(page, "Set")->trigger();
         ShellHarness::deliver();
@@ -571,7 +583,9 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
             answerSetStatus(*harness, 0x0A01, 1);
         }
         for (std::size_t i = 0; i < c.statuses.size(); ++i) {
-            answerSetStatus(*harness, ids[i], c.statuses[i]);
+            if (!(c.baseUnbuilt && ids[i] == 0x0452)) {
+                answerSetStatus(*harness, ids[i], c.statuses[i]);
+            }
         }
         runOutTicks(page);
         ASSERT_TRUE(ShellHarness::waitFor([&] {

@@ -178,6 +178,7 @@ public:
     BatchResult Send_Batch(const std::function<void()>& calls) override {
         return inner_->Send_Batch(calls);
     }
+    int Last_Built() override { return inner_->Last_Built(); }
     bool Port_Open(PARAM_COM param) override {
         ConnectSteps::Span span(steps_.get(), kPortOpenStep);
         return inner_->Port_Open(param);
