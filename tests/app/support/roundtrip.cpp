@@ -949,6 +949,29 @@ void RoundTrip::squeezedPress(Impl& t, const RoundTripCase& c, int room, const c
     if (onlyIfAsked && t.squeeze->total.load() == 0) {
         return;  // the page refused the press itself: the press below judges that
     }
+    if (room > 0) {
+        // A value the untouched press sent is no longer an edit, so the press may now make
+        // fewer operations than it did. Made in one request that fits the room, it is no
+        // refusal to judge: it must end and leave the receiver as the untouched press left it.
+        ASSERT_TRUE(Driver::waitFor([&] {
+            return dm->refusedRequests() != refusedBefore || t.idle(c.press, 0);
+        })) << "waited for "
+            << c.press << " to be refused or to end";
+        if (dm->refusedRequests() == refusedBefore && t.squeeze->requests.load() == 1 &&
+            t.squeeze->total.load() <= room) {
+            unsqueeze.s->room = -1;
+            ASSERT_TRUE(t.barrier()) << "the page's requests did not end";
+            State after;
+            ASSERT_TRUE(t.dump(&after));
+            std::vector<std::string> ignored = volatileKeys();
+            ignored.insert(ignored.end(), c.ignore.begin(), c.ignore.end());
+            const std::string differences = Describe(from, after, {}, ignored);
+            EXPECT_TRUE(differences.empty())
+                << "the receiver's state after a press that fitted the room:\n"
+                << differences;
+            return;
+        }
+    }
     const auto same = [](const auto& a, const auto& b) {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };

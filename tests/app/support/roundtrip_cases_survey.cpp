@@ -505,6 +505,27 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
                   Change("auto_base_distance", "20", "its whole metres")};
     r.push_back(old);
 
+    // The editor stays off while the page's query is out: a distance typed once it timed out
+    // survives the answer that comes late, and the untouched press writes the typed distance,
+    // not the receiver's.
+    RoundTripCase late = old;
+    late.name = "BasePositionOldDistanceTypedAfterItsQueryTimedOut";
+    late.held = {"Query_BasePosition_Difference"};
+    late.whileHeld = [](Driver& d) {
+        d.endQueryNow();
+        QWidget* distance = d.widget("leDist");
+        ASSERT_TRUE(Driver::waitFor([distance] { return distance->isEnabled(); }))
+            << "the distance editor stayed off after the query timed out";
+        d.typeText("leDist", "20.5");
+    };
+    late.shows = {{"leDist", "20.5"}};
+    late.expected = {
+        Change("base_list_radius", "20.5", "the distance typed while its answer was out"),
+        Change("auto_base_distance", "20", "its whole metres")};
+    late.edit = nullptr;
+    late.edited = {};
+    r.push_back(late);
+
     // No distance answer: the default shown is marked and never written untouched.
     RoundTripCase silent = old;
     silent.name = "BasePositionOldDistanceUnanswered";
