@@ -24,6 +24,7 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "BVComm/PortPaths.h"
 #include "SimReceiver/SimProcess.h"
@@ -327,6 +328,22 @@ void WalkFocus(QWidget* page) {
     ShellHarness::deliver();
 }
 
+// The editors a user can reach now ("Scope/name" where the page has several of that name).
+std::vector<std::string> EnabledEditors(QWidget* page) {
+    std::vector<std::string> names;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool editor = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w);
+        if (editor && !w->objectName().isEmpty() && w->isEnabled() && w->isVisibleTo(page)) {
+            const QWidget* scope = w->parentWidget();
+            names.push_back(
+                (scope ? scope->objectName() + QLatin1Char('/') : QString()).toStdString() +
+                w->objectName().toStdString());
+        }
+    }
+    return names;
+}
+
 const char* LinkName(Link link) {
     return link == Link::Pty ? "Pty" : "Tcp";
 }
@@ -338,11 +355,33 @@ std::vector<Rows>& rowsList() {
     static std::vector<Rows> list;
     return list;
 }
+std::vector<Rows>& derivedList() {
+    static std::vector<Rows> list;
+    return list;
+}
 }  // namespace
 
-bool listRows(Rows rows) {
+bool listRows(Rows rows, bool derived) {
     rowsList().push_back(rows);
+    if (derived) {
+        derivedList().push_back(rows);
+    }
     return true;
+}
+
+const RoundTripCase& plainRow(const std::string& name) {
+    // Derived areas are left out: building one must not build another (nor itself) again.
+    for (Rows rows : rowsList()) {
+        if (std::find(derivedList().begin(), derivedList().end(), rows) != derivedList().end()) {
+            continue;
+        }
+        for (const RoundTripCase& c : rows()) {
+            if (c.name == name) {
+                return c;
+            }
+        }
+    }
+    throw std::runtime_error("no round-trip row " + name + " to build a row from");
 }
 
 const std::vector<Rows>& allRows() {
@@ -352,7 +391,7 @@ const std::vector<Rows>& allRows() {
 const std::vector<std::string>& volatileKeys() {
     // Counters of a running log-on or dial: queries move them; the link's end a case sets.
     static const std::vector<std::string> keys = {"logon_count", "dial_left", "dial_target",
-                                                  "close_at", "hold"};
+                                                  "close_at",    "hold",      "silent_from"};
     return keys;
 }
 
@@ -773,7 +812,8 @@ void RoundTrip::run() {
     auto press = [&](const std::vector<QMessageBox::StandardButton>& answers,
                      const std::vector<QString>& messages, const State& from,
                      const std::vector<Change>& expected, const char* step, State* after,
-                     bool* lost, std::size_t* sentOut = nullptr, int* madeOut = nullptr) {
+                     bool* lost, std::size_t* sentOut = nullptr, int* madeOut = nullptr,
+                     std::string* firstOut = nullptr) {
         SCOPED_TRACE(step);
         t.prompts.shown.clear();
         t.prompts.answers.assign(answers.begin(), answers.end());
@@ -839,6 +879,16 @@ void RoundTrip::run() {
         if (sentOut != nullptr) {
             *sentOut = sent;
         }
+        if (firstOut != nullptr) {
+            // The press's first request: polls and the keep-alive are the page's or the link's.
+            for (std::size_t i = sentBefore; i < sentAfter && i < n.size(); ++i) {
+                if (std::find(c.polls.begin(), c.polls.end(), n[i]) == c.polls.end() &&
+                    n[i] != "Send_200Data") {
+                    *firstOut = n[i];
+                    break;
+                }
+            }
+        }
         const std::string wrong =
             WrongWrites(t.sim.writes(), n, sentBefore, sentAfter, from, expected, ignored, c.page);
         EXPECT_TRUE(wrong.empty()) << "written neither as read nor as typed:\n" << wrong;
@@ -847,11 +897,57 @@ void RoundTrip::run() {
         EXPECT_TRUE(differences.empty()) << "the receiver's state:\n" << differences;
     };
 
+    // A receiver that stops answering during the Set: first known to answer sets (a press it
+    // answers), then silent from that press's first request on, the page's timers at once.
+    struct Silence {
+        Impl* t = nullptr;
+        void end() {
+            if (t != nullptr) {
+                Varnok::setUiScale(1.0);
+                std::string error;
+                EXPECT_TRUE(t->sim.configure("silent_from=", &error)) << error;
+                t = nullptr;
+            }
+        }
+        ~Silence() { end(); }
+    } silence;
+    std::vector<std::string> editors;
+    if (c.silentSet) {
+        State answered;
+        std::string first;
+        press(c.answers, c.answeredMessages, before, c.expected, "answered before the silence",
+              &answered, &linkLost, nullptr, nullptr, &first);
+        if (HasFatalFailure() || linkLost) {
+            return;
+        }
+        ASSERT_FALSE(first.empty()) << c.press << " sent nothing to fall silent from";
+        SCOPED_TRACE("the receiver silent from " + first);
+        ASSERT_TRUE(t.sim.configure("silent_from=" + first, &error)) << error;
+        silence.t = &t;
+        // No status comes, so the set time runs out at once; and the given-up sets stop
+        // waiting for late statuses at once, so the later edit's statuses count as its own.
+        Varnok::setUiScale(0);
+        editors = EnabledEditors(t.driver->page());
+    }
     State set;
     std::size_t untouchedSent = 0;
     int untouchedMade = 0;
-    press(c.answers, c.messages, before, c.expected, "untouched", &set, &linkLost, &untouchedSent,
-          &untouchedMade);
+    press(c.answers, c.messages, before, c.expected,
+          c.silentSet ? "untouched, the receiver silent" : "untouched", &set, &linkLost,
+          &untouchedSent, &untouchedMade);
+    if (c.silentSet && !HasFatalFailure() && !linkLost) {
+        const std::vector<std::string> now = EnabledEditors(t.driver->page());
+        std::vector<std::string> off;
+        for (const std::string& e : editors) {
+            if (std::find(now.begin(), now.end(), e) == now.end()) {
+                off.push_back(e);
+            }
+        }
+        EXPECT_TRUE(off.empty()) << "after the silent receiver's Set these editors stayed "
+                                    "disabled: "
+                                 << ::testing::PrintToString(off);
+    }
+    silence.end();
     if (HasFatalFailure() || linkLost) {
         return;
     }

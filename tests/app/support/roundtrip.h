@@ -34,6 +34,8 @@
 // Adding a page: write tests/app/support/roundtrip_cases_<area>.cpp (CMake finds it), with a
 // function returning a static std::vector<RoundTripCase>, and end the file with
 //   VARNOK_ROUNDTRIP_ROWS(Area, AreaCases);
+// (rows built from other areas' rows with plainRow, as the refused and silent Sets' are, end
+// with VARNOK_ROUNDTRIP_DERIVED_ROWS instead).
 // Fill each case with
 //   name      unique in the area, letters, digits and '_' ("OldBoard2TextsAtTheirLimit");
 //   page      the page name the frame registers ("Info", "Static", "0183OutPut"), or open;
@@ -58,7 +60,14 @@
 //   edit      edits one field (use typeText, choose, click so the page sees a user's edit);
 //   edited    what that edit and the press must change, nothing else;
 //   ignore    simulator keys that change by themselves for this page (counters);
-//   polls     requests the page sends on a timer of its own (not counted as the press's).
+//   polls     requests the page sends on a timer of its own (not counted as the press's);
+//   silentSet a receiver that stops answering during the Set: the untouched press is made
+//             first with every answer (showing answeredMessages), so the receiver is known to
+//             answer sets; then again with the receiver silent from that press's first request
+//             on (simulator key silent_from), the page's timers scaled to nothing (its set time
+//             runs out at once); that press shows messages and must leave every editor it
+//             found enabled enabled again. The silence ends once it came back, before the later
+//             steps (second Get, squeeze, edit), which find the receiver answering again.
 #pragma once
 
 #include <QMessageBox>
@@ -144,6 +153,10 @@ struct RoundTripCase {
     std::vector<std::string> ignore;
     // Requests the page sends by itself on a timer (status polls): not counted as the press's.
     std::vector<std::string> polls;
+    // The untouched press meets a receiver silent from its first request on, after a first
+    // press answered that shows answeredMessages.
+    bool silentSet = false;
+    std::vector<QString> answeredMessages;
     // Requests whose answers wait while whileHeld runs, the page's opening query out.
     std::vector<std::string> held;
     Hook whileHeld;
@@ -200,10 +213,13 @@ struct Param {
     Link link = Link::Pty;
 };
 
-// The rows of every area, as VARNOK_ROUNDTRIP_ROWS lists them (the coverage check).
+// The rows of every area, as VARNOK_ROUNDTRIP_ROWS lists them (the coverage check). Rows built
+// from other areas' rows (VARNOK_ROUNDTRIP_DERIVED_ROWS) are listed as derived.
 using Rows = const std::vector<RoundTripCase>& (*)();
-bool listRows(Rows rows);
+bool listRows(Rows rows, bool derived = false);
 const std::vector<Rows>& allRows();
+// The row of that name in an area not derived; throws when there is none.
+const RoundTripCase& plainRow(const std::string& name);
 
 // One parameter per case and link.
 std::vector<Param> expand(const std::vector<RoundTripCase>& rows);
@@ -240,9 +256,12 @@ private:
 
 }  // namespace varnok_test
 
-#define VARNOK_ROUNDTRIP_ROWS(area, rows)                                                   \
+#define VARNOK_ROUNDTRIP_AREA(area, rows, derived)                                          \
     [[maybe_unused]] static const bool area##RowsListed =                                   \
-        ::varnok_test::roundtrip::listRows(rows);                                           \
+        ::varnok_test::roundtrip::listRows(rows, derived);                                  \
     INSTANTIATE_TEST_SUITE_P(area, RoundTrip,                                               \
                              ::testing::ValuesIn(::varnok_test::roundtrip::expand(rows())), \
                              ::varnok_test::roundtrip::paramName)
+#define VARNOK_ROUNDTRIP_ROWS(area, rows) VARNOK_ROUNDTRIP_AREA(area, rows, false)
+// Rows built from other areas' rows with plainRow.
+#define VARNOK_ROUNDTRIP_DERIVED_ROWS(area, rows) VARNOK_ROUNDTRIP_AREA(area, rows, true)

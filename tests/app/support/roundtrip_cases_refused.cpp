@@ -2,8 +2,6 @@
 // row again, with a receiver that answers every set with status 0 and keeps nothing. The
 // untouched Set must say, once, that the receiver refused it (a page that ignores the status
 // shows nothing and fails), and the receiver must end as it began.
-#include <stdexcept>
-
 #include "roundtrip.h"
 
 namespace varnok_test {
@@ -13,25 +11,8 @@ using roundtrip::Driver;
 using roundtrip::Hook;
 using roundtrip::RoundTripCase;
 
-const std::vector<RoundTripCase>& RefusedCases();
-
-// The row of that name in another area.
-const RoundTripCase& rowNamed(const std::string& name) {
-    for (roundtrip::Rows rows : roundtrip::allRows()) {
-        if (rows == &RefusedCases) {
-            continue;
-        }
-        for (const RoundTripCase& c : rows()) {
-            if (c.name == name) {
-                return c;
-            }
-        }
-    }
-    throw std::runtime_error("no round-trip row " + name + " to refuse");
-}
-
 RoundTripCase refused(const std::string& base, std::vector<QString> told) {
-    RoundTripCase c = rowNamed(base);
+    RoundTripCase c = roundtrip::plainRow(base);
     c.name = base + "SetRefused";
     c.sim.push_back("refuse=all");
     c.expected.clear();
@@ -87,6 +68,6 @@ const std::vector<RoundTripCase>& RefusedCases() {
 
 }  // namespace
 
-VARNOK_ROUNDTRIP_ROWS(Refused, RefusedCases);
+VARNOK_ROUNDTRIP_DERIVED_ROWS(Refused, RefusedCases);
 
 }  // namespace varnok_test
