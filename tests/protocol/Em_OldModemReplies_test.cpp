@@ -331,8 +331,34 @@ TEST(Em_OldModemReplies, ChannelLists) {
     r = Vi(rx, AtReply(0x85, Bytes(31, 9)));
     EXPECT_EQ(r.flags, 0u);
     EXPECT_EQ(rx.radio.channelFreqs[15], 0x10F);
-    EXPECT_EQ(Vi(rx, AtReply(0x93, Bytes(15, 9))).flags, 0u);
-    EXPECT_EQ(rx.radio.channelTypes[0], 2);
+    // A use list cut short of its stated sixteen codes, or longer than sixteen: the list stays.
+    Bytes cut = AtReply(0x93, Bytes(16, 9));
+    cut.erase(cut.begin() + 7, cut.begin() + 15);
+    for (const Bytes& bad : {cut, AtReply(0x93, Bytes(17, 9))}) {
+        EXPECT_EQ(Vi(rx, bad).flags, 0u);
+        ASSERT_EQ(rx.radio.channelTypes.size(), 16u);
+        EXPECT_EQ(rx.radio.channelTypes[0], 2);
+    }
+}
+
+// An answer stating fewer than sixteen uses carries the first channels' alone: those are
+// kept and the rest left out, never filled in.
+TEST(Em_OldModemReplies, AShortUseListKeepsTheUsesItCarries) {
+    for (std::size_t n : {std::size_t{8}, std::size_t{15}, std::size_t{0}}) {
+        Em_OldReceiver rx;
+        rx.radio.channelTypes.assign(16, 3);
+        Bytes codes;
+        for (std::size_t i = 0; i < n; ++i) {
+            codes.push_back(static_cast<std::uint8_t>(i % 2 == 0 ? 1 : 255));
+        }
+        const Em_OldReport r = Vi(rx, AtReply(0x93, codes));
+        EXPECT_EQ(r.category, 8) << n;
+        EXPECT_EQ(r.flags, 0x200u) << n;
+        ASSERT_EQ(rx.radio.channelTypes.size(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(rx.radio.channelTypes[i], codes[i]) << n << " " << i;
+        }
+    }
 }
 
 // A source-list piece in a 't' reply: min(N, b - 10) data bytes from byte 7, never the check

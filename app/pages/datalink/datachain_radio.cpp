@@ -711,6 +711,10 @@ void DataChain_Radio::onChannelChanged(int index) {
     if (v >= 0 && v < static_cast<int>(channelTypes_.size())) {
         ui_->lblFreqTips->setText(LF::channelUseText(channelTypes_[static_cast<std::size_t>(v)],
                                                      LogicContext::radioCanTransmit()));
+    } else if (!channelTypes_.empty()) {
+        // A short uses answer: this channel's use was not read, and the last one shown is
+        // another channel's.
+        ui_->lblFreqTips->clear();
     }
     if (v == 0 && !ui_->cbType->isHidden()) {
         {

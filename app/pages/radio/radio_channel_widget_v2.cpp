@@ -438,8 +438,10 @@ void RadioChannelWidget_V2::showChannelTypes(const std::vector<int>& codes) {
             box->setCheckState(Qt::PartiallyChecked);
         }
     }
-    setAllBox(allRx_, allRx);
-    setAllBox(allTx_, allTx);
+    // An All box speaks for every channel: not while some use is not known.
+    const bool whole = n == rows_.size();
+    setAllBox(allRx_, whole && allRx);
+    setAllBox(allTx_, whole && allTx);
 }
 
 void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
@@ -612,10 +614,11 @@ void RadioChannelWidget_V2::setAllBox(QCheckBox* all, bool checked) {
     all->setChecked(checked);
 }
 
+// A box showing a use not known is no tick.
 void RadioChannelWidget_V2::onRXStateChanged(int) {
     bool all = true;
     for (const Row& row : rows_) {
-        all = all && row.rx->isChecked();
+        all = all && row.rx->checkState() == Qt::Checked;
     }
     setAllBox(allRx_, all);
 }
@@ -623,7 +626,7 @@ void RadioChannelWidget_V2::onRXStateChanged(int) {
 void RadioChannelWidget_V2::onTXStateChanged(int) {
     bool all = true;
     for (const Row& row : rows_) {
-        all = all && row.tx->isChecked();
+        all = all && row.tx->checkState() == Qt::Checked;
     }
     setAllBox(allTx_, all);
 }

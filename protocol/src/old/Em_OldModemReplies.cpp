@@ -289,12 +289,20 @@ bool Channel_Freqs(Em_OldReceiver& rx, const Message& msg, bool*) {
     return true;
 }
 
+// A short use list whose stated length matches its bytes holds the first channels' uses only:
+// the list keeps just those, so the others stay not known rather than the whole answer lost.
 bool Channel_Types(Em_OldReceiver& rx, const Message& msg, bool*) {
+    std::size_t n = 16;
     if (msg.b != 26) {
-        return false;
+        const std::size_t stated = static_cast<std::size_t>(msg.At(3)) | (msg.At(4) << 8) |
+                                   (msg.At(5) << 16) | (static_cast<std::size_t>(msg.At(6)) << 24);
+        if (stated >= 16 || msg.b != stated + 10) {
+            return false;
+        }
+        n = stated;
     }
     rx.radio.channelTypes.clear();
-    for (std::size_t i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         rx.radio.channelTypes.push_back(msg.m[7 + i]);
     }
     return true;

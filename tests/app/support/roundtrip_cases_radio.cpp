@@ -641,6 +641,59 @@ const std::vector<RoundTripCase>& RadioCases() {
             {"channel_types", "5,7,9,1,4,6,8,10,0,1,2,3,0,1,2,3", "channel 3 ticked receive"}};
         r.push_back(tableOddNoTx);
 
+        // The use answer carries the first eight channels alone: those show as read, the other
+        // eight as not known (neither box on nor off). The untouched Set writes every frequency
+        // and the eight uses read, none of the others (no 0 has stood there: a guessed use
+        // changes the receiver); a read channel's use changed goes out with the rest as read.
+        RoundTripCase tableHalf = table;
+        tableHalf.name = "OldChannelTableHalfTheUsesAnswered";
+        tableHalf.sim = {"firmware=8.20", "radio_type=6", "channel_spacing=0",
+                         "channel_types=0,1,2,3,0,1,2,3,1,2,3,1,2,3,1,2",
+                         "channel_types_answered=8"};
+        tableHalf.prepare = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(page->txBox(0)->isVisibleTo(page));
+            ASSERT_TRUE(page->setAction()->isEnabled()) << "the half-read table cannot be set";
+            for (int ch = 0; ch < 16; ++ch) {
+                const int code = ch % 4;
+                const Qt::CheckState rx = ch >= 8                  ? Qt::PartiallyChecked
+                                          : code == 0 || code == 1 ? Qt::Checked
+                                                                   : Qt::Unchecked;
+                const Qt::CheckState tx = ch >= 8                  ? Qt::PartiallyChecked
+                                          : code == 0 || code == 2 ? Qt::Checked
+                                                                   : Qt::Unchecked;
+                EXPECT_EQ(page->rxBox(ch)->checkState(), rx) << "channel " << ch;
+                EXPECT_EQ(page->txBox(ch)->checkState(), tx) << "channel " << ch;
+                EXPECT_FALSE(page->unlistedUse(ch).has_value()) << "channel " << ch;
+            }
+            EXPECT_FALSE(page->allRxBox()->isChecked());
+            EXPECT_FALSE(page->allTxBox()->isChecked());
+        };
+        tableHalf.edit = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            page->rxBox(2)->click();
+        };
+        tableHalf.edited = {{"channel_types", "0,1,0,3,0,1,2,3,1,2,3,1,2,3,1,2",
+                             "channel 2 ticked receive beside its transmit as read"}};
+        r.push_back(tableHalf);
+
+        // One box ticked in a channel whose use was not read: the other half is not known, so
+        // the Set is refused naming it, and nothing goes out.
+        RoundTripCase tableHalfTicked = tableHalf;
+        tableHalfTicked.name = "OldChannelTableUnreadUseHalfTickedIsRefused";
+        tableHalfTicked.edit = [](Driver& d) {
+            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+            ASSERT_NE(page, nullptr);
+            page->rxBox(10)->click();
+        };
+        tableHalfTicked.edited = {};
+        tableHalfTicked.editMessages = {
+            "Channel 10 TX was not read from the receiver: nothing was sent. Tick or clear its TX "
+            "box as well to write the channel's use."};
+        r.push_back(tableHalfTicked);
+
         // A 20 kHz radio's table goes back as it was read.
         RoundTripCase table20 = table;
         table20.name = "OldChannelTable20k";

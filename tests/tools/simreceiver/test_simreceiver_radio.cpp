@@ -79,6 +79,34 @@ TEST(SimReceiverRadio, OldProtocolChannelTableIsReadAndWrittenBack) {
     EXPECT_EQ(names[0], "Query_Radio_ChannelList_Freq");
 }
 
+// channel_types_answered=8: the use query answers the first eight uses alone; a set still
+// reaches a channel beyond them, which a full answer then reads back.
+TEST(SimReceiverRadio, OldProtocolShortUseAnswerCarriesTheFirstUses) {
+    SimSession link(
+        "protocol=old channel_types=1,2,3,255,1,2,3,0,2,2,2,2,2,2,2,2 "
+        "channel_types_answered=8",
+        BV::MAINBD_NOVATEL);
+    ASSERT_TRUE(link.openTcp());
+    auto& s = link.session();
+    s.Query_Radio_ChannelList_Type();
+    ASSERT_TRUE(Reports::instance().waitFor(8, kChannelTypes, kWaitMs))
+        << "the short use answer was not reported";
+    std::vector<int> types;
+    s.Get_Radio_ChannelList_Type(types);
+    EXPECT_EQ(types, (std::vector<int>{1, 2, 3, 255, 1, 2, 3, 0}));
+
+    s.Set_Radio_Channel_Type(12, static_cast<BV::Rdo_Channel_Type>(1));
+    ASSERT_TRUE(link.sim().waitForRequest("Set_Radio_Channel_Type", kWaitMs));
+    ASSERT_TRUE(link.sim().set("channel_types_answered", "16"));
+    s.Query_Radio_ChannelList_Type();
+    ASSERT_TRUE(waitForCount(8, kChannelTypes, 2)) << "the full use answer was not reported";
+    EXPECT_EQ(link.sim().value("channel_types"), "1,2,3,255,1,2,3,0,2,2,2,2,1,2,2,2");
+    s.Get_Radio_ChannelList_Type(types);
+    ASSERT_EQ(types.size(), 16u);
+    EXPECT_EQ(types[12], 1);
+    EXPECT_EQ(types[15], 2);
+}
+
 TEST(SimReceiverRadio, NewProtocolChannelListsOnlyWhenScripted) {
     SimSession link(
         "protocol=new radio_channels=0,456.05,456.55 "

@@ -1,5 +1,6 @@
 #include "SimAnswersRadio.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -124,6 +125,9 @@ bool AnswerRadioChannelAt(const std::uint8_t* p, std::size_t n, SimState& s,
             for (long v : Sixteen(s, "channel_types")) {
                 codes.push_back(static_cast<std::uint8_t>(v));
             }
+            // A short answer carries the first channels' uses only; the set keeps all sixteen.
+            codes.resize(std::min(codes.size(),
+                                  static_cast<std::size_t>(s.number("channel_types_answered"))));
             frames.push_back(AtReply(kQueryTypes, codes));
             return true;
         }

@@ -141,6 +141,8 @@ constexpr Key kKeys[] = {
      "36964",
      Kind::Text, 200, 0, nullptr},
     {"channel_types", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0", Kind::Text, 100, 0, nullptr},
+    // How many of the sixteen uses the use query answers (the first ones): a short answer.
+    {"channel_types_answered", "16", Kind::Int, 0, 16, nullptr},
     {"radio_channels", "", Kind::Text, 200, 0, nullptr},
     {"radio_channel_tables", "", Kind::Text, 1000, 0, nullptr},
     // Recording and static point (old protocol).

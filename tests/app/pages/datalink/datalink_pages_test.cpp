@@ -411,6 +411,38 @@ TEST_F(DataLinkPage, ARadioOfUnknownTypeShowsChannelCountsAndSetRefusesUntilGetR
     EXPECT_EQ(shownTexts(h.prompts), std::vector<QString>{});
 }
 
+// The uses answer carried the first eight channels: a channel beyond them says no use,
+// never the one of the channel picked before it.
+TEST_F(DataLinkPage, AChannelWhoseUseWasNotReadShowsNone) {
+    Varnok::DeviceManager& dm = *Varnok::DeviceManager::instance();
+    Varnok::DeviceManagerTestAccess::setRadioChannelV2(dm, true);
+    Varnok::DeviceManagerTestAccess::setRadioChannelTypes(dm, true);
+    rx.radioInfo(kProtocols, 0, 0, 450.0, 470.0, 12.5, 6);
+    DataChain* page = open();
+    rx.mode(1, 455.0);
+    auto& cache = Varnok::DeviceManagerTestAccess::cache(dm);
+    cache.channelFreqs.clear();
+    for (int i = 0; i < 16; ++i) {
+        cache.channelFreqs.push_back(36400.0 + i);
+    }
+    dm.announce(71);
+    cache.channelTypes = {0, 1, 2, 3, 0, 1, 2, 3};
+    dm.announce(70);
+    ShellHarness::deliver();
+    ASSERT_FALSE(page->isQuerying());
+    DataChain_Radio* radio = page->radioPanel();
+    auto* channel = child<QComboBox>(radio, "comboBox_signalChannel_RX");
+    auto* line = child<QLabel>(radio, "lblFreqTips");
+    ASSERT_EQ(channel->count(), 16);
+    ASSERT_TRUE(channel->isEnabled());
+    channel->setCurrentIndex(2);
+    EXPECT_EQ(line->text(), "Used for : Send");
+    channel->setCurrentIndex(10);
+    EXPECT_EQ(line->text(), "");
+    channel->setCurrentIndex(7);
+    EXPECT_EQ(line->text(), "Used for : NONE");
+}
+
 TEST_F(DataLinkPage, FrequencyReadRefusedAfterTheSpacingIsToldOnceAndEndsTheWait) {
     rx.radioInfo(kProtocols, kSpacingAndCallsign, 0);
     DataChain* page = open();

@@ -725,5 +725,33 @@ TEST_F(ChannelPageV2, EveryHalfReadRowIsNamedInTheOneRefusal) {
               "its use.");
 }
 
+// Half the uses read, every one of them receive and transmit: the All boxes speak for sixteen
+// channels, so they stay clear while a use is not known, also once the user ticks every read
+// row again; ticked, they tick every row.
+TEST_F(ChannelPageV2, AllBoxesStayClearWhileAUseIsNotKnown) {
+    connect(true, 6);
+    Varnok::PasswordStore::instance().setLoggedIn(true);
+    openPage();
+    answerFreqs();
+    answerTypes(std::vector<int>(8, 0));
+    ASSERT_TRUE(page->setAction()->isEnabled());
+    EXPECT_EQ(page->rxBox(7)->checkState(), Qt::Checked);
+    EXPECT_EQ(page->txBox(8)->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(page->allRxBox()->isChecked());
+    EXPECT_FALSE(page->allTxBox()->isChecked());
+    for (QCheckBox* box : {page->rxBox(0), page->txBox(0)}) {
+        box->click();
+        box->click();
+        EXPECT_EQ(box->checkState(), Qt::Checked);
+    }
+    EXPECT_FALSE(page->allRxBox()->isChecked());
+    EXPECT_FALSE(page->allTxBox()->isChecked());
+    page->allRxBox()->click();
+    for (int ch = 0; ch < 16; ++ch) {
+        EXPECT_EQ(page->rxBox(ch)->checkState(), Qt::Checked) << ch;
+    }
+    EXPECT_TRUE(page->allRxBox()->isChecked());
+}
+
 }  // namespace
 }  // namespace varnok_test
