@@ -27,6 +27,12 @@ Widget::Widget(QWidget* parent) : QWidget(parent) {
 
 Widget::~Widget() {
     QObject::disconnect(setWatch_.statuses);
+    // A Set still watched is given up as on leaving, so its sets do not wait for ever.
+    if (setWatch_.ticket != 0) {
+        if (DeviceManager* dm = DeviceManager::existingInstance()) {
+            dm->forgetSet(setWatch_.ticket, setWatch_.ms);
+        }
+    }
     cutAnswers();
     setWaitCursor(false);
 }
