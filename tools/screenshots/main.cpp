@@ -34,6 +34,7 @@
 #include <functional>
 #include <optional>
 #include <cstring>
+#include <vector>
 
 #include "bt_bindings_config.h"
 #include "channel0_enable_editor.h"
@@ -168,6 +169,9 @@ const Scene kScenes[] = {
     {"radio-channel-unlisted-use",
      "Channel uses no list carries, each shown by its code, marked as kept as read", "labelUseCode",
      false, nullptr, nullptr, false, true},
+    {"radio-channel-half-read-uses",
+     "Eight channel uses answered: the other channels' boxes shown not known, the All boxes "
+     "clear"},
     {"radio-channel-unknown-step",
      "The radio's type not known: the channels as counts, Set off, a line saying why",
      "labelStepNote"},
@@ -937,10 +941,9 @@ bool renderRadioChannelPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     return ok;
 }
 
-// The sixteen-channel table with use codes no list carries: each shown by its code, marked,
-// with both boxes not known.
-bool renderRadioChannelUnlistedUse(ShellHarness& harness, Varnok::FatherWidget* frame,
-                                   const QString& dir) {
+// The sixteen-channel table of a radio that can transmit, its uses as answered.
+bool renderRadioChannelUses(ShellHarness& harness, Varnok::FatherWidget* frame, const QString& dir,
+                            const char* scene, const std::vector<int>& uses) {
     Varnok::DeviceManager* dm = Varnok::DeviceManager::instance();
     Varnok::setUiScale(1.0);
     Varnok::PasswordStore::instance().write(QStringLiteral("secret1"));
@@ -956,16 +959,30 @@ bool renderRadioChannelUnlistedUse(ShellHarness& harness, Varnok::FatherWidget* 
     frame->onCommand(QStringLiteral("RadioChannel"));
     ShellHarness::deliver();
     cache.channelFreqs.clear();
-    cache.channelTypes = {0, 1, 2, 3, 5, 7, 9, 255, 1, 2, 3, 0, 4, 6, 8, 10};
+    cache.channelTypes = uses;
     for (int i = 0; i < 16; ++i) {
         cache.channelFreqs.push_back(36404.0 + 40.0 * i);
     }
     dm->announce(71);
     dm->announce(70);
-    const bool ok = save(frameShot(frame), dir, "radio-channel-unlisted-use");
+    const bool ok = save(frameShot(frame), dir, scene);
     Varnok::setUiScale(0.0);
     harness.disconnect();
     return ok;
+}
+
+// Use codes no list carries: each shown by its code, marked, with both boxes not known.
+bool renderRadioChannelUnlistedUse(ShellHarness& harness, Varnok::FatherWidget* frame,
+                                   const QString& dir) {
+    return renderRadioChannelUses(harness, frame, dir, "radio-channel-unlisted-use",
+                                  {0, 1, 2, 3, 5, 7, 9, 255, 1, 2, 3, 0, 4, 6, 8, 10});
+}
+
+// A short use answer: the first eight channels' uses alone.
+bool renderRadioChannelHalfReadUses(ShellHarness& harness, Varnok::FatherWidget* frame,
+                                    const QString& dir) {
+    return renderRadioChannelUses(harness, frame, dir, "radio-channel-half-read-uses",
+                                  {0, 1, 2, 3, 0, 1, 2, 3});
 }
 
 // The sixteen-channel table of a radio that never said its type: the receiver's counts, no
@@ -1610,6 +1627,7 @@ int render(const QString& dir) {
     ok &= wirelessScenes(harness, frame, dir);
     ok &= renderRadioChannelPages(harness, frame, dir);
     ok &= renderRadioChannelUnlistedUse(harness, frame, dir);
+    ok &= renderRadioChannelHalfReadUses(harness, frame, dir);
     ok &= renderRadioChannelUnknownStep(harness, frame, dir);
     ok &= renderDataLinkUnknownType(harness, frame, dir);
     ok &= renderDataLinkPartAnswered(harness, frame, dir);
