@@ -30,6 +30,7 @@ namespace {
 
 using roundtrip::Change;
 using roundtrip::Driver;
+using roundtrip::Hook;
 using roundtrip::Link;
 using roundtrip::Protocol;
 using roundtrip::RoundTripCase;
@@ -119,6 +120,38 @@ Varnok::Widget* openChannelTableLoggedIn(Driver& d) {
 // transparent protocol, 0.5 W, medium sensitivity, FEC on, call sign on every 15 minutes;
 // its air baud code 1 (4800) is not the one item (9600) of the list the device block gives,
 // so a baud written unread shows.
+// Types a channel's frequency on the sixteen-channel page as a user does, ending with Return
+// when enter is set.
+Hook typeChannel(int channel, const char* text, bool enter = true) {
+    return [channel, text, enter](Driver& d) {
+        auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+        ASSERT_NE(page, nullptr);
+        QDoubleSpinBox* box = page->frequencyEditor(channel);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        if (enter) {
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    };
+}
+
+// Clicks channels' use boxes on the sixteen-channel page: RX, or TX when rx is false.
+struct UseBox {
+    int channel;
+    bool rx;
+};
+Hook clickUses(std::vector<UseBox> boxes) {
+    return [boxes](Driver& d) {
+        auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
+        ASSERT_NE(page, nullptr);
+        for (const UseBox& b : boxes) {
+            (b.rx ? page->rxBox(b.channel) : page->txBox(b.channel))->click();
+        }
+    };
+}
+
 std::vector<std::string> type8(std::vector<std::string> more) {
     std::vector<std::string> s = {
         "firmware=8.10",     "radio_type=8",        "transmit_mode=5",
@@ -559,16 +592,7 @@ const std::vector<RoundTripCase>& RadioCases() {
                      "36764,36804,36844,36884,36924,36964"};
         table.open = openChannelTableLoggedIn;
         table.query = "Query_Radio_ChannelList_Freq";
-        table.edit = [](Driver& d) {
-            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
-            ASSERT_NE(page, nullptr);
-            QDoubleSpinBox* box = page->frequencyEditor(5);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClick(box, Qt::Key_Backspace);
-            QTest::keyClicks(box, QStringLiteral("457.0125"));
-            QTest::keyClick(box, Qt::Key_Return);
-        };
+        table.edit = typeChannel(5, "457.0125");
         // 457.0125 MHz is 36561 steps of 12.5 kHz.
         table.edited = {{"channel_counts",
                          "0,36404,36444,36484,36524,36561,36604,36644,36684,36724,36764,36804,"
@@ -610,12 +634,7 @@ const std::vector<RoundTripCase>& RadioCases() {
                 EXPECT_EQ(page->unlistedUse(12 + i), 4 + 2 * i);
             }
         };
-        tableOdd.edit = [](Driver& d) {
-            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
-            ASSERT_NE(page, nullptr);
-            page->rxBox(4)->click();
-            page->txBox(13)->click();
-        };
+        tableOdd.edit = clickUses({{4, true}, {13, false}});
         tableOdd.edited = {{"channel_types", "0,1,2,3,1,7,9,255,1,2,3,0,4,2,8,10",
                             "channel 4 ticked receive only, channel 13 transmit only"}};
         r.push_back(tableOdd);
@@ -632,11 +651,7 @@ const std::vector<RoundTripCase>& RadioCases() {
             ASSERT_FALSE(page->txBox(0)->isVisibleTo(page));
             EXPECT_EQ(page->unlistedUse(3), 255);
         };
-        tableOddNoTx.edit = [](Driver& d) {
-            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
-            ASSERT_NE(page, nullptr);
-            page->rxBox(3)->click();
-        };
+        tableOddNoTx.edit = clickUses({{3, true}});
         tableOddNoTx.edited = {
             {"channel_types", "5,7,9,1,4,6,8,10,0,1,2,3,0,1,2,3", "channel 3 ticked receive"}};
         r.push_back(tableOddNoTx);
@@ -670,11 +685,7 @@ const std::vector<RoundTripCase>& RadioCases() {
             EXPECT_FALSE(page->allRxBox()->isChecked());
             EXPECT_FALSE(page->allTxBox()->isChecked());
         };
-        tableHalf.edit = [](Driver& d) {
-            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
-            ASSERT_NE(page, nullptr);
-            page->rxBox(2)->click();
-        };
+        tableHalf.edit = clickUses({{2, true}});
         tableHalf.edited = {{"channel_types", "0,1,0,3,0,1,2,3,1,2,3,1,2,3,1,2",
                              "channel 2 ticked receive beside its transmit as read"}};
         r.push_back(tableHalf);
@@ -683,11 +694,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         // the Set is refused naming it, and nothing goes out.
         RoundTripCase tableHalfTicked = tableHalf;
         tableHalfTicked.name = "OldChannelTableUnreadUseHalfTickedIsRefused";
-        tableHalfTicked.edit = [](Driver& d) {
-            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
-            ASSERT_NE(page, nullptr);
-            page->rxBox(10)->click();
-        };
+        tableHalfTicked.edit = clickUses({{10, true}});
         tableHalfTicked.edited = {};
         tableHalfTicked.editMessages = {
             "Channel 10 TX was not read from the receiver: nothing was sent. Tick or clear its TX "
@@ -707,16 +714,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         // 23151.
         RoundTripCase table20edit = table20;
         table20edit.name = "OldChannelTable20kEdited";
-        table20edit.edit = [](Driver& d) {
-            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
-            ASSERT_NE(page, nullptr);
-            QDoubleSpinBox* box = page->frequencyEditor(1);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClick(box, Qt::Key_Backspace);
-            QTest::keyClicks(box, QStringLiteral("463.02"));
-            QTest::keyClick(box, Qt::Key_Return);
-        };
+        table20edit.edit = typeChannel(1, "463.02");
         table20edit.edited = {{"channel_counts", "0,23151,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
                                "channel 1 typed, one 20 kHz channel up"}};
         r.push_back(table20edit);
@@ -729,11 +727,7 @@ const std::vector<RoundTripCase>& RadioCases() {
             auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
             ASSERT_NE(page, nullptr);
             ASSERT_TRUE(page->isOutsideRange(2));
-            QDoubleSpinBox* box = page->frequencyEditor(2);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClick(box, Qt::Key_Backspace);
-            QTest::keyClicks(box, QStringLiteral("463.02"));
+            typeChannel(2, "463.02", false)(d);
         };
         table20kept.edited = {{"channel_counts", "0,23150,23151,0,0,0,0,0,0,0,0,0,0,0,0,0",
                                "channel 2 typed over the value kept as read"}};
@@ -745,16 +739,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         table25.name = "OldChannelTable25kCountsIn12k5Steps";
         table25.sim = {"firmware=8.20", "radio_type=7",
                        "channel_counts=0,36800,0,0,0,0,0,0,0,0,0,0,0,0,0,0"};
-        table25.edit = [](Driver& d) {
-            auto* page = qobject_cast<Varnok::RadioChannelWidget_V2*>(d.page());
-            ASSERT_NE(page, nullptr);
-            QDoubleSpinBox* box = page->frequencyEditor(1);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClick(box, Qt::Key_Backspace);
-            QTest::keyClicks(box, QStringLiteral("460.025"));
-            QTest::keyClick(box, Qt::Key_Return);
-        };
+        table25.edit = typeChannel(1, "460.025");
         table25.edited = {{"channel_counts", "0,36802,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
                            "channel 1 typed, one 25 kHz channel up"}};
         r.push_back(table25);
