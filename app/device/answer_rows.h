@@ -62,8 +62,12 @@ void copyWithLengths(ReceiverSession& s, CopiedBytes& out) {
     putBytes(out, a);
 }
 
-// Members of DeviceManager reached by the rows (friend of DeviceManager).
+// Members of DeviceManager reached by the rows (friend of DeviceManager). Every store an
+// answer writes is reached here, and forgetReceiver forgets each one.
 struct DeviceAnswersAccess {
+    // A new connection starts from nothing of the last receiver: what it reported is gone, in
+    // the manager and in RadioConfig (whose capabilities come back with the next module type).
+    static void forgetReceiver(DeviceManager& m);
     static DeviceCache& cache(DeviceManager& m) { return m.cache_; }
     static BasePositionList& basePositions(DeviceManager& m) { return m.basePositions_; }
     static SourceListCollector& sourceList(DeviceManager& m) { return m.sourceList_; }

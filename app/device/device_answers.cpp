@@ -1,6 +1,7 @@
 #include "device_answers.h"
 
 #include "answer_rows.h"
+#include "radio_config.h"
 #include "record_view.h"
 
 namespace Varnok {
@@ -28,6 +29,19 @@ bool applyPosition(DeviceManager& m, const CopiedBytes& in) {
     A::cache(m).position = takeBytes<POS_INFO>(in);
     // No position yet: cached, not announced.
     return SystemRecord::solutionQuality(A::cache(m).position) > 0;
+}
+
+void DeviceAnswersAccess::forgetReceiver(DeviceManager& m) {
+    // Whole stores made anew: a member added to one is forgotten with it.
+    m.cache_ = DeviceCache{};
+    m.basePositions_ = BasePositionList{};
+    m.sourceList_.reset();
+    m.staticDirectory_.reset();
+    m.staticFiles_.clear();
+    m.staticAntennaType_.clear();
+    m.ioLists_.clear();
+    m.wifiShareAnswered_ = false;
+    RadioConfig::instance().reset();
 }
 
 AnswerRow responseStatusRow() {

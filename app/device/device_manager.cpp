@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "BVComm/PortInstance.h"
+#include "answer_rows.h"
 #include "connect_log.h"
 #include "device_answers.h"
 #include "device_codes.h"
@@ -215,19 +216,13 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     // The board is this receiver's, named by its own device record.
     boardType_ = 0;
     newFirmwareFlag_ = false;
-    wifiShareAnswered_ = false;
     // Whether this receiver answers sets is learnt anew.
     setStatuses_.reset();
     lastSet_ = 0;
     unclaimedSet_ = 0;
-    basePositions_.resetAnswered();
-    sourceList_.reset();
-    ioLists_.clear();
-    cache_.wifiShare = false;
-    cache_.wifiAutoShare = false;
-    cache_.staticStatus = false;
-    // A Set starts only from records this connection's receiver reported.
-    cache_.read = DeviceCache::Read{};
+    // Nothing the last receiver reported is shown or written back to this one; a Set starts
+    // only from records this connection's receiver reported.
+    DeviceAnswersAccess::forgetReceiver(*this);
 
     kind_ = kind;
     port_ = port;

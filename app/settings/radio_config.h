@@ -67,7 +67,8 @@ struct RadioConfigBits {
 // What the receiver's internal UHF radio module can do (from configs/radioconfig.vnk, for the
 // module type the receiver reports) and what it is currently set to (written by the device
 // manager as answers arrive on the parse thread). Pages read it on the GUI thread, so every
-// access goes through the internal lock and getters return copies.
+// access goes through the internal lock and getters return copies. It holds one connection's
+// receiver only: a new connection forgets it whole.
 //
 // Capability states: 0 the module lacks the feature, 1 it has a fixed value, 2 the value may be
 // chosen and sent.
@@ -91,7 +92,8 @@ public:
 
     // Keeps only bit 0.
     void clearReceived();
-    // Forgets everything: the store as made (done when the settings folder changes).
+    // Forgets everything: the store as made (done as each connection begins, and when the
+    // settings folder changes). The next module type answer loads its capabilities again.
     void reset();
     bool isComplete() const;
     // Index 0 frequency, 1 protocol, 2 power, 3 step, 4 air baud, 5 sensitivity, 6 FEC,

@@ -165,6 +165,10 @@ const Scene kScenes[] = {
      "The receiver sent no channel tables: the program's defaults, titled as such, and the line "
      "saying so",
      "lblNote"},
+    {"radio-channel-k45-reconnected",
+     "Reconnected to a receiver that sends no tables: nothing of the last receiver's, the "
+     "program's defaults titled as such and the line saying so",
+     "lblNote"},
     {"radio-channel-v2", "The sixteen-channel table after login, its answers in"},
     {"radio-channel-unlisted-use",
      "Channel uses no list carries, each shown by its code, marked as kept as read", "labelUseCode",
@@ -901,6 +905,23 @@ bool renderRadioChannelPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     }
     ok &= save(frameShot(frame), dir, "radio-channel-k45-no-tables");
     varnok_test::resetRadio();
+    harness.disconnect();
+
+    // A receiver's tables seen, then the next receiver, which sends none: nothing of the
+    // first one's is shown.
+    harness.connectAs(1);
+    RadioConfig::instance().setChannelTable({{461.0, 0}, {462.0, 0}, {463.0, 0}}, 0);
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    if (auto* k45 = qobject_cast<Varnok::Widget*>(frame->currentPage())) {
+        ShellHarness::waitFor([k45] { return !k45->isQuerying(); });
+    }
+    harness.disconnect();
+    harness.connectAs(1);
+    frame->onCommand(QStringLiteral("RadioChannel"));
+    if (auto* k45 = qobject_cast<Varnok::Widget*>(frame->currentPage())) {
+        ShellHarness::waitFor([k45] { return !k45->isQuerying(); });
+    }
+    ok &= save(frameShot(frame), dir, "radio-channel-k45-reconnected");
     harness.disconnect();
 
     // The read waits for its answers here, not for its timer.

@@ -3,11 +3,17 @@
 #include <QAction>
 #include <QLabel>
 
+#include <cstring>
+
+#include "../datalink/new_datalink_support.h"
 #include "config_paths.h"
+#include "datalink_widget.h"
 #include "jsettings.h"
 #include "radio_channel_widget.h"
 #include "radio_channel_widget_k45.h"
 #include "radio_pages_fixture.h"
+#include "radio_widget.h"
+#include "ui_radio_widget.h"
 
 namespace varnok_test {
 namespace {
@@ -203,6 +209,138 @@ TEST_F(ReceiverTablePage, WithoutReceiverListsTheChannelFilesDefaultsTitledAsSuc
     ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
     EXPECT_EQ(headers(t), (Strings{"High Frequency( MHz )"}));
     EXPECT_FALSE(note->isVisibleTo(page));
+}
+
+// The first receivers' channels lie above every band of the program's defaults (to 470 MHz), so
+// none of them can pass for a default.
+// The receiver's answers to the channel list queries: its single-band list (channel 0 at 0 MHz)
+// and its three band tables, as the fake session hands them over.
+void answerSingleList(ShellHarness& h, float first) {
+    h.script().answer<void(QX_RADIO_CHANNEL_LIST_STRUCT&)>(
+        "Get_Radio_Channel_List", [first](QX_RADIO_CHANNEL_LIST_STRUCT& l) {
+            for (int i = 1; i < 10; ++i) {
+                const float f = first + static_cast<float>(i);
+                std::memcpy(&l.channel[i], &f, 4);
+            }
+        });
+    h.fireFromThread(6, NEW_LINK_FLAG_RADIO_CHANNELS);
+    ShellHarness::deliver();
+}
+void answerBandTables(ShellHarness& h, float first, int n) {
+    h.script().answer<void(QX_RADIO_CHANNEL_LIST_EX_STRUCT&)>(
+        "Get_Radio_Channel_List", [first, n](QX_RADIO_CHANNEL_LIST_EX_STRUCT& l) {
+            for (auto* list : {&l.list1, &l.list2, &l.list3}) {
+                for (int i = 0; i < n; ++i) {
+                    QX_RADIO_CHANNEL_ENTRY e{};
+                    const float f = first + static_cast<float>(i);
+                    std::memcpy(&e.value, &f, 4);
+                    e.flag = 1;
+                    list->push_back(e);
+                }
+            }
+        });
+    h.fireFromThread(6, NEW_LINK_FLAG_RADIO_CHANNELS_ALL);
+    ShellHarness::deliver();
+}
+
+bool anyCellStartsWith(const QTableWidget* t, const QString& prefix) {
+    for (int r = 0; r < t->rowCount(); ++r) {
+        for (int c = 0; c < t->columnCount(); ++c) {
+            if (t->item(r, c) && t->item(r, c)->text().startsWith(prefix)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Within a connection the earlier answer stands; the next receiver starts from nothing of it:
+// one that sends no tables gets the program's defaults titled as such, one that sends only its
+// single-band list gets that list, never the last receiver's band tables.
+TEST_F(ReceiverTablePage, ANewReceiverIsNeverShownTheLastOnesTables) {
+    harness->connectAs(1);
+    answerBandTables(*harness, 471.0f, 5);
+    auto* page = open<RadioChannelWidgetK45>();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    QTableWidget* t = tableOf(page);
+    EXPECT_EQ(headers(t), (Strings{"High Frequency( MHz )", "Middle Frequency( MHz )",
+                                   "Low Frequency( MHz )"}));
+    EXPECT_EQ(cell(t, 0, 0), "471.00");
+    // Get again in the same connection: no answer this time, the earlier one holds.
+    page->getAction()->trigger();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    EXPECT_EQ(cell(t, 4, 2), "475.00");
+
+    harness->disconnect();
+    harness->connectAs(1);  // answers nothing
+    page = open<RadioChannelWidgetK45>();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    t = tableOf(page);
+    EXPECT_FALSE(anyCellStartsWith(t, "47")) << "the last receiver's channels from 471 MHz";
+    for (const std::string& title : headers(t)) {
+        EXPECT_EQ(title.rfind("Default ", 0), 0u) << title;
+    }
+    EXPECT_TRUE(noteOf(page)->isVisibleTo(page));
+
+    harness->disconnect();
+    harness->connectAs(1);
+    answerSingleList(*harness, 433.0f);  // its single-band list only
+    page = open<RadioChannelWidgetK45>();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }));
+    t = tableOf(page);
+    EXPECT_EQ(headers(t), (Strings{"Frequency( MHz )"}));
+    EXPECT_EQ(rowLabels(t).front(), "0");
+    EXPECT_EQ(cell(t, 1, 0), "434.00");
+    EXPECT_FALSE(anyCellStartsWith(t, "47"));
+    EXPECT_FALSE(noteOf(page)->isVisibleTo(page));
+}
+
+// The new UHF panel's channel box offers the connected radio's channels, or the program's
+// defaults for its module: never the last radio's, and picking a channel never fills in the
+// last radio's frequency.
+TEST_F(ReceiverTablePage, TheUhfPanelsChannelsAreNeverTheLastRadios) {
+    Varnok::setUiScale(1.0);  // the panel's wait is run out below, after the answers
+    const auto openRadio = [this] {
+        EXPECT_TRUE(loadRadio(*harness, 5));
+        frame->onCommand(QStringLiteral("DataLink"));
+        ShellHarness::deliver();
+        auto* page = qobject_cast<Varnok::DataLinkWidget*>(frame->page("DataLink"));
+        EXPECT_NE(page, nullptr);
+        NewReceiver rx(*harness);
+        rx.mode(1);
+        rx.frequency(455.0f);
+        fireOwnTimers(page->radioPanel());
+        ShellHarness::deliver();
+        return page->radioPanel();
+    };
+    const auto offersTheFirstRadios = [](const Varnok::RadioWidget* r) {
+        for (double f : r->channels()) {
+            if (f >= 470.5 && f < 476.0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    harness->connectAs(1);
+    answerBandTables(*harness, 471.0f, 5);
+    Varnok::RadioWidget* radio = openRadio();
+    ASSERT_NE(radio, nullptr);
+    EXPECT_TRUE(offersTheFirstRadios(radio)) << "the first radio's own channels";
+
+    harness->disconnect();
+    harness->connectAs(1);  // the same module type, no tables
+    radio = openRadio();
+    ASSERT_NE(radio, nullptr);
+    EXPECT_FALSE(offersTheFirstRadios(radio));
+    auto* f = radio->form();
+    for (int i = 1; i < f->cbChannel->count(); ++i) {
+        f->cbChannel->setCurrentIndex(i);
+        emit f->cbChannel->activated(i);
+        EXPECT_FALSE(f->sbFreq->value() >= 470.5 && f->sbFreq->value() < 476.0)
+            << "channel " << i << " gives " << f->sbFreq->value();
+    }
+    frame->onCommand(QStringLiteral("Connection"));
+    Varnok::setUiScale(0.0);
 }
 
 TEST_F(ReceiverTablePage, LeavingMidWaitShowsNoTableAndGivesTheCursorBack) {

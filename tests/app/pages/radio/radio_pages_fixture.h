@@ -18,8 +18,9 @@
 
 namespace varnok_test {
 
-// A harness and a frame with the program's pages registered; RadioConfig and the login are
-// left clean for the next test.
+// A harness and a frame with the program's pages registered; the login is left clean for the
+// next test. What a receiver reported is the connection's to forget: each connectAs starts
+// from nothing of the last receiver, as the program does.
 class RadioPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,25 +31,14 @@ protected:
         (void)registered;
         harness = std::make_unique<ShellHarness>();
         frame = harness->makeFrame();
-        resetRadioConfig();
         Varnok::PasswordStore::instance().setLoggedIn(false);
     }
     void TearDown() override {
-        resetRadioConfig();
         Varnok::PasswordStore::instance().setLoggedIn(false);
         harness.reset();
         while (QApplication::overrideCursor()) {
             QApplication::restoreOverrideCursor();
         }
-    }
-
-    static void resetRadioConfig() {
-        RadioConfig& r = RadioConfig::instance();
-        for (int band = 0; band < 3; ++band) {
-            r.setChannelTable({}, band);
-        }
-        r.setChannelFrequencies(nullptr, 0);
-        r.loadForType(0);
     }
 
     static Varnok::DeviceManager& dm() { return *Varnok::DeviceManager::instance(); }

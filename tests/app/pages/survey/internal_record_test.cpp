@@ -208,11 +208,14 @@ TEST_F(InternalRecordTest, AnIntervalCodeNoItemCarriesGoesBackAsRead) {
 
 TEST_F(InternalRecordTest, QueryFillsTheFormFromTheFourAnswers) {
     Varnok::setUiScale(1.0);
+    // The receiver's answers of this connection: a new one starts from none.
+    connect(1);
     setParam(30, 12);
     cache().elevMask = 12;
     cache().fileRecordAutoOpen = 1;
     cache().fileRecordStatus = 2;
-    openPage();
+    page = open<InternalRecordWidget>("Static");
+    ASSERT_NE(page, nullptr);
     EXPECT_EQ(calls("Send_File_Record_Status_Query").size(), 1u);
     EXPECT_TRUE(page->isQuerying());
     for (int code : {39, 40, 41}) {
