@@ -10,10 +10,13 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -28,6 +31,7 @@
 
 #include "BVComm/PortPaths.h"
 #include "SimReceiver/SimProcess.h"
+#include "device_answers.h"
 #include "device_manager.h"
 #include "device_observer.h"
 #include "father_widget.h"
@@ -145,6 +149,9 @@ protected:
         harness_ = std::make_unique<ShellHarness>();
         frame_ = harness_->makeFrame();
         dm().setSessionFactory({});  // the landed session
+        // The radio's capabilities for the module type the receivers report, as shipped.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VARNOK_SHIPPED_CONFIGS_DIR "/radioconfig.vnk"),
+                                harness_->configsDir() + "/radioconfig.vnk"));
     }
     void TearDown() override {
         dm().closePort();
@@ -208,23 +215,34 @@ protected:
     }
 
     // A receiver that answered everything, each value its own.
-    void connectRich() {
+    // kept: what a silent receiver leaves in the device manager; this one must leave values
+    // of its own for the check after it to be worth its name.
+    void connectRich(const Lines* kept = nullptr) {
         configure("silent_from=");
         configure("mode=normal");
+        if (!old_) {
+            configure(kRichChannels);
+            configure(kRichTables);
+        }
+        connect();
+        // Each page's read runs its real time and is answered before the next page asks.
+        Varnok::setUiScale(1.0);
+        Seen ignored = visitEveryPage(true);
+        (void)ignored;
+        Varnok::setUiScale(0.0);
+        drain();
+        if (kept) {
+            const Lines mine = storedValues();
+            std::size_t own = 0;
+            for (const std::string& l : mine) {
+                own += std::find(kept->begin(), kept->end(), l) == kept->end() ? 1 : 0;
+            }
+            EXPECT_GT(own, 0u) << "it left no value of its own to be forgotten";
+        }
         if (old_) {
-            connect();
-            Seen ignored = visitEveryPage();
-            (void)ignored;
-            drain();
             disconnect();
             return;
         }
-        configure(kRichChannels);
-        configure(kRichTables);
-        connect();
-        Seen ignored = visitEveryPage();
-        (void)ignored;
-        drain();
         // Its tables are held: the sweep is worth its name.
         frame_->onCommand(QStringLiteral("RadioChannel"));
         Varnok::Widget* page = frame_->currentPage();
@@ -260,8 +278,9 @@ protected:
     }
 
     // Opens each page the frame has for this receiver, lets its read end (unanswered, its
-    // time-out at once) and takes what it shows and says.
-    Seen visitEveryPage() {
+    // time-out at once, unless answered) and takes what it shows and says.
+    // answered: each page's answers are in before the next page is opened.
+    Seen visitEveryPage(bool answered = false) {
         Seen seen;
         std::vector<std::string> names;
         for (const Varnok::PageRow* r : Varnok::PageRegistry::startRows()) {
@@ -288,10 +307,46 @@ protected:
                 lines.push_back("message: " + text(p.title) + ": " + text(p.text));
             }
             seen[name] = std::move(lines);
+            if (answered) {
+                drain();
+            }
             frame_->onCommand(QStringLiteral("Connection"));
             ShellHarness::deliver();
         }
         return seen;
+    }
+
+    // Every value an answer row keeps, as its value signal sends it from the store: what the
+    // device manager holds of the receiver whether or not a page shows it.
+    static Lines storedValues() {
+        const QMetaObject& hub = Varnok::DeviceObserver::staticMetaObject;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (int i = hub.methodOffset(); i < hub.methodCount(); ++i) {
+            const QMetaMethod m = hub.method(i);
+            if (m.methodType() == QMetaMethod::Signal) {
+                spies.push_back(
+                    std::make_unique<QSignalSpy>(Varnok::DeviceObserver::instance(), m));
+            }
+        }
+        for (int category = -1; category < 64; ++category) {
+            const Varnok::AnswerTable* table = Varnok::DeviceAnswers::table(category);
+            for (std::size_t r = 0; table && r < table->count; ++r) {
+                if (table->rows[r].emitValue) {
+                    table->rows[r].emitValue(dm());
+                }
+            }
+        }
+        Lines out;
+        for (const auto& spy : spies) {
+            for (const QList<QVariant>& args : *spy) {
+                std::string line = text(QString::fromLatin1(spy->signal()));
+                for (const QVariant& a : args) {
+                    line += " " + text(a.toString());
+                }
+                out.push_back(line);
+            }
+        }
+        return out;
     }
 
     static void expectSame(const Seen& first, const Seen& now, const char* receiver) {
@@ -314,6 +369,7 @@ protected:
 TEST_F(ReconnectSweep, NoNewProtocolPageShowsAnythingOfTheLastReceiver) {
     start(false);
     connectSilent();
+    const Lines keptFresh = storedValues();
     const Seen silentFresh = visitEveryPage();
     disconnect();
     connectSingleBand();
@@ -321,8 +377,10 @@ TEST_F(ReconnectSweep, NoNewProtocolPageShowsAnythingOfTheLastReceiver) {
     disconnect();
     ASSERT_FALSE(HasFailure());
 
-    connectRich();
+    connectRich(&keptFresh);
     connectSilent();
+    EXPECT_EQ(differences(keptFresh, storedValues()), "")
+        << "the device manager keeps values of the last receiver";
     expectSame(silentFresh, visitEveryPage(), "a receiver that answers nothing");
     disconnect();
 
@@ -335,12 +393,15 @@ TEST_F(ReconnectSweep, NoNewProtocolPageShowsAnythingOfTheLastReceiver) {
 TEST_F(ReconnectSweep, NoOldProtocolPageShowsAnythingOfTheLastReceiver) {
     start(true);
     connectSilent();
+    const Lines keptFresh = storedValues();
     const Seen silentFresh = visitEveryPage();
     disconnect();
     ASSERT_FALSE(HasFailure());
 
-    connectRich();
+    connectRich(&keptFresh);
     connectSilent();
+    EXPECT_EQ(differences(keptFresh, storedValues()), "")
+        << "the device manager keeps values of the last receiver";
     expectSame(silentFresh, visitEveryPage(), "a receiver that answers nothing");
     disconnect();
 }
