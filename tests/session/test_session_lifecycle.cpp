@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <new>
 #include <string>
@@ -69,13 +70,44 @@ TEST_F(SessionTest, FailedTcpOpenLeavesItHalfOpenUntilClosed) {
     EXPECT_TRUE(s->Port_Open(replay_.c_str()));
 }
 
+namespace {
+
+// Port_Close on a thread of its own: false when it has not returned after a generous wait.
+// The thread is then left behind with the session, so that the test fails instead of hanging.
+bool closeReturns(EmGnss_Receiver& s) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> closed = done->get_future();
+    std::thread([&s, done] { done->set_value(s.Port_Close()); }).detach();
+    return closed.wait_for(30s) == std::future_status::ready && closed.get();
+}
+
+}  // namespace
+
+// Whatever stops a thread from starting (no thread left, no memory), and whichever of the three
+// it is, the open is undone whole and the threads already started leave, so a close returns.
 TEST_F(SessionTest, AThreadThatCannotStartUndoesTheOpen) {
+    using Brevan2011::BVDevice::ThreadStartFault;
     std::unique_ptr<EmGnss_Receiver> s(newSession());
-    for (int which : {1, 2, 3}) {
-        Brevan2011::BVDevice::FailSessionThreadStart(which);
-        EXPECT_FALSE(s->Port_Open(replay_.c_str())) << which;
-        EXPECT_FALSE(s->IsPortOpen());
-        EXPECT_FALSE(Probe::hasFacade(*s));  // not half-open: everything undone
+    for (ThreadStartFault fault : {ThreadStartFault::OutOfThreads, ThreadStartFault::OutOfMemory}) {
+        for (int which : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << (fault == ThreadStartFault::OutOfMemory ? "no memory" : "no thread")
+                         << " for thread " << which);
+            Brevan2011::BVDevice::FailSessionThreadStart(which, fault);
+            bool opened = true;
+            try {
+                opened = s->Port_Open(replay_.c_str());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the open threw: " << e.what();
+            }
+            EXPECT_FALSE(opened);
+            if (!closeReturns(*s)) {
+                s.release();  // still waited on by the close left behind
+                FAIL() << "Port_Close still waits for the threads of the failed start";
+            }
+            EXPECT_FALSE(s->IsPortOpen());
+            EXPECT_FALSE(Probe::hasFacade(*s));  // not half-open: everything undone
+        }
     }
     Brevan2011::BVDevice::FailSessionThreadStart(0);
     EXPECT_TRUE(s->Port_Open(replay_.c_str()));
