@@ -12,7 +12,6 @@
 #include <string>
 
 #include "BVComm/Logger.h"
-#include "application.h"
 #include "config_paths.h"
 #include "connect.h"
 #include "connect_bauds_config.h"
@@ -65,9 +64,8 @@ TEST(SettingsFolder, AnUnusableFolderIsSaidOnceAndTheConnectionListsStay) {
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
         }
 
-        ShellHarness h;
+        ShellHarness h;  // its application has watched the settings folder from its start
         ConfigPaths::setDirectory(folder.toStdString());
-        Varnok::Application::watchSettingsFolder();
         Varnok::FatherWidget* frame = h.makeFrame();
         frame->onCommand(QStringLiteral("Connection"));
         auto* page = qobject_cast<Varnok::Connect*>(frame->page(QStringLiteral("Connection")));
@@ -99,7 +97,6 @@ TEST(SettingsFolder, AnUnusableFolderIsSaidOnceAndTheConnectionListsStay) {
             }
         }
         EXPECT_EQ(lines, 1);
-        ConfigPaths::setProblemHandler(nullptr);
     }
     Logger::remove(1);
     Brevan2011::BVCore::setLogDirectory(oldLogs);
