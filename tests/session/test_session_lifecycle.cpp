@@ -508,6 +508,61 @@ TEST_F(SessionTest, ASessionDeletedInItsOwnCallbackEndsAllItsThreads) {
 
 namespace {
 
+// What the first data callback of a watched session found.
+struct FirstLook {
+    std::atomic<EmGnss_Receiver*> watched{nullptr};
+    bool open = false;
+    bool onParseThread = false;
+    bool writerStarted = false;
+    bool reopened = true;
+    std::atomic<bool> seen{false};
+};
+FirstLook firstLook;
+
+void lookOnData(BVParse::Msg_Type, std::uint32_t, const void*) {
+    EmGnss_Receiver* s = firstLook.watched.exchange(nullptr);
+    if (s == nullptr) {
+        return;
+    }
+    firstLook.open = s->IsPortOpen();
+    firstLook.onParseThread = Probe::parseThread(*s) == std::this_thread::get_id();
+    firstLook.writerStarted = Probe::writeThread(*s) != std::thread::id();
+    firstLook.reopened = s->Port_Open(static_cast<const char*>(nullptr));
+    firstLook.seen = true;
+}
+
+}  // namespace
+
+// Callbacks may come before the open has returned (a peer that streams at once), but the first
+// finds the session whole: open, its threads started, and a second open refused. Under
+// ThreadSanitizer a callback let in before the opener is done with the session shows as a race.
+TEST_F(SessionTest, TheFirstCallbackFindsTheOpenComplete) {
+    static const BVParse::_CALLBACKS_RECEIVER onData = {&lookOnData, nullptr};
+    for (int round = 0; round < kDeletionRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        AtOncePeer peer(AtOncePeer::Stream, AtOncePeer::Stream);
+        ASSERT_TRUE(peer.ok());
+        firstLook.seen = false;
+        std::unique_ptr<EmGnss_Receiver> s(
+            new EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL));
+        s->RegisterCbs_Receiver(&onData, nullptr);
+        firstLook.watched = s.get();
+        ASSERT_TRUE(s->Port_Open(peer.param()));
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!firstLook.seen.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_TRUE(firstLook.seen.load()) << "the first data callback never came";
+        EXPECT_TRUE(firstLook.open);
+        EXPECT_TRUE(firstLook.onParseThread);
+        EXPECT_TRUE(firstLook.writerStarted);
+        EXPECT_FALSE(firstLook.reopened);
+        EXPECT_TRUE(s->Port_Close());
+    }
+}
+
+namespace {
+
 // A callback that drops its session and opens a new one in its place, as an owner that
 // reconnects does.
 struct Replacement {
