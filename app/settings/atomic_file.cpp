@@ -97,7 +97,9 @@ bool write(const std::string& path, const std::string& bytes, int forcedMode) {
         ok = false;
     }
     if (!ok) {
+        const int error = errno;  // the caller names the cause
         ::unlink(tmpPath.c_str());
+        errno = error;
         return false;
     }
     // Make the rename itself durable; a failure here does not undo the replacement.

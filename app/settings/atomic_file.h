@@ -7,8 +7,8 @@
 namespace AtomicFile {
 
 // Returns true when the target now holds exactly the given bytes. On failure the target is
-// unchanged and no temporary file remains. An existing target keeps its permission bits; a new
-// one gets the process's default (0666 less the umask).
+// unchanged, no temporary file remains and errno says why. An existing target keeps its permission
+// bits; a new one gets the process's default (0666 less the umask).
 bool write(const std::string& path, const std::string& bytes);
 // The same, and the target gets exactly this mode (0600 for a file holding credentials) before
 // any byte reaches it; a negative mode behaves as above.

@@ -1,8 +1,13 @@
 #include "config_paths.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "program_layout.h"
 
@@ -23,6 +28,19 @@ std::atomic<std::uint64_t> g_generation{0};
 std::optional<ProgramLayout>& layoutOverride() {
     static std::optional<ProgramLayout> layout;
     return layout;
+}
+
+struct ProblemState {
+    std::mutex mutex;
+    ConfigPaths::ProblemHandler handler;
+    // The generation whose problem was told (or is waiting for a handler).
+    std::uint64_t toldFor = ~std::uint64_t{0};
+    std::optional<std::pair<std::string, std::string>> pending;  // of toldFor
+};
+
+ProblemState& problems() {
+    static ProblemState state;
+    return state;
 }
 
 // Under pathMutex.
@@ -51,9 +69,16 @@ std::string ConfigPaths::directory() {
         }
         dir = configuredDirectory();
     }
-    // Settings may hold credentials: the folder is the user's alone. Failure shows later as a
-    // file that cannot be written; the stores then use defaults.
-    ProgramLayout::makeDirectory(dir, 0700);
+    // Settings may hold credentials: the folder is the user's alone. Without it the stores go
+    // on with their defaults, and the user is told once.
+    if (!ProgramLayout::makeDirectory(dir, 0700)) {
+        int error = errno;
+        struct stat st;
+        if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            error = ENOTDIR;
+        }
+        reportProblem(dir, error != 0 ? error : ENOTDIR);
+    }
     return dir;
 }
 
@@ -93,4 +118,45 @@ void ConfigPaths::setLayout(const ProgramLayout& l) {
 
 std::uint64_t ConfigPaths::generation() {
     return g_generation.load();
+}
+
+void ConfigPaths::setProblemHandler(ProblemHandler handler) {
+    ProblemState& state = problems();
+    std::optional<std::pair<std::string, std::string>> pending;
+    ProblemHandler told;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.handler = std::move(handler);
+        if (state.toldFor != generation()) {
+            state.pending.reset();  // another folder's
+        }
+        if (state.handler && state.pending) {
+            pending = std::move(state.pending);
+            state.pending.reset();
+            told = state.handler;
+        }
+    }
+    if (pending) {
+        told(pending->first, pending->second);
+    }
+}
+
+void ConfigPaths::reportProblem(const std::string& folder, int error) {
+    const std::string text = std::strerror(error);
+    ProblemState& state = problems();
+    ProblemHandler told;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        const std::uint64_t now = generation();
+        if (state.toldFor == now) {
+            return;
+        }
+        state.toldFor = now;
+        if (!state.handler) {
+            state.pending.emplace(folder, text);
+            return;
+        }
+        told = state.handler;
+    }
+    told(folder, text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,14 @@ public:
     // How many times the directory or layout was set: a store made at an older count belongs
     // to another folder.
     static std::uint64_t generation();
+
+    // A settings folder that cannot be made, read or written. Only the first problem since the
+    // directory or layout was set reaches the handler (at once, or when one is set); the stores
+    // go on with the documents they hold (JSettings keeps what it could not write).
+    using ProblemHandler = std::function<void(const std::string& folder, const std::string& error)>;
+    static void setProblemHandler(ProblemHandler handler);
+    // error: an errno value.
+    static void reportProblem(const std::string& folder, int error);
 };
 
 // The process's one store of a kind, made by make() at first use and made again once the

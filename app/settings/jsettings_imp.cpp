@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "atomic_file.h"
@@ -64,14 +67,22 @@ int depthOf(const XMLNode* node) {
     return depth;
 }
 
-bool readWholeFile(const std::string& path, std::string& out) {
+// error: the errno of a file that is there but cannot be read (0 for one that is missing, too
+// large or no file).
+bool readWholeFile(const std::string& path, std::string& out, int& error) {
+    error = 0;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size > JSettingsImp::kMaxFileSize) {
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno == ENOENT ? 0 : errno;
         return false;
     }
+    if (!S_ISREG(st.st_mode) || st.st_size > JSettingsImp::kMaxFileSize) {
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        error = errno != 0 ? errno : EIO;
         return false;
     }
     std::ostringstream buf;
@@ -81,6 +92,51 @@ bool readWholeFile(const std::string& path, std::string& out) {
     }
     out = buf.str();
     return out.size() <= static_cast<size_t>(JSettingsImp::kMaxFileSize);
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The documents whose file could not be written, by path, for the rest of the run (or until the
+// folder is set anew): the stores go on with their defaults and the user's edits although the
+// settings folder cannot be used.
+struct HeldDocument {
+    std::uint64_t generation;
+    std::string bytes;
+};
+std::mutex& heldMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, HeldDocument>& heldDocuments() {
+    static std::map<std::string, HeldDocument> held;
+    return held;
+}
+
+bool heldDocument(const std::string& path, std::string& out) {
+    std::lock_guard<std::mutex> lock(heldMutex());
+    auto it = heldDocuments().find(path);
+    if (it == heldDocuments().end()) {
+        return false;
+    }
+    if (it->second.generation != ConfigPaths::generation()) {
+        heldDocuments().erase(it);
+        return false;
+    }
+    out = it->second.bytes;
+    return true;
+}
+
+void holdDocument(const std::string& path, std::string bytes) {
+    std::lock_guard<std::mutex> lock(heldMutex());
+    heldDocuments()[path] = HeldDocument{ConfigPaths::generation(), std::move(bytes)};
+}
+
+void dropHeldDocument(const std::string& path) {
+    std::lock_guard<std::mutex> lock(heldMutex());
+    heldDocuments().erase(path);
 }
 
 }  // namespace
@@ -99,8 +155,15 @@ int JSettingsImp::open(const std::string& path, const std::string& rootName) {
     rootName_ = rootName;
     doc_.Clear();
     std::string text;
-    if (!readWholeFile(path, text) ||
-        doc_.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+    bool read = heldDocument(path, text);  // newer than the file it could not replace
+    if (!read) {
+        int error = 0;
+        read = readWholeFile(path, text, error);
+        if (error != 0) {
+            ConfigPaths::reportProblem(folderOf(path), error);
+        }
+    }
+    if (!read || doc_.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         doc_.Clear();
         status_ = kStatusNotLoaded;
         saved_ = true;
@@ -179,9 +242,15 @@ int JSettingsImp::writeTo(const std::string& path) {
     if (ConfigPaths::isShipped(path)) {
         return 1;
     }
-    if (!AtomicFile::write(path, serialize(), fileMode_)) {
+    std::string bytes = serialize();
+    errno = 0;
+    if (!AtomicFile::write(path, bytes, fileMode_)) {
+        const int error = errno != 0 ? errno : EIO;
+        holdDocument(path, std::move(bytes));
+        ConfigPaths::reportProblem(folderOf(path), error);
         return 1;
     }
+    dropHeldDocument(path);
     saved_ = true;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QTranslator>
@@ -14,6 +15,7 @@
 #include "BVComm/PortPaths.h"
 #include "app_config.h"
 #include "close_app_dialog.h"
+#include "config_paths.h"
 #include "device_manager.h"
 #include "device_observer.h"
 #include "father_widget.h"
@@ -65,6 +67,7 @@ void Application::init() {
     // The log a surveyor is asked to send exists from the first start, and says which program
     // wrote what follows.
     LogicContext::log(QStringLiteral("Varnok %1 started").arg(QStringLiteral(VARNOK_VERSION)));
+    watchSettingsFolder();
     setWindowIcon(QIcon(QString::fromStdString(layout.iconFile)));
     // The desktop entry the window belongs to (varnok.desktop): its icon and name on Wayland.
     setDesktopFileName(QStringLiteral("varnok"));
@@ -79,6 +82,26 @@ void Application::init() {
     AppConfig::instance().load(language, locale);
     installTranslators(QString::fromStdString(layout.dataDir), locale);
     connectDeviceClosed();
+}
+
+void Application::watchSettingsFolder() {
+    ConfigPaths::setProblemHandler([](const std::string& folder, const std::string& error) {
+        const QString dir = QString::fromStdString(folder);
+        const QString why = QString::fromStdString(error);
+        LogicContext::log(
+            QStringLiteral("Settings folder %1 cannot be used (%2): going on with the default "
+                           "settings")
+                .arg(dir, why));
+        // Never from inside a store: the box waits for the event loop, on the GUI thread.
+        QTimer::singleShot(0, qApp, [dir, why] {
+            showWarning(QApplication::activeWindow(), tr("Settings"),
+                        tr("The settings folder %1 cannot be used (%2).\n"
+                           "The program goes on with its default settings; what you change "
+                           "now is lost when it ends. Make the folder yours and writable, then "
+                           "start the program again.")
+                            .arg(dir, why));
+        });
+    });
 }
 
 void Application::connectDeviceClosed() {

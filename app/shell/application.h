@@ -31,6 +31,10 @@ public:
     void removeTranslators();
 
     static Application* current();
+    // A settings folder that cannot be made, read or written is said once: a line in log.txt
+    // at once, and a warning box once the event loop runs. The program goes on with the
+    // shipped lists and the stores' defaults.
+    static void watchSettingsFolder();
     // The exit flow of the menu's Exit and of Back on the menu.
     static void exitApplication(FatherWidget* frame);
 

@@ -66,6 +66,7 @@ namespace {
 thread_local const EmGnss_Receiver* tlSession = nullptr;
 
 std::atomic<int> failThreadCountdown{0};
+std::atomic<bool> failThreadOutOfMemory{false};
 
 template <class Gate>
 std::thread startThread(unsigned long (*entry)(void*), EmGnss_Receiver* session,
@@ -74,6 +75,9 @@ std::thread startThread(unsigned long (*entry)(void*), EmGnss_Receiver* session,
     while (n > 0 && !failThreadCountdown.compare_exchange_weak(n, n - 1)) {
     }
     if (n == 1) {
+        if (failThreadOutOfMemory.load()) {
+            throw std::bad_alloc();
+        }
         throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
     }
     // A callback may delete the session: none runs before the opener has let go of it.
@@ -97,7 +101,8 @@ std::shared_ptr<BVCore::Logger> sessionLogger() {
 
 }  // namespace
 
-void FailSessionThreadStart(int n) {
+void FailSessionThreadStart(int n, ThreadStartFault fault) {
+    failThreadOutOfMemory = fault == ThreadStartFault::OutOfMemory;
     failThreadCountdown = n;
 }
 
@@ -206,22 +211,28 @@ bool EmGnss_Receiver::openWith(Param param, int type) {
     if (onOwnThread()) {
         return false;  // never block on a close that is waiting for this thread
     }
-    bool opened = false;
+    // Opened last, on every way out: once the threads pass, a callback may delete the session,
+    // so nothing of it is touched after that.
     std::shared_ptr<StartGate> gate;
-    {
-        std::lock_guard<std::mutex> guard(lifecycleMutex_);
-        if (!prepareForOpen()) {
-            return false;
+    struct OpenGate {
+        std::shared_ptr<StartGate>& gate;
+        ~OpenGate() {
+            if (gate != nullptr) {
+                gate->open();
+            }
         }
-        Set_PortPar(param);
-        opened = openPort(type);
-        gate = std::move(startGate_);
+    } openGate{gate};
+    std::lock_guard<std::mutex> guard(lifecycleMutex_);
+    struct TakeGate {  // under lifecycleMutex_, before it is let go
+        EmGnss_Receiver& self;
+        std::shared_ptr<StartGate>& gate;
+        ~TakeGate() { gate = std::move(self.startGate_); }
+    } takeGate{*this, gate};
+    if (!prepareForOpen()) {
+        return false;
     }
-    // Last: once the threads pass, a callback may delete the session.
-    if (gate != nullptr) {
-        gate->open();
-    }
-    return opened;
+    Set_PortPar(param);
+    return openPort(type);
 }
 
 bool EmGnss_Receiver::Port_Open(PARAM_COM param) {
@@ -341,25 +352,37 @@ void EmGnss_Receiver::setFacade(Em_Gnss* gnss) {
 
 bool EmGnss_Receiver::Port_StarThrd() {
     ResetAllEvent();
-    startGate_ = std::make_shared<StartGate>();
-    try {
-        parseThread_ = startThread(&EmGnss_Receiver::ThreadPrcData, this, startGate_);
-        readThread_ = startThread(&EmGnss_Receiver::ThreadRdData, this, startGate_);
-        writeThread_ = startThread(&EmGnss_Receiver::ThreadWrtData, this, startGate_);
-    } catch (const std::system_error& e) {
-        BVCore::Logger::log(sessionLogger(), 2, "session thread could not start: %s", e.what());
+    // Whatever fails (no thread, no memory), the threads already started must pass the gate,
+    // or the next close would wait for them for ever.
+    auto undo = [this](const char* why) noexcept {
+        try {
+            BVCore::Logger::log(sessionLogger(), 2, "session thread could not start: %s", why);
+        } catch (...) {
+        }
         signalExit();
-        startGate_->open();  // they see the exit event and end without a callback
+        if (startGate_ != nullptr) {
+            startGate_->open();  // they see the exit event and end without a callback
+        }
         for (std::thread* t : {&parseThread_, &readThread_, &writeThread_}) {
             if (t->joinable()) {
                 t->join();
             }
         }
         ResetAllEvent();
-        return false;
+    };
+    try {
+        startGate_ = std::make_shared<StartGate>();
+        parseThread_ = startThread(&EmGnss_Receiver::ThreadPrcData, this, startGate_);
+        readThread_ = startThread(&EmGnss_Receiver::ThreadRdData, this, startGate_);
+        writeThread_ = startThread(&EmGnss_Receiver::ThreadWrtData, this, startGate_);
+        rcdforthreads("Start Threads \r\n", ThreadTrace::kMain);
+        return true;
+    } catch (const std::exception& e) {
+        undo(e.what());
+    } catch (...) {
+        undo("unknown failure");
     }
-    rcdforthreads("Start Threads \r\n", ThreadTrace::kMain);
-    return true;
+    return false;
 }
 
 bool EmGnss_Receiver::Port_Close() {

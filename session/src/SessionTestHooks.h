@@ -7,8 +7,10 @@ namespace Brevan2011 {
 namespace BVDevice {
 
 // Test seam: makes the n-th session thread started from now on (1 = the next) fail to start,
-// as when the system is out of threads. 0 turns it off.
-void FailSessionThreadStart(int n);
+// as when the system is out of threads (std::system_error) or out of memory (std::bad_alloc).
+// 0 turns it off.
+enum class ThreadStartFault { OutOfThreads, OutOfMemory };
+void FailSessionThreadStart(int n, ThreadStartFault fault = ThreadStartFault::OutOfThreads);
 
 // Called on the read thread each time the keep-alive fires, with that session's count of
 // read passes so far (1 for the first). Null turns it off.

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <new>
 #include <string>
@@ -69,13 +70,44 @@ TEST_F(SessionTest, FailedTcpOpenLeavesItHalfOpenUntilClosed) {
     EXPECT_TRUE(s->Port_Open(replay_.c_str()));
 }
 
+namespace {
+
+// Port_Close on a thread of its own: false when it has not returned after a generous wait.
+// The thread is then left behind with the session, so that the test fails instead of hanging.
+bool closeReturns(EmGnss_Receiver& s) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> closed = done->get_future();
+    std::thread([&s, done] { done->set_value(s.Port_Close()); }).detach();
+    return closed.wait_for(30s) == std::future_status::ready && closed.get();
+}
+
+}  // namespace
+
+// Whatever stops a thread from starting (no thread left, no memory), and whichever of the three
+// it is, the open is undone whole and the threads already started leave, so a close returns.
 TEST_F(SessionTest, AThreadThatCannotStartUndoesTheOpen) {
+    using Brevan2011::BVDevice::ThreadStartFault;
     std::unique_ptr<EmGnss_Receiver> s(newSession());
-    for (int which : {1, 2, 3}) {
-        Brevan2011::BVDevice::FailSessionThreadStart(which);
-        EXPECT_FALSE(s->Port_Open(replay_.c_str())) << which;
-        EXPECT_FALSE(s->IsPortOpen());
-        EXPECT_FALSE(Probe::hasFacade(*s));  // not half-open: everything undone
+    for (ThreadStartFault fault : {ThreadStartFault::OutOfThreads, ThreadStartFault::OutOfMemory}) {
+        for (int which : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << (fault == ThreadStartFault::OutOfMemory ? "no memory" : "no thread")
+                         << " for thread " << which);
+            Brevan2011::BVDevice::FailSessionThreadStart(which, fault);
+            bool opened = true;
+            try {
+                opened = s->Port_Open(replay_.c_str());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the open threw: " << e.what();
+            }
+            EXPECT_FALSE(opened);
+            if (!closeReturns(*s)) {
+                s.release();  // still waited on by the close left behind
+                FAIL() << "Port_Close still waits for the threads of the failed start";
+            }
+            EXPECT_FALSE(s->IsPortOpen());
+            EXPECT_FALSE(Probe::hasFacade(*s));  // not half-open: everything undone
+        }
     }
     Brevan2011::BVDevice::FailSessionThreadStart(0);
     EXPECT_TRUE(s->Port_Open(replay_.c_str()));
@@ -471,6 +503,61 @@ TEST_F(SessionTest, ASessionDeletedInItsOwnCallbackEndsAllItsThreads) {
             }
             ASSERT_LE(processThreadCount(), baseline) << "a thread of the deleted session is left";
         }
+    }
+}
+
+namespace {
+
+// What the first data callback of a watched session found.
+struct FirstLook {
+    std::atomic<EmGnss_Receiver*> watched{nullptr};
+    bool open = false;
+    bool onParseThread = false;
+    bool writerStarted = false;
+    bool reopened = true;
+    std::atomic<bool> seen{false};
+};
+FirstLook firstLook;
+
+void lookOnData(BVParse::Msg_Type, std::uint32_t, const void*) {
+    EmGnss_Receiver* s = firstLook.watched.exchange(nullptr);
+    if (s == nullptr) {
+        return;
+    }
+    firstLook.open = s->IsPortOpen();
+    firstLook.onParseThread = Probe::parseThread(*s) == std::this_thread::get_id();
+    firstLook.writerStarted = Probe::writeThread(*s) != std::thread::id();
+    firstLook.reopened = s->Port_Open(static_cast<const char*>(nullptr));
+    firstLook.seen = true;
+}
+
+}  // namespace
+
+// Callbacks may come before the open has returned (a peer that streams at once), but the first
+// finds the session whole: open, its threads started, and a second open refused. Under
+// ThreadSanitizer a callback let in before the opener is done with the session shows as a race.
+TEST_F(SessionTest, TheFirstCallbackFindsTheOpenComplete) {
+    static const BVParse::_CALLBACKS_RECEIVER onData = {&lookOnData, nullptr};
+    for (int round = 0; round < kDeletionRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        AtOncePeer peer(AtOncePeer::Stream, AtOncePeer::Stream);
+        ASSERT_TRUE(peer.ok());
+        firstLook.seen = false;
+        std::unique_ptr<EmGnss_Receiver> s(
+            new EmGnss_Receiver(BVParse::GNSS_MNFCTR_VELTA, BVParse::MAINBD_NOVATEL));
+        s->RegisterCbs_Receiver(&onData, nullptr);
+        firstLook.watched = s.get();
+        ASSERT_TRUE(s->Port_Open(peer.param()));
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!firstLook.seen.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_TRUE(firstLook.seen.load()) << "the first data callback never came";
+        EXPECT_TRUE(firstLook.open);
+        EXPECT_TRUE(firstLook.onParseThread);
+        EXPECT_TRUE(firstLook.writerStarted);
+        EXPECT_FALSE(firstLook.reopened);
+        EXPECT_TRUE(s->Port_Close());
     }
 }
 

@@ -163,7 +163,12 @@ void SerialPorts::save(const QMap<QString, int>& numbers,
         }
         bytes += '\n';
     }
-    AtomicFile::write(store_.toStdString(), bytes);
+    errno = 0;
+    if (!AtomicFile::write(store_.toStdString(), bytes)) {
+        // The numbers are then given anew at each look; the user hears of the folder once.
+        const int error = errno != 0 ? errno : EIO;
+        ConfigPaths::reportProblem(QFileInfo(store_).absolutePath().toStdString(), error);
+    }
 }
 
 QMap<int, SerialDevice> SerialPorts::update(const QList<SerialDevice>& devices) {

@@ -149,9 +149,12 @@ public:
     EmGnss_Receiver(GNSS_MANUFACTURER maker, MAINBD_OEM_TYPE boardType);
     // Closes the session first (threads stopped, port freed, facade deleted). Deleted inside
     // one of its own callbacks, it ends and joins its other threads; the calling thread ends on
-    // its own once the callback returns, and the facade goes with it. No callback runs before
-    // the call that opened the session (Port_Open, Port_ReOpen) has returned, so a callback may
-    // delete it from the first byte, and may then make and open a new session on that thread.
+    // its own once the callback returns, and the facade goes with it. Callbacks may run as soon
+    // as the port is open, before the call that opened the session (Port_Open, Port_ReOpen) has
+    // returned, but never before that call is done with the session: it touches nothing of it
+    // afterwards. So a callback may delete it from the first byte, and may then make and open a
+    // new session on that thread; an owner whose callbacks may delete it cannot count on it
+    // still being there when the open returns.
     ~EmGnss_Receiver();
     EmGnss_Receiver(const EmGnss_Receiver&) = delete;
     EmGnss_Receiver& operator=(const EmGnss_Receiver&) = delete;
@@ -167,6 +170,9 @@ public:
     using LinkLostCallback = void (*)(void* user);
     void RegisterCb_LinkLost(LinkLostCallback callback, void* user);
 
+    // False when the session is not closed, the facade cannot be made, the port cannot be made
+    // (half-open until Port_Close) or a thread cannot start, whatever failed (no thread, no
+    // memory): the whole open is then undone.
     bool Port_Open(PARAM_COM param);
     bool Port_Open(PARAM_BT param);
     bool Port_Open(PARAM_SOCK param);
