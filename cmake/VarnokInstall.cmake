@@ -21,6 +21,10 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(varnok_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
+# Folders made while installing are 0755 whatever the builder's umask (files have their modes
+# from the install rules), so a package never holds a folder only root can read.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The libraries' own version, apart from the program's (PROJECT_VERSION): what find_package,
 # pkg-config and the shlibs files compare. It moves with the libraries' interface, never with
@@ -37,8 +41,8 @@ function(varnok_install_library name soversion headers description)
         set(version ${soversion}.0)
     endif()
     set_target_properties(${name} PROPERTIES VERSION ${version} SOVERSION ${soversion})
-    # The runtime package is named after the soname, as Debian wants: libBVParse.so.0 is in
-    # libbvparse0.
+    # The runtime package is named after the soname, as Debian wants: libBVParse.so.1 is in
+    # libbvparse1. A soversion moves when the ABI loses or changes anything (scripts/abi-check.sh).
     string(TOLOWER "lib${name}${soversion}" component)
     set_property(GLOBAL APPEND PROPERTY VARNOK_LIBRARY_COMPONENTS ${component})
     set_property(GLOBAL PROPERTY VARNOK_LIBRARY_OF_${component} ${name})
@@ -81,7 +85,8 @@ function(varnok_install_library name soversion headers description)
 endfunction()
 
 if(TARGET BVParse)
-    varnok_install_library(BVParse 0 ${PROJECT_SOURCE_DIR}/protocol/include/BVParse
+    # 1: Em_Gnss lost a public function (Step_Or_Resync).
+    varnok_install_library(BVParse 1 ${PROJECT_SOURCE_DIR}/protocol/include/BVParse
         "GNSS receiver protocols: frames, commands, replies, NMEA 0183, RTCM 3")
 endif()
 if(TARGET BVComm)
@@ -91,7 +96,8 @@ if(TARGET BVComm)
 endif()
 if(TARGET BVDevice)
     # The session's test seams live in its src/ folder and stay out of the headers.
-    varnok_install_library(BVDevice 0 ${PROJECT_SOURCE_DIR}/session/include/BVDevice
+    # 1: EmGnss_Receiver, which a program may make itself, gained a data member.
+    varnok_install_library(BVDevice 1 ${PROJECT_SOURCE_DIR}/session/include/BVDevice
         "GNSS receiver session: read, parse and write threads and the command queue"
         BVParse BVComm)
 endif()
@@ -137,10 +143,39 @@ function(varnok_gzip in out)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${in})
 endfunction()
 
-set(VARNOK_DEBIAN_REVISION 1)
 # The project has no mail address yet: the field says so, and its address lies under the
 # reserved .invalid domain, which never delivers (a package field needs one).
 set(VARNOK_MAINTAINER "Varnok developers (no mail address yet) <nobody@varnok.invalid>")
+# The packages' version names the commit they are built from, and their files carry its time
+# (cmake/debian/package_version.cmake).
+set(VARNOK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(VARNOK_UPSTREAM_VERSION ${PROJECT_VERSION})
+include(${varnok_cmake_dir}/debian/package_version.cmake)
+if(VARNOK_VERSION_NOTE)
+    message(STATUS "${VARNOK_VERSION_NOTE}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VARNOK_GIT_FILES})
+file(WRITE ${pkg_out}/package-version "${VARNOK_PACKAGE_VERSION}\n")
+# A build of an untagged commit gets a changelog entry of its own, dated by the commit.
+set(VARNOK_SNAPSHOT_ENTRY "")
+if(NOT VARNOK_DEBIAN_REVISION STREQUAL "1")
+    set(varnok_sde "$ENV{SOURCE_DATE_EPOCH}")
+    set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_SOURCE_DATE_EPOCH})
+    string(TIMESTAMP varnok_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    set(ENV{SOURCE_DATE_EPOCH} "${varnok_sde}")
+    if(VARNOK_COMMIT_ID)
+        set(varnok_what "Built from commit ${VARNOK_COMMIT_ID}.")
+    else()
+        set(varnok_what "Built from a tree without git history.")
+    endif()
+    set(VARNOK_SNAPSHOT_ENTRY "varnok (${VARNOK_PACKAGE_VERSION}) UNRELEASED; urgency=medium
+
+  * ${varnok_what}
+
+ -- ${VARNOK_MAINTAINER}  ${varnok_date}
+
+")
+endif()
 configure_file(${varnok_cmake_dir}/debian/changelog.Debian.in
     ${pkg_out}/changelog.Debian @ONLY)
 varnok_gzip(${pkg_out}/changelog.Debian ${pkg_out}/changelog.Debian.gz)
@@ -198,7 +233,8 @@ NMEA output and satellite channels.")
 
 set(CPACK_COMPONENT_VARNOK_DEPENDS ${library_components})
 set(CPACK_DEBIAN_VARNOK_PACKAGE_NAME varnok)
-set(CPACK_DEBIAN_VARNOK_PACKAGE_SHLIBDEPS ON)
+# Its Depends come from cmake/debian/shlibdeps.cmake, as the libraries' do.
+set(CPACK_DEBIAN_VARNOK_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_VARNOK_PACKAGE_RECOMMENDS "bluez")
 # What the settings buttons of the connection page start (app/shell/connect/connect.cpp):
 # a Bluetooth panel and the network connection editor.
@@ -242,33 +278,41 @@ foreach(c ${library_components})
     set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_DEBIAN_${C}_DEBUGINFO_PACKAGE ON)
     list(APPEND shlibdeps_libraries "${C}=$<TARGET_FILE:${target}>")
+    string(TOUPPER ${target} T)
+    set(VARNOK_${T}_COMPONENT ${C})
 endforeach()
-set(CPACK_COMPONENT_LIBBVPARSE0_DESCRIPTION "GNSS receiver protocols of Varnok
+if(TARGET Varnok)
+    list(APPEND shlibdeps_libraries "VARNOK=$<TARGET_FILE:Varnok>")
+endif()
+set(CPACK_COMPONENT_${VARNOK_BVPARSE_COMPONENT}_DESCRIPTION "GNSS receiver protocols of Varnok
 ${common_text}
 .
 This package holds BVParse, the library of the receivers' protocols: frames,
 commands and replies, NMEA 0183 and RTCM 3.")
-set(CPACK_COMPONENT_LIBBVCOMM1_DESCRIPTION "GNSS receiver ports of Varnok
+set(CPACK_COMPONENT_${VARNOK_BVCOMM_COMPONENT}_DESCRIPTION "GNSS receiver ports of Varnok
 ${common_text}
 .
 This package holds BVComm, the library of the ports to a receiver: serial,
 TCP, file replay and Bluetooth, with the sockets and the logger.")
-set(CPACK_COMPONENT_LIBBVDEVICE0_DESCRIPTION "GNSS receiver session of Varnok
+set(CPACK_COMPONENT_${VARNOK_BVDEVICE_COMPONENT}_DESCRIPTION "GNSS receiver session of Varnok
 ${common_text}
 .
 This package holds BVDevice, the library of the session with a receiver: its
 read, parse and write threads and its command queue.")
-set(CPACK_COMPONENT_LIBBVDEVICE0_DEPENDS libbvparse0 libbvcomm1)
+string(TOLOWER "${VARNOK_BVPARSE_COMPONENT};${VARNOK_BVCOMM_COMPONENT}" varnok_session_needs)
+set(CPACK_COMPONENT_${VARNOK_BVDEVICE_COMPONENT}_DEPENDS ${varnok_session_needs})
 
-# Read by CPack before it packages: the library packages' Depends, from dpkg-shlibdeps.
+# Read by CPack before it packages: the Depends of the program's and the library packages,
+# from dpkg-shlibdeps, without the packages built here (they come from the component
+# dependencies above, never from what dpkg has installed on the build machine).
 set(VARNOK_SHLIBDEPS_DIRS
     ${CMAKE_BINARY_DIR}/protocol ${CMAKE_BINARY_DIR}/ports ${CMAKE_BINARY_DIR}/session)
-# The time stamp of every file in the packages: the changelog entry's date (Sat, 12 Dec 2026
-# 12:00:00 +0000), not the time of the build, so that packages built twice are the same bytes.
-set(VARNOK_RELEASE_EPOCH 1797076800)
+# The time stamp of every file in the packages is SOURCE_DATE_EPOCH (the commit's time), not
+# the time of the build, so that packages built twice are the same bytes.
 file(GENERATE OUTPUT ${pkg_out}/cpack_project.cmake CONTENT
-"set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_RELEASE_EPOCH})
+"set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_SOURCE_DATE_EPOCH})
 set(VARNOK_SHLIBDEPS_LIBRARIES \"${shlibdeps_libraries}\")
+set(VARNOK_SHLIBDEPS_OWN \"${library_components}\")
 set(VARNOK_SHLIBDEPS_DIRS \"${VARNOK_SHLIBDEPS_DIRS}\")
 set(VARNOK_SHLIBDEPS_WORK \"${pkg_out}/shlibdeps\")
 include(\"${varnok_cmake_dir}/debian/shlibdeps.cmake\")
@@ -278,13 +322,10 @@ set(CPACK_PROJECT_CONFIG_FILE ${pkg_out}/cpack_project.cmake)
 # staging path and have no doc folder, and the library packages gain ldconfig scripts with
 # them: cmake/debian/post_build.cmake rewrites them once CPack has made them.
 file(GENERATE OUTPUT ${pkg_out}/cpack_post_build.cmake CONTENT
-"set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_RELEASE_EPOCH})
+"set(ENV{SOURCE_DATE_EPOCH} ${VARNOK_SOURCE_DATE_EPOCH})
 set(VARNOK_NO_SCRIPT_PACKAGES \"${library_components}\")
 set(VARNOK_REPACK_WORK \"${pkg_out}/repack\")
 include(\"${varnok_cmake_dir}/debian/post_build.cmake\")
 ")
 set(CPACK_POST_BUILD_SCRIPTS ${pkg_out}/cpack_post_build.cmake)
-# The program's own dependencies: dpkg-shlibdeps finds the sibling libraries in their build
-# folders and leaves them to the component dependencies above.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VARNOK_SHLIBDEPS_DIRS})
 include(CPack)

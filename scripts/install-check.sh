@@ -4,7 +4,8 @@
 #  1. cmake --install into a staging folder: the files a user gets and none of the test tools,
 #     versioned libraries in the multiarch library folder, no RPATH, no settings probe, the
 #     desktop entry and the AppStream metainfo valid, one version in the program, its manual
-#     page and its metainfo, one release date in the changelogs and the metainfo, which provides
+#     page and its metainfo, a package version naming the commit (two commits, even of one
+#     second, give two versions in order; a tagged one the plain revision), the metainfo providing
 #     both commands, the lower-case varnok command and manual page linked to Varnok's,
 #     the user's README (not the developers') and the upstream changelog, and every link in the
 #     installed README and guide leading to an installed file;
@@ -14,7 +15,7 @@
 #     folder, VARNOK_STARTUP_PROBE=settings leaves the user's settings as they were, and started
 #     as an ordinary user, an attempt that fails leaves its cause in the log and no password;
 #  3. pkg-config and a find_package consumer build and run against the staged libraries;
-#  4. the .debs (varnok, libbvparse0, libbvcomm1, libbvdevice0, varnok-dev) and the debug
+#  4. the .debs (varnok, libbvparse1, libbvcomm1, libbvdevice1, varnok-dev) and the debug
 #     symbols (<package>-dbgsym_*.ddeb for the program and each library): what each holds, the
 #     packaged binaries stripped and their symbols in the .ddeb under their build ID, their
 #     dependencies resolve, dpkg installs them (into a root of their own, so the machine's /usr
@@ -40,6 +41,12 @@ fail() {
 }
 step() { echo "-- $*"; }
 
+# package_version <checkout> <commit>: what the build names that commit's packages.
+package_version() {
+    env -u SOURCE_DATE_EPOCH cmake -DVARNOK_SOURCE_DIR="$1" -DVARNOK_COMMIT="$2" \
+        -DVARNOK_UPSTREAM_VERSION="$version" -P cmake/debian/package_version.cmake
+}
+
 # ---- 1. Staged install
 stage=$work/stage
 cmake --install "$build" --prefix "$stage" >/dev/null
@@ -64,7 +71,7 @@ for f in bin/Varnok share/man/man1/Varnok.1.gz \
     share/varnok/configs/radioconfig.vnk; do
     [ -e "$stage/$f" ] || fail "not installed: $f"
 done
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
+for p in varnok libbvparse1 libbvcomm1 libbvdevice1 varnok-dev; do
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
         "$stage/share/doc/$p/copyright" || fail "no machine-readable copyright for $p"
     gzip -t "$stage/share/doc/$p/changelog.Debian.gz" || fail "no changelog.Debian.gz for $p"
@@ -136,13 +143,42 @@ zcat "$stage/share/man/man1/Varnok.1.gz" | grep -q "^\.TH VARNOK 1 \".*\" \"Varn
     fail "the manual page's footer does not name Varnok $version"
 grep -q "<release version=\"$version\"" "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml" ||
     fail "the metainfo's release is not $version"
-# One release date: the upstream changelog's, the Debian changelog's and the metainfo's.
-upstream_date=$(sed -n "s/^$version (\([0-9-]*\))\$/\1/p" docs/changelog)
-debian_date=$(date -u -d "$(sed -n 's/^ -- .*  \([A-Z][a-z][a-z], \)/\1/p' cmake/debian/changelog.Debian.in | head -n 1)" +%F)
-metainfo_date=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" \
-    "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml")
-[ -n "$upstream_date" ] && [ "$upstream_date" = "$debian_date" ] && [ "$upstream_date" = "$metainfo_date" ] ||
-    fail "$version is dated '$upstream_date' in docs/changelog, '$debian_date' in changelog.Debian, '$metainfo_date' in the metainfo"
+# The package version names the build: the upstream version and a Debian revision naming the
+# commit (cmake/debian/package_version.cmake); the Debian changelog's first entry is that
+# version. Each changelog keeps its own dates.
+full=$(cat "$build/packaging/package-version")
+[[ "$full" == "$version-"* ]] || fail "the package version $full is not of $version"
+zcat "$stage/share/doc/varnok/changelog.Debian.gz" | head -n 1 | grep -qF "varnok ($full) " ||
+    fail "the Debian changelog's first entry is not $full:
+$(zcat "$stage/share/doc/varnok/changelog.Debian.gz" | head -n 1)"
+grep -qE "^$version \([0-9]{4}-[0-9]{2}-[0-9]{2}\)\$" docs/changelog || fail "docs/changelog has no dated entry for $version"
+if [ -d .git ] || [ -f .git ]; then
+    # Built from this checkout: the version names its commit.
+    [ "$(package_version "$(pwd)" HEAD)" = "$full" ] ||
+        fail "the packages are $full, not what HEAD gives: $(package_version "$(pwd)" HEAD)"
+    # Two commits, even of the same second, give two versions, the later one higher, and a
+    # commit tagged with the version gives the plain revision (in a scratch clone).
+    clone=$work/version-clone
+    git clone -q --shared --no-checkout . "$clone"
+    git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)"
+    next=$(cd "$clone" && GIT_COMMITTER_DATE="$(git log -1 --format=%cI HEAD)" \
+        GIT_AUTHOR_NAME=check GIT_AUTHOR_EMAIL=check@varnok.invalid GIT_COMMITTER_NAME=check \
+        GIT_COMMITTER_EMAIL=check@varnok.invalid git commit-tree -p HEAD -m next "HEAD^{tree}")
+    v_head=$(package_version "$clone" HEAD)
+    v_next=$(package_version "$clone" "$next")
+    [ "$v_head" != "$v_next" ] || fail "two commits give one package version: $v_head"
+    dpkg --compare-versions "$v_next" gt "$v_head" ||
+        fail "the later commit's $v_next is not above $v_head"
+    git -C "$clone" tag "v$version" "$next"
+    [ "$(package_version "$clone" "$next")" = "$version-1" ] ||
+        fail "the commit tagged v$version is not $version-1: $(package_version "$clone" "$next")"
+    dpkg --compare-versions "$version-1~nogit" lt "$v_head" || fail "a build without git sorts above $v_head"
+    versions="$v_head, the next commit $v_next, tagged $version-1"
+else
+    versions="$full (no git history here: the commits' versions not compared)"
+fi
+[ "$(package_version /nonexistent HEAD)" = "$version-1~nogit" ] ||
+    fail "a tree without git history is not $version-1~nogit"
 # The metainfo provides every command the package installs.
 for command in "$stage"/bin/*; do
     grep -q "<binary>${command##*/}</binary>" "$stage/share/metainfo/invalid.varnok.varnok.metainfo.xml" ||
@@ -151,7 +187,7 @@ done
 [ "$(PKG_CONFIG_PATH="$stage/$libdir/pkgconfig" pkg-config --modversion BVDevice)" = \
     "$(sed -n 's/^set(VARNOK_LIBRARIES_VERSION \([0-9.]*\))/\1/p' cmake/VarnokInstall.cmake)" ] ||
     fail "BVDevice.pc does not carry the libraries' own version"
-step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe, desktop entry, metainfo, one version ($version) and release date, varnok links, README, changelog, no dangling doc link"
+step "staged install: files, SONAMEs, multiarch, no RPATH, hardened, no settings probe, desktop entry, metainfo, one version ($version), packages $versions, varnok links, README, changelog, no dangling doc link"
 
 # ---- 2. The staged program with a fresh HOME
 # --help and --version answer before any display is asked for (none is given here).
@@ -285,29 +321,34 @@ LD_LIBRARY_PATH="$stage/$libdir" "$work/consumer/consumer" "$work/replay.txt" | 
 step "pkg-config and find_package consumers build and run"
 
 # ---- 4. The Debian packages
+# The packages of this build, by the version it names them with (not an older build's beside).
+deb_of() { find "$build" -maxdepth 1 -name "${1}_${full}_*.deb"; }
 debs=()
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
-    deb=$(find "$build" -maxdepth 1 -name "${p}_${version}-*.deb" | sort | tail -n 1)
-    [ -n "$deb" ] || fail "no ${p}_${version}-*.deb in $build"
+for p in varnok libbvparse1 libbvcomm1 libbvdevice1 varnok-dev; do
+    deb=$(deb_of "$p")
+    [ -n "$deb" ] || fail "no ${p}_${full}_*.deb in $build"
     [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not the package $p"
     contents=$(dpkg-deb -c "$deb")
     if grep -qE 'simreceiver|varnok_screenshots|SessionTestHooks' <<<"$contents"; then
         fail "$p holds test tools"
     fi
     grep -q "/usr/share/doc/$p/copyright$" <<<"$contents" || fail "$p has no copyright file"
+    # Folders are 0755 whatever the builder's umask was.
+    if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' <<<"$contents" | grep .; then
+        fail "$p has folders that are not 0755 (above)"
+    fi
     grep -q "/usr/share/doc/$p/changelog.Debian.gz$" <<<"$contents" || fail "$p has no changelog"
     debs+=("$(realpath "$deb")")
 done
-deb_of() { find "$build" -maxdepth 1 -name "${1}_${version}-*.deb" | sort | tail -n 1; }
-full=$(dpkg-deb -f "$(deb_of varnok)" Version)
+[ "$(dpkg-deb -f "$(deb_of varnok)" Version)" = "$full" ] || fail "varnok's version is not $full"
 depends=$(dpkg-deb -f "$(deb_of varnok)" Depends)
-for p in libqt6widgets6 libtinyxml2 "libbvdevice0 (= $full)" "libbvparse0 (= $full)" "libbvcomm1 (= $full)"; do
+for p in libqt6widgets6 libtinyxml2 "libbvdevice1 (= $full)" "libbvparse1 (= $full)" "libbvcomm1 (= $full)"; do
     [[ "$depends" == *"$p"* ]] || fail "varnok does not depend on $p: $depends"
 done
 [[ "$(dpkg-deb -f "$(deb_of varnok)" Recommends)" == *bluez* ]] || fail "varnok does not recommend bluez"
-[[ "$(dpkg-deb -f "$(deb_of libbvdevice0)" Depends)" == *"libbvparse0 (= $full)"* ]] ||
-    fail "libbvdevice0 does not depend on libbvparse0"
-for lib_so in BVParse:0 BVComm:1 BVDevice:0; do
+[[ "$(dpkg-deb -f "$(deb_of libbvdevice1)" Depends)" == *"libbvparse1 (= $full)"* ]] ||
+    fail "libbvdevice1 does not depend on libbvparse1"
+for lib_so in BVParse:1 BVComm:1 BVDevice:1; do
     lib=${lib_so%:*} so=${lib_so#*:}
     p=$(tr '[:upper:]' '[:lower:]' <<<"lib${lib}${so}")
     contents=$(dpkg-deb -c "$(deb_of "$p")")
@@ -331,9 +372,9 @@ done
 # each ELF file of the package is stripped, and its symbols with their line tables are in the
 # .ddeb under the file's build ID, where gdb looks.
 ddebs=()
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0; do
-    ddeb=$(find "$build" -maxdepth 1 -name "${p}-dbgsym_${version}-*.ddeb" | sort | tail -n 1)
-    [ -n "$ddeb" ] || fail "no ${p}-dbgsym_${version}-*.ddeb in $build"
+for p in varnok libbvparse1 libbvcomm1 libbvdevice1; do
+    ddeb=$(find "$build" -maxdepth 1 -name "${p}-dbgsym_${full}_*.ddeb")
+    [ -n "$ddeb" ] || fail "no ${p}-dbgsym_${full}_*.ddeb in $build"
     [ "$(dpkg-deb -f "$ddeb" Package)" = "$p-dbgsym" ] || fail "$ddeb is not the package $p-dbgsym"
     [ "$(dpkg-deb -f "$ddeb" Depends)" = "$p (= $full)" ] ||
         fail "$p-dbgsym depends on '$(dpkg-deb -f "$ddeb" Depends)', not on $p (= $full)"
@@ -384,8 +425,8 @@ dpkg --force-not-root --force-depends --force-script-chrootless --no-triggers \
     cat "$work/dpkg.log" >&2
     fail "dpkg did not install the packages"
 }
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev varnok-dbgsym libbvparse0-dbgsym \
-    libbvcomm1-dbgsym libbvdevice0-dbgsym; do
+for p in varnok libbvparse1 libbvcomm1 libbvdevice1 varnok-dev varnok-dbgsym libbvparse1-dbgsym \
+    libbvcomm1-dbgsym libbvdevice1-dbgsym; do
     dpkg --admindir="$admin" -s "$p" | grep -qE '^Status: install ok (installed|triggers-pending)' ||
         fail "dpkg does not list $p as installed"
 done
@@ -406,9 +447,9 @@ gdb_line() {
     gdb -batch -nx -iex "set debug-file-directory $root/usr/lib/debug" -ex "info line $2" "$1" 2>&1
 }
 for entry in "usr/bin/Varnok main app/main.cpp" \
-    "usr/$libdir/libBVParse.so.0 Brevan2011::BVParse::Em_Gnss::Get_Gnss_Pos Em_Gnss_Board.cpp" \
+    "usr/$libdir/libBVParse.so.1 Brevan2011::BVParse::Em_Gnss::Get_Gnss_Pos Em_Gnss_Board.cpp" \
     "usr/$libdir/libBVComm.so.1 Brevan2011::BVComm::SetLogDirectory PortPaths.cpp" \
-    "usr/$libdir/libBVDevice.so.0 Brevan2011::BVDevice::EmGnss_Receiver::Port_Close EmGnss_Receiver.cpp"; do
+    "usr/$libdir/libBVDevice.so.1 Brevan2011::BVDevice::EmGnss_Receiver::Port_Close EmGnss_Receiver.cpp"; do
     read -r file function source <<<"$entry"
     line=$(gdb_line "$root/$file" "$function")
     grep -qE "^Line [0-9]+ of \"[^\"]*${source}[^\"]*\"" <<<"$line" ||
@@ -422,7 +463,7 @@ if [ "$(id -u)" -ne 0 ]; then
     step "not root: apt and the backtrace of the installed program not checked"
     exit 0
 fi
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
+for p in varnok libbvparse1 libbvcomm1 libbvdevice1 varnok-dev; do
     if dpkg-query -W -f '${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^[ih]i'; then
         fail "$p is already installed on this machine: remove it before the check"
     fi
@@ -449,7 +490,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     cat "$work/apt-install.log" >&2
     fail "apt did not install the packages and their debug symbols"
 }
-for p in varnok-dbgsym libbvparse0-dbgsym libbvcomm1-dbgsym libbvdevice0-dbgsym; do
+for p in varnok-dbgsym libbvparse1-dbgsym libbvcomm1-dbgsym libbvdevice1-dbgsym; do
     dpkg-query -W -f '${db:Status-Abbrev}' "$p" | grep -q '^ii' || fail "apt did not install $p"
 done
 # The installed program under gdb, stopped in the library (not in the program's call stub to

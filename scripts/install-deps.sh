@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    dpkg-dev xxd desktop-file-utils lintian appstream
+    dpkg-dev xxd desktop-file-utils lintian appstream abigail-tools git
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-serialport-dev
     libtinyxml2-dev libbluetooth-dev libudev-dev locales xvfb fonts-dejavu-core
     rtklib

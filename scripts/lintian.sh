@@ -6,16 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
+# This build's packages, by the version it names them with (not an older build's beside).
+full=$(cat "$build/packaging/package-version" 2>/dev/null) || { echo "lintian: no release build in $build" >&2; exit 1; }
 
 debs=()
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0 varnok-dev; do
-    deb=$(find "$build" -maxdepth 1 -name "${p}_*.deb" | sort | tail -n 1)
-    [ -n "$deb" ] || { echo "lintian: no ${p}_*.deb in $build" >&2; exit 1; }
+for p in varnok libbvparse1 libbvcomm1 libbvdevice1 varnok-dev; do
+    deb=$(find "$build" -maxdepth 1 -name "${p}_${full}_*.deb")
+    [ -n "$deb" ] || { echo "lintian: no ${p}_${full}_*.deb in $build" >&2; exit 1; }
     debs+=("$deb")
 done
-for p in varnok libbvparse0 libbvcomm1 libbvdevice0; do
-    ddeb=$(find "$build" -maxdepth 1 -name "${p}-dbgsym_*.ddeb" | sort | tail -n 1)
-    [ -n "$ddeb" ] || { echo "lintian: no ${p}-dbgsym_*.ddeb in $build" >&2; exit 1; }
+for p in varnok libbvparse1 libbvcomm1 libbvdevice1; do
+    ddeb=$(find "$build" -maxdepth 1 -name "${p}-dbgsym_${full}_*.ddeb")
+    [ -n "$ddeb" ] || { echo "lintian: no ${p}-dbgsym_${full}_*.ddeb in $build" >&2; exit 1; }
     debs+=("$ddeb")
 done
 # shellcheck disable=SC2016  # backquotes of Markdown, not an expansion

@@ -2,7 +2,7 @@
 # Installs what is missing, checks formatting, then builds and runs every test:
 # all tests under AddressSanitizer + UBSan, the screenshots with their subject check, the
 # release build with its Debian packages, the checks of the installed program and lintian, the
-# same packages built again from a copy of the checkout at another path, the
+# libraries' ABI, the same packages built again from a clone of the checkout elsewhere, the
 # concurrency tests under ThreadSanitizer, and the fuzz targets for a bounded time over the
 # seed inputs.
 set -euo pipefail
@@ -58,9 +58,11 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target package -j "$jobs"
 bash scripts/install-check.sh build/release
 bash scripts/lintian.sh build/release
-# The same packages from a copy of the checkout at another path (the program and libraries only).
-bash scripts/reproducible-check.sh build/release build/release-again
-done_with release-again
+# The libraries keep the ABI described in abi/ (renewed in the same change when it moves).
+bash scripts/abi-check.sh build/release
+# The same packages from a clone of the checkout elsewhere, under another umask, time zone and
+# locale (the program and libraries only; the clone goes again afterwards).
+bash scripts/reproducible-check.sh build/release
 done_with release
 
 echo "== ThreadSanitizer: concurrency tests"

@@ -9,8 +9,9 @@
 #  - once a library component has a debug package, CPack adds postinst and postrm scripts that
 #    call ldconfig to its .deb: the library packages have an ldconfig trigger instead, and
 #    lose those scripts again.
-# Every rewritten package has SOURCE_DATE_EPOCH's time stamps, root as owner and its files in
-# sorted order: the same bytes from any build folder.
+# Every package is rewritten: SOURCE_DATE_EPOCH's time stamps, root as owner, its files in
+# sorted order and every folder 0755 (CPack takes the modes of the folders it makes from the
+# builder's umask): the same bytes from any build folder, under any umask.
 #   VARNOK_NO_SCRIPT_PACKAGES  the packages that must have no maintainer scripts
 #   VARNOK_REPACK_WORK         a scratch folder
 find_program(VARNOK_DPKG_DEB dpkg-deb REQUIRED)
@@ -38,6 +39,7 @@ function(varnok_repack file commands)
     file(MAKE_DIRECTORY "${VARNOK_REPACK_WORK}")
     execute_process(COMMAND "${VARNOK_DPKG_DEB}" -R "${file}" "${root}" COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND bash -c "set -euo pipefail\ncd \"$2\"\n${commands}
+find . -type d -exec chmod 0755 {} +
 find . -exec touch -h -d \"@$SOURCE_DATE_EPOCH\" {} +" repack "${package}" "${root}"
         RESULT_VARIABLE rc ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
@@ -76,5 +78,7 @@ for s in postinst postrm; do
         rm "DEBIAN/$s"
     fi
 done]=])
+    else()
+        varnok_repack("${deb}" "")
     endif()
 endforeach()
