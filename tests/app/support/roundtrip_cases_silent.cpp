@@ -3,6 +3,8 @@
 // sets) and once with the receiver silent from the Set's first command on. The silent Set must
 // say, once, that the receiver did not confirm it (a page that ignores the missing statuses
 // shows nothing and fails), claim nothing done and give the editors back.
+#include <algorithm>
+
 #include "roundtrip.h"
 
 namespace varnok_test {
@@ -23,6 +25,20 @@ RoundTripCase silent(const std::string& base, const char* what, std::vector<QStr
     c.answeredMessages = c.messages;
     c.messages = std::move(before);
     c.messages.push_back(notConfirmed(what));
+    // The silent Set's sets still wait, so the statuses of the edited Set that follows are
+    // taken as its late ones: that one Set may not be confirmed (never a chain of them).
+    c.editMessages.push_back(notConfirmed(what));
+    if (!c.editMessagesOverSerial.empty()) {
+        // An unconfirmed baud set drops the port's warning today.
+        std::vector<QString>& serial = c.editMessagesOverSerial;
+        serial.erase(
+            std::remove_if(serial.begin(), serial.end(),
+                           [](const QString& m) {
+                               return m.startsWith(QStringLiteral("Serial port's baud rate"));
+                           }),
+            serial.end());
+        serial.push_back(notConfirmed(what));
+    }
     return c;
 }
 

@@ -526,7 +526,9 @@ static Answer AnswerTaken(const NewRequest& request, SimState& state) {
                 const int stream = row->ioStore(state, target, item.value);
                 a.stream = stream != 0 ? stream : a.stream;
             }
-            ack = ack || row->ack;
+            // The serial port direction is answered only when asked for: the session clears
+            // what comes during its pause, so an answer in time would be lost by chance.
+            ack = ack || row->ack || (item.tag == 0x0108 && state.number("direction_status") != 0);
         }
     }
     if (request.items.empty()) {

@@ -434,7 +434,10 @@ void SimReceiver::Impl::answer(LinkState& link, const Answer& a) {
             link.held.push_back({a.name, a.frames, a.chunked});
             return;
         }
-        lateMs = state.lateMsFor(a.name);
+        // A set's status keeps its place: the receiver answers sets in the order they came.
+        // The serial port direction's alone may come late: it is the first on the link.
+        const bool inOrder = a.acknowledged && a.name != "Send_QxMdl";
+        lateMs = inOrder ? 0 : state.lateMsFor(a.name);
     }
     queue(link, a.frames, a.chunked, lateMs);
 }
