@@ -66,7 +66,7 @@ if locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then locale=de_DE.UTF-8; 
     git ls-files -z --deleted | (cd "$other" && xargs -0r rm -f --)
     git ls-files -z --cached --others --exclude-standard |
         while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-        tar --null -T - -cf - | tar -xf - -C "$other"
+        tar --null -T - -cf - | tar -xf - -C "$other" --no-same-permissions
     cd "$other"
     export TZ=$zone LC_ALL=$locale LANG=$locale CCACHE_DISABLE=1
     cmake --preset release -B "$second" -DVARNOK_BUILD_TESTS=OFF -DVARNOK_BUILD_BENCH=OFF >/dev/null
