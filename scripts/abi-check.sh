@@ -7,7 +7,9 @@
 #   bash scripts/abi-check.sh --same <build> <build>      the two builds give the same descriptions
 # A renewal whose report shows anything removed or changed (more than additions) is refused
 # unless the library's soname was raised with it (its soversion in cmake/VarnokInstall.cmake;
-# the package name follows, as Debian wants). Only the types of the installed headers count,
+# the package name follows, as Debian wants). The check holds a description written any other
+# way to the same rule: where abi/ differs from the commit before (or, uncommitted, from HEAD),
+# the old description against the new one must show additions only or a new soname. Only the types of the installed headers count,
 # and nothing of the build's paths or source lines is kept, so two builds of one commit give
 # the same descriptions.
 set -euo pipefail
@@ -29,6 +31,12 @@ describe() {
         --headers-dir session/include --out-file "$2" "$1"
 }
 soname_of() { sed -n "1s/.* soname='\([^']*\)'.*/\1/p" "$1"; }
+# breaking <abidiff exit> <report>: something was removed or changed, which breaks the programs
+# built against the library (additions alone do not).
+breaking() {
+    [ $(($1 & 8)) -ne 0 ] ||
+        grep -qE '[1-9][0-9]* (Removed|Changed)|[1-9][0-9]* removed|changed (size|offset)' "$2"
+}
 # library_file <build> <name> <folder>
 library_file() {
     [ -e "$1/$3/lib$2.so" ] || fail "no $1/$3/lib$2.so: build the release libraries first"
@@ -61,6 +69,21 @@ grep -q '^CMAKE_BUILD_TYPE:[A-Z]*=Release$' "$build/CMakeCache.txt" 2>/dev/null 
 status=0
 renewed=()
 refused=()
+unraised=()
+# The descriptions a check holds its own to: the previous commit's, or HEAD's while abi/ has
+# changes not yet committed.
+base=""
+if [ "$renew" -eq 0 ]; then
+    if ! git rev-parse -q --verify 'HEAD^{commit}' >/dev/null 2>&1; then
+        echo "abi-check: not a git checkout: the descriptions' changes are not checked" >&2
+    elif ! git diff --quiet HEAD -- "$kept"; then
+        base=HEAD
+    elif git rev-parse -q --verify 'HEAD~1^{commit}' >/dev/null 2>&1; then
+        base=HEAD~1
+    else
+        echo "abi-check: HEAD has no parent here (first commit or shallow clone): the descriptions' changes are not checked" >&2
+    fi
+fi
 for entry in "${libraries[@]}"; do
     lib=${entry%%:*} dir=${entry#*:}
     now=$work/lib$lib.abi
@@ -74,6 +97,21 @@ for entry in "${libraries[@]}"; do
             renewed+=("lib$lib:new")
         fi
         continue
+    fi
+    if [ -n "$base" ] && git cat-file -e "$base:$old" 2>/dev/null && ! git diff --quiet "$base" -- "$old"; then
+        git show "$base:$old" >"$work/before.abi"
+        rc=0
+        abidiff "$work/before.abi" "$old" >"$work/history" 2>&1 || rc=$?
+        if [ $((rc & 3)) -ne 0 ]; then
+            cat "$work/history" >&2
+            fail "abidiff could not compare $base:$old with $old (exit $rc)"
+        fi
+        if [ $((rc & 12)) -ne 0 ] && breaking "$rc" "$work/history" &&
+            [ "$(soname_of "$work/before.abi")" = "$(soname_of "$old")" ]; then
+            echo "abi-check: $old lost or changed part of lib$lib's ABI since $base under the soname $(soname_of "$old"):" >&2
+            sed 's/^/    /' "$work/history" >&2
+            unraised+=("lib$lib")
+        fi
     fi
     rc=0
     abidiff "$old" "$now" >"$work/report" 2>&1 || rc=$?
@@ -92,12 +130,7 @@ for entry in "${libraries[@]}"; do
     fi
     # Anything removed or changed breaks the programs built against the library: only with a
     # new soname. Additions alone keep it.
-    removed_or_changed=0
-    if [ $((rc & 8)) -ne 0 ] ||
-        grep -qE '[1-9][0-9]* (Removed|Changed)|[1-9][0-9]* removed|changed (size|offset)' "$work/report"; then
-        removed_or_changed=1
-    fi
-    if [ "$removed_or_changed" -eq 1 ] && [ "$(soname_of "$old")" = "$(soname_of "$now")" ]; then
+    if breaking "$rc" "$work/report" && [ "$(soname_of "$old")" = "$(soname_of "$now")" ]; then
         echo "abi-check: lib$lib lost or changed part of its ABI under the soname $(soname_of "$now"):" >&2
         sed 's/^/    /' "$work/report" >&2
         refused+=("lib$lib")
@@ -119,6 +152,9 @@ if [ "$renew" -eq 1 ]; then
     done
     echo "abi-check: renewed ${renewed[*]} (library:soname); commit $kept/ with the change"
     exit 0
+fi
+if [ ${#unraised[@]} -gt 0 ]; then
+    fail "${unraised[*]}: the description in $kept/ lost or changed part of the ABI (above) under the same soname: raise the soversion in cmake/VarnokInstall.cmake (the package name follows), build, and renew with bash scripts/abi-check.sh --renew"
 fi
 if [ "$status" -ne 0 ]; then
     fail "the libraries' ABI changed: if it is meant, renew the descriptions in the same change (bash scripts/abi-check.sh --renew), which asks for a new soname when anything was removed or changed"

@@ -156,10 +156,15 @@ if [ -d .git ] || [ -f .git ]; then
     # Built from this checkout: the version names its commit.
     [ "$(package_version "$(pwd)" HEAD)" = "$full" ] ||
         fail "the packages are $full, not what HEAD gives: $(package_version "$(pwd)" HEAD)"
+    # A checkout whose HEAD is tagged with the version builds the plain revision.
+    if git tag --points-at HEAD | grep -qxE "v?${version//./\\.}"; then
+        [ "$full" = "$version-1" ] || fail "HEAD is tagged with $version but the packages are $full"
+    fi
     # Two commits, even of the same second, give two versions, the later one higher, and a
-    # commit tagged with the version gives the plain revision (in a scratch clone).
+    # commit tagged with the version gives the plain revision (in a scratch clone without the
+    # checkout's tags, so the version's tag is free there whatever this checkout has).
     clone=$work/version-clone
-    git clone -q --shared --no-checkout . "$clone"
+    git clone -q --shared --no-checkout --no-tags . "$clone"
     git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)"
     next=$(cd "$clone" && GIT_COMMITTER_DATE="$(git log -1 --format=%cI HEAD)" \
         GIT_AUTHOR_NAME=check GIT_AUTHOR_EMAIL=check@varnok.invalid GIT_COMMITTER_NAME=check \

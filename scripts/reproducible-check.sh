@@ -2,7 +2,8 @@
 # Checks that the Debian packages do not depend on the build machine, varying what Debian's
 # reprotest varies where it is cheap: the files of this checkout (those git tracks or would
 # add, as they are now) go into a clone of its commit at another path outside this checkout
-# (default a new folder under ${TMPDIR:-/tmp}, removed afterwards), and the packages are built
+# (default a new folder beside this checkout, on the same disk, or under ${TMPDIR:-/tmp} where
+# the folder above this checkout is not writable; removed afterwards), and the packages are built
 # there in a build folder of another name (the release preset's settings, without the tests
 # and benchmarks, which the packages do not hold) under umask 077, another time zone (UTC+14)
 # and another locale; each .deb, and each debug-symbol .ddeb, must be the same bytes as the
@@ -40,7 +41,10 @@ if [ -n "$keep_work_dir" ]; then
     case "$work_dir/" in "$here"/*) fail "$2 lies inside this checkout: give a folder outside it" ;; esac
     rm -rf "${work_dir:?}/another-place"
 else
-    work_dir=$(mktemp -d "${TMPDIR:-/tmp}/varnok-again.XXXXXX")
+    # Beside this checkout rather than in a temporary folder, which may be memory too small
+    # for a release tree.
+    work_dir=$(mktemp -d "$(dirname "$here")/varnok-again.XXXXXX" 2>/dev/null) ||
+        work_dir=$(mktemp -d "${TMPDIR:-/tmp}/varnok-again.XXXXXX")
 fi
 other=$work_dir/another-place/varnok-sources
 second=$other/build/again
@@ -62,7 +66,7 @@ if locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then locale=de_DE.UTF-8; 
     git ls-files -z --deleted | (cd "$other" && xargs -0r rm -f --)
     git ls-files -z --cached --others --exclude-standard |
         while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-        tar --null -T - -cf - | tar -xf - -C "$other"
+        tar --null -T - -cf - | tar -xf - -C "$other" --no-same-permissions
     cd "$other"
     export TZ=$zone LC_ALL=$locale LANG=$locale CCACHE_DISABLE=1
     cmake --preset release -B "$second" -DVARNOK_BUILD_TESTS=OFF -DVARNOK_BUILD_BENCH=OFF >/dev/null

@@ -65,8 +65,10 @@ if(VARNOK_COMMIT_ID)
     endif()
     set(varnok_epoch "${VARNOK_COMMIT_EPOCH}")
     # A new commit or a moved branch configures again, so the next package has the new name.
+    # HEAD's reflog changes on every commit, checkout and reset, even when the branch's ref was
+    # packed at configure time and is loose now; the tags folder gains a loose tag's file.
     execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --path-format=absolute
-            --git-path HEAD --git-path packed-refs
+            --git-path HEAD --git-path packed-refs --git-path logs/HEAD --git-path refs/tags
         WORKING_DIRECTORY "${VARNOK_SOURCE_DIR}" OUTPUT_VARIABLE varnok_paths ERROR_QUIET
         OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND "${GIT_EXECUTABLE}" symbolic-ref -q HEAD

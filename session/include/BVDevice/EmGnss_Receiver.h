@@ -170,9 +170,11 @@ public:
     using LinkLostCallback = void (*)(void* user);
     void RegisterCb_LinkLost(LinkLostCallback callback, void* user);
 
-    // False when the session is not closed, the facade cannot be made, the port cannot be made
-    // (half-open until Port_Close) or a thread cannot start, whatever failed (no thread, no
-    // memory): the whole open is then undone.
+    // False when the session is not closed, the facade's memory cannot be had, the port cannot
+    // be made or opened (half-open until Port_Close), or a thread cannot start, whatever stopped
+    // it (no thread, no memory): the whole open is then undone. Memory running out elsewhere
+    // while the facade or the port is made throws std::bad_alloc out of the call instead; no
+    // thread has started then, and Port_Close undoes what was made.
     bool Port_Open(PARAM_COM param);
     bool Port_Open(PARAM_BT param);
     bool Port_Open(PARAM_SOCK param);

@@ -246,7 +246,8 @@ protected:
         // Its tables are held: the sweep is worth its name.
         frame_->onCommand(QStringLiteral("RadioChannel"));
         Varnok::Widget* page = frame_->currentPage();
-        ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }, kWait));
+        ASSERT_TRUE(ShellHarness::waitFor([&] { return !page->isQuerying(); }, kWait))
+            << "waited for the Radio Channel page's read of the first receiver's tables to end";
         const Lines shown = shownOn(page);
         EXPECT_NE(std::find(shown.begin(), shown.end(), "tableWidget: 0,2 471.05"), shown.end())
             << "the first receiver's tables are shown while it is connected";

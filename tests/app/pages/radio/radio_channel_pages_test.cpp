@@ -2,6 +2,7 @@
 // the receiver's (or the file's) tables of a new-protocol radio.
 #include <QAction>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -300,6 +301,8 @@ TEST_F(ReceiverTablePage, ANewReceiverIsNeverShownTheLastOnesTables) {
 // last radio's frequency.
 TEST_F(ReceiverTablePage, TheUhfPanelsChannelsAreNeverTheLastRadios) {
     Varnok::setUiScale(1.0);  // the panel's wait is run out below, after the answers
+    // Back to the harness's scale however the test ends (an ASSERT returns early).
+    const auto harnessScale = qScopeGuard([] { Varnok::setUiScale(0.0); });
     const auto openRadio = [this] {
         EXPECT_TRUE(loadRadio(*harness, 5));
         frame->onCommand(QStringLiteral("DataLink"));
@@ -340,7 +343,6 @@ TEST_F(ReceiverTablePage, TheUhfPanelsChannelsAreNeverTheLastRadios) {
             << "channel " << i << " gives " << f->sbFreq->value();
     }
     frame->onCommand(QStringLiteral("Connection"));
-    Varnok::setUiScale(0.0);
 }
 
 TEST_F(ReceiverTablePage, LeavingMidWaitShowsNoTableAndGivesTheCursorBack) {
