@@ -546,14 +546,18 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
          {0, 0, 0, 0, 0, 0, 0},
          "The receiver refused the RTK settings (serial port output, radio output, network "
          "output, baud rate, base position, elevation mask, PDOP mask): nothing was changed."},
-        {"part answered",
+        {"part answered: the unanswered are named",
          false,
          {1, 1, 1},
-         "The receiver did not confirm the RTK settings" + getHint},
+         "The receiver did not confirm the RTK settings (baud rate, base position, elevation "
+         "mask, PDOP mask)" +
+             getHint},
         {"none answered by a receiver known to answer",
          true,
          {},
-         "The receiver did not confirm the RTK settings" + getHint},
+         "The receiver did not confirm the RTK settings (serial port output, radio output, "
+         "network output, baud rate, base position, elevation mask, PDOP mask)" +
+             getHint},
         {"none answered by a receiver that never answers a set", false, {}, QString()},
         {"only a power switch answered during the Set", false, {}, QString(), true},
         {"the base position never went out, the rest taken",
@@ -631,8 +635,11 @@ TEST_F(RtkParamsTest, LateStatusesOfASetGivenUpDoNotLandOnTheNext) {
     // Set A: nothing in its time.
     press();
     idle();
-    EXPECT_EQ(messages(), std::vector<QString>{"The receiver did not confirm the RTK settings: "
-                                               "press Get to see what it has."});
+    EXPECT_EQ(messages(),
+              std::vector<QString>{"The receiver did not confirm the RTK settings (serial port "
+                                   "output, radio output, network output, baud rate, base "
+                                   "position, elevation mask, PDOP mask): press Get to see what "
+                                   "it has."});
     // Set B, then A's late refusals and B's own statuses.
     press();
     for (std::uint32_t id : ids) {
