@@ -588,6 +588,18 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
         list.press = "Get";
         r.push_back(list);
     }
+
+    // The new list's Clear: the list goes out empty and is read again. (Delete is the page
+    // tests': a second press here finds no row selected once the list was read again.)
+    RoundTripCase clear;
+    clear.name = "BasePositionListNewClear";
+    clear.page = "BasePositionList";
+    clear.protocol = Protocol::New;
+    clear.sim = {"base_list_limit=10", "base_list_entries=" + kNewBaseList};
+    clear.query = "Send_Gnss_Base_Position_list";
+    clear.press = "Clear";
+    clear.expected = {Change("base_list_entries", "", "the list cleared")};
+    r.push_back(clear);
 }
 
 void AddOutput(std::vector<RoundTripCase>& r) {

@@ -18,7 +18,8 @@ inline std::vector<const RoundTripCase*> newProtocolSetRows() {
     // Whose sets the device layer does not wait for yet: the network panel's and the base
     // distance's (they go once their requests register their statuses).
     const auto waitsForNothing = [](const std::string& name) {
-        return name.rfind("NetworkNew", 0) == 0 || name.rfind("BasePositionNew", 0) == 0;
+        return name.rfind("NetworkNew", 0) == 0 || name.rfind("BasePositionNew", 0) == 0 ||
+               name.rfind("BasePositionListNew", 0) == 0;
     };
     std::vector<const RoundTripCase*> out;
     for (const RoundTripCase* c : plainRows()) {
