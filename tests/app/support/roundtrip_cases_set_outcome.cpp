@@ -126,6 +126,34 @@ const std::vector<RoundTripCase>& SetOutcomeCases() {
         stopHeld.editMessagesOverSerial = {stopHeld.editMessages.front(), kOutputMayBeStopped};
         r.push_back(stopHeld);
 
+        // The first Set of a connection, the receiver silent from it on: over a serial link the
+        // connection's own set (Com Direct) was answered, so the silence is told; over TCP no
+        // set was answered before, so nothing is said.
+        for (Link link : {Link::Tcp}) {
+            RoundTripCase first =
+                from("InternalRecordingNew",
+                     link == Link::Pty ? "FirstSetSilentOverSerial" : "FirstSetSilentOverTcp");
+            first.links = {link};
+            first.prepare = [](Driver& d) {
+                std::string error;
+                EXPECT_TRUE(d.sim().configure("silent_from=Send_File_Record_Auto_Open", &error))
+                    << error;
+            };
+            first.expected.clear();
+            // The receiver stays silent: no second read, no edit.
+            first.shows.clear();
+            first.edit = nullptr;
+            first.edited.clear();
+            first.messages.clear();
+            if (link == Link::Pty) {
+                first.messages = {
+                    "The receiver did not confirm the recording settings (auto "
+                    "open, recording parameters, elevation mask): press Get to see "
+                    "what it has."};
+            }
+            r.push_back(first);
+        }
+
         // The modem's settings refused with "Dial on now ?" answered Yes: no dial goes out (a
         // dial would move the dial status).
         RoundTripCase modem = from("ModemNew", "SettingsRefusedDialYes");

@@ -200,7 +200,7 @@ constexpr std::uint16_t Letters(char a, char b) {
 
 constexpr Row kRows[] = {
     // New protocol.
-    {true, 0x0108, "Send_QxMdl", Wire::None, nullptr, nullptr, nullptr, false},
+    {true, 0x0108, "Send_QxMdl", Wire::None, nullptr, nullptr, nullptr, true},
     {true, 0x0303, "Send_CloseReceiver", Wire::None, nullptr, nullptr, nullptr, true},
     {true, 0x0304, "Send_Battery", Wire::Custom, nullptr, Battery, nullptr, true},
     {true, 0x0306, "Send_System_Hardware_Info_Query", Wire::Custom, nullptr, HardwareInfo, nullptr,
