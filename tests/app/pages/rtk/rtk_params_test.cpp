@@ -606,6 +606,33 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
     }
 }
 
+// The page is given back as soon as every status is in, not at the end of its set time: the Get
+// an outcome points to can be pressed at once.
+TEST_F(RtkParamsTest, ThePageComesBackAsSoonAsTheOutcomeIsKnown) {
+    const std::vector<std::uint32_t> ids = {0, 0x0454, 0, 0x0103, 0x0452, 0x0451, 0x0450};
+    for (int refusedAt : {-1, 5}) {
+        SCOPED_TRACE(refusedAt < 0 ? "every set taken" : "one set refused");
+        Varnok::Widget* page = open(Settings{});
+        // The set time is far beyond this test's steps.
+        Varnok::setUiScale(60.0);
+        harness->prompts.shown.clear();
+        key(page, "Set")->trigger();
+        ShellHarness::deliver();
+        EXPECT_FALSE(key(page, "Get")->isEnabled());
+        EXPECT_TRUE(page->holdsWaitCursor());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            answerSetStatus(*harness, ids[i], static_cast<int>(i) == refusedAt ? 0 : 1);
+        }
+        ASSERT_TRUE(ShellHarness::waitFor([&] {
+            return key(page, "Get")->isEnabled() && !page->holdsWaitCursor();
+        })) << "the page was not given back when the last status came";
+        EXPECT_EQ(messages().size(), refusedAt < 0 ? 0u : 1u);
+        Varnok::setUiScale(1.0);
+        goBack();
+        harness->disconnect();
+    }
+}
+
 // A Set given up at its time keeps its sets waiting: their late statuses are its own, and the
 // next Set is judged by its own statuses alone.
 TEST_F(RtkParamsTest, LateStatusesOfASetGivenUpDoNotLandOnTheNext) {
