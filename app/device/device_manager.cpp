@@ -277,6 +277,11 @@ void DeviceManager::onOpened(std::uint64_t attempt, bool opened) {
 bool DeviceManager::finishConnect(bool opened) {
     if (opened) {
         if (manufacturer_ == GNSS_MNFCTR_VELTA) {
+            // The serial port direction went out as the link opened; its status shows whether
+            // this receiver answers sets.
+            if (kind_ == 0 && isNewProtocolReceiver()) {
+                watchConnectionSets();
+            }
             sendFirstQueries();
             setWorkingStatus(2);
         } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base_position_list.h"
+#include "code_tables.h"
 #include "device_cache.h"
 #include "device_records.h"
 #include "device_state.h"
@@ -32,6 +33,8 @@ namespace Varnok {
 // values out and hand them over.
 class DeviceManager : public QObject,
                       public CachedValues,
+                      public DeviceCodeTables,
+                      public SourceTableText,
                       private RequestDesk,
                       private DeviceManagerState {
     Q_OBJECT
@@ -85,35 +88,20 @@ public:
     // A request or answer failed: logs the text, keeps it translated for the pages and
     // announces requestFailed. text is marked with QT_TR_NOOP; its %1, if any, takes arg.
     void reportFailure(const char* text, const QString& arg = QString()) override;
-    void expectStatus(const ExpectedStatus& set) override;
     // The message of the last failure announced.
     QString lastFailure() const { return lastFailure_; }
 
-    // ---- Response statuses of the new protocol's Sets.
-    // The Set of the last request the session took, when its sets wait for response statuses
-    // (0: none do, as on the old protocol); its outcome until forgotten.
+    // ---- The new protocol's Sets (set_watch.cpp): every set a request sends waits for its
+    // response status. lastSetTicket is the last request's Set (0: none waits), claimSet says a
+    // page watches it, forgetSet gives it up (its late statuses stay its own; setMs is unused).
     unsigned lastSetTicket() const { return lastSet_; }
-    // A page watches that Set: the next request does not drop its sets.
-    void claimSet(unsigned ticket) {
-        if (ticket == unclaimedSet_) {
-            unclaimedSet_ = 0;
-        }
-    }
-    SetConfirmations::Outcome setOutcome(unsigned ticket) const {
-        return setStatuses_.outcome(ticket);
-    }
-    // The page gives the Set up: its sets still waiting take their late statuses for one
-    // more set time, told to no one.
-    void forgetSet(unsigned ticket, int setMs) {
-        setStatuses_.abandon(ticket,
-                             SetConfirmations::Clock::now() + std::chrono::milliseconds(setMs));
-    }
-    // The receiver has answered a set with its status in this connection.
+    void claimSet(unsigned ticket);
+    SetConfirmations::Outcome setOutcome(unsigned ticket) const;
+    void forgetSet(unsigned ticket, int setMs = 0);
+    // The receiver answered a set in this connection (its serial port direction counts).
     bool answersSets() const { return setStatuses_.answersSets(); }
     // A response status as it came (the answer row calls it before it is announced).
-    void noteResponse(std::uint32_t commandId, int status) {
-        setStatuses_.response(commandId, status);
-    }
+    void noteResponse(std::uint32_t commandId, int status);
 
     // ---- Predicates.
     // The one question of the protocol generation; requests ask their builder instead.
@@ -368,18 +356,7 @@ public:
     void diffFormatNames(QStringList& names, QList<int>& codes) const;
     void staticRateNames(QStringList& names, QList<int>& codes) const;
 
-    // ---- Code tables.
-    static void splitMode(int mode, int& first, int& second);
-    static int indexToCode(int index);
-    static char indexToLetter(int n);
-    static int sentenceDataTypeCode(int sentence);
-    static int mapTypeCode(int rate);
-    static void gpsTimeToDate(int week, double seconds, int* year, int* month = nullptr,
-                              int* day = nullptr, int* hours = nullptr, int* minutes = nullptr,
-                              double* secs = nullptr);
-    static void gpsTimeToDayOfYear(int week, double seconds, int& year, int& dayOfYear, int& hours,
-                                   int& minutes, double& secs);
-
+    // ---- Code tables and the source table's text: the statics of code_tables.h.
     RadioFreqRange radioFreqRange() const;
     void radioFreqRange(double& lower, double& upper, double& step) const;
     QX_DATA_CONFIG_LIST ioConfigs() const { return cache_.ioConfigs; }
@@ -411,14 +388,6 @@ public:
     // The mount points of the collected text, which is left holding its last record: a second
     // call finds none.
     QList<QString> sourceTableRecords();
-    // Trims text to the table (from the status line through the end marker, when present) and
-    // appends the mount point of every record that follows a line break; the text is left
-    // holding the last record and what follows it.
-    static void parseSourceTable(QString& text, QList<QString>& names);
-    static void stripBeforeHeader(QString& text);
-    static void cutAfterEnd(QString& text);
-    static bool hasStrRecord(const QString& text);
-    static void extractMountPoints(QString& text, QList<QString>& names);
     // ---- Static point: the cached point joined with the cached static antenna type.
     StaticPointSettings staticPointSettings() const;
     // The four recording settings, then the point, then its antenna code.
@@ -467,7 +436,14 @@ private:
     void handOver(AnswerRecord record);
     // The session the callbacks may read from, and its generation.
     ReceiverSession* liveSession() const { return liveSession_.load(std::memory_order_acquire); }
-
+    // set_watch.cpp: the sets among a request's commands, and the connection's own serial port
+    // direction, wait for their statuses; a typed base position is held until answered.
+    void watchSets(const std::vector<_STR_CMD>& commands);
+    void watchConnectionSets();
+    void holdBaseSet(const QX_GNSS_BASE_SET_STRUCT& typed);
+    // Refused, or at the next Set unanswered by a receiver that answers sets: back to the cache
+    // as it was.
+    void settleBaseSet(bool refused = false);
     void takeIoList(const QX_DATA_CONFIG_LIST& list) { ioLists_.take(list); }
 };
 

@@ -10,7 +10,6 @@
 
 #include "device_codes.h"
 #include "device_manager.h"
-#include "set_status_items.h"
 #include "logic_context.h"
 #include "radio_config.h"
 #include "record_view.h"
@@ -37,16 +36,16 @@ RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>
     // A request inside another joins its batch, and its sets that Set's statuses.
     const bool outer = requestDepth_ == 0;
     if (outer) {
-        expected_.clear();
-        unbuilt_.clear();
         lastSet_ = 0;
         if (unclaimedSet_ != 0) {
-            setStatuses_.forget(unclaimedSet_);
+            setStatuses_.abandon(unclaimedSet_);
             unclaimedSet_ = 0;
         }
     }
     ++requestDepth_;
-    const ReceiverSession::BatchResult batch = s->Send_Batch([&] { calls(s); });
+    std::vector<_STR_CMD> built;
+    const ReceiverSession::BatchResult batch =
+        outer ? s->Send_Batch_Built([&] { calls(s); }, &built) : s->Send_Batch([&] { calls(s); });
     --requestDepth_;
     RequestResult result = RequestResult::NoSession;
     switch (batch) {
@@ -62,27 +61,10 @@ RequestResult DeviceManager::request(const std::function<void(ReceiverSession*)>
         case ReceiverSession::BatchResult::Closed:
             break;
     }
-    if (outer) {
-        if (result == RequestResult::Accepted && (!expected_.empty() || !unbuilt_.empty())) {
-            lastSet_ = setStatuses_.begin(expected_, unbuilt_);
-            unclaimedSet_ = lastSet_;
-        }
-        expected_.clear();
-        unbuilt_.clear();
+    if (outer && result == RequestResult::Accepted) {
+        watchSets(built);
     }
     return result;
-}
-
-void DeviceManager::expectStatus(const ExpectedStatus& set) {
-    if (requestDepth_ == 0) {
-        return;
-    }
-    // A set whose operation built nothing never reached the wire: no status will come for it.
-    if (receiver_ && receiver_->Last_Built() == 0) {
-        unbuilt_.push_back(set);
-    } else {
-        expected_.push_back(set);
-    }
 }
 
 // ---- Plain forwarders.
@@ -671,22 +653,18 @@ RequestResult DeviceManager::setWifiSettings(int,
         if (autoOpen) {
             const unsigned char open = *autoOpen ? 1 : 0;
             s->Send_WIFI_Auto_Open(&open);
-            expectStatus(SetStatus::kWifiAutoOpen);
         }
         if (params) {
             s->Send_WIFI_Param_AP(&*params);
-            expectStatus(SetStatus::kWifiAp);
         }
         if (isWifiShareSupported()) {
             if (share) {
                 const unsigned char on = *share ? 1 : 0;
                 s->Send_WIFI_Share(&on);
-                expectStatus(SetStatus::kWifiShare);
             }
             if (shareAuto) {
                 const unsigned char on = *shareAuto ? 1 : 0;
                 s->Send_WIFI_Share_Auto(&on);
-                expectStatus(SetStatus::kWifiShareAuto);
             }
         }
     });
@@ -724,30 +702,24 @@ RequestResult DeviceManager::setModemSettings(const ModemWrite& w) {
         if (w.workMode) {
             const unsigned short mode = *w.workMode;
             s->Send_Modem_Work_Mode(&mode);
-            expectStatus(SetStatus::kModemWorkMode);
         }
         if (w.csd) {
             s->Send_Modem_CSD_Param(&*w.csd);
-            expectStatus(SetStatus::kModemCsd);
         }
         if (w.autoPower) {
             const unsigned char power = *w.autoPower ? 1 : 0;
             s->Send_Modem_Auto_Power_On(&power);
-            expectStatus(SetStatus::kModemAutoPower);
         }
         if (w.autoDial) {
             const unsigned char dial = *w.autoDial ? 1 : 0;
             s->Send_Modem_Auto_Dial(&dial);
-            expectStatus(SetStatus::kModemAutoDial);
         }
         if (w.bandMode) {
             const unsigned short band = *w.bandMode;
             s->Send_Modem_Band_Mode(&band);
-            expectStatus(SetStatus::kModemBand);
         }
         if (w.dialParams) {
             s->Send_Modem_Dial_Param(&*w.dialParams);
-            expectStatus(SetStatus::kModemDialParams);
         }
         if (const std::optional<ModemDial>& dial = w.dial) {
             s->Send_Modem_Dial(dial->on);
@@ -792,30 +764,24 @@ RequestResult DeviceManager::setRadioLinkSettings(const RadioLinkWrite& w) {
         const RadioConfig& radio = RadioConfig::instance();
         const unsigned short radioMode = 1;
         s->Send_DataLink_Mode(&radioMode);
-        expectStatus(SetStatus::kDataLinkMode);
         if (w.autoPower) {
             const unsigned char powerOn = *w.autoPower ? 1 : 0;
             s->Send_Radio_Auto_Power_On(&powerOn);
-            expectStatus(SetStatus::kRadio_Auto_Power_On);
         }
         if (radio.capability(1) == 2 && w.protocol && *w.protocol >= 0 && *w.protocol < 0xFFFF) {
             const unsigned short code = static_cast<unsigned short>(*w.protocol);
             s->Send_Radio_Protocol(&code);
-            expectStatus(SetStatus::kRadio_Protocol);
         }
         if (radio.capability(3) == 2 && w.stepper) {
             const unsigned int value = *w.stepper;
             s->Send_Radio_Stepper(&value);
-            expectStatus(SetStatus::kRadio_Stepper);
         }
         if (radio.capability(2) == 2 && w.power) {
             const unsigned int value = *w.power;
             s->Send_Radio_Power(&value);
-            expectStatus(SetStatus::kRadio_Power);
         }
         const float frequency = static_cast<float>(w.mhz);
         s->Send_Radio_Frequency(&frequency);
-        expectStatus(SetStatus::kRadio_Frequency);
         // The Sent rows of radio_settings.h, in its order.
 #define RADIO_SEND_Own (void)send;
 #define RADIO_SEND_Sent(member, M, capability)                                            \
@@ -825,10 +791,7 @@ RequestResult DeviceManager::setRadioLinkSettings(const RadioLinkWrite& w) {
 #define RADIO_SEND(Op, Get, Read, W, Flag, Event, Setter, getter, Signal, T, Set) \
     {                                                                             \
         using Wire [[maybe_unused]] = W;                                          \
-        const auto send = [this, s](const auto* value) {                          \
-            s->Send_##Op(value);                                                  \
-            expectStatus(SetStatus::k##Op);                                       \
-        };                                                                        \
+        const auto send = [s](const auto* value) { s->Send_##Op(value); };        \
         RADIO_SEND_##Set                                                          \
     }
         // clang-format off
@@ -839,7 +802,6 @@ RequestResult DeviceManager::setRadioLinkSettings(const RadioLinkWrite& w) {
 #undef RADIO_SEND_Sent
         if (radio.capability(7) == 2 && w.callsign) {
             s->Send_Radio_Callsign(&*w.callsign);
-            expectStatus(SetStatus::kRadio_Callsign);
         }
     });
 }
@@ -920,9 +882,6 @@ std::optional<RequestResult> DeviceManager::setNmeaOutput(
         }
         if (comBaud) {
             s->Set_Com_Baudrate(static_cast<Com_Baudrate>(DeviceCodes::comBaudCode(*comBaud)));
-            if (isNewProtocolReceiver()) {
-                expectStatus(SetStatus::kComBaud);
-            }
         }
     });
     if (result == RequestResult::Accepted && comBaud && *comBaud != baudRate_) {

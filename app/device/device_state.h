@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,13 +96,17 @@ struct DeviceManagerState {
 
     IoConfigLists ioLists_;
 
-    // The response statuses the new protocol's Sets wait for; the sets of the request being
-    // built (outermost only) and the ticket of the last request taken (0: none to confirm).
+    // The response statuses the new protocol's Sets wait for and the ticket of the last
+    // request taken (0: none to confirm).
     SetConfirmations setStatuses_;
-    std::vector<ExpectedStatus> expected_;
-    // Sets of the request being made whose operation built no command.
-    std::vector<ExpectedStatus> unbuilt_;
     int requestDepth_ = 0;
+    // A typed base position the receiver has not answered yet, and what the cache held before.
+    struct PendingBase {
+        unsigned ticket = 0;
+        QX_GNSS_BASE_SET_STRUCT typed{};
+        QX_GNSS_BASE_SET_STRUCT before{};
+    };
+    std::optional<PendingBase> pendingBase_;
     unsigned lastSet_ = 0;
     // The last Set no page watches yet: dropped at the next request.
     unsigned unclaimedSet_ = 0;

@@ -82,33 +82,33 @@ void DeviceManager::staticRateNames(QStringList& names, QList<int>& codes) const
     refill(DeviceCodes::staticRates(receiverOf(*this)), names, codes);
 }
 
-void DeviceManager::splitMode(int mode, int& first, int& second) {
+void DeviceCodeTables::splitMode(int mode, int& first, int& second) {
     DeviceCodes::splitMode(mode, first, second);
 }
 
-int DeviceManager::indexToCode(int index) {
+int DeviceCodeTables::indexToCode(int index) {
     return DeviceCodes::indexToCode(index);
 }
 
-char DeviceManager::indexToLetter(int n) {
+char DeviceCodeTables::indexToLetter(int n) {
     return DeviceCodes::indexToLetter(n);
 }
 
-int DeviceManager::sentenceDataTypeCode(int sentence) {
+int DeviceCodeTables::sentenceDataTypeCode(int sentence) {
     return DeviceCodes::sentenceDataTypeCode(sentence);
 }
 
-int DeviceManager::mapTypeCode(int rate) {
+int DeviceCodeTables::mapTypeCode(int rate) {
     return DeviceCodes::mapTypeCode(rate);
 }
 
-void DeviceManager::gpsTimeToDate(int week, double seconds, int* year, int* month, int* day,
-                                  int* hours, int* minutes, double* secs) {
+void DeviceCodeTables::gpsTimeToDate(int week, double seconds, int* year, int* month, int* day,
+                                     int* hours, int* minutes, double* secs) {
     DeviceCodes::gpsTimeToDate(week, seconds, year, month, day, hours, minutes, secs);
 }
 
-void DeviceManager::gpsTimeToDayOfYear(int week, double seconds, int& year, int& dayOfYear,
-                                       int& hours, int& minutes, double& secs) {
+void DeviceCodeTables::gpsTimeToDayOfYear(int week, double seconds, int& year, int& dayOfYear,
+                                          int& hours, int& minutes, double& secs) {
     DeviceCodes::gpsTimeToDayOfYear(week, seconds, year, dayOfYear, hours, minutes, secs);
 }
 

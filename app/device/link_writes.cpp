@@ -6,7 +6,6 @@
 
 #include "device_manager.h"
 #include "record_edits.h"
-#include "set_status_items.h"
 
 namespace Varnok {
 
@@ -311,6 +310,8 @@ std::optional<RequestResult> DeviceManager::sendRtkSettings(
 }
 
 std::optional<RequestResult> DeviceManager::sendRtkSettings(const RtkParamsWrite& w) {
+    // A typed base position the receiver refused or left unanswered is not what it has.
+    settleBaseSet();
     const bool manual = w.startMode == 3;
     const bool baseRead = cache_.read.baseSet;
     // Only a manual base carries coordinates of the user's; any other mode sends them as read.
@@ -333,39 +334,27 @@ std::optional<RequestResult> DeviceManager::sendRtkSettings(const RtkParamsWrite
     const RequestResult result = request([&](ReceiverSession* s) {
         for (const auto& [port, on] : w.outputs) {
             const QX_GNSS_IO_ID_ENUM id = static_cast<QX_GNSS_IO_ID_ENUM>(port);
-            const bool serial = port == 1;
-            const bool radio = port == 5;
             if (on) {
                 s->Send_Gnss_IO_DiffData(id, w.diffType);
-                expectStatus(serial  ? SetStatus::kSerialOutput
-                             : radio ? SetStatus::kRadioOutput
-                                     : SetStatus::kNetworkOutput);
             } else {
                 s->Send_Gnss_Data_Unlogall(id);
-                expectStatus(serial  ? SetStatus::kSerialOutputOff
-                             : radio ? SetStatus::kRadioOutputOff
-                                     : SetStatus::kNetworkOutputOff);
             }
         }
         if (w.comBaud) {
             QX_COM_BAUD_ENUM code = static_cast<QX_COM_BAUD_ENUM>(*w.comBaud);
             s->Send_Com_Baudrate(&code, kComPort);
-            expectStatus(SetStatus::kComBaud);
         }
         s->Send_Gnss_Base_Position(&set);
-        expectStatus(SetStatus::kBasePosition);
         const unsigned char elev = static_cast<unsigned char>(w.elevMask & 0xFF);
         const unsigned char pdop = static_cast<unsigned char>(w.pdopMask & 0xFF);
         s->Send_Gnss_ElevMask(&elev);
-        expectStatus(SetStatus::kElevMask);
         s->Send_Gnss_Pdop_Mask(&pdop);
-        expectStatus(SetStatus::kPdopMask);
     });
     if (result != RequestResult::Accepted) {
         return result;
     }
-    // The cache holds what went out only once it went.
-    cache_.baseSet = set;
+    // The cache holds what went out once it went, and keeps it only when the receiver took it.
+    holdBaseSet(set);
     // Announced outside the batch: a page answering at once must not join it.
     if (w.comBaud && *w.comBaud != baudRate_) {
         announce(HubEvent::ComBaudSet);

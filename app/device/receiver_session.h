@@ -36,6 +36,13 @@ public:
         calls();
         return BatchResult::Queued;
     }
+    // The same, and when the batch is queued, its commands are copied to queued in the order
+    // they go out (the sets among them wait for their statuses). A session that cannot tell
+    // leaves it empty.
+    virtual BatchResult Send_Batch_Built(const std::function<void()>& calls,
+                                         std::vector<_STR_CMD>* /*queued*/) {
+        return Send_Batch(calls);
+    }
     // The commands the last operation made inside a batch built (0: it built nothing, so no
     // answer will come for it); -1 when the session cannot tell.
     virtual int Last_Built() { return -1; }
@@ -84,6 +91,10 @@ public:
     }
     BatchResult Send_Batch(const std::function<void()>& calls) override {
         return receiver_.Send_Batch(calls);
+    }
+    BatchResult Send_Batch_Built(const std::function<void()>& calls,
+                                 std::vector<_STR_CMD>* queued) override {
+        return receiver_.Send_Batch(calls, queued);
     }
     int Last_Built() override { return lastBuilt_; }
     bool Port_Open(PARAM_COM param) override { return receiver_.Port_Open(param); }

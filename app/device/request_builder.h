@@ -38,9 +38,6 @@ public:
     virtual void forgetIoLists(int ioId) = 0;
     // Tells the page a request that was not sent; text as DeviceManager::reportFailure.
     virtual void reportFailure(const char* text, const QString& arg = QString()) = 0;
-    // Inside a request's calls, right after the set's operation: the set waits for the
-    // receiver's response status (or, when the operation built no command, is told unsent).
-    virtual void expectStatus(const ExpectedStatus& set) = 0;
 
 protected:
     ~RequestDesk() = default;

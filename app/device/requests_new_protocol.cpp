@@ -10,7 +10,6 @@
 #include "radio_settings.h"
 #include "record_view.h"
 #include "request_builder.h"
-#include "set_status_items.h"
 
 namespace Varnok {
 
@@ -127,7 +126,7 @@ public:
     void stopPositionOutput(ReceiverSession& s, const DeviceCache&) const override {
         s.Send_Gnss_Data_Freq(std::vector<DataFreq>{{kPositionDataType, 1}}, io(0));
     }
-    void setNmeaRates(RequestDesk& d, ReceiverSession& s, const std::vector<NmeaOutputEntry>& list,
+    void setNmeaRates(RequestDesk&, ReceiverSession& s, const std::vector<NmeaOutputEntry>& list,
                       bool, int selector) const override {
         if (list.empty()) {
             return;
@@ -143,17 +142,13 @@ public:
         switch (selector) {
             case 1:
                 s.Send_Gnss_Data_Freq(freqs, io(1));
-                d.expectStatus(SetStatus::kCableNmea);
                 break;
             case 2:
                 s.Send_Gnss_Data_Freq(freqs, io(4));
-                d.expectStatus(SetStatus::kBluetoothNmea);
                 break;
             case 3:
                 s.Send_Gnss_Data_Freq(freqs, io(4));
-                d.expectStatus(SetStatus::kBluetoothNmea);
                 s.Send_Gnss_Data_Freq(freqs, io(1));
-                d.expectStatus(SetStatus::kCableNmea);
                 break;
             default:
                 break;
@@ -242,11 +237,8 @@ public:
             const unsigned char open = autoOpen ? 1 : 0;
             const unsigned char elev = static_cast<unsigned char>(mask);
             s->Send_File_Record_Auto_Open(&open, kRecordIo);
-            d.expectStatus(SetStatus::kRecordAutoOpen);
             s->Send_File_Record_Param(&param, kRecordIo);
-            d.expectStatus(SetStatus::kRecordParam);
             s->Send_Gnss_ElevMask(&elev);
-            d.expectStatus(SetStatus::kElevMask);
         });
         // The cache holds what went out only once it went.
         if (result == RequestResult::Accepted) {

@@ -88,7 +88,7 @@ QList<QString> DeviceManager::sourceTableRecords() {
     return names;
 }
 
-void DeviceManager::parseSourceTable(QString& text, QList<QString>& names) {
+void SourceTableText::parseSourceTable(QString& text, QList<QString>& names) {
     // One scan by index, then one cut of the text.
     const QStringView view(text);
     const qsizetype start = tableStart(view);
@@ -102,19 +102,19 @@ void DeviceManager::parseSourceTable(QString& text, QList<QString>& names) {
     text = text.sliced(keep, end - keep);
 }
 
-void DeviceManager::stripBeforeHeader(QString& text) {
+void SourceTableText::stripBeforeHeader(QString& text) {
     text.remove(0, tableStart(text));
 }
 
-void DeviceManager::cutAfterEnd(QString& text) {
+void SourceTableText::cutAfterEnd(QString& text) {
     text.truncate(tableEnd(text, 0));
 }
 
-bool DeviceManager::hasStrRecord(const QString& text) {
+bool SourceTableText::hasStrRecord(const QString& text) {
     return text.contains(kRecordStart);
 }
 
-void DeviceManager::extractMountPoints(QString& text, QList<QString>& names) {
+void SourceTableText::extractMountPoints(QString& text, QList<QString>& names) {
     const qsizetype last = scanRecords(text, 0, names);
     if (last > 0) {
         text.remove(0, last);

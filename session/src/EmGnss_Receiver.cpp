@@ -863,6 +863,11 @@ bool EmGnss_Receiver::Cmds_Write(std::vector<_STR_CMD>& cmds, std::uint64_t* las
 }
 
 EmGnss_Receiver::BatchResult EmGnss_Receiver::Send_Batch(const std::function<void()>& calls) {
+    return Send_Batch(calls, nullptr);
+}
+
+EmGnss_Receiver::BatchResult EmGnss_Receiver::Send_Batch(const std::function<void()>& calls,
+                                                         std::vector<_STR_CMD>* queued) {
     DataGuard lock(dataLock_);
     if (batch_ != nullptr) {
         calls();  // joins the batch already running on this thread
@@ -889,7 +894,14 @@ EmGnss_Receiver::BatchResult EmGnss_Receiver::Send_Batch(const std::function<voi
         // Closed: the operations built nothing (raw data alone is queued while closed).
         return gnss_ == nullptr ? BatchResult::Closed : BatchResult::Empty;
     }
-    return Cmds_Write(cmds) ? BatchResult::Queued : BatchResult::Refused;
+    const std::vector<_STR_CMD> built = queued != nullptr ? cmds : std::vector<_STR_CMD>();
+    if (!Cmds_Write(cmds)) {
+        return BatchResult::Refused;
+    }
+    if (queued != nullptr) {
+        *queued = built;
+    }
+    return BatchResult::Queued;
 }
 
 void EmGnss_Receiver::discardPending(const char* when) {

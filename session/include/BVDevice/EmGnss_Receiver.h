@@ -226,6 +226,9 @@ public:
     // Refused_Requests. A batch inside a batch joins it (and says Queued). Not for Send_QxMdl,
     // whose wait needs its command queued at once.
     BatchResult Send_Batch(const std::function<void()>& calls);
+    // The same, and when the batch is queued, its commands in the order they go out are copied
+    // to queued (left as it was otherwise); a batch inside a batch leaves it.
+    BatchResult Send_Batch(const std::function<void()>& calls, std::vector<_STR_CMD>* queued);
     // The commands the batch running on this thread has built so far (0 outside a batch), so
     // a caller can tell an operation that built nothing from one that did.
     std::size_t Batch_Commands();

@@ -93,6 +93,40 @@ TEST_F(SimulatedReceiver, AutoBaudOnThePtyFindsTheOnlyRateTheReceiverAnswers) {
     EXPECT_TRUE(dm->isSerialConnection());
 }
 
+// Over a serial link the connection's own set (the serial port direction, sent as the link
+// opens) is answered, so the receiver is known to answer sets before the page's first Set: a
+// Set it then leaves unanswered is not confirmed. Over TCP nothing went out before.
+TEST_F(SimulatedReceiver, TheSerialLinksOwnSetShowsTheReceiverAnswersSets) {
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "pty" : "TCP");
+        // The direction's status comes after the session has cleared what came during its
+        // pause, as a receiver seen doing it answers it (one to three seconds on).
+        startSim({"protocol=new", "baud=115200", "silent_from=Send_Gnss_ElevMask",
+                  "direction_status=1", "late=Send_QxMdl:1500"});
+        dm->setDeviceType(1);
+        if (serial) {
+            Brevan2011::BVComm::SetComPortPath(kSimCom, sim.ptyPath());
+            ASSERT_TRUE(dm->connectDevice(0, kSimCom, 115200, SocketTarget{}));
+        } else {
+            ASSERT_TRUE(dm->connectDevice(2, 0, 9600, loopback()));
+        }
+        ASSERT_TRUE(waitForStatus(4));
+        if (serial) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dm->answersSets(); }, kWaitMs))
+                << "the serial port direction's status did not count";
+        } else {
+            EXPECT_FALSE(dm->answersSets());
+        }
+        const unsigned char mask = 12;
+        taken(Varnok::DeviceManagerTestAccess::request(
+            *dm, [&](Varnok::ReceiverSession* s) { s->Send_Gnss_ElevMask(&mask); }));
+        ASSERT_TRUE(sim.waitForRequest("Send_Gnss_ElevMask", kWaitMs));
+        EXPECT_FALSE(dm->setOutcome(dm->lastSetTicket()).complete());
+        EXPECT_TRUE(dm->closePort());
+        sim.stop();
+    }
+}
+
 // The texts of the program's log lines ("<date> <time> <offset> <text> [1]"), in order.
 Strings logTexts(const QString& file) {
     QFile f(file);
@@ -300,9 +334,10 @@ TEST_F(SimulatedReceiver, NewProtocolPositionOutputIsOneRateItemWithoutAPort) {
     EXPECT_TRUE(dm->closePort());
 }
 
-// A set whose operation built no command (a record item cannot carry a rate) never reached the
-// wire, so its Set waits for no status for it and names it as not sent.
-TEST_F(SimulatedReceiver, ASetWhoseOperationBuiltNothingWaitsForNoStatus) {
+// Every set a request sends waits for its status with nothing written for it; a set whose
+// operation built no command (a record item cannot carry a rate) never reached the wire, so no
+// status is waited for it.
+TEST_F(SimulatedReceiver, EverySetSentWaitsForItsStatusAndNothingElse) {
     startSim({"protocol=new"});
     dm->setDeviceType(1);
     ASSERT_TRUE(dm->connectDevice(2, 0, 9600, loopback()));
@@ -314,19 +349,21 @@ TEST_F(SimulatedReceiver, ASetWhoseOperationBuiltNothingWaitsForNoStatus) {
         s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{0x0452, 1}},
                                static_cast<QX_GNSS_IO_ID_ENUM>(1));
         builtForRecord = s->Last_Built();
-        Access::expectStatus(*dm, {0, "record"});
         s->Send_Gnss_Data_Freq(std::vector<DataFreq>{{0x0410, 9}},
                                static_cast<QX_GNSS_IO_ID_ENUM>(1));
         builtForRate = s->Last_Built();
-        Access::expectStatus(*dm, {0, "rate"});
+        s->Send_Gnss_ElevMask(nullptr);  // a query waits for no status
     });
     EXPECT_EQ(result, Varnok::RequestResult::Accepted);
     EXPECT_EQ(builtForRecord, 0);
     EXPECT_GT(builtForRate, 0);
-    const Varnok::SetConfirmations::Outcome o = dm->setOutcome(dm->lastSetTicket());
-    EXPECT_EQ(o.sent, 1u) << "only the rate went out, so only its status is waited for";
-    ASSERT_EQ(o.unbuilt.size(), 1u);
-    EXPECT_STREQ(o.unbuilt.front(), "record");
+    const unsigned ticket = dm->lastSetTicket();
+    ASSERT_NE(ticket, 0u) << "the rate set does not wait for its status";
+    EXPECT_EQ(dm->setOutcome(ticket).sent, 1u) << "only the rate set went out";
+    dm->claimSet(ticket);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm->setOutcome(ticket).complete(); }, kWaitMs))
+        << "the receiver's status was not credited to the rate set";
+    EXPECT_TRUE(dm->setOutcome(ticket).refused.empty());
     EXPECT_TRUE(dm->closePort());
 }
 

@@ -102,19 +102,25 @@ public:
         return inner_->Wait_Room(n, maxMs);
     }
     BatchResult Send_Batch(const std::function<void()>& calls) override {
+        return Send_Batch_Built(calls, nullptr);
+    }
+    BatchResult Send_Batch_Built(const std::function<void()>& calls,
+                                 std::vector<_STR_CMD>* queued) override {
         if (inBatch_) {
             calls();  // joins the batch running, as the session does
             return BatchResult::Queued;
         }
-        return inner_->Send_Batch([&] {
-            inBatch_ = true;
-            made_ = 0;
-            names_.clear();
-            onlyPolls_ = true;
-            calls();
-            inBatch_ = false;
-            ended();
-        });
+        return inner_->Send_Batch_Built(
+            [&] {
+                inBatch_ = true;
+                made_ = 0;
+                names_.clear();
+                onlyPolls_ = true;
+                calls();
+                inBatch_ = false;
+                ended();
+            },
+            queued);
     }
     int Last_Built() override { return inner_->Last_Built(); }
     bool Port_Open(PARAM_COM param) override { return inner_->Port_Open(param); }

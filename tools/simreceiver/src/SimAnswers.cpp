@@ -200,7 +200,7 @@ constexpr std::uint16_t Letters(char a, char b) {
 
 constexpr Row kRows[] = {
     // New protocol.
-    {true, 0x0108, "Send_QxMdl", Wire::None, nullptr, nullptr, nullptr, true},
+    {true, 0x0108, "Send_QxMdl", Wire::None, nullptr, nullptr, nullptr, false},
     {true, 0x0303, "Send_CloseReceiver", Wire::None, nullptr, nullptr, nullptr, true},
     {true, 0x0304, "Send_Battery", Wire::Custom, nullptr, Battery, nullptr, true},
     {true, 0x0306, "Send_System_Hardware_Info_Query", Wire::Custom, nullptr, HardwareInfo, nullptr,
@@ -526,7 +526,9 @@ static Answer AnswerTaken(const NewRequest& request, SimState& state) {
                 const int stream = row->ioStore(state, target, item.value);
                 a.stream = stream != 0 ? stream : a.stream;
             }
-            ack = ack || row->ack;
+            // The serial port direction is answered only when asked for: the session clears
+            // what comes during its pause, so an answer in time would be lost by chance.
+            ack = ack || row->ack || (item.tag == 0x0108 && state.number("direction_status") != 0);
         }
     }
     if (request.items.empty()) {

@@ -201,6 +201,8 @@ constexpr Key kKeys[] = {
     {"radio_power_stuck", "0", Kind::Int, 0, 1, nullptr},
     {"radio_callsign", "", Kind::Text, 38, 0, nullptr},
     {"radio_callsign_silent", "0", Kind::Int, 0, 1, nullptr},
+    // 1: the serial port direction set gets its status (send it late: see "late").
+    {"direction_status", "0", Kind::Int, 0, 1, nullptr},
     {"server_address", "", Kind::Text, 114, 0, nullptr},
     {"server_source", "", Kind::Text, 40, 0, nullptr},
     {"server_account", "", Kind::Text, 140, 0, nullptr},

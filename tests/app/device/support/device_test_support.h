@@ -33,7 +33,6 @@ public:
                                  const std::function<void(ReceiverSession*)>& calls) {
         return m.request(calls);
     }
-    static void expectStatus(DeviceManager& m, const ExpectedStatus& set) { m.expectStatus(set); }
     static void setStaticStatusQuery(DeviceManager& m, bool on) { m.flags_.i = on; }
     static void setOutputExtensions(DeviceManager& m, bool on) { m.flags_.h = on; }
     // An IO's data configuration list, as its answer would keep it.

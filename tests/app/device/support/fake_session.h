@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BVParse/Em_Gnss.h"
 #include "device_manager.h"
 #include "receiver_session.h"
 
@@ -167,7 +168,7 @@ T fakeDefault() {
 class FakeSession : public ReceiverSession {
 public:
     FakeSession(std::shared_ptr<FakeScript> script, GNSS_MANUFACTURER maker, MAINBD_OEM_TYPE board)
-        : script_(std::move(script)) {
+        : script_(std::move(script)), gnss_(std::make_unique<Em_Gnss>(maker, board)) {
         script_->record("session(" + fakeArgs(maker, board) + ")");
     }
     ~FakeSession() override { script_->record("~session()"); }
@@ -188,6 +189,7 @@ public:
 
     bool setReceiverType(GNSS_MANUFACTURER maker, MAINBD_OEM_TYPE board) override {
         script_->record("setReceiverType(" + fakeArgs(maker, board) + ")");
+        gnss_ = std::make_unique<Em_Gnss>(maker, board);
         return true;
     }
     void RegisterCbs_Receiver(const _CALLBACKS_RECEIVER* callbacks, const void* user) override {
@@ -211,6 +213,12 @@ public:
     // that makes no operation is empty, as the session says.
     std::uint64_t Refused_Requests() override { return script_->refused.load(); }
     BatchResult Send_Batch(const std::function<void()>& calls) override {
+        return Send_Batch_Built(calls, nullptr);
+    }
+    // The commands are those the protocol library builds for the calls, so the sets among
+    // them carry their real command ids.
+    BatchResult Send_Batch_Built(const std::function<void()>& calls,
+                                 std::vector<_STR_CMD>* queued) override {
         if (inBatch_) {
             calls();
             return BatchResult::Queued;
@@ -220,6 +228,7 @@ public:
         inBatch_ = true;
         dropping_ = refuse;
         built_ = 0;
+        commands_.clear();
         calls();
         inBatch_ = false;
         dropping_ = false;
@@ -229,6 +238,9 @@ public:
         if (refuse) {
             ++script_->refused;
             return BatchResult::Refused;
+        }
+        if (queued) {
+            *queued = commands_;
         }
         return BatchResult::Queued;
     }
@@ -242,6 +254,11 @@ public:
         script_->record("ReSetGnsMd(" + fakeArg(board) + ")");
     }
     void Set_Gnss_ElevMask(unsigned int mask) override {
+        const unsigned char low = static_cast<unsigned char>(mask);
+        build([&](auto* g,
+                  std::vector<_STR_CMD>& cmds) -> decltype(g->Get_Cmd_Gnss_ElevMask(cmds, &low)) {
+            return g->Get_Cmd_Gnss_ElevMask(cmds, &low);
+        });
         ++built_;
         lastBuilt_ = 1;
         if (!dropping_) {
@@ -249,6 +266,10 @@ public:
         }
     }
     void Set_Com_Baudrate(QX_COM_BAUD_ENUM rate, QX_COM_PORT_ENUM port) override {
+        build([&](auto* g, std::vector<_STR_CMD>& cmds) -> decltype(g->Get_Cmd_Com_Baudrate(
+                                                            cmds, &rate, port)) {
+            return g->Get_Cmd_Com_Baudrate(cmds, &rate, port);
+        });
         ++built_;
         lastBuilt_ = 1;
         if (!dropping_) {
@@ -256,6 +277,16 @@ public:
         }
     }
     void Set_Com_Baudrate(Com_Baudrate rate) override {
+        // As the session: the old rate index as the new protocol's code, for the serial port.
+        static constexpr int kCodes[] = {3, 5, 6, 8, 9};
+        const int index = static_cast<int>(rate);
+        const QX_COM_BAUD_ENUM code =
+            static_cast<QX_COM_BAUD_ENUM>(index >= 0 && index < 5 ? kCodes[index] : 3);
+        const QX_COM_PORT_ENUM port = static_cast<QX_COM_PORT_ENUM>(1);
+        build([&](auto* g, std::vector<_STR_CMD>& cmds) -> decltype(g->Get_Cmd_Com_Baudrate(
+                                                            cmds, &code, port)) {
+            return g->Get_Cmd_Com_Baudrate(cmds, &code, port);
+        });
         ++built_;
         lastBuilt_ = 1;
         if (!dropping_) {
@@ -263,38 +294,56 @@ public:
         }
     }
 
-#define VARNOK_FAKE_ROW(result, name, params, args, builds)  \
-    result name params override {                            \
-        if ((builds) != 0) {                                 \
-            lastBuilt_ = script_->canBuild(#name) ? 1 : 0;   \
-            built_ += lastBuilt_;                            \
-            if (lastBuilt_ == 0) {                           \
-                return fakeDefault<result>();                \
-            }                                                \
-        }                                                    \
-        if (dropping_) {                                     \
-            return fakeDefault<result>();                    \
-        }                                                    \
-        script_->record(#name "(" + fakeArgs args + ")");    \
-        if (auto fn = script_->find<result params>(#name)) { \
-            return (*fn)args;                                \
-        }                                                    \
-        return fakeDefault<result>();                        \
+#define VARNOK_FAKE_ROW(result, name, params, args, builds, pre) \
+    result name params override {                                \
+        pre if ((builds) != 0) {                                 \
+            lastBuilt_ = script_->canBuild(#name) ? 1 : 0;       \
+            built_ += lastBuilt_;                                \
+            if (lastBuilt_ == 0) {                               \
+                return fakeDefault<result>();                    \
+            }                                                    \
+        }                                                        \
+        if (dropping_) {                                         \
+            return fakeDefault<result>();                        \
+        }                                                        \
+        script_->record(#name "(" + fakeArgs args + ")");        \
+        if (auto fn = script_->find<result params>(#name)) {     \
+            return (*fn)args;                                    \
+        }                                                        \
+        return fakeDefault<result>();                            \
+    }
+#define VARNOK_FAKE_BUILD(name, builder, builderArgs)                                         \
+    if (script_->canBuild(#name)) {                                                           \
+        build([&](auto* g, std::vector<_STR_CMD>& cmds) -> decltype(g->builder builderArgs) { \
+            return g->builder builderArgs;                                                    \
+        });                                                                                   \
     }
 #define VARNOK_OP(result, name, params, args, builder, builderArgs) \
-    VARNOK_FAKE_ROW(result, name, params, args, 1)
-#define VARNOK_OPX(result, name, params, args) VARNOK_FAKE_ROW(result, name, params, args, 1)
+    VARNOK_FAKE_ROW(result, name, params, args, 1, VARNOK_FAKE_BUILD(name, builder, builderArgs))
+#define VARNOK_OPX(result, name, params, args) VARNOK_FAKE_ROW(result, name, params, args, 1, )
 #include "BVDevice/EmGnss_ReceiverOps.def"
 #undef VARNOK_OP
 #undef VARNOK_OPX
 
 #define VARNOK_GET(result, name, params, args, member, memberArgs) \
-    VARNOK_FAKE_ROW(result, name, params, args, 0)
+    VARNOK_FAKE_ROW(result, name, params, args, 0, )
 #include "BVDevice/EmGnss_ReceiverGetters.def"
 #undef VARNOK_GET
 #undef VARNOK_FAKE_ROW
+#undef VARNOK_FAKE_BUILD
 
 private:
+    // The protocol library's commands for one operation, kept for the batch running.
+    template <class Build>
+    void build(Build&& b) {
+        if constexpr (std::is_invocable_v<Build, Em_Gnss*, std::vector<_STR_CMD>&>) {
+            if (inBatch_ && !dropping_ && gnss_) {
+                std::vector<_STR_CMD> cmds;
+                b(gnss_.get(), cmds);
+                commands_.insert(commands_.end(), cmds.begin(), cmds.end());
+            }
+        }
+    }
     bool open(const std::string& what) {
         script_->record("Port_Open(" + what + ")");
         bool ok = true;
@@ -315,6 +364,9 @@ private:
     unsigned built_ = 0;
     // Commands the last operation built.
     int lastBuilt_ = -1;
+    std::unique_ptr<Em_Gnss> gnss_;
+    // The protocol library's commands of the batch running.
+    std::vector<_STR_CMD> commands_;
 };
 
 // A factory for DeviceManager that makes FakeSessions over one script and keeps the latest.

@@ -560,13 +560,6 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
              getHint},
         {"none answered by a receiver that never answers a set", false, {}, QString()},
         {"only a power switch answered during the Set", false, {}, QString(), true},
-        {"the base position never went out, the rest taken",
-         true,
-         {1, 1, 1, 1, 1, 1, 1},
-         "Part of the RTK settings (base position) could not be sent: press Get to see what the "
-         "receiver has.",
-         false,
-         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -178,6 +178,10 @@ public:
     BatchResult Send_Batch(const std::function<void()>& calls) override {
         return inner_->Send_Batch(calls);
     }
+    BatchResult Send_Batch_Built(const std::function<void()>& calls,
+                                 std::vector<_STR_CMD>* queued) override {
+        return inner_->Send_Batch_Built(calls, queued);
+    }
     int Last_Built() override { return inner_->Last_Built(); }
     bool Port_Open(PARAM_COM param) override {
         ConnectSteps::Span span(steps_.get(), kPortOpenStep);
