@@ -31,7 +31,7 @@ Widget::~Widget() {
     // A Set still watched is given up as on leaving, so its sets do not wait for ever.
     if (setWatch_.active && setWatch_.ticket != 0) {
         if (DeviceManager* dm = DeviceManager::existingInstance()) {
-            dm->forgetSet(setWatch_.ticket, setWatch_.ms);
+            dm->forgetSet(setWatch_.ticket);
         }
     }
     cutAnswers();
@@ -509,7 +509,7 @@ void Widget::endSetWatch() {
     }
     if (setWatch_.ticket != 0) {
         if (DeviceManager* dm = DeviceManager::existingInstance()) {
-            dm->forgetSet(setWatch_.ticket, setWatch_.ms);
+            dm->forgetSet(setWatch_.ticket);
         }
     }
     setWatch_ = SetWatch{};

@@ -24,9 +24,11 @@ RoundTripCase refused(const RoundTripCase& base) {
     }
     c.expected.clear();
     c.messages = roundtrip::questions(base);
+    // A row whose receiver leaves a set unanswered (its answer dropped) has not had all refused.
     c.messages.push_back(roundtrip::messagePattern(
-        QStringLiteral("The receiver refused the %1: nothing was changed\\.")
-            .arg(roundtrip::setNamed())));
+        QStringLiteral(
+            "The receiver refused the %1: (?:nothing was changed|%2 to see what it has)\\.")
+            .arg(roundtrip::setNamed(), roundtrip::readAgain(base))));
     // Nothing an edit sends is kept either: the untouched press says it all.
     c.edit = nullptr;
     c.edited.clear();

@@ -129,11 +129,14 @@ const std::vector<RoundTripCase>& SetOutcomeCases() {
         // The first Set of a connection, the receiver silent from it on: over a serial link the
         // connection's own set (Com Direct) was answered, so the silence is told; over TCP no
         // set was answered before, so nothing is said.
-        for (Link link : {Link::Tcp}) {
+        for (Link link : {Link::Pty, Link::Tcp}) {
             RoundTripCase first =
                 from("InternalRecordingNew",
                      link == Link::Pty ? "FirstSetSilentOverSerial" : "FirstSetSilentOverTcp");
             first.links = {link};
+            // The direction set is answered late, past the session's pause after it.
+            first.sim.push_back("direction_status=1");
+            first.sim.push_back("late=Send_QxMdl:1500");
             first.prepare = [](Driver& d) {
                 std::string error;
                 EXPECT_TRUE(d.sim().configure("silent_from=Send_File_Record_Auto_Open", &error))
@@ -153,6 +156,34 @@ const std::vector<RoundTripCase>& SetOutcomeCases() {
             }
             r.push_back(first);
         }
+
+        // A status lost (the elevation mask's of a first Set), then two Sets answered in full,
+        // each pressed as soon as the page is back: the lost status costs no later Set its
+        // outcome (a given-up set must not take the next Set's status of its id).
+        RoundTripCase lost = from("RtkNew", "AfterALostStatus");
+        lost.prepare = [](Driver& d) {
+            std::string error;
+            EXPECT_TRUE(d.sim().configure("drop=Send_Gnss_ElevMask", &error)) << error;
+            EXPECT_TRUE(d.pressKey("Set")) << "the Set whose status is lost did not come back";
+            EXPECT_TRUE(d.sim().configure("drop=", &error)) << error;
+        };
+        r.push_back(lost);
+
+        // A typed Manual Base position refused, then Auto Base chosen and Set: the base record
+        // carries the coordinates the receiver reported, not the refused ones.
+        RoundTripCase base = from("RtkNew", "ManualBaseRefusedThenAutoBase");
+        base.prepare = [](Driver& d) {
+            std::string error;
+            d.choose("cbMode", 3);
+            d.typeText("leBD", "10");
+            EXPECT_TRUE(d.sim().configure("refuse=Send_Gnss_Base_Position", &error)) << error;
+            EXPECT_TRUE(d.pressKey("Set")) << "the refused Manual Base Set did not come back";
+            EXPECT_TRUE(d.sim().configure("refuse=", &error)) << error;
+            d.choose("cbMode", 2);
+        };
+        base.shows.clear();
+        base.expected = {Change("base_mode", "2", "Auto Base chosen")};
+        r.push_back(base);
 
         // The modem's settings refused with "Dial on now ?" answered Yes: no dial goes out (a
         // dial would move the dial status).

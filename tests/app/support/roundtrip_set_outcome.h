@@ -15,17 +15,8 @@ namespace roundtrip {
 // The plain rows of the new protocol whose untouched press sends a Set: a key other than Get,
 // and no message but the questions the row answers (a page's own refusal sends nothing).
 inline std::vector<const RoundTripCase*> newProtocolSetRows() {
-    // Whose sets the device layer does not wait for yet: the network panel's and the base
-    // distance's (they go once their requests register their statuses).
-    const auto waitsForNothing = [](const std::string& name) {
-        return name.rfind("NetworkNew", 0) == 0 || name.rfind("BasePositionNew", 0) == 0 ||
-               name.rfind("BasePositionListNew", 0) == 0;
-    };
     std::vector<const RoundTripCase*> out;
     for (const RoundTripCase* c : plainRows()) {
-        if (waitsForNothing(c->name)) {
-            continue;
-        }
         if (c->protocol != Protocol::New || c->press == nullptr || std::string(c->press) == "Get" ||
             c->messages.size() > c->answers.size()) {
             continue;
