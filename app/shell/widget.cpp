@@ -16,6 +16,7 @@
 #include "device_observer.h"
 #include "logic_context.h"
 #include "prompts.h"
+#include "set_status_items.h"
 #include "timer_scale.h"
 
 namespace Varnok {
@@ -28,9 +29,9 @@ Widget::Widget(QWidget* parent) : QWidget(parent) {
 Widget::~Widget() {
     QObject::disconnect(setWatch_.statuses);
     // A Set still watched is given up as on leaving, so its sets do not wait for ever.
-    if (setWatch_.ticket != 0) {
+    if (setWatch_.active && setWatch_.ticket != 0) {
         if (DeviceManager* dm = DeviceManager::existingInstance()) {
-            dm->forgetSet(setWatch_.ticket, setWatch_.ms);
+            dm->forgetSet(setWatch_.ticket);
         }
     }
     cutAnswers();
@@ -367,38 +368,68 @@ void Widget::holdEditors(int ms) {
     holdTimer_ = startTimer(uiMs(ms));
 }
 
-bool Widget::SetResult::took(const ExpectedStatus& set) const {
-    return std::none_of(untaken.begin(), untaken.end(), [&](const char* item) {
+namespace {
+
+bool names(const std::vector<const char*>& items, const ExpectedStatus& set) {
+    return std::any_of(items.begin(), items.end(), [&](const char* item) {
         return item && set.item && std::strcmp(item, set.item) == 0;
     });
 }
 
-bool Widget::confirmSet(const QString& what, int ms, std::function<void(const SetResult&)> done) {
+}  // namespace
+
+bool Widget::SetResult::took(const ExpectedStatus& set) const {
+    return !names(untaken, set);
+}
+
+bool Widget::SetResult::refusedSet(const ExpectedStatus& set) const {
+    return names(refused, set);
+}
+
+bool Widget::SetResult::unconfirmedSet(const ExpectedStatus& set) const {
+    return names(unconfirmed, set);
+}
+
+void Widget::holdForSet(bool on) {
+    if (on) {
+        setWaitCursor(true);
+        setEditorsEnabled(false);
+    } else if (!isQuerying()) {
+        setWaitCursor(false);
+        setEditorsEnabled(true);
+    }
+}
+
+bool Widget::confirmSet(const QString& what, int ms, std::function<void(const SetResult&)> done,
+                        ReadAgain readAgain) {
     endSetWatch();
     DeviceManager* dm = DeviceManager::existingInstance();
     const unsigned ticket = dm ? dm->lastSetTicket() : 0;
-    if (ticket == 0) {
-        return false;
-    }
-    dm->claimSet(ticket);
+    holdForSet(true);
+    setWatch_.active = true;
     setWatch_.ticket = ticket;
+    setWatch_.readAgain = readAgain;
     setWatch_.ms = uiMs(ms);
     setWatch_.what = what;
     setWatch_.done = std::move(done);
-    setWatch_.statuses = connect(
-        DeviceObserver::instance(), &DeviceObserver::deviceResponse, this,
-        [this] { checkSetWatch(false); }, Qt::QueuedConnection);
     setWatch_.tick = after(ms, [this] {
         setWatch_.tick = 0;
         checkSetWatch(true);
     });
+    if (ticket == 0) {
+        return false;
+    }
+    dm->claimSet(ticket);
+    setWatch_.statuses = connect(
+        DeviceObserver::instance(), &DeviceObserver::deviceResponse, this,
+        [this] { checkSetWatch(false); }, Qt::QueuedConnection);
     // Statuses may be in already.
     checkSetWatch(false);
     return true;
 }
 
 void Widget::checkSetWatch(bool timedOut) {
-    if (setWatch_.ticket == 0) {
+    if (!setWatch_.active) {
         return;
     }
     DeviceManager* dm = DeviceManager::existingInstance();
@@ -406,44 +437,59 @@ void Widget::checkSetWatch(bool timedOut) {
         endSetWatch();
         return;
     }
-    const SetConfirmations::Outcome o = dm->setOutcome(setWatch_.ticket);
-    if (!o.complete() && !timedOut) {
-        return;
-    }
-    // " (item, item)" for the sets named, each once; empty when none is known.
-    const auto named = [](const std::vector<const char*>& sets) {
-        QStringList items;
-        for (const char* item : sets) {
-            const QString name =
-                item ? QCoreApplication::translate("SetConfirmations", item) : QString();
-            if (!name.isEmpty() && !items.contains(name)) {
-                items << name;
-            }
-        }
-        return items.isEmpty() ? QString()
-                               : QStringLiteral(" (%1)").arg(items.join(QStringLiteral(", ")));
-    };
-    QString text;
-    if (!o.refused.empty()) {
-        text = o.allRefused() ? tr("The receiver refused the %1%2: nothing was changed.")
-                                    .arg(setWatch_.what, named(o.refused))
-                              : tr("The receiver refused the %1%2: press Get to see what it has.")
-                                    .arg(setWatch_.what, named(o.refused));
-    } else if (!o.unbuilt.empty()) {
-        text = tr("Part of the %1%2 could not be sent: press Get to see what the receiver has.")
-                   .arg(setWatch_.what, named(o.unbuilt));
-    } else if (!o.complete() && dm->answersSets()) {
-        text = tr("The receiver did not confirm the %1: press Get to see what it has.")
-                   .arg(setWatch_.what);
-    }
     SetResult result;
-    result.taken = text.isEmpty();
-    result.untaken = o.refused;
-    result.untaken.insert(result.untaken.end(), o.unbuilt.begin(), o.unbuilt.end());
-    if (dm->answersSets()) {
-        result.untaken.insert(result.untaken.end(), o.unanswered.begin(), o.unanswered.end());
+    QString text;
+    if (setWatch_.ticket == 0) {
+        if (!timedOut) {
+            return;
+        }
+    } else {
+        const SetConfirmations::Outcome o = dm->setOutcome(setWatch_.ticket);
+        if (!o.complete() && !timedOut) {
+            return;
+        }
+        // " (item, item)" for the sets named, each once; empty when none is known.
+        const auto named = [](const std::vector<const char*>& sets) {
+            QStringList items;
+            for (const char* item : sets) {
+                const QString name =
+                    item ? QCoreApplication::translate("SetConfirmations", item) : QString();
+                if (!name.isEmpty() && !items.contains(name)) {
+                    items << name;
+                }
+            }
+            return items.isEmpty() ? QString()
+                                   : QStringLiteral(" (%1)").arg(items.join(QStringLiteral(", ")));
+        };
+        const QString again = setWatch_.readAgain == ReadAgain::PressGet
+                                  ? tr("press Get")
+                                  : tr("press Back and open this page again");
+        const bool answers = dm->answersSets();
+        if (!o.refused.empty()) {
+            text = o.allRefused() ? tr("The receiver refused the %1%2: nothing was changed.")
+                                        .arg(setWatch_.what, named(o.refused))
+                                  : tr("The receiver refused the %1%2: %3 to see what it has.")
+                                        .arg(setWatch_.what, named(o.refused), again);
+        } else if (!o.unbuilt.empty()) {
+            text = tr("Part of the %1%2 could not be sent: %3 to see what the receiver has.")
+                       .arg(setWatch_.what, named(o.unbuilt), again);
+        } else if (!o.complete() && answers) {
+            text = tr("The receiver did not confirm the %1%2: %3 to see what it has.")
+                       .arg(setWatch_.what, named(o.unanswered), again);
+        }
+        result.watched = true;
+        result.refused = o.refused;
+        result.refused.insert(result.refused.end(), o.unbuilt.begin(), o.unbuilt.end());
+        if (answers) {
+            result.unconfirmed = o.unanswered;
+        }
+        result.untaken = result.refused;
+        result.untaken.insert(result.untaken.end(), result.unconfirmed.begin(),
+                              result.unconfirmed.end());
+        result.taken = text.isEmpty();
     }
     const std::function<void(const SetResult&)> done = std::move(setWatch_.done);
+    // The page is back before anything is said: what the words point to can be pressed.
     endSetWatch();
     if (!text.isEmpty()) {
         showWarning(this, tr("Warning"), text);
@@ -454,17 +500,46 @@ void Widget::checkSetWatch(bool timedOut) {
 }
 
 void Widget::endSetWatch() {
-    if (setWatch_.ticket == 0) {
+    if (!setWatch_.active) {
         return;
     }
     QObject::disconnect(setWatch_.statuses);
     if (setWatch_.tick != 0) {
         stopTicking(setWatch_.tick);
     }
-    if (DeviceManager* dm = DeviceManager::existingInstance()) {
-        dm->forgetSet(setWatch_.ticket, setWatch_.ms);
+    if (setWatch_.ticket != 0) {
+        if (DeviceManager* dm = DeviceManager::existingInstance()) {
+            dm->forgetSet(setWatch_.ticket);
+        }
     }
     setWatch_ = SetWatch{};
+    holdForSet(false);
+}
+
+void Widget::warnPortChange(PortChange change, const SetResult& result) {
+    DeviceManager* dm = DeviceManager::existingInstance();
+    if (!dm || !dm->isSerialConnection()) {
+        return;
+    }
+    const ExpectedStatus& set =
+        change == PortChange::Baud ? SetStatus::kComBaud : SetStatus::kSerialOutputOff;
+    if (result.refusedSet(set)) {
+        return;
+    }
+    const bool sure = !result.unconfirmedSet(set);
+    QString text;
+    if (change == PortChange::Baud) {
+        text = sure ? tr("Serial port's baud rate has been changed, reconnect if you want to "
+                         "continue using it.")
+                    : tr("Serial port's baud rate may have been changed, reconnect if you want "
+                         "to continue using it.");
+    } else {
+        text = sure ? tr("Serial port's output has been stopped, reconnect if you want to "
+                         "continue using it.")
+                    : tr("Serial port's output may have been stopped, reconnect if you want to "
+                         "continue using it.");
+    }
+    showWarning(this, tr("Warning"), text);
 }
 
 void Widget::beginQuery(Query query) {
@@ -537,9 +612,12 @@ void Widget::endQuery() {
         killTimer(queryTimer_);
     }
     queryTimer_ = -1;
-    setWaitCursor(false);
-    setEditorsEnabled(true);
     cutAnswers();
+    // A Set still held keeps the page until its outcome is told.
+    if (!setWatch_.active) {
+        setWaitCursor(false);
+        setEditorsEnabled(true);
+    }
 }
 
 void Widget::warnTimedOut(unsigned receivedMask) {
@@ -573,7 +651,9 @@ void Widget::timerEvent(QTimerEvent* event) {
     }
     killTimer(queryTimer_);
     queryTimer_ = -1;
-    setWaitCursor(false);
+    if (!setWatch_.active) {
+        setWaitCursor(false);
+    }
     const unsigned received = receivedMask_;
     const std::function<void(bool)> after = query_.afterTimeOut_;
     cutAnswers();
@@ -581,7 +661,9 @@ void Widget::timerEvent(QTimerEvent* event) {
     if (after) {
         after(received != 0);
     }
-    setEditorsEnabled(true);
+    if (!setWatch_.active) {
+        setEditorsEnabled(true);
+    }
 }
 
 void Widget::cutAnswers() {

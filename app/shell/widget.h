@@ -252,22 +252,48 @@ protected:
     bool editedInQuery(const FieldBase& field) const { return field.editedSince(queryBegan_); }
     // A Set is not read back: editors off and the wait cursor for ms, then back.
     void holdEditors(int ms);
-    // After a Set the session took whose sets wait for the receiver's response statuses (the
-    // new protocol): waits for them for ms, the page's set time, and says once that the
-    // receiver refused the Set, naming what it refused where known, or, from a receiver known
-    // to answer sets, that it did not confirm it. A receiver that has never answered a set is
-    // not blamed for its silence. what names the Set ("RTK settings"). done, when given, runs
-    // once at the end with what became of the Set. False when the Set has nothing to confirm;
-    // done does not run then.
+    // How the page reads what the receiver has again, named in what a Set's outcome says.
+    enum class ReadAgain {
+        PressGet,    // the page's Get key
+        ReopenPage,  // a page without Get: Back, then open it again
+    };
+    // What became of a Set confirmSet watched.
     struct SetResult {
+        // Its sets waited for response statuses (the new protocol); false: nothing to confirm.
+        bool watched = false;
         // Nothing refused and no status known to come missing.
         bool taken = true;
-        // What the sets refused, or not confirmed by a receiver known to answer, set.
+        // What the sets refused or could not send.
+        std::vector<const char*> refused;
+        // What a receiver known to answer sets left unanswered.
+        std::vector<const char*> unconfirmed;
+        // Both of the above.
         std::vector<const char*> untaken;
         bool took(const ExpectedStatus& set) const;
+        bool refusedSet(const ExpectedStatus& set) const;
+        bool unconfirmedSet(const ExpectedStatus& set) const;
     };
-    bool confirmSet(const QString& what, int ms, std::function<void(const SetResult&)> done = {});
-    bool confirmingSet() const { return setWatch_.ticket != 0; }
+    // After a Set the session took: holds the page (holdForSet) until the outcome is known,
+    // gives it back, then says once what went wrong. Where the sets wait for response statuses
+    // (the new protocol) that is when every status is in, or at ms, the page's set time: that
+    // the receiver refused the Set, naming what it refused, or, from a receiver known to answer
+    // sets, that it did not confirm it, naming what went unanswered; each with the page's way
+    // to read again. A receiver that has never answered a set is not blamed for its silence.
+    // Otherwise the page is held for ms. what names the Set ("RTK settings"). done, when
+    // given, runs once at the end with what became of the Set, unless the page is left first.
+    // True when the Set's sets are watched.
+    bool confirmSet(const QString& what, int ms, std::function<void(const SetResult&)> done = {},
+                    ReadAgain readAgain = ReadAgain::PressGet);
+    bool confirmingSet() const { return setWatch_.active; }
+    // What a Set changed on the serial port the program is connected through.
+    enum class PortChange { Baud, OutputStopped };
+    // On a serial connection, after a Set that moved the port's rate or stopped its output: the
+    // reconnect warning, unless the receiver refused that set; one it did not confirm "may
+    // have" changed.
+    void warnPortChange(PortChange change, const SetResult& result);
+    // How confirmSet holds the page: the wait cursor and the editors off, given back unless a
+    // query is still out. A panel inside another page's window holds through that window.
+    virtual void holdForSet(bool on);
     // The page's other timers (a status poll, a pause before a read-back), on the timer scale.
     // Each stops when the page is left. The id is for stopTicking; ids are never 0.
     int every(int periodMs, std::function<void()> tick, Lasting lasting = Lasting::UntilLeft);
@@ -305,7 +331,9 @@ private:
     void checkSetWatch(bool timedOut);
     void endSetWatch();
     struct SetWatch {
-        unsigned ticket = 0;
+        bool active = false;
+        unsigned ticket = 0;  // 0: nothing to confirm, only held
+        ReadAgain readAgain = ReadAgain::PressGet;
         int ms = 0;  // the set time, scaled
         QString what;
         int tick = 0;

@@ -211,6 +211,11 @@ const Scene kScenes[] = {
      nullptr, nullptr, false, true},
     {"refusal-check-box", "An output whose format was not read is refused, its box marked",
      "cbNetwork", true, "QMessageBox"},
+    {"set-refused-one", "The receiver refused one setting of a Set: it is named, and Get shown",
+     nullptr, false, "QMessageBox", "elevation mask"},
+    {"set-not-confirmed",
+     "The receiver did not confirm a Set: the settings it left unanswered are named", nullptr,
+     false, "QMessageBox", "did not confirm"},
     {"get-source-method", "How to fetch the source table", nullptr, false,
      "SelectGetSourceMethodClass"},
     {"datalink-new-radio", "The UHF radio panel of a new-protocol receiver"},
@@ -1449,6 +1454,53 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
         network->click();
     }
     refuseSet(rtk, "refusal-check-box");
+    // The receiver's answer to a Set: one set refused and named alone, then a Set it does not
+    // confirm (the sets after the third unanswered when its time runs out).
+    if (auto* network = rtk->findChild<QCheckBox*>(QStringLiteral("cbNetwork"))) {
+        network->click();
+    }
+    const std::uint32_t rtkSets[] = {0, 0x0454, 0, 0x0103, 0x0452, 0x0451, 0x0450};
+    const auto answerSets = [&](std::size_t count, std::uint32_t refusedId) {
+        for (std::size_t i = 0; i < count && i < std::size(rtkSets); ++i) {
+            const std::uint32_t id = rtkSets[i];
+            const int status = id == refusedId ? 0 : 1;
+            h.script().answer<void(Varnok::QX_RESPONSE_STATUS_ENUM&, unsigned int&)>(
+                "Get_Cmd_Setting_Response",
+                [id, status](Varnok::QX_RESPONSE_STATUS_ENUM& st, unsigned int& i) {
+                    st = static_cast<Varnok::QX_RESPONSE_STATUS_ENUM>(status);
+                    i = id;
+                });
+            h.fireFromThread(3, 0x80000000u);
+            ShellHarness::deliver();
+        }
+    };
+    const auto runOut = [&](Varnok::Widget* page) {
+        for (QTimer* t :
+             page->findChildren<QTimer*>(QString::fromLatin1(Varnok::Widget::kTickName))) {
+            if (t->isActive()) {
+                t->start(0);
+            }
+        }
+        ShellHarness::waitFor([&] { return !page->holdsWaitCursor(); });
+        ShellHarness::deliver();
+    };
+    readRtk(rtk);
+    h.prompts.shown.clear();
+    if (QAction* set = keyNamed(rtk, "Set")) {
+        set->trigger();
+        ShellHarness::deliver();
+    }
+    answerSets(std::size(rtkSets), 0x0451);
+    runOut(rtk);
+    ok &= refusalShot(h, frame, dir, "set-refused-one");
+    h.prompts.shown.clear();
+    if (QAction* set = keyNamed(rtk, "Set")) {
+        set->trigger();
+        ShellHarness::deliver();
+    }
+    answerSets(3, 0);
+    runOut(rtk);
+    ok &= refusalShot(h, frame, dir, "set-not-confirmed");
     h.disconnect();
     Varnok::setUiScale(0.0);
     return ok;

@@ -133,6 +133,14 @@ void RadioWidget::end() {
     }
 }
 
+void RadioWidget::holdForSet(bool on) {
+    if (on) {
+        begin();
+    } else {
+        end();
+    }
+}
+
 // The power status is followed for the whole visit, not only while a query is out.
 void RadioWidget::joinPowerStatus(bool on) {
     DeviceObserver* hub = on ? DeviceObserver::instance() : DeviceObserver::existingInstance();
@@ -228,7 +236,6 @@ void RadioWidget::startQuery(bool withPowerStatus) {
 void RadioWidget::deactivate() {
     joinPowerStatus(false);
     stopWaiting();
-    stop(setTick_);
     stop(pollTick_);
     stop(switchTick_);
     if (running_ > 0) {
@@ -913,16 +920,7 @@ std::optional<RequestResult> RadioWidget::applySettings() {
     if (result != RequestResult::Accepted) {
         return result;
     }
-    // Not read back: the page stays busy for the set's time.
-    if (setting()) {
-        stop(setTick_);
-        end();
-    }
-    begin();
-    setTick_ = after(kSetMs, [this] {
-        setTick_ = 0;
-        end();
-    });
+    // Not read back: the window stays busy until the receiver's answer or the set's time.
     confirmSet(tr("radio settings"), kSetMs);
     return result;
 }

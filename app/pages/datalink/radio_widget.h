@@ -64,7 +64,7 @@ public:
     bool anyTimerRunning() const;
     bool polling() const { return isTicking(pollTick_); }
     bool switching() const { return isTicking(switchTick_); }
-    bool setting() const { return isTicking(setTick_); }
+    bool setting() const { return confirmingSet(); }
     int runningOperations() const { return running_; }
 
 signals:
@@ -78,6 +78,8 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void editorRules(bool enabled) override;
+    // The window is held while a Set is out, through the busy count.
+    void holdForSet(bool on) override;
 
 private:
     void on_cbPowerOn_stateChanged(int state);
@@ -141,7 +143,6 @@ private:
     // Ticks of the status poll, the power switch's check and the set's pause (0: none).
     int pollTick_ = 0;
     int switchTick_ = 0;
-    int setTick_ = 0;
     // Busy operations (query, switch, set); the page is told when the first begins and the
     // last ends.
     int running_ = 0;

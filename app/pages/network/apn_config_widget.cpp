@@ -91,6 +91,14 @@ void APNConfigWidget::endOperation() {
     }
 }
 
+void APNConfigWidget::holdForSet(bool on) {
+    if (on) {
+        beginOperation();
+    } else {
+        endOperation();
+    }
+}
+
 void APNConfigWidget::useStatusSource(bool csd) {
     disconnect(statusSource_);
     DeviceObserver* hub = DeviceObserver::instance();
@@ -164,7 +172,7 @@ void APNConfigWidget::activate() {
 }
 
 void APNConfigWidget::deactivate() {
-    for (int* t : {&powerPoll_, &dialPoll_, &dialTimeout_, &setTimer_, &powerTimer_}) {
+    for (int* t : {&powerPoll_, &dialPoll_, &dialTimeout_, &powerTimer_}) {
         stopTicking(*t);
         *t = 0;
     }
@@ -552,42 +560,37 @@ void APNConfigWidget::setInfo() {
                                      direction_ == 1 ? tr("Dial on now ?") : tr("Dial off now"),
                                      QMessageBox::Yes | QMessageBox::No);
     ui_->lblStatus->clear();
-    beginOperation();
     const bool dial = answer == QMessageBox::Yes;
     const ModemDial order{direction_ == 1, csd};
     if (!sendSettings(std::nullopt)) {
-        endOperation();
         return;
     }
     direction_ = currentDirection();
-    if (dial) {
-        if (dialling_) {
-            endOperation();  // one dial at a time: the new one replaces it
-        }
-        dialling_ = true;
-        stopTicking(dialPoll_);
-        stopTicking(dialTimeout_);
-        dialPoll_ = dialTimeout_ = 0;
-        // The dial waits for the receiver to take the settings: never with refused ones.
-        if (!confirmSet(tr("modem settings"), kSetTimeoutMs, [this, order](const SetResult& r) {
-                if (r.taken) {
-                    startDial(order);
-                } else {
-                    endDial();
-                }
-            })) {
-            startDial(order);
-        }
-    } else {
-        if (isTicking(setTimer_)) {
-            endOperation();
-        }
-        stopTicking(setTimer_);
-        setTimer_ = after(kSetTimeoutMs, [this] {
-            setTimer_ = 0;
-            endOperation();
-        });
+    if (!dial) {
         confirmSet(tr("modem settings"), kSetTimeoutMs);
+        return;
+    }
+    if (!dialling_) {
+        beginOperation();  // one dial at a time: the new one replaces it
+    }
+    dialling_ = true;
+    stopTicking(dialPoll_);
+    stopTicking(dialTimeout_);
+    dialPoll_ = dialTimeout_ = 0;
+    // The dial waits for the receiver to take the settings: never with refused ones.
+    const bool watched =
+        confirmSet(tr("modem settings"), kSetTimeoutMs, [this, order](const SetResult& r) {
+            if (!r.watched) {
+                return;  // dialled at once
+            }
+            if (r.taken) {
+                startDial(order);
+            } else {
+                endDial();
+            }
+        });
+    if (!watched) {
+        startDial(order);
     }
 }
 

@@ -60,6 +60,8 @@ public slots:
 
 protected:
     void editorRules(bool enabled) override;
+    // The window is held while a Set is out, through the busy count.
+    void holdForSet(bool on) override;
 
 private:
     void on_cbPlainPsw_stateChanged(int state);
@@ -135,7 +137,6 @@ private:
     int powerPoll_ = 0;
     int dialPoll_ = 0;
     int dialTimeout_ = 0;
-    int setTimer_ = 0;
     int powerTimer_ = 0;
 };
 

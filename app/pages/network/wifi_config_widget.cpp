@@ -100,6 +100,14 @@ void WIFIConfigWidget::endOperation() {
     }
 }
 
+void WIFIConfigWidget::holdForSet(bool on) {
+    if (on) {
+        beginOperation();
+    } else {
+        endOperation();
+    }
+}
+
 void WIFIConfigWidget::showPowerUnknown() {
     power_.resetUnread(false);
     // Not a switch: the box only says that the radio's state is not known.
@@ -476,11 +484,6 @@ void WIFIConfigWidget::setInfo() {
     if (!keyPage()->tellRequest(sent)) {
         return;
     }
-    if (!isTicking(setPause_)) {
-        beginOperation();
-    }
-    stopTicking(setPause_);
-    setPause_ = after(kSetTimeoutMs, [this] { endOperation(); });
     confirmSet(tr("Wi-Fi settings"), kSetTimeoutMs);
 }
 

@@ -56,6 +56,8 @@ public slots:
 
 protected:
     void editorRules(bool enabled) override;
+    // The window is held while a Set is out, through the busy count.
+    void holdForSet(bool on) override;
 
 private:
     void on_cbPlainPsw_stateChanged(int state);
@@ -109,7 +111,6 @@ private:
     int busy_ = 0;
     int powerPoll_ = 0;
     int powerTimer_ = 0;
-    int setPause_ = 0;
     int dialPoll_ = 0;
     QMetaObject::Connection dialAnswers_;
 };

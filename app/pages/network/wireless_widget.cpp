@@ -569,18 +569,31 @@ bool WirelessWidget::sendSettings() {
 void WirelessWidget::startOperation() {
     endOperation();
     state_ = 1;
-    pause_ = after(kPauseMs, [this] { endOperation(); });
-    begin();
+    // The pause after a Set lasts until the receiver has answered it, at most its time.
+    confirmSet(tr("network settings"), kPauseMs, [this](const SetResult&) { state_ = 0; });
+}
+
+void WirelessWidget::holdForSet(bool on) {
+    if (on) {
+        begin();
+    } else {
+        end();
+    }
 }
 
 void WirelessWidget::endOperation() {
     // A fetch chosen but not started yet holds no busy state.
     const bool started = !isTicking(fetchStart_);
-    for (int id : {pause_, fetchStart_, connect_}) {
+    for (int id : {fetchStart_, connect_}) {
         stopTicking(id);
     }
     fetch_->cancel();
     if (state_ == 0) {
+        return;
+    }
+    if (state_ == 1) {
+        // The pause after a Set is held by its watch, which leaving ends.
+        state_ = 0;
         return;
     }
     state_ = 0;

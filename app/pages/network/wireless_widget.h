@@ -49,7 +49,7 @@ public:
     int operationState() const { return state_; }
     // The query, the pause after a Set or a fetch about to start.
     bool anyTimerRunning() const {
-        return isQuerying() || isTicking(pause_) || isTicking(fetchStart_) || isTicking(connect_);
+        return isQuerying() || confirmingSet() || isTicking(fetchStart_) || isTicking(connect_);
     }
     SourceFetch* sourceFetch() const { return fetch_; }
 
@@ -69,6 +69,8 @@ public slots:
 
 protected:
     void editorRules(bool enabled) override;
+    // The host is held while a Set is out, through the busy count.
+    void holdForSet(bool on) override;
 
 private:
     void on_leAddress_textChanged();
@@ -121,7 +123,6 @@ private:
     int running_ = 0;
     bool enabled_ = true;
     SourceFetch* fetch_ = nullptr;
-    int pause_ = 0;
     int fetchStart_ = 0;
     int connect_ = 0;
 };

@@ -514,27 +514,15 @@ void Output::onAccept() {
     }
     // The rate read written back changes nothing, whatever rate the link runs at.
     const int changedBaud = baud && baud != baud_.asRead() ? *baud : 0;
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    // The port is only said changed once the receiver took it, or when it never answers sets.
-    const auto warnBaud = [this, changedBaud](const SetResult* result) {
-        DeviceManager* manager = DeviceManager::instance();
-        if (manager->isSerialConnection() && changedBaud != 0 &&
-            changedBaud != manager->baudRate() && (!result || result->took(SetStatus::kComBaud))) {
-            showWarning(this, tr("Warning"),
-                        tr("Serial port's baud rate has been changed, reconnect if you want to "
-                           "continue using it."));
-        }
-    };
-    // Watched first, so that what the Set's time brings is said before the editors are back.
-    const bool watched = confirmSet(tr("NMEA output settings"), kSetMs,
-                                    [warnBaud](const SetResult& r) { warnBaud(&r); });
-    after(kSetMs, [this, watched, warnBaud] {
-        if (!watched) {
-            warnBaud(nullptr);
-        }
-        onSetTimeout();
-    });
+    // The page has no Get: reading again is leaving it and opening it again.
+    confirmSet(
+        tr("NMEA output settings"), kSetMs,
+        [this, changedBaud](const SetResult& r) {
+            if (changedBaud != 0 && changedBaud != DeviceManager::instance()->baudRate()) {
+                warnPortChange(PortChange::Baud, r);
+            }
+        },
+        ReadAgain::ReopenPage);
 }
 
 std::optional<Refusal> Output::methodRefusal() {
@@ -569,15 +557,7 @@ void Output::onStop() {
     if (!request([&] { return dm->setNmeaOutput(rates, false, output, std::nullopt); })) {
         return;
     }
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    confirmSet(tr("NMEA output settings"), kStopMs);
-    after(kStopMs, [this] { onSetTimeout(); });
-}
-
-void Output::onSetTimeout() {
-    setWaitCursor(false);
-    setEditorsEnabled(true);
+    confirmSet(tr("NMEA output settings"), kStopMs, {}, ReadAgain::ReopenPage);
 }
 
 void Output::onPickAll() {

@@ -61,7 +61,6 @@ public slots:
     void onNMEAConfigs();
     void onComBaud();
     void onIOConfigs();
-    void onSetTimeout();
 
 protected:
     void editorRules(bool on) override;

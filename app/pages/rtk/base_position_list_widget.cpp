@@ -85,15 +85,25 @@ void BasePositionListWidget::onQueryList() {
 }
 
 void BasePositionListWidget::onClearList() {
-    waitForList(kClearMs, true, [this] {
+    bool taken = false;
+    waitForList(kClearMs, true, [this, &taken] {
         const std::optional<RequestResult> sent =
             DeviceManager::instance()->clearBasePositionList();
         if (!sent) {
             notSent();
             return RequestResult::Accepted;
         }
+        taken = *sent == RequestResult::Accepted;
         return *sent;
     });
+    confirmEdit(taken, kClearMs);
+}
+
+void BasePositionListWidget::confirmEdit(bool taken, int ms) {
+    // The list read again shows what the receiver kept; its answer to the edit is told too.
+    if (taken && DeviceManager::instance()->isNewProtocolReceiver()) {
+        confirmSet(tr("base position list"), ms);
+    }
 }
 
 void BasePositionListWidget::notSent() {
@@ -111,15 +121,18 @@ void BasePositionListWidget::onRemove() {
         showWarning(this, tr("Error"), tr("No valid row selected."));
         return;
     }
-    waitForList(kRemoveMs, true, [this, row] {
+    bool taken = false;
+    waitForList(kRemoveMs, true, [this, row, &taken] {
         const std::optional<RequestResult> sent =
             DeviceManager::instance()->removeBasePosition(row);
         if (!sent) {
             notSent();
             return RequestResult::Accepted;
         }
+        taken = *sent == RequestResult::Accepted;
         return *sent;
     });
+    confirmEdit(taken, kRemoveMs);
 }
 
 void BasePositionListWidget::listNotRead() {

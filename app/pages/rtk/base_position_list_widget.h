@@ -43,6 +43,8 @@ private:
     template <class Send>
     void waitForList(int ms, bool askAgain, Send&& send);
     void notSent();
+    // An edit the session took: its outcome is told once the receiver has answered.
+    void confirmEdit(bool taken, int ms);
     // The list did not come in its time: said under the table; Delete and Clear stay off.
     void listNotRead();
 

@@ -139,13 +139,15 @@ void BasePositionWidget::setDistance() {
     const std::optional<RequestResult> result =
         DeviceManager::instance()->setBaseDistance(d, autoBase);
     if (!result) {
+        // The distance goes out inside that record, every other member as read.
         showWarning(this, tr("Error"),
-                    tr("The receiver's base position list has not been read yet: nothing was "
-                       "sent."));
+                    tr("The distance is kept in the receiver's base position record, which has "
+                       "not been read yet: press Get to read it. Nothing was sent."));
         return;
     }
-    holdEditors(kSetMs);
-    tellRequest(*result);
+    if (tellRequest(*result)) {
+        confirmSet(tr("base distance"), kSetMs);
+    }
 }
 
 RefusalBox BasePositionWidget::invalidBox() const {
@@ -219,10 +221,9 @@ void BasePositionWidget::addPosition() {
                              "was sent."));
         return;
     }
-    if (!tellRequest(*sent)) {
-        return;
+    if (tellRequest(*sent)) {
+        confirmSet(tr("base position list"), kSetMs);
     }
-    holdEditors(kSetMs);
 }
 
 void BasePositionWidget::onQueryPos() {

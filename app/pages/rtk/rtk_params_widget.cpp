@@ -311,21 +311,11 @@ void RTKParamsWidget::onSetInfo() {
     if (!sent || !tellRequest(*sent)) {
         return;
     }
-    setWaitCursor(true);
-    setEditorsEnabled(false);
-    // The port is only said changed once the receiver took it, or when it never answers sets.
-    // Watched first, so that what the Set's time brings is said before the editors are back.
-    const bool watched = confirmSet(tr("RTK settings"), kSetMs,
-                                    [this, outputs, chosenBaud, baudRate](const SetResult& r) {
-                                        warnAfterSet(outputs, chosenBaud, baudRate, &r);
-                                    });
-    after(kSetMs, [this, watched, outputs, chosenBaud, baudRate] {
-        if (!watched) {
-            warnAfterSet(outputs, chosenBaud, baudRate, nullptr);
-        }
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-    });
+    // The port's warning follows what the receiver made of the Set.
+    confirmSet(tr("RTK settings"), kSetMs,
+               [this, outputs, chosenBaud, baudRate](const SetResult& r) {
+                   warnAfterSet(outputs, chosenBaud, baudRate, r);
+               });
 }
 
 void RTKParamsWidget::onQueryPos() {
@@ -344,25 +334,13 @@ void RTKParamsWidget::onAutoBaseMore() {
 }
 
 void RTKParamsWidget::warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate,
-                                   const SetResult* result) {
-    DeviceManager* dm = DeviceManager::instance();
-    if (!dm->isSerialConnection()) {
-        return;
-    }
+                                   const SetResult& result) {
     const auto serial = outputs.find(kSerialIo);
     if (serial != outputs.end() && !serial->second) {
-        if (result && !result->took(SetStatus::kSerialOutputOff)) {
-            return;
-        }
-        showWarning(this, tr("Warning"),
-                    tr("Serial port's output has been stopped, reconnect if you want to "
-                       "continue using it."));
-    } else if (baud > 0 && baudRate != dm->baudRate() &&
-               (!result || result->took(SetStatus::kComBaud))) {
+        warnPortChange(PortChange::OutputStopped, result);
+    } else if (baud > 0 && baudRate != DeviceManager::instance()->baudRate()) {
         // Whether or not IO 1's list answered: a new rate for the port went out.
-        showWarning(this, tr("Warning"),
-                    tr("Serial port's baud rate has been changed, reconnect if you want to "
-                       "continue using it."));
+        warnPortChange(PortChange::Baud, result);
     }
 }
 

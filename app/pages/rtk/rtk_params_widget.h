@@ -62,9 +62,8 @@ private:
     bool refuseHiddenFormat();
     // The format can go out: read as an item carries it, or chosen.
     bool formatWritable() const;
-    // result: what became of a Set the receiver confirms, null when there is nothing to confirm.
     void warnAfterSet(const std::map<int, bool>& outputs, int baud, int baudRate,
-                      const SetResult* result);
+                      const SetResult& result);
     Field<bool>* output(int ioId);
 
     Ui::RTKParamsWidgetClass* ui_;

@@ -102,7 +102,6 @@ void InternalRecordWidget::activate() {
 
 void InternalRecordWidget::deactivate() {
     stopTicking(statusPoll_);
-    stopTicking(setHold_);
     stopWaiting();
     setEditorsEnabled(true);
 }
@@ -197,18 +196,10 @@ void InternalRecordWidget::onSetInfo() {
     const unsigned session = static_cast<unsigned>(std::lround(*minutes));
     const unsigned code = static_cast<unsigned>(*interval) & 0xFF;
     const unsigned elevation = static_cast<unsigned>(*mask);
-    stopTicking(setHold_);
-    setHold_ = after(kSetMs, [this] {
-        setWaitCursor(false);
-        setEditorsEnabled(true);
-    });
-    setWaitCursor(true);
-    setEditorsEnabled(false);
     if (!request([&] {
             return DeviceManager::instance()->setFileRecordSettings(0, session, code, elevation,
                                                                     *autoOpen);
         })) {
-        stopTicking(setHold_);
         return;
     }
     confirmSet(tr("recording settings"), kSetMs);

@@ -47,7 +47,7 @@ private:
     void on_leDataLogSession_textChanged();
     void on_cbInterval_currentIndexChanged();
     void on_leMask_textChanged();
-    bool isSetting() const { return isTicking(setHold_); }
+    bool isSetting() const { return confirmingSet(); }
 
     std::unique_ptr<Ui::InternalRecordWidgetClass> ui_;
     QAction* get_ = nullptr;
@@ -63,7 +63,6 @@ private:
     // and interval changed, so it must have been read.
     Field<QByteArray> record_{FieldMeta(tr("Recording parameters"))};
     int statusPoll_ = 0;
-    int setHold_ = 0;
 };
 
 }  // namespace Varnok

@@ -1,5 +1,7 @@
 #include "roundtrip.h"
 
+#include <QRegularExpression>
+
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
@@ -382,6 +384,27 @@ const RoundTripCase& plainRow(const std::string& name) {
         }
     }
     throw std::runtime_error("no round-trip row " + name + " to build a row from");
+}
+
+std::vector<const RoundTripCase*> plainRows() {
+    std::vector<const RoundTripCase*> out;
+    for (Rows rows : rowsList()) {
+        if (std::find(derivedList().begin(), derivedList().end(), rows) != derivedList().end()) {
+            continue;
+        }
+        for (const RoundTripCase& c : rows()) {
+            out.push_back(&c);
+        }
+    }
+    return out;
+}
+
+namespace {
+const QString kPatternMark = QStringLiteral("\x01re:");
+}  // namespace
+
+QString messagePattern(const QString& regex) {
+    return kPatternMark + regex;
 }
 
 const std::vector<Rows>& allRows() {
@@ -864,8 +887,18 @@ void RoundTrip::run() {
             for (const QString& m : shown) {
                 said.push_back(m.toStdString());
             }
-            for (const QString& m : messages) {
-                want.push_back(m.toStdString());
+            for (std::size_t i = 0; i < messages.size(); ++i) {
+                const QString& m = messages[i];
+                // A pattern stands for the text it matches whole.
+                if (m.startsWith(roundtrip::kPatternMark) && i < shown.size() &&
+                    QRegularExpression(
+                        QRegularExpression::anchoredPattern(m.mid(roundtrip::kPatternMark.size())))
+                        .match(shown[i])
+                        .hasMatch()) {
+                    want.push_back(shown[i].toStdString());
+                } else {
+                    want.push_back(m.toStdString());
+                }
             }
             EXPECT_EQ(said, want) << "the messages shown";
         }

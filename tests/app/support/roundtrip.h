@@ -55,7 +55,8 @@
 //   shows     object name and text a field must show then (a combo's current text, a check
 //             box's "checked" or "unchecked");
 //   expected  the writes the untouched press must make (key, value or sameAs, why in words);
-//   messages  the texts the untouched press must show (a refusal);
+//   messages  the texts the untouched press must show (a refusal); messagePattern() for one
+//             whose items the row decides;
 //   refusal   the words a press the session's queue refuses must show, when not the busy text;
 //   edit      edits one field (use typeText, choose, click so the page sees a user's edit);
 //   edited    what that edit and the press must change, nothing else;
@@ -220,6 +221,11 @@ bool listRows(Rows rows, bool derived = false);
 const std::vector<Rows>& allRows();
 // The row of that name in an area not derived; throws when there is none.
 const RoundTripCase& plainRow(const std::string& name);
+// Every row of the areas not derived, in their order.
+std::vector<const RoundTripCase*> plainRows();
+// A message expected as a pattern: matched whole against the text shown
+// (QRegularExpression), where the words depend on the row (the items a Set names).
+QString messagePattern(const QString& regex);
 
 // One parameter per case and link.
 std::vector<Param> expand(const std::vector<RoundTripCase>& rows);

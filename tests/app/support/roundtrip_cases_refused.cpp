@@ -1,8 +1,10 @@
-// The round-trip rows of the new protocol's Sets that the receiver refuses: each page's plain
-// row again, with a receiver that answers every set with status 0 and keeps nothing. The
-// untouched Set must say, once, that the receiver refused it (a page that ignores the status
-// shows nothing and fails), and the receiver must end as it began.
+// The round-trip rows of the new protocol's Sets that the receiver refuses: every plain row of
+// the new protocol with a Set again, with a receiver that answers every set with status 0 and
+// keeps nothing. The untouched Set must say, once, that the receiver refused it, naming what
+// (a page that ignores the status shows nothing and fails), and the receiver must end as it
+// began.
 #include "roundtrip.h"
+#include "roundtrip_set_outcome.h"
 
 namespace varnok_test {
 namespace {
@@ -11,12 +13,22 @@ using roundtrip::Driver;
 using roundtrip::Hook;
 using roundtrip::RoundTripCase;
 
-RoundTripCase refused(const std::string& base, std::vector<QString> told) {
-    RoundTripCase c = roundtrip::plainRow(base);
-    c.name = base + "SetRefused";
+RoundTripCase refused(const RoundTripCase& base) {
+    RoundTripCase c = base;
+    c.name = base.name + "SetRefused";
     c.sim.push_back("refuse=all");
+    // What the row's press would have changed (a value typed while the query was out) is not
+    // what a second Get shows now.
+    if (!c.expected.empty()) {
+        c.shows.clear();
+    }
     c.expected.clear();
-    c.messages = std::move(told);
+    c.messages = roundtrip::questions(base);
+    // A row whose receiver leaves a set unanswered (its answer dropped) has not had all refused.
+    c.messages.push_back(roundtrip::messagePattern(
+        QStringLiteral(
+            "The receiver refused the %1: (?:nothing was changed|%2 to see what it has)\\.")
+            .arg(roundtrip::setNamed(), roundtrip::readAgain(base))));
     // Nothing an edit sends is kept either: the untouched press says it all.
     c.edit = nullptr;
     c.edited.clear();
@@ -28,6 +40,7 @@ RoundTripCase refused(const std::string& base, std::vector<QString> told) {
 // A new port rate refused with the rest: over a serial link the page must not say the port's
 // rate changed.
 RoundTripCase baudRefused(RoundTripCase c, Hook chooseBaud) {
+    c.name += "NewBaud";
     c.edit = std::move(chooseBaud);
     c.editMessages = c.messages;
     return c;
@@ -36,31 +49,13 @@ RoundTripCase baudRefused(RoundTripCase c, Hook chooseBaud) {
 const std::vector<RoundTripCase>& RefusedCases() {
     static const std::vector<RoundTripCase> rows = [] {
         std::vector<RoundTripCase> r;
-        r.push_back(baudRefused(
-            refused("RtkNew", {"The receiver refused the RTK settings (serial port output, radio "
-                               "output, network output, baud rate, base position, elevation "
-                               "mask, PDOP mask): nothing was changed."}),
-            [](Driver& d) { d.choose("cbBaud", 5); }));
-        r.push_back(refused("InternalRecordingNew",
-                            {"The receiver refused the recording settings (auto open, recording "
-                             "parameters, elevation mask): nothing was changed."}));
-        r.push_back(baudRefused(
-            refused("NmeaOutputNew", {"The receiver refused the NMEA output settings (Bluetooth "
-                                      "output, cable output, baud rate): nothing was changed."}),
-            [](Driver& d) { d.choose("comboBox_baudrate", 115200); }));
-        r.push_back(refused("NewRadioFreeFrequency",
-                            {"The receiver refused the radio settings (data link mode, auto power "
-                             "on, protocol, spacing, power, frequency, OTA baud, sensitivity, "
-                             "FEC): nothing was changed."}));
-        r.push_back(refused("WifiNew", {"The receiver refused the Wi-Fi settings (auto power on, "
-                                        "access point, internet access, auto share): nothing "
-                                        "was changed."}));
-        // The question comes first, where the modem tab asks it.
-        r.push_back(refused("ModemNew",
-                            {"Dial on now ?",
-                             "The receiver refused the modem settings (communication mode, auto "
-                             "power on, auto dial, network mode, dial settings): nothing was "
-                             "changed."}));
+        for (const RoundTripCase* c : roundtrip::newProtocolSetRows()) {
+            r.push_back(refused(*c));
+        }
+        r.push_back(baudRefused(refused(roundtrip::plainRow("RtkNew")),
+                                [](Driver& d) { d.choose("cbBaud", 5); }));
+        r.push_back(baudRefused(refused(roundtrip::plainRow("NmeaOutputNew")),
+                                [](Driver& d) { d.choose("comboBox_baudrate", 115200); }));
         return r;
     }();
     return rows;

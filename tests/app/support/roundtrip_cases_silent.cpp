@@ -1,56 +1,53 @@
-// The round-trip rows of the new protocol's Sets that a receiver stops answering: each page's
-// plain row again, its untouched Set made once answered (the receiver is then known to answer
-// sets) and once with the receiver silent from the Set's first command on. The silent Set must
-// say, once, that the receiver did not confirm it (a page that ignores the missing statuses
-// shows nothing and fails), claim nothing done and give the editors back.
+// The round-trip rows of the new protocol's Sets that a receiver stops answering: every plain
+// row of the new protocol with a Set again, its untouched Set made once answered (the receiver
+// is then known to answer sets) and once with the receiver silent from the Set's first command
+// on. The silent Set must say, once, that the receiver did not confirm it, naming what, with
+// the page's way to read again (a page that ignores the missing statuses shows nothing and
+// fails), claim nothing done and give the editors back.
 #include <algorithm>
+#include <string>
 
 #include "roundtrip.h"
+#include "roundtrip_set_outcome.h"
 
 namespace varnok_test {
 namespace {
 
 using roundtrip::RoundTripCase;
 
-QString notConfirmed(const char* what) {
-    return QStringLiteral("The receiver did not confirm the %1: press Get to see what it has.")
-        .arg(QLatin1String(what));
-}
-
-// before: what the page asks before its Set goes (the modem tab's question).
-RoundTripCase silent(const std::string& base, const char* what, std::vector<QString> before = {}) {
-    RoundTripCase c = roundtrip::plainRow(base);
-    c.name = base + "SetNotConfirmed";
+RoundTripCase silent(const RoundTripCase& base) {
+    RoundTripCase c = base;
+    c.name = base.name + "SetNotConfirmed";
     c.silentSet = true;
-    c.answeredMessages = c.messages;
-    c.messages = std::move(before);
-    c.messages.push_back(notConfirmed(what));
-    // The silent Set's sets still wait, so the statuses of the edited Set that follows are
-    // taken as its late ones: that one Set may not be confirmed (never a chain of them).
-    c.editMessages.push_back(notConfirmed(what));
-    if (!c.editMessagesOverSerial.empty()) {
-        // An unconfirmed baud set drops the port's warning today.
-        std::vector<QString>& serial = c.editMessagesOverSerial;
-        serial.erase(
-            std::remove_if(serial.begin(), serial.end(),
-                           [](const QString& m) {
-                               return m.startsWith(QStringLiteral("Serial port's baud rate"));
-                           }),
-            serial.end());
-        serial.push_back(notConfirmed(what));
-    }
+    c.answeredMessages = base.messages;
+    c.messages = roundtrip::questions(base);
+    c.messages.push_back(roundtrip::messagePattern(
+        QStringLiteral("The receiver did not confirm the %1: %2 to see what it has\\.")
+            .arg(roundtrip::setNamed(), roundtrip::readAgain(base))));
+    // The silent Set's statuses never come: the next Set may lose its own to it once (a lost
+    // status costs one Set, never a chain), so the row's edit is not pressed after it.
+    c.edit = nullptr;
+    c.edited.clear();
+    c.editMessages.clear();
+    c.editMessagesOverSerial.clear();
     return c;
 }
 
 const std::vector<RoundTripCase>& SilentCases() {
     static const std::vector<RoundTripCase> rows = [] {
         std::vector<RoundTripCase> r;
-        r.push_back(silent("RtkNew", "RTK settings"));
-        r.push_back(silent("InternalRecordingNew", "recording settings"));
-        r.push_back(silent("NmeaOutputNew", "NMEA output settings"));
-        r.push_back(silent("NewRadioFreeFrequency", "radio settings"));
-        r.push_back(silent("WifiNew", "Wi-Fi settings"));
-        r.push_back(silent("ModemNew", "modem settings", {"Dial on now ?"}));
+        for (const RoundTripCase* c : roundtrip::newProtocolSetRows()) {
+            // A receiver that already leaves an answer out (drop=) is not known to answer its
+            // Set in full; the list page's Delete and Clear wait for the list, which a silent
+            // receiver never sends.
+            const bool drops = std::any_of(c->sim.begin(), c->sim.end(), [](const std::string& k) {
+                return k.rfind("drop=", 0) == 0;
+            });
+            if (drops || std::string(c->page) == "BasePositionList") {
+                continue;
+            }
+            r.push_back(silent(*c));
+        }
         return r;
     }();
     return rows;

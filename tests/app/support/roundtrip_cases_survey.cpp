@@ -555,7 +555,8 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
     noList.messages = {"Distance was not read from the receiver: enter it to set it."};
     noList.edited = {};
     noList.editMessages = {
-        "The receiver's base position list has not been read yet: nothing was sent."};
+        "The distance is kept in the receiver's base position record, which has not been read "
+        "yet: press Get to read it. Nothing was sent."};
     r.push_back(noList);
 
     // The list page only reads.
@@ -587,6 +588,18 @@ void AddBasePosition(std::vector<RoundTripCase>& r) {
         list.press = "Get";
         r.push_back(list);
     }
+
+    // The new list's Clear: the list goes out empty and is read again. (Delete is the page
+    // tests': a second press here finds no row selected once the list was read again.)
+    RoundTripCase clear;
+    clear.name = "BasePositionListNewClear";
+    clear.page = "BasePositionList";
+    clear.protocol = Protocol::New;
+    clear.sim = {"base_list_limit=10", "base_list_entries=" + kNewBaseList};
+    clear.query = "Send_Gnss_Base_Position_list";
+    clear.press = "Clear";
+    clear.expected = {Change("base_list_entries", "", "the list cleared")};
+    r.push_back(clear);
 }
 
 void AddOutput(std::vector<RoundTripCase>& r) {
@@ -749,13 +762,16 @@ void AddOutput(std::vector<RoundTripCase>& r) {
     silent.name = "NmeaOutputNewPortUnanswered";
     silent.sim = {"data_rates=12:9", "com_baud=6", "drop=Send_Com_Baudrate"};
     silent.query = "Send_Gnss_Data_Configlist_Query";
-    // Nor is a rate chosen confirmed, by a receiver that confirms the rates' sets.
+    // Nor is a rate chosen confirmed, by a receiver that confirms the rates' sets; the page has
+    // no Get, so it names its own way to read again.
     const QString unconfirmed =
-        "The receiver did not confirm the NMEA output settings: press Get "
-        "to see what it has.";
-    // Nor is the port then said changed: the receiver may not have taken the rate.
+        "The receiver did not confirm the NMEA output settings (baud rate): press Back and open "
+        "this page again to see what it has.";
     silent.editMessages = {unconfirmed};
-    silent.editMessagesOverSerial.clear();
+    // Over the serial link the port may have moved: the warning stays, worded so.
+    silent.editMessagesOverSerial = {unconfirmed,
+                                     "Serial port's baud rate may have been changed, reconnect "
+                                     "if you want to continue using it."};
     r.push_back(silent);
 
     // The sentence list never answers: the rows and the output box are not known, and the page

@@ -548,6 +548,13 @@ static Answer AnswerTaken(const NewRequest& request, SimState& state) {
 }
 
 Answer AnswerNew(const NewRequest& request, SimState& state) {
+    if (state.number("set_statuses") == 0) {
+        Answer a = AnswerTaken(request, state);
+        if (a.acknowledged) {
+            a.frames.clear();
+        }
+        return a;
+    }
     if (state.text("refuse").empty()) {
         return AnswerTaken(request, state);
     }

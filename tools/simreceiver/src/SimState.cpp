@@ -46,6 +46,8 @@ constexpr Key kKeys[] = {
     // requests are logged but neither acted on nor answered.
     {"refuse", "", Kind::Text, 1000, 0, nullptr},
     {"refuse_status", "0", Kind::Int, 0, kU16Max, nullptr},
+    // 0: every set is acted on but gets no response status (a receiver that never answers sets).
+    {"set_statuses", "1", Kind::Int, 0, 1, nullptr},
     {"silent_from", "", Kind::Text, 100, 0, nullptr},
     {"serial", "SIM001", Kind::Text, 24, 0, nullptr},
     {"model", "", Kind::Text, 24, 0, nullptr},

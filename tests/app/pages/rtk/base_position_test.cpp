@@ -217,7 +217,11 @@ TEST_F(BasePositionTest, NewProtocolWithoutTheListRefusesSetAndAddWithAMessage) 
     harness->clearCalls();
     typeDistance(page, "25");
     key(page, "Set")->trigger();
-    EXPECT_EQ(messages(), std::vector<QString>{notRead});
+    // The distance names the record it goes out in, and this page's way to read it.
+    EXPECT_EQ(messages(),
+              std::vector<QString>{"The distance is kept in the receiver's base position record, "
+                                   "which has not been read yet: press Get to read it. Nothing was "
+                                   "sent."});
     EXPECT_TRUE(key(page, "Set")->isEnabled());
     EXPECT_TRUE(harness->callsStartingWith("Send_Gnss_Base_Position_list").empty());
     EXPECT_TRUE(harness->callsStartingWith("Set_DevcInfo_AutoBaseDist").empty());

@@ -546,14 +546,18 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
          {0, 0, 0, 0, 0, 0, 0},
          "The receiver refused the RTK settings (serial port output, radio output, network "
          "output, baud rate, base position, elevation mask, PDOP mask): nothing was changed."},
-        {"part answered",
+        {"part answered: the unanswered are named",
          false,
          {1, 1, 1},
-         "The receiver did not confirm the RTK settings" + getHint},
+         "The receiver did not confirm the RTK settings (baud rate, base position, elevation "
+         "mask, PDOP mask)" +
+             getHint},
         {"none answered by a receiver known to answer",
          true,
          {},
-         "The receiver did not confirm the RTK settings" + getHint},
+         "The receiver did not confirm the RTK settings (serial port output, radio output, "
+         "network output, baud rate, base position, elevation mask, PDOP mask)" +
+             getHint},
         {"none answered by a receiver that never answers a set", false, {}, QString()},
         {"only a power switch answered during the Set", false, {}, QString(), true},
     };
@@ -595,6 +599,33 @@ TEST_F(RtkParamsTest, ARefusedOrUnconfirmedSetIsToldOnceAndTheEditorsComeBack) {
     }
 }
 
+// The page is given back as soon as every status is in, not at the end of its set time: the Get
+// an outcome points to can be pressed at once.
+TEST_F(RtkParamsTest, ThePageComesBackAsSoonAsTheOutcomeIsKnown) {
+    const std::vector<std::uint32_t> ids = {0, 0x0454, 0, 0x0103, 0x0452, 0x0451, 0x0450};
+    for (int refusedAt : {-1, 5}) {
+        SCOPED_TRACE(refusedAt < 0 ? "every set taken" : "one set refused");
+        Varnok::Widget* page = open(Settings{});
+        // The set time is far beyond this test's steps.
+        Varnok::setUiScale(60.0);
+        harness->prompts.shown.clear();
+        key(page, "Set")->trigger();
+        ShellHarness::deliver();
+        EXPECT_FALSE(key(page, "Get")->isEnabled());
+        EXPECT_TRUE(page->holdsWaitCursor());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            answerSetStatus(*harness, ids[i], static_cast<int>(i) == refusedAt ? 0 : 1);
+        }
+        ASSERT_TRUE(ShellHarness::waitFor([&] {
+            return key(page, "Get")->isEnabled() && !page->holdsWaitCursor();
+        })) << "the page was not given back when the last status came";
+        EXPECT_EQ(messages().size(), refusedAt < 0 ? 0u : 1u);
+        Varnok::setUiScale(1.0);
+        goBack();
+        harness->disconnect();
+    }
+}
+
 // A Set given up at its time keeps its sets waiting: their late statuses are its own, and the
 // next Set is judged by its own statuses alone.
 TEST_F(RtkParamsTest, LateStatusesOfASetGivenUpDoNotLandOnTheNext) {
@@ -624,8 +655,11 @@ TEST_F(RtkParamsTest, LateStatusesOfASetGivenUpDoNotLandOnTheNext) {
     // Set A: nothing in its time.
     press();
     idle();
-    EXPECT_EQ(messages(), std::vector<QString>{"The receiver did not confirm the RTK settings: "
-                                               "press Get to see what it has."});
+    EXPECT_EQ(messages(),
+              std::vector<QString>{"The receiver did not confirm the RTK settings (serial port "
+                                   "output, radio output, network output, baud rate, base "
+                                   "position, elevation mask, PDOP mask): press Get to see what "
+                                   "it has."});
     // Set B, then A's late refusals and B's own statuses.
     press();
     for (std::uint32_t id : ids) {
