@@ -152,7 +152,15 @@ void FieldBase::report(const QVariant& value, int sentLength) {
                 break;
         }
     }
-    mark(wouldRefuseAsRead());
+    mark(wouldRefuseAsRead() && !filling_);
+}
+
+void FieldBase::fillByQuery(bool on) {
+    const bool was = filling_;
+    filling_ = on;
+    if (was && !on && wouldRefuseAsRead()) {
+        mark(true);
+    }
 }
 
 void FieldBase::edit(const QVariant& value, const QString& shown) {
@@ -578,20 +586,44 @@ void dropReadItems(QComboBox* box) {
     }
 }
 
-void offerReportedCode(QComboBox* box, int code, const QString& shown) {
-    dropReadItems(box);
-    const QString item = shown.isEmpty() ? text("Field", "Code %1").arg(code) : shown;
-    offerReadItem(box, code, item,
-                  text("Field",
-                       "The receiver reports %1, which no item carries: it goes back as read "
-                       "unless another is chosen.")
-                      .arg(item));
+QString reportedCodeText(int code) {
+    return text("Field", "Code %1").arg(code);
 }
 
-void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& shown) {
-    offerReportedCode(box, code, shown);
+QString reportedCodeTip(const QString& what, int code, const QString& shown) {
+    const QString value =
+        shown.isEmpty() ? text("Field", "%1 code %2").arg(what).arg(code) : what + u' ' + shown;
+    return text("Field",
+                "The receiver reports %1, which no item carries: it goes back as read unless "
+                "another is chosen.")
+        .arg(value);
+}
+
+void offerReportedCode(QComboBox* box, int code, const QString& what, const QString& shown) {
+    dropReadItems(box);
+    offerReadItem(box, code, shown.isEmpty() ? reportedCodeText(code) : shown,
+                  reportedCodeTip(what, code, shown));
+}
+
+void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& what,
+                      const QString& shown) {
+    offerReportedCode(box, code, what.isEmpty() ? field.meta().label : what, shown);
     field.setReported(code);
     field.mark(false);
+}
+
+void showReportedCode(QLabel* label, int code, const QString& what) {
+    label->setText(reportedCodeText(code));
+    markWidget(label, Mark::KeptAsRead, reportedCodeTip(what, code));
+}
+
+void markKeptOutside(QWidget* editor, const QString& what, const QString& value,
+                     const QString& range) {
+    markWidget(editor, Mark::KeptAsRead,
+               text("Field",
+                    "The receiver reports %1 %2, outside %3: it goes back as read unless you "
+                    "change it.")
+                   .arg(what, value, range));
 }
 
 void FieldBinder::enlist(FieldBase& field) {

@@ -33,6 +33,8 @@ Widget::~Widget() {
             dm->forgetSet(setWatch_.ticket, setWatch_.ms);
         }
     }
+    // The page's fields are gone by now.
+    filling_.clear();
     cutAnswers();
     setWaitCursor(false);
 }
@@ -489,6 +491,12 @@ void Widget::beginQuery(Query query) {
         resetFields(query_.clearShown_);
     }
     if (waits) {
+        filling_ = query_.resetsNamed_ ? query_.resets_ : fields_;
+        for (FieldBase* f : filling_) {
+            f->fillByQuery(true);
+        }
+    }
+    if (waits) {
         setEditorsEnabled(false);
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -586,6 +594,11 @@ void Widget::timerEvent(QTimerEvent* event) {
 
 void Widget::cutAnswers() {
     listening_ = false;
+    const std::vector<FieldBase*> filled = std::move(filling_);
+    filling_.clear();
+    for (FieldBase* f : filled) {
+        f->fillByQuery(false);
+    }
     if (query_.entries_.empty()) {
         return;
     }

@@ -22,6 +22,7 @@
 #include "request_result.h"
 
 class QAction;
+class QComboBox;
 class QTimer;
 
 namespace Varnok {
@@ -250,6 +251,14 @@ protected:
     }
     // The user set the field since the last query began: a late answer leaves it.
     bool editedInQuery(const FieldBase& field) const { return field.editedSince(queryBegan_); }
+    // An answer's code in the box bound to field (showReportedCode: one no item carries is
+    // shown, marked and kept as read), unless the user set the field since the query began.
+    void showCode(Field<int>& field, QComboBox* box, int code, const QString& what = QString(),
+                  const QString& shown = QString()) {
+        if (!editedInQuery(field)) {
+            showReportedCode(field, box, code, what, shown);
+        }
+    }
     // A Set is not read back: editors off and the wait cursor for ms, then back.
     void holdEditors(int ms);
     // After a Set the session took whose sets wait for the receiver's response statuses (the
@@ -325,6 +334,8 @@ private:
     unsigned serial_ = 0;
     int holdTimer_ = -1;
     std::vector<FieldBase*> fields_;
+    // The fields a waiting query is filling: not marked red until it is over.
+    std::vector<FieldBase*> filling_;
     bool switchesFields_ = false;
     QHash<int, QTimer*> ticks_;
     QHash<int, QTimer*> lastingTicks_;

@@ -192,7 +192,7 @@ void DataChain_Radio::onRadioFec(bool on) {
     const QSignalBlocker block(box);
     box->setTristate(true);
     box->setCheckState(Qt::PartiallyChecked);
-    box->setText(tr("FEC: Code %1").arg(code));
+    box->setText(tr("FEC: %1").arg(reportedCodeText(code)));
     markWidget(box, Mark::KeptAsRead,
                tr("The radio reports FEC code %1, which is neither on nor off: it stays as the "
                   "radio has it unless the box is set.")
@@ -410,7 +410,7 @@ void DataChain_Radio::showSpacing(int folded) {
     spacing_.setReported(space);
     QComboBox* box = ui_->comboBox_freqstep;
     if (space > 2) {
-        offerReportedCode(box, space);
+        offerReportedCode(box, space, spacing_.meta().label);
     }
     const int index = box->findData(space);
     box->setCurrentIndex(index);

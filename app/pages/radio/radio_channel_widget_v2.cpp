@@ -398,10 +398,10 @@ void RadioChannelWidget_V2::showFrequencies(const std::vector<double>& counts) {
         if (row.frequency.readUnshowable()) {
             // Shown as read and marked; it goes back unchanged unless the user edits it.
             row.editor->showText(QString::number(mhz, 'f', 4));
-            row.frequency.mark(false);
-            row.editor->setToolTip(
-                tr("Outside the radio's range: it goes back as read unless "
-                   "you change it."));
+            markKeptOutside(row.editor, tr("frequency"), tr("%1 MHz").arg(mhz, 0, 'f', 4),
+                            tr("the radio's %1 to %2 MHz")
+                                .arg(row.editor->minimum(), 0, 'f', 4)
+                                .arg(row.editor->maximum(), 0, 'f', 4));
         } else {
             row.editor->showValue(mhz);
         }
@@ -455,11 +455,7 @@ void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
         box->setTristate(true);
         box->setCheckState(Qt::PartiallyChecked);
     }
-    row.code->setText(tr("Code %1").arg(code));
-    markWidget(row.code, Mark::KeptAsRead);
-    row.code->setToolTip(tr("The receiver reports channel use code %1, which no item carries: it "
-                            "goes back as read unless RX or TX is ticked.")
-                             .arg(code));
+    showReportedCode(row.code, code, tr("channel use"));
     row.code->show();
 }
 
@@ -494,7 +490,7 @@ void RadioChannelWidget_V2::offerReadCodeBack(Row& row) {
         return;
     }
     row.code->setAutoFillBackground(false);
-    row.code->setText(QStringLiteral("<a href=\"read\">%1</a>").arg(tr("Code %1").arg(*read)));
+    row.code->setText(QStringLiteral("<a href=\"read\">%1</a>").arg(reportedCodeText(*read)));
     row.code->setToolTip(
         tr("The receiver reports channel use code %1, which no item carries. Press it to set "
            "the channel back to it.")
