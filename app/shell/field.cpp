@@ -538,16 +538,30 @@ void markWidget(QWidget* widget, Mark mark, const QString& tip) {
     widget->setProperty(kMarkProperty, static_cast<int>(mark));
 }
 
-QString notReadPressGet(const QString& name, const QWidget* editor) {
+QString notReadPressGet(const QString& name, const QWidget* editor, const QString& key) {
     const auto* box = qobject_cast<const QComboBox*>(editor);
     const char* line =
         box != nullptr && !box->isEditable()
-            ? "%1 was not read from the receiver: press Get to read it, or choose one to set it."
+            ? "%1 was not read from the receiver: press %2 to read it, or choose one to set it."
         : qobject_cast<const QCheckBox*>(editor) != nullptr
-            ? "%1 was not read from the receiver: press Get to read it, or check or clear it to "
+            ? "%1 was not read from the receiver: press %2 to read it, or check or clear it to "
               "set it."
-            : "%1 was not read from the receiver: press Get to read it, or enter it to set it.";
-    return text("Field", line).arg(name);
+            : "%1 was not read from the receiver: press %2 to read it, or enter it to set it.";
+    return text("Field", line).arg(name, key.isEmpty() ? text("Field", "Get") : key);
+}
+
+QString notReadText(const QStringList& names, const QString& key) {
+    return text("Field",
+                "Not read from the receiver: %1. Press %2 to ask again, or set them here before "
+                "Set.")
+        .arg(names.join(QStringLiteral(", ")), key.isEmpty() ? text("Field", "Get") : key);
+}
+
+QString neverReportedText(const QString& name) {
+    return text("Field",
+                "%1 is not reported by the receiver: no Get can read it; choose one to "
+                "write it.")
+        .arg(name);
 }
 
 Mark markOf(const QWidget* widget) {

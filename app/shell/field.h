@@ -311,8 +311,16 @@ Mark markOf(const QWidget* widget);
 
 // The line for a value a Set needs that was neither read nor set, on a page whose Get reads
 // it: "<name> was not read from the receiver: press Get to read it, or ..." with what the
-// editor takes (choose, check, enter). Never "empty": nothing is known of it.
-QString notReadPressGet(const QString& name, const QWidget* editor);
+// editor takes (choose, check, enter). Never "empty": nothing is known of it. key names the
+// key that reads, where the page has two of that name ("Get at the foot of the page").
+QString notReadPressGet(const QString& name, const QWidget* editor, const QString& key = QString());
+
+// The line a page shows from its open on for values its query did not bring: "Not read from
+// the receiver: <names>. Press <key> to ask again, or set them here before Set." key names
+// the page's key that reads the receiver ("Get" when empty).
+QString notReadText(const QStringList& names, const QString& key = QString());
+// The line for a value the receiver takes but never reports: no Get can bring it.
+QString neverReportedText(const QString& name);
 
 // A code the receiver reported that no item of a combo box carries: an item for it, with the
 // text it was reported as ("Code N" where it has none) and a tip saying so, so the box shows it

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -23,6 +24,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QTimer;
 
 namespace Varnok {
@@ -76,6 +78,16 @@ public:
         Query& into(void (DeviceObserver::*signal)(V), Field<T>& field);
         template <class V, class T, class F>
         Query& into(void (DeviceObserver::*signal)(V), Field<T>& field, F value);
+        // Names the answer joined last, as the page's line names it when it does not come
+        // ("RTK settings"): at the time-out the page is told the names of those that did not.
+        Query& named(const QString& label) {
+            if (!entries_.empty()) {
+                entries_.back().label = label;
+            }
+            return *this;
+        }
+        // No answer joined.
+        bool empty() const { return entries_.empty(); }
         // Beginning also empties the page's bound editors.
         Query& clearShown() {
             clearShown_ = true;
@@ -116,6 +128,7 @@ public:
             std::function<void(Widget*)> cut;
             // Takes the answer from what the device manager holds; false when declined.
             std::function<bool()> cached;
+            QString label;
         };
         std::vector<Entry> entries_;
         int timeoutMs_;
@@ -283,6 +296,20 @@ protected:
     int after(int ms, std::function<void()> once);
     void stopTicking(int id);
     bool isTicking(int id) const;
+    // The names of the last query's answers that did not come by its time-out (only those
+    // the query named); empty while a query is out and after one whose answers all came.
+    const QStringList& notCame() const { return notCame_; }
+    // The page's line for what was not read, made on first use and placed at the foot of the
+    // page's layout (unless atFoot is false: the page places it): hidden while a query is out,
+    // and at a query's time-out it names what did not come (notReadText). The page may say
+    // more in it (sayNotRead).
+    QLabel* notReadLine(bool atFoot = true);
+    // Shows the line for names, with more after it (what no Get can read); none hides it.
+    void sayNotRead(const QStringList& names, const QString& more = QString());
+    // How the line names the key that reads the receiver, where the page has two of that name.
+    void nameGetKey(const QString& key) { getKey_ = key; }
+    // That name; empty for the plain "Get".
+    const QString& getKey() const { return getKey_; }
     // Stops a query or hold that is out, cuts the answers and gives back the cursor (and, when
     // a query or a hold was out, the editors).
     void stopWaiting();
@@ -333,6 +360,9 @@ private:
     std::uint64_t queryBegan_ = 0;
     unsigned serial_ = 0;
     int holdTimer_ = -1;
+    QStringList notCame_;
+    QLabel* notReadLine_ = nullptr;
+    QString getKey_;
     std::vector<FieldBase*> fields_;
     // The fields a waiting query is filling: not marked red until it is over.
     std::vector<FieldBase*> filling_;

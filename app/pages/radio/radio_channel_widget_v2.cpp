@@ -98,6 +98,10 @@ void RadioChannelWidget_V2::setupTable() {
     note_->setContentsMargins(4, 4, 4, 4);
     note_->hide();
     outer->addWidget(note_);
+    // Above the table: what the read did not bring.
+    QLabel* notRead = notReadLine(false);
+    notRead->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(notRead);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -318,12 +322,15 @@ void RadioChannelWidget_V2::readTable() {
     // The table is shown whole, once every answer is in; a read that ends without them all
     // shows nothing.
     Query query(kQueryMs);
-    query.clearShown().resets(tableFields()).on(&DeviceObserver::channelFreqs, [] {});
+    query.clearShown()
+        .resets(tableFields())
+        .on(&DeviceObserver::channelFreqs, [] {})
+        .named(tr("Channel frequencies"));
     if (types) {
-        query.on(&DeviceObserver::channelTypes, [] {});
+        query.on(&DeviceObserver::channelTypes, [] {}).named(tr("Channel uses"));
     }
     if (step) {
-        query.on(&DeviceObserver::radioFreqStep, [] {});
+        query.on(&DeviceObserver::radioFreqStep, [] {}).named(tr("Channel spacing"));
     }
     query.whenAll([this, types] { showTable(types); });
     ask(std::move(query), [m, step, types] { return m->queryRadioChannelList(step, types); });
@@ -440,6 +447,8 @@ void RadioChannelWidget_V2::showChannelTypes(const std::vector<int>& codes) {
     }
     // An All box speaks for every channel: not while some use is not known.
     const bool whole = n == rows_.size();
+    sayNotRead(whole ? QStringList()
+                     : QStringList{tr("Use of channels %1 to %2").arg(n).arg(rows_.size() - 1)});
     setAllBox(allRx_, whole && allRx);
     setAllBox(allTx_, whole && allTx);
 }

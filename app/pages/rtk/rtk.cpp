@@ -86,6 +86,7 @@ RTK::RTK(QWidget* parent) : Widget(parent), ui_(new Ui::RTK) {
         .bind(mask_, ui_->lineEdit_elevMask)
         .bind(distance_, ui_->leDis);
     switchFieldEditors();
+    notReadLine();
     connect(ui_->comboBox_startWay, &QComboBox::currentIndexChanged, this,
             &RTK::on_comboBox_startWay_currentIndexChanged);
 }
@@ -131,7 +132,9 @@ void RTK::sendCommand() {
                            ui_->comboBox_sendPort, ui_->comboBox_diffMode}) {
         dropReadItems(box);
     }
-    ask(Query(kQueryMs).on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); }),
+    ask(Query(kQueryMs)
+            .on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
+            .named(tr("RTK settings")),
         [] { return DeviceManager::instance()->queryRtkSettings(); });
 }
 
