@@ -626,6 +626,7 @@ void Widget::timerEvent(QTimerEvent* event) {
     setWaitCursor(false);
     const unsigned received = receivedMask_;
     const std::function<void(bool)> after = query_.afterTimeOut_;
+    const std::function<void(const QStringList&)> naming = query_.afterTimeOutNaming_;
     for (std::size_t i = 0; i < query_.entries_.size() && i < 32; ++i) {
         if ((received & (1u << i)) == 0 && !query_.entries_[i].label.isEmpty()) {
             notCame_ << query_.entries_[i].label;
@@ -638,6 +639,9 @@ void Widget::timerEvent(QTimerEvent* event) {
     }
     if (after) {
         after(received != 0);
+    }
+    if (naming) {
+        naming(QStringList(notCame_));
     }
     setEditorsEnabled(true);
 }

@@ -107,6 +107,12 @@ public:
             afterTimeOut_ = std::move(f);
             return *this;
         }
+        // Runs at the time-out, after afterTimeOut, with the names of the answers that did not
+        // come (named()): for a page whose answers another page asks for.
+        Query& afterTimeOutNaming(std::function<void(const QStringList& notCame)> f) {
+            afterTimeOutNaming_ = std::move(f);
+            return *this;
+        }
         // Runs once every answer is in and the query has ended; not on a time-out.
         Query& whenAll(std::function<void()> f) {
             whenAll_ = std::move(f);
@@ -136,6 +142,7 @@ public:
         bool untilTimeOut_ = false;
         TimeoutWarning warning_ = TimeoutWarning::IfNothingCame;
         std::function<void(bool)> afterTimeOut_;
+        std::function<void(const QStringList&)> afterTimeOutNaming_;
         std::function<void()> whenAll_;
         std::vector<FieldBase*> resets_;
         bool resetsNamed_ = false;

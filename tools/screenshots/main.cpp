@@ -130,7 +130,7 @@ const Scene kScenes[] = {
     {"datalink-radio-part-answered",
      "The old radio panel after its time ran out with the air baud unanswered: what came is "
      "shown, the channel list included, and one line names the baud with its usual rate",
-     "lblNotAnswered"},
+     "notReadLine"},
     {"callsign", "The call sign editor"},
     {"datalink-gprs", "The GPRS panel of an old-protocol receiver"},
     {"wireless-config-old", "The wireless page of an old-protocol receiver"},
@@ -1101,7 +1101,7 @@ bool renderDataLinkPartAnswered(ShellHarness& harness, Varnok::FatherWidget* fra
             ? page->radioPanel()->findChild<QComboBox*>(QStringLiteral("comboBox_signalChannel_RX"))
             : nullptr;
     auto* line =
-        page ? page->radioPanel()->findChild<QLabel*>(QStringLiteral("lblNotAnswered")) : nullptr;
+        page ? page->radioPanel()->findChild<QLabel*>(QStringLiteral("notReadLine")) : nullptr;
     const bool ok = channel != nullptr && channel->count() == 16 && line != nullptr &&
                     line->isVisible() && line->text().contains(QStringLiteral("OTA Baud"));
     if (!ok) {

@@ -410,8 +410,10 @@ const std::vector<RoundTripCase>& RadioCases() {
                             {"comboBox_signalChannel_RX", "0"},
                             {"comboBox_sendPower", "0.5 w"},
                             {"comboBox_baudrate", ""},
-                            {"lblNotAnswered",
-                             "Not answered: OTA Baud. Press Get to ask again. The usual OTA Baud "
+                            {"notReadLine",
+                             "Not read from the receiver: OTA Baud. Press Get to ask again, or set "
+                             "them here before "
+                             "Set. The usual OTA Baud "
                              "for this spacing and protocol is 4800."}};
             noBaud.messages = {
                 "Please enter parameters!\nOTA Baud was not read from the receiver: choose one "
