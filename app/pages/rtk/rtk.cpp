@@ -116,6 +116,8 @@ void RTK::refill() {
 
 void RTK::activate() {
     refill();
+    // Not read until the record is held or comes: said at once, gone with the record.
+    sayNotRead({settingsName()});
     // Listens while shown; what the manager already holds shows at once. Nothing is sent.
     ask(Query().untilTimeOut().onCached(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); }),
         [] {});
@@ -134,11 +136,16 @@ void RTK::sendCommand() {
     }
     ask(Query(kQueryMs)
             .on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
-            .named(tr("RTK settings")),
+            .named(settingsName()),
         [] { return DeviceManager::instance()->queryRtkSettings(); });
 }
 
+QString RTK::settingsName() {
+    return tr("RTK settings");
+}
+
 void RTK::onDeviceInfo() {
+    sayNotRead({});
     const DEVICE_STR& d = *DeviceManager::instance()->deviceInfo();
     using R = DeviceRecord;
     // The page listens with its editors free: what the user set since it began stays.

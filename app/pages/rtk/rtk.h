@@ -45,6 +45,8 @@ protected:
 private:
     void on_comboBox_startWay_currentIndexChanged(int index);
     void refill();
+    // How the not-read line names the record.
+    static QString settingsName();
 
     Ui::RTK* ui_;
     QAction* get_;
