@@ -1389,7 +1389,11 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
     // The record does not come: the page says so at open.
     h.connectAs(0);
     frame->onCommand(QStringLiteral("RTK"));
-    if (QWidget* rtk = frame->currentPage()) {
+    if (auto* rtk = frame->currentPage()) {
+        if (QAction* get = keyNamed(rtk, "Get")) {
+            get->trigger();
+        }
+        ShellHarness::deliver();
         varnok_test::fireOwnTimers(rtk);
     }
     ShellHarness::deliver();
