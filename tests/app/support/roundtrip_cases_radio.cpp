@@ -569,7 +569,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         nwOdd.sim = {"radio_module=1",   "datalink_mode=1",  "radio_frequency=463",
                      "radio_protocol=9", "radio_stepper=77", "radio_air_baud=4800",
                      "radio_power=10",   kNoCallSign};
-        nwOdd.shows = {{"sbFreq", "463.0000"}, {"cbProtocol", "Code 9"}, {"cbSpacing", "Code 77"}};
+        nwOdd.shows = {{"sbFreq", "463.0000"}, {"cbProtocol", "Code 9"}, {"cbSpacing", "7.7 KHz"}};
         nwOdd.edit = [](Driver& d) { d.choose("cbSpacing", 125); };
         nwOdd.edited = {{"radio_stepper", "125", "the chosen spacing"}};
         r.push_back(nwOdd);
