@@ -152,7 +152,15 @@ void FieldBase::report(const QVariant& value, int sentLength) {
                 break;
         }
     }
-    mark(wouldRefuseAsRead());
+    mark(wouldRefuseAsRead() && !filling_);
+}
+
+void FieldBase::fillByQuery(bool on) {
+    const bool was = filling_;
+    filling_ = on;
+    if (was && !on && wouldRefuseAsRead()) {
+        mark(true);
+    }
 }
 
 void FieldBase::edit(const QVariant& value, const QString& shown) {
@@ -530,16 +538,30 @@ void markWidget(QWidget* widget, Mark mark, const QString& tip) {
     widget->setProperty(kMarkProperty, static_cast<int>(mark));
 }
 
-QString notReadPressGet(const QString& name, const QWidget* editor) {
+QString notReadPressGet(const QString& name, const QWidget* editor, const QString& key) {
     const auto* box = qobject_cast<const QComboBox*>(editor);
     const char* line =
         box != nullptr && !box->isEditable()
-            ? "%1 was not read from the receiver: press Get to read it, or choose one to set it."
+            ? "%1 was not read from the receiver: press %2 to read it, or choose one to set it."
         : qobject_cast<const QCheckBox*>(editor) != nullptr
-            ? "%1 was not read from the receiver: press Get to read it, or check or clear it to "
+            ? "%1 was not read from the receiver: press %2 to read it, or check or clear it to "
               "set it."
-            : "%1 was not read from the receiver: press Get to read it, or enter it to set it.";
-    return text("Field", line).arg(name);
+            : "%1 was not read from the receiver: press %2 to read it, or enter it to set it.";
+    return text("Field", line).arg(name, key.isEmpty() ? text("Field", "Get") : key);
+}
+
+QString notReadText(const QStringList& names, const QString& key) {
+    return text("Field",
+                "Not read from the receiver: %1. Press %2 to ask again, or set them here before "
+                "Set.")
+        .arg(names.join(QStringLiteral(", ")), key.isEmpty() ? text("Field", "Get") : key);
+}
+
+QString neverReportedText(const QString& name) {
+    return text("Field",
+                "%1 is not reported by the receiver: no Get can read it; choose one to "
+                "write it.")
+        .arg(name);
 }
 
 Mark markOf(const QWidget* widget) {
@@ -578,20 +600,44 @@ void dropReadItems(QComboBox* box) {
     }
 }
 
-void offerReportedCode(QComboBox* box, int code, const QString& shown) {
-    dropReadItems(box);
-    const QString item = shown.isEmpty() ? text("Field", "Code %1").arg(code) : shown;
-    offerReadItem(box, code, item,
-                  text("Field",
-                       "The receiver reports %1, which no item carries: it goes back as read "
-                       "unless another is chosen.")
-                      .arg(item));
+QString reportedCodeText(int code) {
+    return text("Field", "Code %1").arg(code);
 }
 
-void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& shown) {
-    offerReportedCode(box, code, shown);
+QString reportedCodeTip(const QString& what, int code, const QString& shown) {
+    const QString value =
+        shown.isEmpty() ? text("Field", "%1 code %2").arg(what).arg(code) : what + u' ' + shown;
+    return text("Field",
+                "The receiver reports %1, which no item carries: it goes back as read unless "
+                "another is chosen.")
+        .arg(value);
+}
+
+void offerReportedCode(QComboBox* box, int code, const QString& what, const QString& shown) {
+    dropReadItems(box);
+    offerReadItem(box, code, shown.isEmpty() ? reportedCodeText(code) : shown,
+                  reportedCodeTip(what, code, shown));
+}
+
+void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& what,
+                      const QString& shown) {
+    offerReportedCode(box, code, what.isEmpty() ? field.meta().label : what, shown);
     field.setReported(code);
     field.mark(false);
+}
+
+void showReportedCode(QLabel* label, int code, const QString& what) {
+    label->setText(reportedCodeText(code));
+    markWidget(label, Mark::KeptAsRead, reportedCodeTip(what, code));
+}
+
+void markKeptOutside(QWidget* editor, const QString& what, const QString& value,
+                     const QString& range) {
+    markWidget(editor, Mark::KeptAsRead,
+               text("Field",
+                    "The receiver reports %1 %2, outside %3: it goes back as read unless you "
+                    "change it.")
+                   .arg(what, value, range));
 }
 
 void FieldBinder::enlist(FieldBase& field) {

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -149,6 +150,10 @@ public:
     void describeRead(const QString& text) { readText_ = text; }
     // The page turns its editors on or off (the base, for the fields it switches).
     void switchEditor(bool pageOn);
+    // A waiting query is filling the field (on), or is over (off): while it fills, a value the
+    // editor cannot show is not marked as stopping a Set, since the page may still be building
+    // the editor's items; once over, one that still would stop it is marked so.
+    void fillByQuery(bool on);
     // Every edit of any field moves this clock on: a query notes it when it begins, so a late
     // answer can leave what the user set while it was out.
     static std::uint64_t editClock() { return editClock_; }
@@ -196,6 +201,7 @@ private:
     int sentLength_ = -1;
     bool allowed_ = true;
     bool pageOn_ = true;
+    bool filling_ = false;
 };
 
 // A receiver value shown in one editor. Two setters with different callers: setReported for
@@ -305,8 +311,16 @@ Mark markOf(const QWidget* widget);
 
 // The line for a value a Set needs that was neither read nor set, on a page whose Get reads
 // it: "<name> was not read from the receiver: press Get to read it, or ..." with what the
-// editor takes (choose, check, enter). Never "empty": nothing is known of it.
-QString notReadPressGet(const QString& name, const QWidget* editor);
+// editor takes (choose, check, enter). Never "empty": nothing is known of it. key names the
+// key that reads, where the page has two of that name ("Get at the foot of the page").
+QString notReadPressGet(const QString& name, const QWidget* editor, const QString& key = QString());
+
+// The line a page shows from its open on for values its query did not bring: "Not read from
+// the receiver: <names>. Press <key> to ask again, or set them here before Set." key names
+// the page's key that reads the receiver ("Get" when empty).
+QString notReadText(const QStringList& names, const QString& key = QString());
+// The line for a value the receiver takes but never reports: no Get can bring it.
+QString neverReportedText(const QString& name);
 
 // A code the receiver reported that no item of a combo box carries: an item for it, with the
 // text it was reported as ("Code N" where it has none) and a tip saying so, so the box shows it
@@ -317,14 +331,31 @@ void offerReadItem(QComboBox* box, int code, const QString& text, const QString&
 bool showsReadItem(const QComboBox* box);
 // Takes such items out of the box, before the next read; a box showing one shows none.
 void dropReadItems(QComboBox* box);
-// Gives a code the receiver reported its item in box when none carries it ("Code N" unless
-// shown is given), read items of an earlier read dropped first; chooses nothing. For a box
-// whose field the page keeps beside it.
-void offerReportedCode(QComboBox* box, int code, const QString& shown = QString());
+// How a code the receiver reported that no item carries is shown: "Code N".
+QString reportedCodeText(int code);
+// The one tip of such a code, what naming the item as the page calls it ("antenna",
+// "channel spacing"): "The receiver reports <what> code N, which no item carries: it goes
+// back as read unless another is chosen." shown, when the page knows the value's unit, stands
+// for "code N" ("channel spacing 7.7 kHz").
+QString reportedCodeTip(const QString& what, int code, const QString& shown = QString());
+// Gives a code the receiver reported its item in box when none carries it (reportedCodeText,
+// or shown), with the tip above, read items of an earlier read dropped first; chooses nothing.
+// For a box whose field the page keeps beside it.
+void offerReportedCode(QComboBox* box, int code, const QString& what,
+                       const QString& shown = QString());
 // Shows a code the receiver reported in the box bound to field: one no item carries gets such
-// an item (offerReportedCode), marked, and goes back as read until the user picks another.
-void showReportedCode(Field<int>& field, QComboBox* box, int code,
+// an item (offerReportedCode), marked, and goes back as read until the user picks another. An
+// empty what names it by the field's label.
+void showReportedCode(Field<int>& field, QComboBox* box, int code, const QString& what = QString(),
                       const QString& shown = QString());
+// A label standing for such a code beside editors that cannot show it: "Code N", marked kept
+// as read, with the one tip.
+void showReportedCode(QLabel* label, int code, const QString& what);
+// A value read from the receiver outside the range the editor's owner takes (a radio
+// module's band), kept as read: the calm mark, and a tip naming the range. Goes back as read
+// unless the user changes it.
+void markKeptOutside(QWidget* editor, const QString& what, const QString& value,
+                     const QString& range);
 
 // Ties each field to its editor once, in the page's constructor: installs the validator,
 // length, range or items from the metadata, connects the editor's user signals to the

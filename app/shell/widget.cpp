@@ -1,6 +1,10 @@
 #include "widget.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -34,6 +38,8 @@ Widget::~Widget() {
             dm->forgetSet(setWatch_.ticket);
         }
     }
+    // The page's fields are gone by now.
+    filling_.clear();
     cutAnswers();
     setWaitCursor(false);
 }
@@ -542,8 +548,46 @@ void Widget::warnPortChange(PortChange change, const SetResult& result) {
     showWarning(this, tr("Warning"), text);
 }
 
+QLabel* Widget::notReadLine(bool atFoot) {
+    if (notReadLine_ == nullptr) {
+        notReadLine_ = new QLabel(this);
+        notReadLine_->setObjectName(QStringLiteral("notReadLine"));
+        notReadLine_->setWordWrap(true);
+        notReadLine_->hide();
+        if (!atFoot) {
+            return notReadLine_;
+        }
+        if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+            box->addWidget(notReadLine_);
+        } else if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+            grid->addWidget(notReadLine_, grid->rowCount(), 0, 1, -1);
+        } else if (auto* form = qobject_cast<QFormLayout*>(layout())) {
+            form->addRow(notReadLine_);
+        }
+    }
+    return notReadLine_;
+}
+
+void Widget::sayNotRead(const QStringList& names, const QString& more) {
+    QLabel* line = notReadLine();
+    QStringList parts;
+    if (!names.isEmpty()) {
+        parts << notReadText(names, getKey_);
+    }
+    if (!more.isEmpty()) {
+        parts << more;
+    }
+    line->setText(parts.join(QLatin1Char(' ')));
+    line->setVisible(!parts.isEmpty());
+}
+
 void Widget::beginQuery(Query query) {
     cutAnswers();
+    notCame_.clear();
+    if (notReadLine_ != nullptr && query.timeoutMs_ > 0) {
+        notReadLine_->clear();
+        notReadLine_->hide();
+    }
     query_ = std::move(query);
     *query_.began_ = FieldBase::editClock();
     queryBegan_ = *query_.began_;
@@ -562,6 +606,12 @@ void Widget::beginQuery(Query query) {
         }
     } else {
         resetFields(query_.clearShown_);
+    }
+    if (waits) {
+        filling_ = query_.resetsNamed_ ? query_.resets_ : fields_;
+        for (FieldBase* f : filling_) {
+            f->fillByQuery(true);
+        }
     }
     if (waits) {
         setEditorsEnabled(false);
@@ -656,10 +706,22 @@ void Widget::timerEvent(QTimerEvent* event) {
     }
     const unsigned received = receivedMask_;
     const std::function<void(bool)> after = query_.afterTimeOut_;
+    const std::function<void(const QStringList&)> naming = query_.afterTimeOutNaming_;
+    for (std::size_t i = 0; i < query_.entries_.size() && i < 32; ++i) {
+        if ((received & (1u << i)) == 0 && !query_.entries_[i].label.isEmpty()) {
+            notCame_ << query_.entries_[i].label;
+        }
+    }
     cutAnswers();
     warnTimedOut(received);
+    if (notReadLine_ != nullptr) {
+        sayNotRead(notCame_);
+    }
     if (after) {
         after(received != 0);
+    }
+    if (naming) {
+        naming(QStringList(notCame_));
     }
     if (!setWatch_.active) {
         setEditorsEnabled(true);
@@ -668,6 +730,11 @@ void Widget::timerEvent(QTimerEvent* event) {
 
 void Widget::cutAnswers() {
     listening_ = false;
+    const std::vector<FieldBase*> filled = std::move(filling_);
+    filling_.clear();
+    for (FieldBase* f : filled) {
+        f->fillByQuery(false);
+    }
     if (query_.entries_.empty()) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -22,6 +23,8 @@
 #include "request_result.h"
 
 class QAction;
+class QComboBox;
+class QLabel;
 class QTimer;
 
 namespace Varnok {
@@ -75,6 +78,16 @@ public:
         Query& into(void (DeviceObserver::*signal)(V), Field<T>& field);
         template <class V, class T, class F>
         Query& into(void (DeviceObserver::*signal)(V), Field<T>& field, F value);
+        // Names the answer joined last, as the page's line names it when it does not come
+        // ("RTK settings"): at the time-out the page is told the names of those that did not.
+        Query& named(const QString& label) {
+            if (!entries_.empty()) {
+                entries_.back().label = label;
+            }
+            return *this;
+        }
+        // No answer joined.
+        bool empty() const { return entries_.empty(); }
         // Beginning also empties the page's bound editors.
         Query& clearShown() {
             clearShown_ = true;
@@ -92,6 +105,12 @@ public:
         // Runs at the time-out, after the warning; told whether any answer came.
         Query& afterTimeOut(std::function<void(bool anyCame)> f) {
             afterTimeOut_ = std::move(f);
+            return *this;
+        }
+        // Runs at the time-out, after afterTimeOut, with the names of the answers that did not
+        // come (named()): for a page whose answers another page asks for.
+        Query& afterTimeOutNaming(std::function<void(const QStringList& notCame)> f) {
+            afterTimeOutNaming_ = std::move(f);
             return *this;
         }
         // Runs once every answer is in and the query has ended; not on a time-out.
@@ -115,6 +134,7 @@ public:
             std::function<void(Widget*)> cut;
             // Takes the answer from what the device manager holds; false when declined.
             std::function<bool()> cached;
+            QString label;
         };
         std::vector<Entry> entries_;
         int timeoutMs_;
@@ -122,6 +142,7 @@ public:
         bool untilTimeOut_ = false;
         TimeoutWarning warning_ = TimeoutWarning::IfNothingCame;
         std::function<void(bool)> afterTimeOut_;
+        std::function<void(const QStringList&)> afterTimeOutNaming_;
         std::function<void()> whenAll_;
         std::vector<FieldBase*> resets_;
         bool resetsNamed_ = false;
@@ -250,6 +271,14 @@ protected:
     }
     // The user set the field since the last query began: a late answer leaves it.
     bool editedInQuery(const FieldBase& field) const { return field.editedSince(queryBegan_); }
+    // An answer's code in the box bound to field (showReportedCode: one no item carries is
+    // shown, marked and kept as read), unless the user set the field since the query began.
+    void showCode(Field<int>& field, QComboBox* box, int code, const QString& what = QString(),
+                  const QString& shown = QString()) {
+        if (!editedInQuery(field)) {
+            showReportedCode(field, box, code, what, shown);
+        }
+    }
     // A Set is not read back: editors off and the wait cursor for ms, then back.
     void holdEditors(int ms);
     // How the page reads what the receiver has again, named in what a Set's outcome says.
@@ -300,6 +329,20 @@ protected:
     int after(int ms, std::function<void()> once);
     void stopTicking(int id);
     bool isTicking(int id) const;
+    // The names of the last query's answers that did not come by its time-out (only those
+    // the query named); empty while a query is out and after one whose answers all came.
+    const QStringList& notCame() const { return notCame_; }
+    // The page's line for what was not read, made on first use and placed at the foot of the
+    // page's layout (unless atFoot is false: the page places it): hidden while a query is out,
+    // and at a query's time-out it names what did not come (notReadText). The page may say
+    // more in it (sayNotRead).
+    QLabel* notReadLine(bool atFoot = true);
+    // Shows the line for names, with more after it (what no Get can read); none hides it.
+    void sayNotRead(const QStringList& names, const QString& more = QString());
+    // How the line names the key that reads the receiver, where the page has two of that name.
+    void nameGetKey(const QString& key) { getKey_ = key; }
+    // That name; empty for the plain "Get".
+    const QString& getKey() const { return getKey_; }
     // Stops a query or hold that is out, cuts the answers and gives back the cursor (and, when
     // a query or a hold was out, the editors).
     void stopWaiting();
@@ -352,7 +395,12 @@ private:
     std::uint64_t queryBegan_ = 0;
     unsigned serial_ = 0;
     int holdTimer_ = -1;
+    QStringList notCame_;
+    QLabel* notReadLine_ = nullptr;
+    QString getKey_;
     std::vector<FieldBase*> fields_;
+    // The fields a waiting query is filling: not marked red until it is over.
+    std::vector<FieldBase*> filling_;
     bool switchesFields_ = false;
     QHash<int, QTimer*> ticks_;
     QHash<int, QTimer*> lastingTicks_;

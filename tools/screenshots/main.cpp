@@ -130,7 +130,7 @@ const Scene kScenes[] = {
     {"datalink-radio-part-answered",
      "The old radio panel after its time ran out with the air baud unanswered: what came is "
      "shown, the channel list included, and one line names the baud with its usual rate",
-     "lblNotAnswered"},
+     "notReadLine"},
     {"callsign", "The call sign editor"},
     {"datalink-gprs", "The GPRS panel of an old-protocol receiver"},
     {"wireless-config-old", "The wireless page of an old-protocol receiver"},
@@ -175,7 +175,8 @@ const Scene kScenes[] = {
      false, nullptr, nullptr, false, true},
     {"radio-channel-half-read-uses",
      "Eight channel uses answered: the other channels' boxes shown not known, the All boxes "
-     "clear"},
+     "clear, and a line naming the uses not read",
+     "notReadLine"},
     {"radio-channel-unknown-step",
      "The radio's type not known: the channels as counts, Set off, a line saying why",
      "labelStepNote"},
@@ -196,6 +197,10 @@ const Scene kScenes[] = {
     {"info-old-protocol", "Receiver information, old protocol"},
     {"rtk-old-protocol", "RTK parameters, old protocol"},
     {"rtk-old-protocol-distance", "RTK parameters of older firmware, old protocol"},
+    {"rtk-old-protocol-not-read",
+     "RTK parameters whose record did not come: the fields not known, and a line at open saying "
+     "what was not read and what to do",
+     "notReadLine"},
     {"rtk-old-protocol-unlisted",
      "A port and a rate no item carries, each shown as read and marked as kept as read",
      "comboBox_sendPort", false, nullptr, nullptr, false, true},
@@ -219,6 +224,12 @@ const Scene kScenes[] = {
     {"get-source-method", "How to fetch the source table", nullptr, false,
      "SelectGetSourceMethodClass"},
     {"datalink-new-radio", "The UHF radio panel of a new-protocol receiver"},
+    {"datalink-new-radio-querying",
+     "The UHF radio panel while its query is out: answers landing, no field red"},
+    {"datalink-new-radio-outside-band",
+     "A frequency outside the module's band, read from the receiver: kept as read, calm, with a "
+     "tip naming the band",
+     "sbFreq", false, nullptr, nullptr, false, true},
     {"refusal-named", "A partial answer: the Set names the protocol that did not come, marked",
      "cbProtocol", true, "QMessageBox", "Protocol"},
     {"message-box-in-frame",
@@ -814,6 +825,33 @@ bool renderNewDataLinkPages(ShellHarness& harness, Varnok::FatherWidget* frame,
     answerRadio(4, 2);
     ok &= save(frameShot(frame), dir, "datalink-new-radio");
 
+    // While the query is out: answers land before the module's lists are built, none red.
+    page->onQueryInfo();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(4);
+    rx.frequency(455.05f);
+    rx.power(20);
+    rx.stepper(125);
+    ShellHarness::deliver();
+    ok &= save(frameShot(frame), dir, "datalink-new-radio-querying");
+    varnok_test::fireOwnTimers(page->radioPanel());
+    ShellHarness::deliver();
+
+    // A frequency the receiver reports outside the module's band: kept as read.
+    page->onQueryInfo();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(4);
+    rx.frequency(300.5f);
+    rx.power(20);
+    rx.stepper(125);
+    rx.airBaud(9600);
+    rx.sensitivity(2);
+    varnok_test::fireOwnTimers(page->radioPanel());
+    ShellHarness::deliver();
+    ok &= save(frameShot(frame), dir, "datalink-new-radio-outside-band");
+
     // A partial answer: the protocol and the sensitivity did not come. The Set names the
     // protocol under the panel's own words; the sensitivity, which may stay as it is, is left
     // out.
@@ -1127,7 +1165,7 @@ bool renderDataLinkPartAnswered(ShellHarness& harness, Varnok::FatherWidget* fra
             ? page->radioPanel()->findChild<QComboBox*>(QStringLiteral("comboBox_signalChannel_RX"))
             : nullptr;
     auto* line =
-        page ? page->radioPanel()->findChild<QLabel*>(QStringLiteral("lblNotAnswered")) : nullptr;
+        page ? page->radioPanel()->findChild<QLabel*>(QStringLiteral("notReadLine")) : nullptr;
     const bool ok = channel != nullptr && channel->count() == 16 && line != nullptr &&
                     line->isVisible() && line->text().contains(QStringLiteral("OTA Baud"));
     if (!ok) {
@@ -1372,6 +1410,21 @@ bool renderRtkPages(ShellHarness& h, Varnok::FatherWidget* frame, const QString&
     answer(2, 0x80000000u);
     frame->onCommand(QStringLiteral("RTK"));
     ok &= save(frameShot(frame), dir, "rtk-old-protocol-distance");
+    h.disconnect();
+
+    // The record does not come: the page says so at open.
+    h.connectAs(0);
+    frame->onCommand(QStringLiteral("RTK"));
+    if (auto* rtk = frame->currentPage()) {
+        if (QAction* get = keyNamed(rtk, "Get")) {
+            get->trigger();
+        }
+        ShellHarness::deliver();
+        varnok_test::fireOwnTimers(rtk);
+    }
+    ShellHarness::deliver();
+    h.prompts.shown.clear();
+    ok &= save(frameShot(frame), dir, "rtk-old-protocol-not-read");
     h.disconnect();
 
     // A transmit port and a rate no item carries.

@@ -56,11 +56,7 @@ DataChain_Radio::DataChain_Radio(QWidget* parent)
       frequency_(FieldMeta(tr("Frequency")).notRequired()) {
     ui_->setupUi(this);
     // Under the range: what a query that ran out of time left unanswered.
-    notAnswered_ = new QLabel(this);
-    notAnswered_->setObjectName(QStringLiteral("lblNotAnswered"));
-    notAnswered_->setWordWrap(true);
-    notAnswered_->hide();
-    ui_->formLayout->insertRow(1, notAnswered_);
+    ui_->formLayout->insertRow(1, notReadLine(false));
     FieldBinder(this)
         .bind(protocol_, ui_->comboBox_protocol_radio)
         .bind(power_, ui_->comboBox_sendPower)
@@ -173,7 +169,6 @@ void DataChain_Radio::showFecUnknown() {
 }
 
 void DataChain_Radio::onRadioFec(bool on) {
-    answered_ |= kFecAnswer;
     if (editedInQuery(fec_)) {
         return;  // what the user set while the query was out stays
     }
@@ -192,15 +187,14 @@ void DataChain_Radio::onRadioFec(bool on) {
     const QSignalBlocker block(box);
     box->setTristate(true);
     box->setCheckState(Qt::PartiallyChecked);
-    box->setText(tr("FEC: Code %1").arg(code));
+    box->setText(tr("FEC: %1").arg(reportedCodeText(code)));
     markWidget(box, Mark::KeptAsRead,
                tr("The radio reports FEC code %1, which is neither on nor off: it stays as the "
                   "radio has it unless the box is set.")
                    .arg(code));
 }
 
-void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code, unsigned answer) {
-    answered_ |= answer;
+void DataChain_Radio::takeCode(Field<int>& field, QComboBox* box, int code) {
     if (editedInQuery(field)) {
         return;  // what the user picked while the query was out stays
     }
@@ -229,10 +223,7 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     showFecUnknown();
     ui_->lblFreqTips->clear();
     ui_->lblFreqTips->hide();
-    notAnswered_->clear();
-    notAnswered_->hide();
-    asked_ = 0;
-    answered_ = 0;
+    sayNotRead({});
 
     caps_ = LF::radioCaps(info.wordC);
     ui_->label_sendPower->setVisible(caps_.power);
@@ -277,16 +268,18 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
         baud->setCurrentIndex(0);
     }
     baud_.allowEdits(caps_.baudSettable && baud->count() > 1);
+    // Said while the answers are out too: no Get brings it.
+    sayNotRead({}, baudNeverReported() ? neverReportedText(baud_.meta().label) : QString());
     if (caps_.baudReadable && baud->count() > 1) {
-        query.on(&Hub::radioBaudrateValue,
-                 [this](int code) { takeCode(baud_, ui_->comboBox_baudrate, code, kBaudAnswer); });
-        asked_ |= kBaudAnswer;
+        query
+            .on(&Hub::radioBaudrateValue,
+                [this](int code) { takeCode(baud_, ui_->comboBox_baudrate, code); })
+            .named(baud_.meta().label);
     }
     if (caps_.sensitivity) {
-        query.on(&Hub::radioSensitiveValue, [this](int code) {
-            takeCode(sensitivity_, ui_->comboBox_sensitivity, code, kSensitivityAnswer);
-        });
-        asked_ |= kSensitivityAnswer;
+        query.on(&Hub::radioSensitiveValue,
+                 [this](int code) { takeCode(sensitivity_, ui_->comboBox_sensitivity, code); });
+        query.named(sensitivity_.meta().label);
     }
     const double freq = modeFrequency_.value_or(0);
     // The mode answer's frequency code is counted in the radio's channel step, which a radio
@@ -294,8 +287,9 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     // frequency has been read again after it, none is known and Set refuses.
     if (caps_.spacing) {
         query.on(&Hub::radioFreqStepValue, [this](int folded) { onRadioFreqStep(folded); })
-            .on(&Hub::radioFreqValue, [this](double mhz) { return onRadioFreq(mhz); });
-        asked_ |= kSpacingAnswer | kFrequencyAnswer;
+            .named(spacing_.meta().label)
+            .on(&Hub::radioFreqValue, [this](double mhz) { return onRadioFreq(mhz); })
+            .named(frequency_.meta().label);
     }
     freeFreq_ = caps_.spacing ? 0 : freq;
     if (!caps_.spacing && modeFrequency_) {
@@ -310,11 +304,9 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
     ui_->lblType->setVisible(typeRow);
     ui_->cbType->setVisible(typeRow);
     if (channelV2_) {
-        query.on(&Hub::channelFreqs, [this] { answered_ |= kChannelsAnswer; });
-        asked_ |= kChannelsAnswer;
+        query.on(&Hub::channelFreqs, [] {}).named(channelsName());
         if (dm->hasRadioChannelTypes()) {
-            query.on(&Hub::channelTypes, [this] { answered_ |= kChannelUsesAnswer; });
-            asked_ |= kChannelUsesAnswer;
+            query.on(&Hub::channelTypes, [] {}).named(usesName());
         }
     } else {
         const int band = RadioChannelsConfig::bandOfFrequency(freq, info.radioType);
@@ -331,27 +323,25 @@ std::optional<Widget::Query> DataChain_Radio::prepareQuery(int timeoutMs) {
         ui_->comboBox_signalChannel_RX->setCurrentIndex(-1);
     }
     if (caps_.callsign) {
-        query.on(&Hub::radioCallsign, [this] { onRadioCallsign(); });
-        asked_ |= kCallsignAnswer;
+        query.on(&Hub::radioCallsign, [this] { onRadioCallsign(); }).named(callsign_.meta().label);
     }
     if (caps_.fec) {
-        query.on(&Hub::radioFECValue, [this](bool on) { onRadioFec(on); });
-        asked_ |= kFecAnswer;
+        query.on(&Hub::radioFECValue, [this](bool on) { onRadioFec(on); }).named(fec_.meta().label);
     }
     if (caps_.power) {
         // No power is chosen until the radio's answer: one not read is never written.
         fill(ui_->comboBox_sendPower, LF::radioPowers(info.wordD));
-        query.on(&Hub::radioPowerValue, [this](int code) {
-            takeCode(power_, ui_->comboBox_sendPower, code, kPowerAnswer);
-        });
-        asked_ |= kPowerAnswer;
+        query.on(&Hub::radioPowerValue,
+                 [this](int code) { takeCode(power_, ui_->comboBox_sendPower, code); });
+        query.named(power_.meta().label);
     }
-    if (asked_ == 0) {
+    if (query.empty()) {
         return std::nullopt;
     }
     // What came is shown when the time is up too, and the line names what did not.
     return std::move(
-        query.whenAll([this] { completeQuery(); }).afterTimeOut([this](bool) { completeQuery(); }));
+        query.whenAll([this] { completeQuery(); })
+            .afterTimeOutNaming([this](const QStringList& notCame) { completeQuery(notCame); }));
 }
 
 RequestResult DataChain_Radio::queryInfo() {
@@ -390,7 +380,6 @@ RequestResult DataChain_Radio::queryInfo() {
 void DataChain_Radio::onRadioFreqStep(int folded) {
     const bool first = !spacingAnswered_;
     spacingAnswered_ = true;
-    answered_ |= kSpacingAnswer;
     readSpacing_ = folded;
     if (!editedInQuery(spacing_)) {
         showSpacing(folded);
@@ -410,7 +399,7 @@ void DataChain_Radio::showSpacing(int folded) {
     spacing_.setReported(space);
     QComboBox* box = ui_->comboBox_freqstep;
     if (space > 2) {
-        offerReportedCode(box, space);
+        offerReportedCode(box, space, spacing_.meta().label);
     }
     const int index = box->findData(space);
     box->setCurrentIndex(index);
@@ -429,7 +418,6 @@ bool DataChain_Radio::onRadioFreq(double mhz) {
         return false;
     }
     frequencyAnswered_ = true;
-    answered_ |= kFrequencyAnswer;
     if (!editedInQuery(frequency_)) {
         freeFreq_ = mhz;
         showFrequency(freeFreq_);
@@ -455,7 +443,6 @@ void DataChain_Radio::showFrequency(double f) {
 }
 
 void DataChain_Radio::onRadioCallsign() {
-    answered_ |= kCallsignAnswer;
     // The hub sends no value for the call sign: the record and its length as read.
     callsign_.setReported(*DeviceManager::instance()->radioCallsign(),
                           DeviceManager::instance()->textLengths().callsign);
@@ -479,13 +466,14 @@ double DataChain_Radio::channelUnit() const {
     return LF::channelUnit(caps_.spacing, readSpacing_, info.spacing);
 }
 
-void DataChain_Radio::completeQuery() {
+void DataChain_Radio::completeQuery(const QStringList& notCame) {
     DeviceManager* dm = DeviceManager::instance();
     // The lists have no value signal: they are read from the store once their answers came.
-    if (channelV2_ && (answered_ & kChannelsAnswer) != 0) {
+    // What came: every answer, or at the time-out all but those named.
+    if (channelV2_ && !notCame.contains(channelsName())) {
         const std::vector<double> numbers = dm->channelFreqs();
         // The uses where the radio reports them and they came.
-        const bool types = (answered_ & kChannelUsesAnswer) != 0;
+        const bool types = dm->hasRadioChannelTypes() && !notCame.contains(usesName());
         channelFreqs_.clear();
         ui_->lblFreqTips->clear();
         ui_->lblFreqTips->setVisible(types);
@@ -522,46 +510,39 @@ void DataChain_Radio::completeQuery() {
         showFrequency(freeFreq_);
     }
     markReadCodes();
-    showNotAnswered();
+    showNotAnswered(notCame);
     emit gotData();
 }
 
-void DataChain_Radio::showNotAnswered() {
-    const unsigned missing = asked_ & ~answered_;
-    if (missing == 0) {
-        notAnswered_->clear();
-        notAnswered_->hide();
-        return;
+void DataChain_Radio::showNotAnswered(const QStringList& notCame) {
+    QStringList more;
+    // No Get can help: the radio takes an air baud but never tells its own.
+    if (baudNeverReported()) {
+        more << neverReportedText(baud_.meta().label);
     }
-    struct Named {
-        unsigned answer;
-        QString name;
-    };
-    const Named names[] = {
-        {kBaudAnswer, baud_.meta().label},         {kSensitivityAnswer, sensitivity_.meta().label},
-        {kSpacingAnswer, spacing_.meta().label},   {kFrequencyAnswer, frequency_.meta().label},
-        {kChannelsAnswer, tr("Channels")},         {kChannelUsesAnswer, tr("Channel uses")},
-        {kCallsignAnswer, callsign_.meta().label}, {kFecAnswer, fec_.meta().label},
-        {kPowerAnswer, power_.meta().label}};
-    QStringList which;
-    for (const Named& n : names) {
-        if ((missing & n.answer) != 0) {
-            which << n.name;
-        }
-    }
-    QString text =
-        tr("Not answered: %1. Press Get to ask again.").arg(which.join(QStringLiteral(", ")));
     // A hint only: the store's usual rate is not the radio's, so none is chosen.
-    if ((missing & kBaudAnswer) != 0 && !editedInQuery(baud_)) {
+    if (notCame.contains(baud_.meta().label) && !editedInQuery(baud_)) {
         const int usual = usualBaud();
         const int index = ui_->comboBox_baudrate->findData(usual);
         if (usual >= 0 && index >= 0) {
-            text += QLatin1Char(' ') + tr("The usual OTA Baud for this spacing and protocol is %1.")
-                                           .arg(ui_->comboBox_baudrate->itemText(index));
+            more << tr("The usual OTA Baud for this spacing and protocol is %1.")
+                        .arg(ui_->comboBox_baudrate->itemText(index));
         }
     }
-    notAnswered_->setText(text);
-    notAnswered_->show();
+    sayNotRead(notCame, more.join(QLatin1Char(' ')));
+}
+
+bool DataChain_Radio::baudNeverReported() const {
+    return !caps_.baudReadable && baud_.editsAllowed() && baud_.unread() &&
+           ui_->comboBox_baudrate->isVisibleTo(this);
+}
+
+QString DataChain_Radio::channelsName() {
+    return tr("Channels");
+}
+
+QString DataChain_Radio::usesName() {
+    return tr("Channel uses");
 }
 
 int DataChain_Radio::usualBaud() {
@@ -821,10 +802,8 @@ int DataChain_Radio::checkInput(QStringList* missing) {
         if (!f->editor()->isVisibleTo(this)) {
             continue;
         }
-        if (f == &baud_ && !caps_.baudReadable && f->editsAllowed() && f->unread()) {
-            // No Get can help: the radio takes an air baud but never tells its own.
-            mark(ui_->comboBox_baudrate,
-                 tr("OTA Baud is not reported by this radio: choose one to write it."));
+        if (f == &baud_ && baudNeverReported()) {
+            mark(ui_->comboBox_baudrate, neverReportedText(baud_.meta().label));
             continue;
         }
         if (const std::optional<Refusal> r = refusalOf({f})) {

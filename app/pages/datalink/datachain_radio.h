@@ -41,7 +41,8 @@ public:
     RequestResult queryInfo();
     // Every answer is in, or the time is up: the channel list (once it came) and the frequency
     // are shown, a line names each answer that did not come; gotData().
-    void completeQuery();
+    // notCame: the answers the time-out found missing.
+    void completeQuery(const QStringList& notCame = QStringList());
     // The frequency the data link mode answer brought, as the hub sent it; none before it.
     void setModeFrequency(std::optional<double> mhz) { modeFrequency_ = mhz; }
     // 1 valid; 0 a missing value (marked, and named in missing); -1 a bad value (message
@@ -100,11 +101,17 @@ private:
     void on_comboBox_sendPower_currentIndexChanged();
     // A code as the radio sent it into its field, with an item of its own when no item
     // carries it (shown as read and marked).
-    void takeCode(Field<int>& field, QComboBox* box, int code, unsigned answer);
+    void takeCode(Field<int>& field, QComboBox* box, int code);
     void markReadCodes();
     void onRadioFec(bool on);
-    // The line naming the answers this query asked for that did not come.
-    void showNotAnswered();
+    // The line naming the answers this query asked for that did not come, and an air baud
+    // the radio never reports.
+    void showNotAnswered(const QStringList& notCame);
+    // The radio takes an air baud but never tells its own, and none is chosen.
+    bool baudNeverReported() const;
+    // How the line names the channel list and the channel uses.
+    static QString channelsName();
+    static QString usesName();
     // The store's rate for the radio's spacing and the protocol shown; -1 for none.
     int usualBaud();
     void showFecUnknown();
@@ -148,24 +155,9 @@ private:
     // whether it filled its row or found the user's edit there (so not the fields' own state).
     bool spacingAnswered_ = false;
     bool frequencyAnswered_ = false;
-    // The answers this query asks for and those that came, one bit each.
-    enum : unsigned {
-        kBaudAnswer = 1u << 0,
-        kSensitivityAnswer = 1u << 1,
-        kSpacingAnswer = 1u << 2,
-        kFrequencyAnswer = 1u << 3,
-        kChannelsAnswer = 1u << 4,
-        kChannelUsesAnswer = 1u << 5,
-        kCallsignAnswer = 1u << 6,
-        kFecAnswer = 1u << 7,
-        kPowerAnswer = 1u << 8,
-    };
-    unsigned asked_ = 0;
-    unsigned answered_ = 0;
     // The spacing as the hub sent it (folded to a listed one); -1 until this query's came.
     int readSpacing_ = -1;
     std::optional<double> modeFrequency_;
-    QLabel* notAnswered_ = nullptr;
     // Unread until the radio answers; edited once the call sign page hands one back. A call
     // sign sent longer than the record holds is read cut: shown, never written back.
     Field<Radio_Callsign> callsign_{FieldMeta(tr("Call Sign"))

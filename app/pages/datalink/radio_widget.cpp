@@ -479,17 +479,14 @@ void RadioWidget::showUnknownIfUnread(const Field<bool>& field, QCheckBox* box) 
     box->setCheckState(Qt::PartiallyChecked);
 }
 
-void RadioWidget::offerReadCode(const Field<int>& field, QComboBox* box, const QString& what) {
+void RadioWidget::offerReadCode(const Field<int>& field, QComboBox* box, const QString& what,
+                                const std::function<QString(int)>& shown) {
     const std::optional<int> code = field.asRead();
     if (!code) {
         return;
     }
-    // Named by its code, and written back as the receiver has it unless another is chosen.
-    offerReadItem(box, *code, tr("Code %1").arg(*code),
-                  tr("The receiver reports %1 code %2, which no item names: it goes back as "
-                     "read unless another is chosen.")
-                      .arg(what)
-                      .arg(*code));
+    // Among the items, and written back as the receiver has it unless another is chosen.
+    offerReportedCode(box, *code, what, shown ? shown(*code) : QString());
 }
 
 void RadioWidget::showFecFor(int protocol) {
@@ -555,12 +552,15 @@ void RadioWidget::fillSpacings() {
     }
     const QSignalBlocker block(ui_->cbSpacing);
     ui_->cbSpacing->clear();
+    // Codes in the module's unit: one no item carries is shown in kHz too.
+    const auto kHz = [](int code) {
+        return tr("%1 KHz").arg(shortNumber(code * RadioConfig::stepperUnit()));
+    };
     for (int code : r.steppers()) {
-        ui_->cbSpacing->addItem(tr("%1 KHz").arg(shortNumber(code * RadioConfig::stepperUnit())),
-                                code);
+        ui_->cbSpacing->addItem(kHz(code), code);
     }
     if (ui_->cbSpacing->count() > 0) {
-        offerReadCode(spacing_, ui_->cbSpacing, tr("channel spacing"));
+        offerReadCode(spacing_, ui_->cbSpacing, tr("channel spacing"), kHz);
     }
     ui_->cbSpacing->setCurrentIndex(-1);
     finishList(spacing_, ui_->cbSpacing, kSpacingSupport);
@@ -745,7 +745,7 @@ void RadioWidget::on_cbChannel_currentIndexChanged(int index) {
         }
         ui_->sbFreq->setValue(f);
         if (outsideBand(f) && f == frequency_.asRead()) {
-            markInput(1, ui_->sbFreq);
+            markKeptOutside();
         }
     }
     ui_->sbFreq->setEnabled(channel == 0);
@@ -781,9 +781,18 @@ void RadioWidget::showFrequency(double mhz) {
     // Also when the value shown is the same, so the channel and the lock follow the read.
     followFrequency(mhz);
     if (mhz == frequency_.asRead() && outsideBand(mhz)) {
-        // As reported, though outside the module's band: marked, and written back only as is.
-        markInput(1, ui_->sbFreq);
+        markKeptOutside();
     }
+}
+
+void RadioWidget::markKeptOutside() {
+    // As reported, though outside the module's band: kept as read, and written back as is
+    // unless the user changes it.
+    const RadioConfig& r = RadioConfig::instance();
+    Varnok::markKeptOutside(ui_->sbFreq, tr("frequency"),
+                            tr("%1 MHz").arg(shortNumber(ui_->sbFreq->value())),
+                            tr("the module's %1 to %2 MHz")
+                                .arg(shortNumber(r.minFrequency()), shortNumber(r.maxFrequency())));
 }
 
 bool RadioWidget::outsideBand(double mhz) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -119,8 +120,12 @@ private:
     bool baudSettable() const;
     // A rate read that cannot be set and the box cannot show: one line under it, or none.
     void sayWhyBaudUnshown();
-    // A code no item names gets an item of its own, which carries it.
-    void offerReadCode(const Field<int>& field, QComboBox* box, const QString& what);
+    // A code no item names gets an item of its own, which carries it: by its code, or as
+    // shown gives it.
+    void offerReadCode(const Field<int>& field, QComboBox* box, const QString& what,
+                       const std::function<QString(int)>& shown = {});
+    // The frequency shown is the one read, outside the module's band: the calm mark and a tip.
+    void markKeptOutside();
     // The FEC box follows the protocol shown.
     void showFecFor(int protocol);
     // Partly checked: not read this visit, neither on nor off.

@@ -61,6 +61,9 @@ DataChain_Net::DataChain_Net(QWidget* parent)
       password_(textMeta(tr("Password"), configuredLimits().password)),
       baseId_(textMeta(tr("BaseID"), configuredLimits().baseId)) {
     ui_->setupUi(this);
+    // The soft key Get reads the receiver; the Get beside Source fetches the caster's table.
+    nameGetKey(tr("Get at the foot of the page"));
+    notReadLine();
     FieldBinder(this)
         .bind(autoLogin_, ui_->checkBox_autoLog)
         .bind(source_, ui_->comboBox_sourceList->lineEdit())
@@ -183,8 +186,11 @@ void DataChain_Net::clearEditors() {
 Widget::Query DataChain_Net::settingsQuery(int timeoutMs) {
     return Query(timeoutMs)
         .on(&DeviceObserver::wirelessParamters, [this] { onWirelessParameters(); })
+        .named(info_.meta().label)
         .on(&DeviceObserver::corsInfo, [this] { onCorsInfo(); })
-        .into(&DeviceObserver::loginModeValue, autoLogin_, [](int mode) { return mode >= 1; });
+        .named(tr("NTRIP login"))
+        .into(&DeviceObserver::loginModeValue, autoLogin_, [](int mode) { return mode >= 1; })
+        .named(autoLogin_.meta().label);
 }
 
 void DataChain_Net::connectObserverSignals(bool on) {
@@ -529,9 +535,9 @@ int DataChain_Net::checkRequired(QStringList* why) {
     // A value of a record that did not come is not known, not empty: the line says so and
     // names the Get that reads it.
     const bool infoUnread = info_.unread();
-    const auto either = [](bool notRead, const QString& name, const QWidget* editor,
-                           const QString& line) {
-        return notRead ? notReadPressGet(name, editor) : line;
+    const auto either = [this](bool notRead, const QString& name, const QWidget* editor,
+                               const QString& line) {
+        return notRead ? notReadPressGet(name, editor, getKey()) : line;
     };
     const int mode = currentWorkMode();
     const int protocol = currentProtocol();

@@ -34,6 +34,9 @@ WirelessWidget::WirelessWidget(QWidget* parent)
       password_(FieldMeta(tr("Password")).notRequired()),
       autoLogin_(FieldMeta(tr("Auto Login")).notRequired()) {
     ui_->setupUi(this);
+    // The soft key Get reads the receiver; the Get beside Source fetches the caster's table.
+    nameGetKey(tr("Get at the foot of the page"));
+    notReadLine();
     ui_->cbServer->setEditable(true);
     ui_->cbSource->setEditable(true);
     // The texts stay uncapped: what the receiver or the store holds shows whole, and Set
@@ -202,10 +205,15 @@ void WirelessWidget::activate() {
     RequestResult asked = RequestResult::Accepted;
     ask(Query(kQueryMs)
             .on(&DeviceObserver::serverType, [this] { onServerType(); })
+            .named(tr("Protocol"))
             .on(&DeviceObserver::serverAddress, [this] { onServerAddress(); })
+            .named(tr("Address and Port"))
             .on(&DeviceObserver::serverDataSource, [this] { onServerDataSource(); })
+            .named(tr("Source and BaseID"))
             .on(&DeviceObserver::serverAccount, [this] { onServerAccount(); })
+            .named(tr("User Name and Password"))
             .into(&DeviceObserver::loginModeValue, autoLogin_, [](int mode) { return mode != 0; })
+            .named(autoLogin_.meta().label)
             .whenAll([this] { end(); })
             .afterTimeOut([this](bool) { end(); }),
         [&asked] { asked = DeviceManager::instance()->queryNetLinkSettings(); });
@@ -392,20 +400,20 @@ QString WirelessWidget::emptyLine(Needed what) const {
     const bool sourceUnread = source_.unread() && baseId_.unread();
     switch (what) {
         case Protocol:
-            return serverType_.unread() ? notReadPressGet(tr("Protocol"), ui_->cbProtocol)
+            return serverType_.unread() ? notReadPressGet(tr("Protocol"), ui_->cbProtocol, getKey())
                                         : tr("Protocol: nothing is chosen.");
         case Address:
-            return address_.unread() ? notReadPressGet(tr("Address"), ui_->leAddress)
+            return address_.unread() ? notReadPressGet(tr("Address"), ui_->leAddress, getKey())
                                      : tr("Address is empty.");
         case Port:
             return port_.unread() && ui_->lePort->text().isEmpty()
-                       ? notReadPressGet(tr("Port"), ui_->lePort)
+                       ? notReadPressGet(tr("Port"), ui_->lePort, getKey())
                        : tr("Port: 1 to 65535.");
         case Source:
-            return sourceUnread ? notReadPressGet(tr("Source"), ui_->cbSource)
+            return sourceUnread ? notReadPressGet(tr("Source"), ui_->cbSource, getKey())
                                 : tr("Source is empty.");
         case BaseId:
-            return sourceUnread ? notReadPressGet(tr("BaseID"), ui_->leBaseID)
+            return sourceUnread ? notReadPressGet(tr("BaseID"), ui_->leBaseID, getKey())
                                 : tr("BaseID is empty.");
     }
     return QString();

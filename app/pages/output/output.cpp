@@ -319,7 +319,7 @@ void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int
     int index = rate ? row.rate->findData(*rate) : -1;
     if (index < 0 && on) {
         // A rate no item carries is shown by its code, marked, and sent back unchanged.
-        row.rate->addItem(tr("Code %1").arg(code), asRead);
+        row.rate->addItem(reportedCodeText(code), asRead);
         index = row.rate->count() - 1;
         row.rate->setItemData(index, true, kReadItemRole);
         // The old command hands the rate to the board's log too: where that may re-rate it
@@ -328,9 +328,9 @@ void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int
             DeviceManager::instance()->nmeaRateRefused(code)
                 ? tr("The receiver reports rate code %1, which no item carries and the board "
                      "may log at another rate: choose a rate to write this sentence.")
-                : tr("The receiver reports rate code %1, which no item carries: "
-                     "it goes back as read unless another rate is chosen.");
-        row.rate->setItemData(index, tip.arg(code), Qt::ToolTipRole);
+                      .arg(code)
+                : reportedCodeTip(tr("rate"), code);
+        row.rate->setItemData(index, tip, Qt::ToolTipRole);
     }
     row.rate->setCurrentIndex(index);
     markRate(row.rate);

@@ -98,6 +98,10 @@ void RadioChannelWidget_V2::setupTable() {
     note_->setContentsMargins(4, 4, 4, 4);
     note_->hide();
     outer->addWidget(note_);
+    // Above the table: what the read did not bring.
+    QLabel* notRead = notReadLine(false);
+    notRead->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(notRead);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -318,12 +322,15 @@ void RadioChannelWidget_V2::readTable() {
     // The table is shown whole, once every answer is in; a read that ends without them all
     // shows nothing.
     Query query(kQueryMs);
-    query.clearShown().resets(tableFields()).on(&DeviceObserver::channelFreqs, [] {});
+    query.clearShown()
+        .resets(tableFields())
+        .on(&DeviceObserver::channelFreqs, [] {})
+        .named(tr("Channel frequencies"));
     if (types) {
-        query.on(&DeviceObserver::channelTypes, [] {});
+        query.on(&DeviceObserver::channelTypes, [] {}).named(tr("Channel uses"));
     }
     if (step) {
-        query.on(&DeviceObserver::radioFreqStep, [] {});
+        query.on(&DeviceObserver::radioFreqStep, [] {}).named(tr("Channel spacing"));
     }
     query.whenAll([this, types] { showTable(types); });
     ask(std::move(query), [m, step, types] { return m->queryRadioChannelList(step, types); });
@@ -398,10 +405,10 @@ void RadioChannelWidget_V2::showFrequencies(const std::vector<double>& counts) {
         if (row.frequency.readUnshowable()) {
             // Shown as read and marked; it goes back unchanged unless the user edits it.
             row.editor->showText(QString::number(mhz, 'f', 4));
-            row.frequency.mark(false);
-            row.editor->setToolTip(
-                tr("Outside the radio's range: it goes back as read unless "
-                   "you change it."));
+            markKeptOutside(row.editor, tr("frequency"), tr("%1 MHz").arg(mhz, 0, 'f', 4),
+                            tr("the radio's %1 to %2 MHz")
+                                .arg(row.editor->minimum(), 0, 'f', 4)
+                                .arg(row.editor->maximum(), 0, 'f', 4));
         } else {
             row.editor->showValue(mhz);
         }
@@ -440,6 +447,8 @@ void RadioChannelWidget_V2::showChannelTypes(const std::vector<int>& codes) {
     }
     // An All box speaks for every channel: not while some use is not known.
     const bool whole = n == rows_.size();
+    sayNotRead(whole ? QStringList()
+                     : QStringList{tr("Use of channels %1 to %2").arg(n).arg(rows_.size() - 1)});
     setAllBox(allRx_, whole && allRx);
     setAllBox(allTx_, whole && allTx);
 }
@@ -455,11 +464,7 @@ void RadioChannelWidget_V2::showUnlisted(Row& row, int code) {
         box->setTristate(true);
         box->setCheckState(Qt::PartiallyChecked);
     }
-    row.code->setText(tr("Code %1").arg(code));
-    markWidget(row.code, Mark::KeptAsRead);
-    row.code->setToolTip(tr("The receiver reports channel use code %1, which no item carries: it "
-                            "goes back as read unless RX or TX is ticked.")
-                             .arg(code));
+    showReportedCode(row.code, code, tr("channel use"));
     row.code->show();
 }
 
@@ -494,7 +499,7 @@ void RadioChannelWidget_V2::offerReadCodeBack(Row& row) {
         return;
     }
     row.code->setAutoFillBackground(false);
-    row.code->setText(QStringLiteral("<a href=\"read\">%1</a>").arg(tr("Code %1").arg(*read)));
+    row.code->setText(QStringLiteral("<a href=\"read\">%1</a>").arg(reportedCodeText(*read)));
     row.code->setToolTip(
         tr("The receiver reports channel use code %1, which no item carries. Press it to set "
            "the channel back to it.")

@@ -86,6 +86,7 @@ RTK::RTK(QWidget* parent) : Widget(parent), ui_(new Ui::RTK) {
         .bind(mask_, ui_->lineEdit_elevMask)
         .bind(distance_, ui_->leDis);
     switchFieldEditors();
+    notReadLine();
     connect(ui_->comboBox_startWay, &QComboBox::currentIndexChanged, this,
             &RTK::on_comboBox_startWay_currentIndexChanged);
 }
@@ -115,6 +116,8 @@ void RTK::refill() {
 
 void RTK::activate() {
     refill();
+    // Not read until the record is held or comes: said at once, gone with the record.
+    sayNotRead({settingsName()});
     // Listens while shown; what the manager already holds shows at once. Nothing is sent.
     ask(Query().untilTimeOut().onCached(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); }),
         [] {});
@@ -131,17 +134,24 @@ void RTK::sendCommand() {
                            ui_->comboBox_sendPort, ui_->comboBox_diffMode}) {
         dropReadItems(box);
     }
-    ask(Query(kQueryMs).on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); }),
+    ask(Query(kQueryMs)
+            .on(&DeviceObserver::deviceInfo, [this] { onDeviceInfo(); })
+            .named(settingsName()),
         [] { return DeviceManager::instance()->queryRtkSettings(); });
 }
 
+QString RTK::settingsName() {
+    return tr("RTK settings");
+}
+
 void RTK::onDeviceInfo() {
+    sayNotRead({});
     const DEVICE_STR& d = *DeviceManager::instance()->deviceInfo();
     using R = DeviceRecord;
-    const auto code = [](int value) { return tr("Code %1").arg(value); };
-    showCode(output_, ui_->comboBox_outPut, R::byteAt(d, R::OutputMode), code);
-    showCode(port_, ui_->comboBox_sendPort, R::byteAt(d, R::TransmitPort), code);
-    showCode(format_, ui_->comboBox_diffMode, R::byteAt(d, R::TransmitFormat), code);
+    // The page listens with its editors free: what the user set since it began stays.
+    showCode(output_, ui_->comboBox_outPut, R::byteAt(d, R::OutputMode), tr("output mode"));
+    showCode(port_, ui_->comboBox_sendPort, R::byteAt(d, R::TransmitPort), tr("transmit port"));
+    showCode(format_, ui_->comboBox_diffMode, R::byteAt(d, R::TransmitFormat), tr("data format"));
     const int mask = R::byteAt(d, R::RtkElevMask);
     if (!editedInQuery(mask_)) {
         mask_.setReported(mask);
@@ -151,30 +161,14 @@ void RTK::onDeviceInfo() {
     }
     // The field holds the rate's code; one no item carries is shown by its rate in Hz.
     const int hz = R::byteAt(d, R::OutputRateHz);
-    showCode(rate_, ui_->comboBox_output_freq, rateCode(hz),
-             [hz](int) { return tr("%1 Hz").arg(hz); });
+    showCode(rate_, ui_->comboBox_output_freq, rateCode(hz), tr("output rate"),
+             tr("%1 Hz").arg(hz));
     if (!editedInQuery(distance_)) {
         distance_.setReported(R::autoBaseDistance(d));
     }
-    showCode(start_, ui_->comboBox_startWay, R::byteAt(d, R::StartMode), code);
+    showCode(start_, ui_->comboBox_startWay, R::byteAt(d, R::StartMode), tr("receiver mode"));
     // The start mode decides which rows show; the report changed it without a signal.
     on_comboBox_startWay_currentIndexChanged(ui_->comboBox_startWay->currentIndex());
-}
-
-void RTK::showCode(Field<int>& field, QComboBox* box, int value,
-                   const std::function<QString(int)>& text) {
-    // The page listens with its editors free: what the user set since it began stays.
-    if (editedInQuery(field)) {
-        return;
-    }
-    dropReadItems(box);
-    const QString shown = text(value);
-    offerReadItem(box, value, shown,
-                  tr("The receiver reports %1, which no item carries: it goes back as read unless "
-                     "another is chosen.")
-                      .arg(shown));
-    field.setReported(value);
-    field.mark(false);
 }
 
 void RTK::on_comboBox_startWay_currentIndexChanged(int index) {

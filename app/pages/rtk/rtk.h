@@ -45,10 +45,8 @@ protected:
 private:
     void on_comboBox_startWay_currentIndexChanged(int index);
     void refill();
-    // Shows a reported code; one no item carries gets an item of its own (text(value)),
-    // marked, and goes back as read until the user picks another.
-    void showCode(Field<int>& field, QComboBox* box, int value,
-                  const std::function<QString(int)>& text);
+    // How the not-read line names the record.
+    static QString settingsName();
 
     Ui::RTK* ui_;
     QAction* get_;

@@ -64,6 +64,7 @@ InternalRecordWidget::InternalRecordWidget(QWidget* parent)
         .bind(autoOpen_, ui_->cbAuto);
     addField(&record_);
     switchFieldEditors();
+    notReadLine();
     // The page's own ranges: a value outside them is refused with the page's own text.
     ui_->leMask->setValidator(new QIntValidator(0, 90, ui_->leMask));
     auto* session = new QDoubleValidator(kMinSession, kMaxSession, 2, ui_->leDataLogSession);
@@ -114,9 +115,13 @@ void InternalRecordWidget::onQueryInfo() {
     ask(Query(kQueryMs)
             .clearShown()
             .on(&DeviceObserver::fileRecordStatus, [] {})
+            .named(tr("Status"))
             .into(&DeviceObserver::fileRecordAutoOpen, autoOpen_)
+            .named(autoOpen_.meta().label)
             .on(&DeviceObserver::fileRecordParam, [this] { onFileRecordParam(); })
-            .into(&DeviceObserver::elevMaskValue, mask_),
+            .named(record_.meta().label)
+            .into(&DeviceObserver::elevMaskValue, mask_)
+            .named(mask_.meta().label),
         [] { return DeviceManager::instance()->queryFileRecordSettings(); });
     if (isQuerying()) {
         // Now that the wait runs, a recording receiver's page holds Back too.

@@ -253,23 +253,10 @@ void Static::onDeviceInfo() {
     };
     // A code no item carries is shown by its code, marked, and goes back as read until the
     // user picks another.
-    const auto takeCode = [this](Field<int>& f, QComboBox* box, int value, const QString& what) {
-        if (editedInQuery(f)) {
-            return;
-        }
-        dropReadItems(box);
-        offerReadItem(box, value, tr("Code %1").arg(value),
-                      tr("The receiver reports %1 code %2, which no item carries: it goes back "
-                         "as read unless another is chosen.")
-                          .arg(what)
-                          .arg(value));
-        f.setReported(value);
-        f.mark(false);
-    };
-    takeCode(mode_, ui_->comboBox_record_method, R::byteAt(d, R::DataLogMode), tr("data log"));
-    takeCode(session_, ui_->comboBox_record_period, R::byteAt(d, R::SessionLength),
+    showCode(mode_, ui_->comboBox_record_method, R::byteAt(d, R::DataLogMode), tr("data log"));
+    showCode(session_, ui_->comboBox_record_period, R::byteAt(d, R::SessionLength),
              tr("data log session"));
-    takeCode(interval_, ui_->comboBox_sample_gap, R::byteAt(d, R::SampleInterval),
+    showCode(interval_, ui_->comboBox_sample_gap, R::byteAt(d, R::SampleInterval),
              tr("sample interval"));
     ui_->lineEdit_memory->setText(memoryText(R::byteAt(d, R::MemoryCode)));
     take(mask_, R::byteAt(d, R::RecordElevMask));
@@ -319,18 +306,9 @@ void Static::showReportedAntenna(const StaticPointSettings& point) {
     } else if (!byType.isEmpty() && antennaCodes_.contains(byType)) {
         antenna_.setReported(antennaCodes_.value(byType));
     } else {
-        // An antenna no item carries: shown as reported and marked; the point goes back as
-        // read until the user picks another.
-        const QString reported = code.isEmpty()
-                                     ? tr("type %1").arg(point.antennaType)
-                                     : tr("\"%1\", type %2").arg(code).arg(point.antennaType);
-        offerReadItem(box, point.antennaType,
-                      code.isEmpty() ? tr("Code %1").arg(point.antennaType) : code,
-                      tr("The receiver reports antenna %1, which no item carries: it goes back "
-                         "as read unless another is chosen.")
-                          .arg(reported));
-        antenna_.setReported(point.antennaType);
-        antenna_.mark(false);
+        // An antenna no item carries: shown as reported (by its code name where it has one)
+        // and marked; the point goes back as read until the user picks another.
+        showReportedCode(antenna_, box, point.antennaType, tr("antenna"), code);
     }
 }
 

@@ -234,11 +234,17 @@ TEST_F(FieldTest, AReportedCodeNoItemCarriesIsShownMarkedAndKept) {
         int code;
         QString shown;
         QString expected;
+        QString tip;
     };
-    for (const Case& c : {Case{9, QString(), QStringLiteral("Code 9")},
-                          Case{0, QStringLiteral("Off"), QStringLiteral("Off")}}) {
+    for (const Case& c :
+         {Case{9, QString(), QStringLiteral("Code 9"),
+               QStringLiteral("The receiver reports mode code 9, which no item carries: it goes "
+                              "back as read unless another is chosen.")},
+          Case{0, QStringLiteral("Off"), QStringLiteral("Off"),
+               QStringLiteral("The receiver reports mode Off, which no item carries: it goes "
+                              "back as read unless another is chosen.")}}) {
         SCOPED_TRACE(c.code);
-        showReportedCode(mode, box, c.code, c.shown);
+        showReportedCode(mode, box, c.code, QStringLiteral("mode"), c.shown);
         EXPECT_EQ(box->count(), 3) << "one read item, the earlier read's dropped";
         EXPECT_EQ(box->currentText(), c.expected);
         EXPECT_TRUE(showsReadItem(box));
@@ -247,8 +253,7 @@ TEST_F(FieldTest, AReportedCodeNoItemCarriesIsShownMarkedAndKept) {
         EXPECT_NE(box->palette().color(QPalette::Base),
                   QApplication::palette(box).color(QPalette::Base))
             << "kept as read has a look of its own";
-        EXPECT_TRUE(box->toolTip().contains("goes back as read")) << box->toolTip().toStdString();
-        EXPECT_TRUE(box->toolTip().contains(c.expected));
+        EXPECT_EQ(box->toolTip(), c.tip);
         page->markInput(0, box);
         EXPECT_EQ(Varnok::markOf(box), Varnok::Mark::KeptAsRead) << "a page's unmarking";
         EXPECT_FALSE(mode.refusal());

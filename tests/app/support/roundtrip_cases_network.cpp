@@ -73,10 +73,14 @@ std::string DialRecord(const std::string& number, const std::string& user,
 // The old GPRS panel's untouched Set with its network record unread: each value not known,
 // never "empty" or "nothing is chosen", and the page's Get named.
 const char* const kNetworkRecordNotRead =
-    "Please enter parameters!\nMode was not read from the receiver: press Get to read it, or "
-    "choose one to set it.\nProtocol was not read from the receiver: press Get to read it, or "
-    "choose one to set it.\nAddress was not read from the receiver: press Get to read it, or "
-    "enter it to set it.\nPort was not read from the receiver: press Get to read it, or enter "
+    "Please enter parameters!\nMode was not read from the receiver: press Get at the foot of the "
+    "page to read it, or "
+    "choose one to set it.\nProtocol was not read from the receiver: press Get at the foot of the "
+    "page to read it, or "
+    "choose one to set it.\nAddress was not read from the receiver: press Get at the foot of the "
+    "page to read it, or "
+    "enter it to set it.\nPort was not read from the receiver: press Get at the foot of the page "
+    "to read it, or enter "
     "it to set it.";
 
 roundtrip::Hook WaitForShown(std::vector<roundtrip::Shown> shown) {
@@ -458,7 +462,8 @@ const std::vector<RoundTripCase>& NetworkCases() {
         gprsPartial.shows = {{"lineEdit_address", "10.0.0.7"}, {"comboBox_sourceList", ""}};
         gprsPartial.expected.clear();
         gprsPartial.messages = {
-            "Please enter parameters!\nSource was not read from the receiver: press Get to read "
+            "Please enter parameters!\nSource was not read from the receiver: press Get at the "
+            "foot of the page to read "
             "it, or enter it to set it."};
         gprsPartial.edit = nullptr;
         gprsPartial.edited.clear();
@@ -680,18 +685,22 @@ const std::vector<RoundTripCase>& NetworkCases() {
             {"NetworkNewServerTypeUnanswered",
              "drop=Send_NetLink_Server_Type",
              {"leAddress", "192.168.1.20"},
-             "Please enter parameters.\nProtocol was not read from the receiver: press Get to "
+             "Please enter parameters.\nProtocol was not read from the receiver: press Get at the "
+             "foot of the page to "
              "read it, or choose one to set it."},
             {"NetworkNewAddressUnanswered",
              "drop=Send_NetLink_Address",
              {"leUserName", "rover1"},
-             "Please enter parameters.\nAddress was not read from the receiver: press Get to "
-             "read it, or enter it to set it.\nPort was not read from the receiver: press Get to "
+             "Please enter parameters.\nAddress was not read from the receiver: press Get at the "
+             "foot of the page to "
+             "read it, or enter it to set it.\nPort was not read from the receiver: press Get at "
+             "the foot of the page to "
              "read it, or enter it to set it."},
             {"NetworkNewDataSourceUnanswered",
              "drop=Send_NetLink_Data_Source",
              {"leAddress", "192.168.1.20"},
-             "Please enter parameters.\nSource was not read from the receiver: press Get to "
+             "Please enter parameters.\nSource was not read from the receiver: press Get at the "
+             "foot of the page to "
              "read it, or enter it to set it."},
         };
         for (const auto& c : silent) {

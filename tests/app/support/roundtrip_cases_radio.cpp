@@ -410,8 +410,10 @@ const std::vector<RoundTripCase>& RadioCases() {
                             {"comboBox_signalChannel_RX", "0"},
                             {"comboBox_sendPower", "0.5 w"},
                             {"comboBox_baudrate", ""},
-                            {"lblNotAnswered",
-                             "Not answered: OTA Baud. Press Get to ask again. The usual OTA Baud "
+                            {"notReadLine",
+                             "Not read from the receiver: OTA Baud. Press Get to ask again, or set "
+                             "them here before "
+                             "Set. The usual OTA Baud "
                              "for this spacing and protocol is 4800."}};
             noBaud.messages = {
                 "Please enter parameters!\nOTA Baud was not read from the receiver: choose one "
@@ -573,7 +575,7 @@ const std::vector<RoundTripCase>& RadioCases() {
         nwOdd.sim = {"radio_module=1",   "datalink_mode=1",  "radio_frequency=463",
                      "radio_protocol=9", "radio_stepper=77", "radio_air_baud=4800",
                      "radio_power=10",   kNoCallSign};
-        nwOdd.shows = {{"sbFreq", "463.0000"}, {"cbProtocol", "Code 9"}, {"cbSpacing", "Code 77"}};
+        nwOdd.shows = {{"sbFreq", "463.0000"}, {"cbProtocol", "Code 9"}, {"cbSpacing", "7.7 KHz"}};
         nwOdd.edit = [](Driver& d) { d.choose("cbSpacing", 125); };
         nwOdd.edited = {{"radio_stepper", "125", "the chosen spacing"}};
         r.push_back(nwOdd);

@@ -686,13 +686,21 @@ TEST_F(DataLinkPage, AirBaudTheRadioDoesNotReportIsNotShownAndIsNamed) {
     QComboBox* baud = child<QComboBox>(radio, "comboBox_baudrate");
     EXPECT_TRUE(baud->isEnabled());
     EXPECT_EQ(baud->currentIndex(), -1);
+    // Said at open, not only when Set refuses.
+    auto* line = radio->findChild<QLabel*>(QStringLiteral("notReadLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(radio));
+    EXPECT_TRUE(line->text().contains(
+        "OTA Baud is not reported by the receiver: no Get can read it; choose one to write it."))
+        << line->text().toStdString();
     h.clearCalls();
     action(page, "Set")->trigger();
-    EXPECT_EQ(
-        shownTexts(h.prompts),
-        std::vector<QString>{"Please enter parameters!\n"
-                             "Power was not read from the receiver: choose one to write it.\n"
-                             "OTA Baud is not reported by this radio: choose one to write it."});
+    EXPECT_EQ(shownTexts(h.prompts),
+              std::vector<QString>{
+                  "Please enter parameters!\n"
+                  "Power was not read from the receiver: choose one to write it.\n"
+                  "OTA Baud is not reported by the receiver: no Get can read it; choose one to "
+                  "write it."});
     EXPECT_TRUE(calls("Set_").empty());
 
     h.prompts.shown.clear();
@@ -806,12 +814,14 @@ TEST_F(DataLinkPage, APartAnsweredQueryShowsWhatCameAndNamesWhatDidNot) {
     EXPECT_EQ(channel->itemText(1), "1");
     EXPECT_EQ(channel->currentIndex(), 0);
     EXPECT_EQ(child<QDoubleSpinBox>(radio, "doubleSpinBox_currentFrq_RX")->value(), 463.0);
-    auto* line = radio->findChild<QLabel*>(QStringLiteral("lblNotAnswered"));
+    auto* line = radio->findChild<QLabel*>(QStringLiteral("notReadLine"));
     ASSERT_NE(line, nullptr) << "no line names what did not come";
     EXPECT_TRUE(line->isVisibleTo(radio));
-    EXPECT_EQ(line->text(),
-              "Not answered: OTA Baud. Press Get to ask again. The usual OTA Baud for this "
-              "spacing and protocol is 4800.");
+    EXPECT_EQ(
+        line->text(),
+        "Not read from the receiver: OTA Baud. Press Get to ask again, or set them here before "
+        "Set. The usual OTA Baud for this "
+        "spacing and protocol is 4800.");
     EXPECT_EQ(child<QComboBox>(radio, "comboBox_baudrate")->currentIndex(), -1);
     EXPECT_TRUE(radio->isEnabled());
     h.clearCalls();

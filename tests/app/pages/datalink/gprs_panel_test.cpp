@@ -598,6 +598,15 @@ TEST_F(GprsPanel, QueryHoldsThePageOnlyAfterGetAndWarnsOnlyWhenNothingCame) {
         EXPECT_TRUE(edit("lineEdit_address")->isEnabled());
         EXPECT_TRUE(child<QCheckBox>(net, "checkBox_autoLog")->isEnabled());
         EXPECT_TRUE(choice->isEnabled());
+        // From the open on the panel says what was not read, and which Get reads it.
+        auto* line = net->findChild<QLabel*>(QStringLiteral("notReadLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->isVisibleTo(net), r.answers < 3);
+        if (r.answers == 1) {
+            EXPECT_EQ(line->text(),
+                      "Not read from the receiver: Network parameters, NTRIP login. Press Get at "
+                      "the foot of the page to ask again, or set them here before Set.");
+        }
     }
 }
 

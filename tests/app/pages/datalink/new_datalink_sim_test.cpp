@@ -404,15 +404,20 @@ protected:
 };
 
 // Module type 2 is a 410-430 MHz radio in the shipped capability file; this receiver reports
-// 463.125 MHz. The editor shows it as read, marked, and an untouched Set writes it back; a
-// typed value outside the band is refused with the band named and nothing is sent.
+// 463.125 MHz. The editor shows it as read with the calm kept mark, never red, and a tip
+// naming the band; an untouched Set writes it back; a typed value outside the band is refused
+// with the band named and nothing is sent.
 TEST_F(NewRadioWriteBack, AReportedFrequencyOutsideTheBandIsShownAndKeptAsRead) {
     DataLinkWidget* page = nullptr;
     auto* f = read(page, {"radio_module=2", "radio_frequency=463.125"});
     ASSERT_NE(f, nullptr);
     EXPECT_NEAR(f->sbFreq->value(), 463.125, 1e-4);
     EXPECT_EQ(f->sbFreq->text(), "463.1250");
-    EXPECT_EQ(f->sbFreq->palette().color(QPalette::Base), QColor(Qt::red));
+    EXPECT_EQ(Varnok::markOf(f->sbFreq), Varnok::Mark::KeptAsRead);
+    EXPECT_NE(f->sbFreq->palette().color(QPalette::Base), QColor(Qt::red));
+    EXPECT_EQ(f->sbFreq->toolTip(),
+              "The receiver reports frequency 463.125 MHz, outside the module's 410 to 430 MHz: "
+              "it goes back as read unless you change it.");
     ASSERT_TRUE(sim.configure("radio_frequency=415"));
     set(page);
     EXPECT_NEAR(std::stod(stateOf("radio_frequency")), 463.125, 1e-4);

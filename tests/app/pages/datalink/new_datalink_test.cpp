@@ -442,6 +442,39 @@ TEST_F(NewDataLink, SensitivityGoesBackAsTheReceiversCode) {
               std::vector<std::string>{"Send_Radio_Sensitivity(&3)"});
 }
 
+// While the radio's query is out its answers land before the module's lists are built: no
+// editor is red for a value the query is still filling (a protocol, spacing or power the empty
+// box cannot show yet). At the end the values show, none red.
+TEST_F(NewDataLink, NoEditorIsRedWhileTheRadioQueryIsOut) {
+    ASSERT_TRUE(loadRadio(h, 5));
+    page_ = open();
+    rx.mode(1);
+    rx.powerStatus(2);
+    rx.protocol(1);
+    rx.frequency(455.0f);
+    rx.power(10);
+    rx.stepper(125);
+    rx.sensitivity(1);
+    h.deliver();
+    RadioWidget* radio = page_->radioPanel();
+    ASSERT_TRUE(radio->isQuerying());
+    const auto red = [radio] {
+        std::vector<std::string> names;
+        for (QWidget* w : radio->findChildren<QWidget*>()) {
+            if (w->palette().color(QPalette::Base) == QColor(Qt::red) ||
+                Varnok::markOf(w) == Varnok::Mark::Refused) {
+                names.push_back(w->objectName().toStdString());
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(red(), std::vector<std::string>{});
+    settle(page_);
+    ASSERT_FALSE(radio->isQuerying());
+    EXPECT_EQ(radio->form()->cbProtocol->currentText(), "ZOR");
+    EXPECT_EQ(red(), std::vector<std::string>{});
+}
+
 // A protocol or channel spacing the module's list lacks is shown by its code among the items
 // and goes back as read: an untouched Set and one that changes only the frequency write both
 // back, until the user picks another. A module whose list names no protocol the panel knows
@@ -454,7 +487,7 @@ TEST_F(NewDataLink, AProtocolOrSpacingNoItemCarriesGoesBackAsRead) {
         bool settable;  // a list of one item is the radio's own: shown, never written
     } cases[] = {
         {6, 0, 125, {"Code 0"}, {"12.5 KHz"}, false},
-        {5, 9, 77, {"ZOR", "TT450s", "3AS", "Code 9"}, {"12.5 KHz", "25 KHz", "Code 77"}, true},
+        {5, 9, 77, {"ZOR", "TT450s", "3AS", "Code 9"}, {"12.5 KHz", "25 KHz", "7.7 KHz"}, true},
     };
     RadioWidget* radio = nullptr;
     for (const auto& c : cases) {
@@ -482,8 +515,16 @@ TEST_F(NewDataLink, AProtocolOrSpacingNoItemCarriesGoesBackAsRead) {
                       .toString()
                       .toStdString(),
                   "The receiver reports protocol code " + std::to_string(c.protocol) +
-                      ", which no item names: it goes back as read unless another is chosen.");
+                      ", which no item carries: it goes back as read unless another is chosen.");
         EXPECT_EQ(items(f->cbSpacing), c.spacings);
+        if (c.stepper == 77) {
+            // The module counts spacings in 0.1 kHz: the value with its unit, not "Code 77".
+            EXPECT_EQ(f->cbSpacing->itemData(f->cbSpacing->currentIndex(), Qt::ToolTipRole)
+                          .toString()
+                          .toStdString(),
+                      "The receiver reports channel spacing 7.7 KHz, which no item carries: it "
+                      "goes back as read unless another is chosen.");
+        }
 
         h.prompts.shown.clear();
         h.clearCalls();

@@ -918,9 +918,10 @@ TEST_F(NewPanelFetch, SocketFailuresKeepTheListAndGiveTheEditorsBack) {
     EXPECT_EQ(prompts(h.prompts),
               (std::vector<Prompt>{
                   {Prompts::Critical, "Error",
-                   "Please enter parameters.\nAddress was not read from the receiver: press Get to "
-                   "read it, or enter it to set it.\nPort was not read from the receiver: press "
-                   "Get to read it, or enter it to set it."}}));
+                   "Please enter parameters.\nAddress was not read from the receiver: press Get at "
+                   "the foot of the page to read it, or enter it to set it.\nPort was not read "
+                   "from the receiver: press Get at the foot of the page to read it, or enter it "
+                   "to set it."}}));
     EXPECT_TRUE(h.prompts.dialogsRun.empty());
     // Cancelled dialog: nothing happens.
     f->leAddress->setText("127.0.0.1");

@@ -739,6 +739,13 @@ TEST_F(ChannelPageV2, AllBoxesStayClearWhileAUseIsNotKnown) {
     EXPECT_EQ(page->txBox(8)->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(page->allRxBox()->isChecked());
     EXPECT_FALSE(page->allTxBox()->isChecked());
+    // The page says which uses were not read, and what the surveyor can do.
+    auto* line = page->findChild<QLabel*>(QStringLiteral("notReadLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(page));
+    EXPECT_EQ(line->text(),
+              "Not read from the receiver: Use of channels 8 to 15. Press Get to ask "
+              "again, or set them here before Set.");
     for (QCheckBox* box : {page->rxBox(0), page->txBox(0)}) {
         box->click();
         box->click();

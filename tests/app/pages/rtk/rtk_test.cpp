@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -321,6 +322,13 @@ TEST_F(RtkTest, NoAnswerWarnsAndLeavesTheFormCleared) {
     ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Get")->isEnabled(); }));
     EXPECT_EQ(messages(), std::vector<QString>{"Failed to get parameters!"});
     EXPECT_EQ(box(page, "comboBox_outPut")->currentIndex(), -1);
+    // The page says, from then on, what was not read and what the surveyor can do.
+    auto* line = page->findChild<QLabel*>(QStringLiteral("notReadLine"));
+    ASSERT_NE(line, nullptr) << "no line says what was not read";
+    EXPECT_TRUE(line->isVisibleTo(page));
+    EXPECT_EQ(line->text(),
+              "Not read from the receiver: RTK settings. Press Get to ask again, "
+              "or set them here before Set.");
 }
 
 TEST(AutoBaseSettings, MissingHoldingOneAndCorrupt) {
