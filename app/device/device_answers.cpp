@@ -42,6 +42,11 @@ void DeviceAnswersAccess::forgetReceiver(DeviceManager& m) {
     m.ioLists_.clear();
     m.wifiShareAnswered_ = false;
     RadioConfig::instance().reset();
+    // What it is: its firmware, capabilities and board, named by its own device record.
+    m.firmwareFlag_ = false;
+    m.flags_ = CapabilityFlags();
+    m.boardType_ = 0;
+    m.newFirmwareFlag_ = false;
 }
 
 AnswerRow responseStatusRow() {

@@ -211,11 +211,6 @@ bool DeviceManager::connectDevice(int kind, unsigned char port, int baud, Socket
     recreateReceiver();
     applyReceiverType();
 
-    firmwareFlag_ = false;
-    flags_ = CapabilityFlags();
-    // The board is this receiver's, named by its own device record.
-    boardType_ = 0;
-    newFirmwareFlag_ = false;
     // Whether this receiver answers sets is learnt anew.
     setStatuses_.reset();
     lastSet_ = 0;
