@@ -142,6 +142,18 @@ void ConfigPaths::setProblemHandler(ProblemHandler handler) {
 }
 
 void ConfigPaths::reportProblem(const std::string& folder, int error) {
+    {
+        // A store made for a folder set before writes its last edits there when it is let go:
+        // that folder is no longer the settings folder, and its trouble is not this one's.
+        std::lock_guard<std::mutex> lock(pathMutex());
+        std::string f = folder;
+        while (f.size() > 1 && f.back() == '/') {
+            f.pop_back();
+        }
+        if (f != configuredDirectory()) {
+            return;
+        }
+    }
     const std::string text = std::strerror(error);
     ProblemState& state = problems();
     ProblemHandler told;
