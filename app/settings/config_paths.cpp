@@ -13,21 +13,23 @@
 
 namespace {
 
+// These are never destroyed: the process's stores are let go at exit, after statics made later
+// than them, and a store writing its document then still asks for its folder and tells of it.
 std::mutex& pathMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 std::string& configuredDirectory() {
-    static std::string dir;
-    return dir;
+    static std::string* dir = new std::string;
+    return *dir;
 }
 
 std::atomic<std::uint64_t> g_generation{0};
 
 std::optional<ProgramLayout>& layoutOverride() {
-    static std::optional<ProgramLayout> layout;
-    return layout;
+    static auto* layout = new std::optional<ProgramLayout>;
+    return *layout;
 }
 
 struct ProblemState {
@@ -39,8 +41,8 @@ struct ProblemState {
 };
 
 ProblemState& problems() {
-    static ProblemState state;
-    return state;
+    static ProblemState* state = new ProblemState;
+    return *state;
 }
 
 // Under pathMutex.
@@ -142,6 +144,18 @@ void ConfigPaths::setProblemHandler(ProblemHandler handler) {
 }
 
 void ConfigPaths::reportProblem(const std::string& folder, int error) {
+    {
+        // A store made for a folder set before writes its last edits there when it is let go:
+        // that folder is no longer the settings folder, and its trouble is not this one's.
+        std::lock_guard<std::mutex> lock(pathMutex());
+        std::string f = folder;
+        while (f.size() > 1 && f.back() == '/') {
+            f.pop_back();
+        }
+        if (f != configuredDirectory()) {
+            return;
+        }
+    }
     const std::string text = std::strerror(error);
     ProblemState& state = problems();
     ProblemHandler told;

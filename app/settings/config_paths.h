@@ -33,7 +33,8 @@ public:
     // go on with the documents they hold (JSettings keeps what it could not write).
     using ProblemHandler = std::function<void(const std::string& folder, const std::string& error)>;
     static void setProblemHandler(ProblemHandler handler);
-    // error: an errno value.
+    // error: an errno value. A folder other than the settings folder in use (one a store made
+    // before the directory was set anew still writes to) is not told.
     static void reportProblem(const std::string& folder, int error);
 };
 

@@ -106,13 +106,15 @@ struct HeldDocument {
     std::uint64_t generation;
     std::string bytes;
 };
+// Never destroyed: a process's stores are let go at exit, after statics made later than them,
+// and one that cannot write its folder then still holds its document here.
 std::mutex& heldMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 std::map<std::string, HeldDocument>& heldDocuments() {
-    static std::map<std::string, HeldDocument> held;
-    return held;
+    static auto* held = new std::map<std::string, HeldDocument>;
+    return *held;
 }
 
 bool heldDocument(const std::string& path, std::string& out) {

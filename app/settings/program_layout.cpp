@@ -107,8 +107,10 @@ ProgramLayout ProgramLayout::decide(const std::string& executableDir, const Envi
 }
 
 const ProgramLayout& ProgramLayout::current() {
-    static const ProgramLayout layout = decide(executableDirectory(), Environment::current());
-    return layout;
+    // Never destroyed: the stores ask it while they write back at exit.
+    static const ProgramLayout* layout =
+        new ProgramLayout(decide(executableDirectory(), Environment::current()));
+    return *layout;
 }
 
 std::string ProgramLayout::executableDirectory() {

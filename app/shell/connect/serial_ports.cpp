@@ -167,7 +167,7 @@ void SerialPorts::save(const QMap<QString, int>& numbers,
     if (!AtomicFile::write(store_.toStdString(), bytes)) {
         // The numbers are then given anew at each look; the user hears of the folder once.
         const int error = errno != 0 ? errno : EIO;
-        ConfigPaths::reportProblem(QFileInfo(store_).absolutePath().toStdString(), error);
+        ConfigPaths::reportProblem(QFileInfo(store_).path().toStdString(), error);
     }
 }
 

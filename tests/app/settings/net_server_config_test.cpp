@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "config_paths.h"
 #include "net_server_config.h"
 #include "temp_dir.h"
@@ -255,6 +259,32 @@ TEST(NetServerConfigInstance, FollowsTheSettingsFolder) {
     NetServerConfig::instance().readAllServers(all);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all.front().name, "A");
+    ConfigPaths::setDirectory(std::string());
+}
+
+// The store of a folder set before writes there when the next folder's store is made; that
+// folder may be gone (a test's temporary one). Its trouble is no problem of the folder in use,
+// which is still told once of its own.
+TEST(NetServerConfigInstance, AGoneFolderOfAStoreLetGoIsNotTheSettingsFolders) {
+    std::vector<std::string> told;
+    ConfigPaths::setProblemHandler(
+        [&told](const std::string& folder, const std::string&) { told.push_back(folder); });
+    TempDir second;
+    {
+        TempDir first;
+        ConfigPaths::setDirectory(first.path());
+        QList<NetServer> all;
+        NetServerConfig::instance().readAllServers(all);
+        EXPECT_TRUE(all.isEmpty());
+    }
+    ConfigPaths::setDirectory(second.path());
+    QList<NetServer> all;
+    NetServerConfig::instance().readAllServers(all);
+    EXPECT_TRUE(told.empty()) << told.front();
+    ConfigPaths::reportProblem(second.path(), EACCES);
+    ConfigPaths::reportProblem(second.path(), EACCES);
+    EXPECT_EQ(told, std::vector<std::string>{second.path()});
+    ConfigPaths::setProblemHandler({});
     ConfigPaths::setDirectory(std::string());
 }
 
