@@ -44,7 +44,7 @@ void DeviceAnswersAccess::forgetReceiver(DeviceManager& m) {
     RadioConfig::instance().reset();
     // What it is: its firmware, capabilities and board, named by its own device record.
     m.firmwareFlag_ = false;
-    m.flags_ = CapabilityFlags();
+    m.flags_ = {};
     m.boardType_ = 0;
     m.newFirmwareFlag_ = false;
 }

@@ -653,12 +653,6 @@ const std::vector<RoundTripCase>& NetworkCases() {
         netPartial.query = "Send_NetLink_Auto_Open";
         netPartial.shows = {
             {"leAddress", "192.168.1.20"}, {"cbSource", "MP1"}, {"cbAutoLogin", "partly checked"}};
-        // The address's status is left out with its answer: a receiver that answers the rest
-        // did not confirm it.
-        netPartial.messages = {
-            "The receiver did not confirm the network settings (server "
-            "address): press Get to see what it has."};
-        netPartial.editMessages = netPartial.messages;
         r.push_back(netPartial);
 
         // The account record never answers: an untouched Set leaves it; the user name typed

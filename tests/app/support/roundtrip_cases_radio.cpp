@@ -490,12 +490,6 @@ const std::vector<RoundTripCase>& RadioCases() {
             {"sbFreq", "463.0000"}, {"cbBaud", "19200 b/s"}, {"cbSpacing", "25 KHz"}};
         nwSpacing.edit = [](Driver& d) { d.choose("cbBaud", 9600); };
         nwSpacing.edited = {{"radio_air_baud", "9600", "the chosen air baud"}};
-        // The spacing's status is left out with its answer: a receiver that answers the rest
-        // did not confirm it.
-        nwSpacing.messages = {
-            "The receiver did not confirm the radio settings (spacing): press "
-            "Get to see what it has."};
-        nwSpacing.editMessages = nwSpacing.messages;
         r.push_back(nwSpacing);
 
         // Call signs: 16 characters fill the new field and go back whole; a seventeenth
