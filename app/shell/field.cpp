@@ -613,6 +613,26 @@ QString reportedCodeTip(const QString& what, int code, const QString& shown) {
         .arg(value);
 }
 
+QString reportedCodeBackTip(const QString& what, int code) {
+    return text("Field",
+                "The receiver reports %1 code %2, which no item carries. Press it to set it back.")
+        .arg(what)
+        .arg(code);
+}
+
+QString reportedCodeStopped(const QString& name, const QString& what, int code,
+                            const QString& why) {
+    return name.isEmpty()
+               ? text("Field", "The receiver reports %1 code %2, which no item carries, and %3")
+                     .arg(what)
+                     .arg(code)
+                     .arg(why)
+               : text("Field", "%1: the receiver reports %2 code %3, which no item carries, and %4")
+                     .arg(name, what)
+                     .arg(code)
+                     .arg(why);
+}
+
 void offerReportedCode(QComboBox* box, int code, const QString& what, const QString& shown) {
     dropReadItems(box);
     offerReadItem(box, code, shown.isEmpty() ? reportedCodeText(code) : shown,
@@ -638,6 +658,14 @@ void markKeptOutside(QWidget* editor, const QString& what, const QString& value,
                     "The receiver reports %1 %2, outside %3: it goes back as read unless you "
                     "change it.")
                    .arg(what, value, range));
+}
+
+void markKeptRounded(QWidget* editor, const QString& what, const QString& value) {
+    markWidget(editor, Mark::KeptAsRead,
+               text("Field",
+                    "The receiver reports %1 %2, which this box shows rounded: it goes back as "
+                    "read unless you change it.")
+                   .arg(what, value));
 }
 
 void FieldBinder::enlist(FieldBase& field) {

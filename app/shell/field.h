@@ -338,6 +338,13 @@ QString reportedCodeText(int code);
 // back as read unless another is chosen." shown, when the page knows the value's unit, stands
 // for "code N" ("channel spacing 7.7 kHz").
 QString reportedCodeTip(const QString& what, int code, const QString& shown = QString());
+// The line for such a code when something stops it going back as read, why being the page's
+// cause and what to do: "<name>: the receiver reports <what> code N, which no item carries, and
+// <why>" ("The receiver reports …" where name is empty, as in a tip).
+QString reportedCodeStopped(const QString& name, const QString& what, int code, const QString& why);
+// The tip of a link that sets such a code back after the user chose another: "The receiver
+// reports <what> code N, which no item carries. Press it to set it back."
+QString reportedCodeBackTip(const QString& what, int code);
 // Gives a code the receiver reported its item in box when none carries it (reportedCodeText,
 // or shown), with the tip above, read items of an earlier read dropped first; chooses nothing.
 // For a box whose field the page keeps beside it.
@@ -356,6 +363,10 @@ void showReportedCode(QLabel* label, int code, const QString& what);
 // unless the user changes it.
 void markKeptOutside(QWidget* editor, const QString& what, const QString& value,
                      const QString& range);
+// A value read from the receiver that the editor shows only rounded (a tiny or long float),
+// kept as read: the calm mark, and a tip with the value read. Goes back as read unless the user
+// changes it.
+void markKeptRounded(QWidget* editor, const QString& what, const QString& value);
 
 // Ties each field to its editor once, in the page's constructor: installs the validator,
 // length, range or items from the metadata, connects the editor's user signals to the

@@ -376,10 +376,10 @@ void APNConfigWidget::showCommModeNote() {
             tr("Communication Mode not known, so neither mode's settings are shown. Press Get "
                "to read it, or choose one to show its settings."));
     } else if (show) {
+        // The shell's words for a code no item carries, and what goes out with it.
         ui_->lblCommModeNote->setText(
-            tr("Communication Mode \"%1\" is not one this tab knows: Set writes it back as read, "
-               "with the packet data settings below. Choose one to change it.")
-                .arg(ui_->cbCommMode->currentText()));
+            reportedCodeTip(tr("communication mode"), ui_->cbCommMode->currentData().toInt()) +
+            u' ' + tr("The packet data settings below go with it."));
     }
     ui_->lblCommModeNote->setVisible(show);
 }

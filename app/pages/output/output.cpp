@@ -326,9 +326,9 @@ void Output::applyRate(Row& row, std::optional<int> rate, bool on, int code, int
         // (no interval for it, or the board not known), the row must be given a rate first.
         const QString tip =
             DeviceManager::instance()->nmeaRateRefused(code)
-                ? tr("The receiver reports rate code %1, which no item carries and the board "
-                     "may log at another rate: choose a rate to write this sentence.")
-                      .arg(code)
+                ? reportedCodeStopped(QString(), tr("rate"), code,
+                                      tr("the board may log at another rate: choose a rate to "
+                                         "write this sentence."))
                 : reportedCodeTip(tr("rate"), code);
         row.rate->setItemData(index, tip, Qt::ToolTipRole);
     }
@@ -433,11 +433,10 @@ std::vector<DeviceManager::NmeaOutputEntry> Output::collectRates(QStringList* mi
                 // Said before the reboot question: the board would log it at another rate.
                 markRate(row.rate);
                 if (unread) {
-                    unread->append(tr("%1: the receiver reports rate code %2, which no item "
-                                      "carries and the board may log at another rate: choose "
-                                      "a rate for it. Nothing was sent.")
-                                       .arg(row.box->text())
-                                       .arg(row.rate->currentData().toInt()));
+                    unread->append(reportedCodeStopped(
+                        row.box->text(), tr("rate"), row.rate->currentData().toInt(),
+                        tr("the board may log at another rate: choose a rate for it. Nothing "
+                           "was sent.")));
                 }
                 entry.rate = row.rate->currentData().toInt();
             } else if (newProtocol && row.rate->itemData(index, kReadItemRole).toBool()) {

@@ -500,10 +500,7 @@ void RadioChannelWidget_V2::offerReadCodeBack(Row& row) {
     }
     row.code->setAutoFillBackground(false);
     row.code->setText(QStringLiteral("<a href=\"read\">%1</a>").arg(reportedCodeText(*read)));
-    row.code->setToolTip(
-        tr("The receiver reports channel use code %1, which no item carries. Press it to set "
-           "the channel back to it.")
-            .arg(*read));
+    row.code->setToolTip(reportedCodeBackTip(tr("channel use"), *read));
 }
 
 void RadioChannelWidget_V2::returnToReadCode(int channel) {

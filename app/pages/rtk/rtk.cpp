@@ -155,9 +155,14 @@ void RTK::onDeviceInfo() {
     const int mask = R::byteAt(d, R::RtkElevMask);
     if (!editedInQuery(mask_)) {
         mask_.setReported(mask);
-        // 255 is beyond the editor's range: shown and marked, and written back as read unless
-        // edited.
-        mask_.mark(mask > kMaxMask);
+        // 255 is beyond the editor's range: shown, and kept as read (the Set writes it back
+        // unless edited).
+        if (mask > kMaxMask) {
+            markKeptOutside(ui_->lineEdit_elevMask, tr("elevation mask"), QString::number(mask),
+                            tr("0 to %1").arg(kMaxMask));
+        } else {
+            mask_.mark(false);
+        }
     }
     // The field holds the rate's code; one no item carries is shown by its rate in Hz.
     const int hz = R::byteAt(d, R::OutputRateHz);

@@ -261,10 +261,10 @@ bool RTKParamsWidget::refuseHiddenFormat() {
     const QString outputs = checked.join(QStringLiteral(", "));
     const std::optional<int> reported = format_.asRead();
     const QString why =
-        reported ? tr("Format: the receiver reports %1, which no item carries, and %2, which you "
-                      "checked, sends it. Choose one under Auto Base or Manual Base.")
-                       .arg(*reported)
-                       .arg(outputs)
+        reported ? reportedCodeStopped(format_.meta().label, tr("format"), *reported,
+                                       tr("%1, which you checked, sends it. Choose one under Auto "
+                                          "Base or Manual Base.")
+                                           .arg(outputs))
                  : tr("Format was not read from the receiver, and %1, which you checked, sends "
                       "it. Press Get to read it, or choose it under Auto Base or Manual Base.")
                        .arg(outputs);

@@ -281,7 +281,7 @@ void Static::onStaticPointInfo() {
     }
     height_.setReported(double(point.height));
     // A height the validator cannot take as shown (a tiny or huge float) is shown in fixed
-    // notation; what is shown but not the value read is marked, and Set sends the value read
+    // notation; what is shown but not the value read is kept as read: Set sends the value read
     // until the user types another.
     QLineEdit* shown = ui_->lineEdit_antenna_height;
     QString text = shown->text();
@@ -291,7 +291,8 @@ void Static::onStaticPointInfo() {
         shown->setText(QString::number(double(point.height), 'f', 4));
     }
     if (QLocale::c().toFloat(shown->text()) != point.height) {
-        height_.mark(true);
+        markKeptRounded(shown, tr("antenna height"),
+                        tr("%1 m").arg(QString::number(double(point.height), 'g', 9)));
     }
 }
 

@@ -690,9 +690,9 @@ void AddOutput(std::vector<RoundTripCase>& r) {
                "board_logs=GPGGA:0.50,GPGLL:5.00,GPGSV:1.00"};
     // The refusal comes before the reboot question, each row named with what to do.
     const QString oddRefusal =
-        "GPGGALONG: the receiver reports rate code 7, which no item carries and the board may log "
-        "at another rate: choose a rate for it. Nothing was sent.\nGPGLL: the receiver reports "
-        "rate code 9, which no item carries and the board may log at another rate: choose a rate "
+        "GPGGALONG: the receiver reports rate code 7, which no item carries, and the board may "
+        "log at another rate: choose a rate for it. Nothing was sent.\nGPGLL: the receiver reports "
+        "rate code 9, which no item carries, and the board may log at another rate: choose a rate "
         "for it. Nothing was sent.";
     odd.messages = {oddRefusal};
     odd.edit = [](Driver& d) {

@@ -1120,6 +1120,36 @@ TEST_F(NewNetLink, UnansweredItemsAreLeftOutUntilEdited) {
                                   "Send_NetLink_Account(&{})", "Send_NetLink_Auto_Open(&1)"}));
 }
 
+// A record the query did not bring is named at open, on the page's not-read line, with the Get
+// it means; a later read that brings everything takes the line away.
+TEST_F(NewNetLink, ARecordNotAnsweredIsNamedAtOpen) {
+    WirelessWidget* net = openNet();
+    auto* line = net->findChild<QLabel*>(QStringLiteral("notReadLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isHidden()) << "said while the query is out";
+    QX_CORS_DATA_SOURCE_STRUCT source{};
+    std::memcpy(source.source, "MP1", 3);
+    rx.serverType(2);
+    rx.address(address(0xC0A80114u, 2101));
+    rx.source(source);
+    rx.autoOpen(1);
+    fireTimer(net, queryTimerOf(net));
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(),
+              "Not read from the receiver: User Name and Password. Press Get at the foot of the "
+              "page to ask again, or set them here before Set.");
+
+    action(page_, "Get")->trigger();
+    rx.mode(3);
+    rx.serverType(2);
+    rx.address(address(0xC0A80114u, 2101));
+    rx.source(source);
+    rx.account(QX_ACCOUNT_STRUCT{});
+    rx.autoOpen(1);
+    EXPECT_FALSE(net->anyTimerRunning());
+    EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
+}
+
 // Whatever the server type, an untouched Set sends each record byte for byte as read: the
 // address with its flag and name, the data source of the types that show none (ORLO Base, TCP
 // Direct), the account of the types that hide it.

@@ -473,8 +473,8 @@ TEST_F(ApnTabTest, OneDialNumberShowsAndAModeNotReadWaitsForTheUsersChoice) {
          "Please enter parameters.\nCommunication Mode was not read from the receiver: choose "
          "one to write it."},
         {"a code no item carries", 5,
-         "Communication Mode \"Code 5\" is not one this tab knows: Set writes it back as read, "
-         "with the packet data settings below. Choose one to change it.",
+         "The receiver reports communication mode code 5, which no item carries: it goes back "
+         "as read unless another is chosen. The packet data settings below go with it.",
          nullptr},
     };
     for (const auto& row : rows) {

@@ -299,8 +299,9 @@ TEST_F(RtkParamsTest, AutoRoverNeverWritesAFormatItDidNotRead) {
         "Please enter parameters.\nFormat was not read from the receiver, and Radio, which you "
         "checked, sends it. Press Get to read it, or choose it under Auto Base or Manual Base.";
     const QString unknown =
-        "Please enter parameters.\nFormat: the receiver reports 99, which no item carries, and "
-        "Radio, which you checked, sends it. Choose one under Auto Base or Manual Base.";
+        "Please enter parameters.\nFormat: the receiver reports format code 99, which no item "
+        "carries, and Radio, which you checked, sends it. Choose one under Auto Base or Manual "
+        "Base.";
     const struct Row {
         const char* name;
         bool diffAnswered;

@@ -61,9 +61,19 @@ TEST_F(RtkTest, DeviceImageFillsTheForm) {
     EXPECT_EQ(box(page, "comboBox_diffMode")->currentText(), "RTCM3");
     EXPECT_EQ(box(page, "comboBox_output_freq")->currentText(), "5 Hz");
     EXPECT_EQ(box(page, "comboBox_startWay")->currentText(), "None");
-    // A mask of 255 is beyond the editor: shown as read and marked, never as 0.
+    // A mask of 255 is beyond the editor: shown as read, never as 0, and kept as read with the
+    // calm mark and a tip naming the range, since the untouched Set writes it back.
+    QWidget* mask = child(page, "lineEdit_elevMask");
     EXPECT_EQ(child(page, "lineEdit_elevMask")->text(), "255");
-    EXPECT_EQ(child(page, "lineEdit_elevMask")->palette().color(QPalette::Base), Qt::red);
+    EXPECT_EQ(Varnok::markOf(mask), Varnok::Mark::KeptAsRead);
+    EXPECT_NE(mask->palette().color(QPalette::Base), Qt::red) << "nothing stops the Set";
+    EXPECT_TRUE(mask->toolTip().contains("outside 0 to 90")) << mask->toolTip().toStdString();
+    ASSERT_TRUE(ShellHarness::waitFor([&] { return key(page, "Set")->isEnabled(); }))
+        << "Set enabled";
+    harness->clearCalls();
+    key(page, "Set")->trigger();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(harness->callsStartingWith("Set_Gnss_ElevMask"), Strings{"Set_Gnss_ElevMask(255)"});
 }
 
 // A code no item carries, in each field: shown as read ("Code N", or the rate in Hz), marked,

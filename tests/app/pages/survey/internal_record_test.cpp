@@ -1,9 +1,12 @@
 // The new protocol's internal recording page: the session check and conversion, the interval
 // codes, the status and the actions while recording.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimerEvent>
 
 #include <cstring>
 
@@ -230,6 +233,46 @@ TEST_F(InternalRecordTest, QueryFillsTheFormFromTheFourAnswers) {
     EXPECT_TRUE(child<QCheckBox>("cbAuto")->isChecked());
     EXPECT_EQ(child<QLabel>("lblStatus")->text(), "Status: OFF");
     EXPECT_TRUE(key(page, "Set")->isEnabled());
+}
+
+// A record the query did not bring (here the elevation mask) is named at open on the page's
+// not-read line; a read that brings all four takes the line away.
+TEST_F(InternalRecordTest, ARecordNotAnsweredIsNamedAtOpen) {
+    Varnok::setUiScale(1.0);
+    setParam(30, 12);
+    cache().elevMask = 12;
+    cache().fileRecordAutoOpen = 1;
+    cache().fileRecordStatus = 2;
+    openPage();
+    auto* line = child<QLabel>("notReadLine");
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(page->isQuerying());
+    EXPECT_TRUE(line->isHidden()) << "said while the query is out";
+    for (int code : {39, 40, 41}) {
+        announce(code);
+    }
+    ASSERT_TRUE(page->isQuerying()) << "the mask's answer is still to come";
+    // The query's time-out runs out now, as the event loop would deliver it.
+    for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(page)) {
+        if (page->isQuerying()) {
+            QTimerEvent e(t.timerId);
+            QCoreApplication::sendEvent(page, &e);
+        }
+    }
+    ShellHarness::deliver();
+    ASSERT_FALSE(page->isQuerying()) << "the query's time-out";
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(),
+              "Not read from the receiver: Elevation Mask. Press Get to ask again, or set them "
+              "here before Set.");
+
+    press(page, "Get");
+    for (int code : {39, 40, 41}) {
+        announce(code);
+    }
+    answerMask();
+    ASSERT_FALSE(page->isQuerying());
+    EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
 }
 
 TEST_F(InternalRecordTest, StatusTextsAndOnlyStopWhileRecording) {

@@ -220,16 +220,19 @@ TEST_F(StaticTest, IntervalListFollowsDeviceAndBoard) {
 }
 
 // A height the receiver reports beyond what the editor shows is shown in a form the editor
-// takes, marked when that form is not the value, and written back bit for bit unless typed over.
+// takes, kept as read (the calm mark, a tip with the value read) when that form is not the
+// value, never red, and written back bit for bit unless typed over.
 TEST_F(StaticTest, HeightBeyondTheEditorGoesBackAsRead) {
     struct Case {
         std::uint32_t bits;
         QString shown;
-        bool marked;
+        bool kept;
+        const char* tip;
     } cases[] = {
-        {0x00000751u, "0.0000", true},  // 2.62463e-42
-        {0x3F9E064Bu, "1.2346", true},  // 1.234567: more decimals than the editor takes
-        {0x3FC00000u, "1.5", false},
+        {0x00000751u, "0.0000", true, "antenna height 2.62463202e-42 m"},
+        // More decimals than the editor takes.
+        {0x3F9E064Bu, "1.2346", true, "antenna height 1.23456705 m"},
+        {0x3FC00000u, "1.5", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
@@ -252,7 +255,10 @@ TEST_F(StaticTest, HeightBeyondTheEditorGoesBackAsRead) {
         int at = 0;
         EXPECT_EQ(height->validator()->validate(text, at), QValidator::Acceptable)
             << text.toStdString();
-        EXPECT_EQ(isRed(height), c.marked) << text.toStdString();
+        EXPECT_FALSE(isRed(height)) << "nothing stops the Set";
+        EXPECT_EQ(Varnok::markOf(height) == Varnok::Mark::KeptAsRead, c.kept);
+        EXPECT_TRUE(height->toolTip().contains(QString::fromLatin1(c.tip)))
+            << height->toolTip().toStdString();
         Brevan2011::BVParse::Static_Point sent{};
         harness->script().answer<void(Brevan2011::BVParse::Static_Point*)>(
             "Set_Static_Point", [&sent](Brevan2011::BVParse::Static_Point* sp) {
