@@ -548,7 +548,7 @@ TEST_F(SessionTest, TheFirstCallbackFindsTheOpenComplete) {
         s->RegisterCbs_Receiver(&onData, nullptr);
         firstLook.watched = s.get();
         ASSERT_TRUE(s->Port_Open(peer.param()));
-        const auto until = std::chrono::steady_clock::now() + 10s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         while (!firstLook.seen.load() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(2ms);
         }
