@@ -614,8 +614,9 @@ QString reportedCodeTip(const QString& what, int code, const QString& shown) {
 }
 
 QString reportedCodeBackTip(const QString& what, int code) {
-    return text("Field",
-                "The receiver reports %1 code %2, which no item carries. Press it to set it back.")
+    return text(
+               "Field",
+               "The receiver reports %1 code %2, which no item carries. Press it to go back to it.")
         .arg(what)
         .arg(code);
 }

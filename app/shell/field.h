@@ -343,7 +343,7 @@ QString reportedCodeTip(const QString& what, int code, const QString& shown = QS
 // <why>" ("The receiver reports …" where name is empty, as in a tip).
 QString reportedCodeStopped(const QString& name, const QString& what, int code, const QString& why);
 // The tip of a link that sets such a code back after the user chose another: "The receiver
-// reports <what> code N, which no item carries. Press it to set it back."
+// reports <what> code N, which no item carries. Press it to go back to it."
 QString reportedCodeBackTip(const QString& what, int code);
 // Gives a code the receiver reported its item in box when none carries it (reportedCodeText,
 // or shown), with the tip above, read items of an earlier read dropped first; chooses nothing.
